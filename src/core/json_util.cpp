@@ -1,0 +1,174 @@
+#include "core/json_util.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace mv::core {
+
+std::string format_double(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, v);
+  std::string s(buf, res.ptr);
+  if (s.find_first_of(".eE") == std::string::npos) s += ".0";
+  return s;
+}
+
+std::string describe_json_value(const nlohmann::json& v) {
+  switch (v.type()) {
+    case nlohmann::json::value_t::null:
+      return "null";
+    case nlohmann::json::value_t::boolean:
+      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case nlohmann::json::value_t::number_integer:
+      return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
+    case nlohmann::json::value_t::number_unsigned:
+      return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
+    case nlohmann::json::value_t::number_float:
+      return "floating point `" + format_double(v.get<double>()) + "`";
+    case nlohmann::json::value_t::string:
+      return "string " + nlohmann::json(v.get<std::string>()).dump();
+    case nlohmann::json::value_t::array:
+      return "sequence";
+    case nlohmann::json::value_t::object:
+      return "map";
+    default:
+      return "bytes";
+  }
+}
+
+std::string json_invalid_type(const nlohmann::json& found, std::string_view expected) {
+  return "invalid type: " + describe_json_value(found) + ", expected " + std::string(expected);
+}
+
+std::string json_invalid_value(const nlohmann::json& found, std::string_view expected) {
+  return "invalid value: " + describe_json_value(found) + ", expected " + std::string(expected);
+}
+
+std::expected<std::string, std::string> json_to_string(const nlohmann::json& v) {
+  if (!v.is_string()) return std::unexpected(json_invalid_type(v, "a string"));
+  return v.get<std::string>();
+}
+
+std::expected<bool, std::string> json_to_bool(const nlohmann::json& v) {
+  if (!v.is_boolean()) return std::unexpected(json_invalid_type(v, "a boolean"));
+  return v.get<bool>();
+}
+
+namespace {
+
+template <class T>
+std::expected<T, std::string> json_to_integer(const nlohmann::json& v, std::string_view name) {
+  if (v.is_number_unsigned()) {
+    auto u = v.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return std::unexpected(json_invalid_value(v, name));
+    return static_cast<T>(u);
+  }
+  if (v.is_number_integer()) {
+    auto i = v.get<std::int64_t>();
+    if constexpr (std::is_unsigned_v<T>) {
+      if (i < 0) return std::unexpected(json_invalid_value(v, name));
+      if (static_cast<std::uint64_t>(i) > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+        return std::unexpected(json_invalid_value(v, name));
+    } else {
+      if (i < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+          i > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
+        return std::unexpected(json_invalid_value(v, name));
+    }
+    return static_cast<T>(i);
+  }
+  return std::unexpected(json_invalid_type(v, name));
+}
+
+}  // namespace
+
+std::expected<std::uint32_t, std::string> json_to_u32(const nlohmann::json& v) { return json_to_integer<std::uint32_t>(v, "u32"); }
+std::expected<std::uint64_t, std::string> json_to_u64(const nlohmann::json& v) { return json_to_integer<std::uint64_t>(v, "u64"); }
+std::expected<std::int64_t, std::string> json_to_i64(const nlohmann::json& v) { return json_to_integer<std::int64_t>(v, "i64"); }
+
+std::expected<double, std::string> json_to_f64(const nlohmann::json& v) {
+  if (!v.is_number()) return std::unexpected(json_invalid_type(v, "f64"));
+  return v.get<double>();
+}
+
+namespace {
+
+void escape_into(std::string& out, const std::string& s) { out += nlohmann::json(s).dump(); }
+
+template <class J>
+void write(std::string& out, const J& v, int indent, int depth) {
+  auto newline = [&](int d) {
+    if (indent < 0) return;
+    out += '\n';
+    out.append(static_cast<std::size_t>(d * indent), ' ');
+  };
+  switch (v.type()) {
+    case nlohmann::json::value_t::object: {
+      if (v.empty()) {
+        out += "{}";
+        return;
+      }
+      out += '{';
+      bool first = true;
+      for (auto it = v.begin(); it != v.end(); ++it) {
+        if (!first) out += ',';
+        first = false;
+        newline(depth + 1);
+        escape_into(out, it.key());
+        out += indent < 0 ? ":" : ": ";
+        write(out, it.value(), indent, depth + 1);
+      }
+      newline(depth);
+      out += '}';
+      return;
+    }
+    case nlohmann::json::value_t::array: {
+      if (v.empty()) {
+        out += "[]";
+        return;
+      }
+      out += '[';
+      bool first = true;
+      for (const auto& item : v) {
+        if (!first) out += ',';
+        first = false;
+        newline(depth + 1);
+        write(out, item, indent, depth + 1);
+      }
+      newline(depth);
+      out += ']';
+      return;
+    }
+    case nlohmann::json::value_t::number_float: {
+      double d = v.template get<double>();
+      out += std::isfinite(d) ? format_double(d) : "null";
+      return;
+    }
+    default:
+      out += v.dump();
+  }
+}
+
+}  // namespace
+
+std::string dump_pretty(const nlohmann::json& v) {
+  std::string out;
+  write(out, v, 2, 0);
+  return out;
+}
+
+std::string dump_pretty(const nlohmann::ordered_json& v) {
+  std::string out;
+  write(out, v, 2, 0);
+  return out;
+}
+
+std::string dump_compact(const nlohmann::json& v) {
+  std::string out;
+  write(out, v, -1, 0);
+  return out;
+}
+
+}  // namespace mv::core

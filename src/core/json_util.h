@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace mv::core {
+
+// Shortest decimal form that reads back as the same number, with ".0" for a whole number;
+// locale-free. Non-finite values give "NaN", "inf" and "-inf" (callers writing YAML use the
+// YAML spellings).
+std::string format_double(double v);
+
+// How a JSON reader names a value it did not expect: "null", "boolean `true`",
+// "integer `5`", "floating point `100.0`", "string \"x\"", "sequence", "map".
+std::string describe_json_value(const nlohmann::json& v);
+
+// "invalid type: <found>, expected <expected>"
+std::string json_invalid_type(const nlohmann::json& found, std::string_view expected);
+// "invalid value: <found>, expected <expected>"
+std::string json_invalid_value(const nlohmann::json& found, std::string_view expected);
+
+// Typed reads of one JSON value with the reader's messages ("a string", "a boolean", "u32",
+// "i64", "u64", "f64", "a sequence", "a map").
+std::expected<std::string, std::string> json_to_string(const nlohmann::json& v);
+std::expected<bool, std::string> json_to_bool(const nlohmann::json& v);
+std::expected<std::uint32_t, std::string> json_to_u32(const nlohmann::json& v);
+std::expected<std::uint64_t, std::string> json_to_u64(const nlohmann::json& v);
+std::expected<std::int64_t, std::string> json_to_i64(const nlohmann::json& v);
+std::expected<double, std::string> json_to_f64(const nlohmann::json& v);
+
+// Pretty JSON with two-space indentation, as the vault's JSON files are written; numbers in
+// the shortest form of `format_double`.
+std::string dump_pretty(const nlohmann::json& v);
+std::string dump_pretty(const nlohmann::ordered_json& v);
+// Compact form, same number rules.
+std::string dump_compact(const nlohmann::json& v);
+
+}  // namespace mv::core
