@@ -88,9 +88,14 @@ TEST_F(Notes, NewNoteNamesAndCollisions) {
                                       utc(2025, 3, 7, 13, 5, 10));
   ASSERT_TRUE(first) << first.error().text();
   EXPECT_EQ(*first, "2025-03-07_1405_phone-call-with-psychologist.md");
-  EXPECT_EQ(test::read_file(folder_of(vault.path()) / *first),
-            "---\ntitle: Phone call with Psychologist!\ncreated: 2025-03-07T14:05:10+01:00\n"
-            "updated: 2025-03-07T14:05:10+01:00\n---\n\nBody\n");
+  const std::string text = test::read_file(folder_of(vault.path()) / *first);
+  EXPECT_TRUE(text.starts_with("---\ntitle: ")) << text;
+  EXPECT_TRUE(text.ends_with("\n---\n\nBody\n")) << text;
+  auto note = read_consultation_note(place(vault.path()), *first);
+  ASSERT_TRUE(note);
+  EXPECT_EQ(note->title, "Phone call with Psychologist!");
+  EXPECT_EQ(note->created, "2025-03-07T14:05:10+01:00");
+  EXPECT_EQ(note->updated, note->created);
   auto second = save_consultation_note(place(vault.path()), "", "Phone call with Psychologist!", "B",
                                        utc(2025, 3, 7, 13, 5, 33));
   ASSERT_TRUE(second);
@@ -135,7 +140,7 @@ TEST_F(Notes, SavingAnExistingNoteKeepsNameAndCreated) {
 TEST_F(Notes, TitleWithQuotesAndColonSurvivesRepeatedSaves) {
   test::TempDir vault;
   for (std::string title : {std::string("O'Brien: call \"urgent\""), std::string("'quoted'"), std::string("#1 - a: b"),
-                            std::string("true"), std::string("\"x\" \\ y"), std::string("  padded  ")}) {
+                            std::string("true"), std::string("\"x\" \\ y"), std::string("  padded  "), std::string("two\nlines")}) {
     std::string name;
     for (int cycle = 0; cycle < 3; ++cycle) {
       auto saved = save_consultation_note(place(vault.path()), name, title, "x", utc(2025, 3, 7, 13, 5, 10));

@@ -185,6 +185,9 @@ template <>
 std::expected<std::string, std::string> to_yaml_text<specialties::ConsultationNoteFrontmatter>(
     const specialties::ConsultationNoteFrontmatter& fm) {
   auto q = [](const std::string& s) {
+    bool control = false;
+    for (unsigned char c : s) control = control || c < 0x20 || c == 0x7f;
+    if (control) return nlohmann::json(s).dump();
     std::string out = "'";
     for (char c : s) out += c == '\'' ? std::string("''") : std::string(1, c);
     return out + "'";
