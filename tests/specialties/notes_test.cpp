@@ -10,7 +10,7 @@
 #include "modules/specialties/note_slug.h"
 #include "modules/specialties/notes.h"
 #include "support/temp_dir.h"
-#include "call.h"
+#include "support/command_call.h"
 
 namespace mv::specialties {
 namespace {
