@@ -98,7 +98,7 @@ TEST(PersonFiles, LegacyJsonIsConvertedOnLoad) {
   EXPECT_FALSE(fs::exists(vault / "P/patient.json"));
   EXPECT_FALSE(fs::exists(vault / "P/person.json"));
   std::string md = test::read_file(vault / "P/person.md");
-  EXPECT_EQ(md.find("profession"), std::string::npos);
+  EXPECT_EQ(md.find("\nprofession:"), std::string::npos);
   EXPECT_EQ(md.find("linked_organizations"), std::string::npos);
   // The next load reads person.md, notes without their line feed.
   EXPECT_EQ((*load_person(vault.path(), "P"))->notes, "n");

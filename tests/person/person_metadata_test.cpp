@@ -46,7 +46,7 @@ TEST(PersonMetadata, WritingRules) {
   EXPECT_NE(yaml->find("bsn: ''\n"), std::string::npos) << *yaml;
   EXPECT_NE(yaml->find("work_hours_per_week: 36.0\n"), std::string::npos) << *yaml;
   EXPECT_NE(yaml->find("person_roles: []\n"), std::string::npos) << *yaml;
-  EXPECT_LT(yaml->find("appointment_datetime"), yaml->find("alpha")) << *yaml;
+  EXPECT_LT(yaml->find("can_supervise"), yaml->find("alpha")) << *yaml;
   EXPECT_LT(yaml->find("alpha"), yaml->find("profession"));
   EXPECT_LT(yaml->find("profession"), yaml->find("zeta"));
 

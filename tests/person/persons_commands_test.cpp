@@ -171,7 +171,7 @@ TEST(PersonListings, SummariesDuplicatesAndCompanies) {
                                              ".hidden", "Old (4)"}));
   EXPECT_EQ(all.value[0]["notes"], "Z notes");
   EXPECT_EQ(all.value[1].dump(),
-            R"({"big_registration":null,"can_supervise":false,"folder_name":"Anna (2)","name":"anna","notes":null,"person_id":"","professional_type":null,"qualified_specialties":[]})");
+            R"js({"big_registration":null,"can_supervise":false,"folder_name":"Anna (2)","name":"anna","notes":null,"person_id":"","professional_type":null,"qualified_specialties":[]})js");
   EXPECT_TRUE(fs::exists(t / "Old (4)/person.md"));
   EXPECT_FALSE(fs::exists(t / "Old (4)/person.json"));
 

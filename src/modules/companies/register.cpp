@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/slug.h"
+#include "core/vault_path.h"
 #include "core/text.h"
 #include "modules/frontmatter/frontmatter.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,7 +76,8 @@ nlohmann::ordered_json memory_proposal_to_json(const MemoryProposal& p) { return
 nlohmann::ordered_json memory_proposal_item_to_json(std::string_view patient, const MemoryProposal& p) {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   out["patient"] = std::string(patient);
-  for (auto& [k, v] : memory_proposal_to_json(p).items()) out[k] = v;
+  const nlohmann::ordered_json fields = memory_proposal_to_json(p);
+  for (const auto& [k, v] : fields.items()) out[k] = v;
   return out;
 }
 
