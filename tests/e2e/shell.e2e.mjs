@@ -181,6 +181,39 @@ test('the page in the window', { timeout: 90000 }, async (t) => {
       );
     });
 
+    await t.test('native boxes: alert does not wait, confirm and open answer when closed', async () => {
+      const main = xdotool('search', '--onlyvisible', '--name', '^Mavrel Vuvod$').split('\n')[0];
+      // Closes the one other visible window whose name matches `title` with Escape.
+      const dismiss = async (title) => {
+        const other = await waitFor(
+          () => {
+            try {
+              return xdotool('search', '--onlyvisible', '--name', title).split('\n').find((w) => w && w !== main);
+            } catch {
+              return undefined;
+            }
+          },
+          5000,
+          `a box named ${title}`,
+        );
+        // No window manager runs: the keyboard goes to the window under the pointer.
+        xdotool('mousemove', '--window', other, '4', '4');
+        await new Promise((r) => setTimeout(r, 200));
+        xdotool('key', 'Escape');
+      };
+      const alertReturned = await wd.executeScript("return window.alert('Saved') === undefined;");
+      assert.equal(alertReturned, true);
+      await dismiss('^Mavrel Vuvod$');
+
+      const pending = call(wd, 'dialog:confirm', { message: 'Delete?' });
+      await dismiss('^Mavrel Vuvod$');
+      assert.deepEqual(await pending, { ok: true, value: false });
+
+      const picking = call(wd, 'dialog:open', { options: { title: 'Select a PDF', filters: [{ name: 'PDF', extensions: ['pdf'] }] } });
+      await dismiss('^Select a PDF$');
+      assert.deepEqual(await picking, { ok: true, value: null });
+    });
+
     await t.test('events from the shell reach listeners', async () => {
       const r = await wd.executeAsyncScript(`const done = arguments[0];
         const h = window.__mvShell;
