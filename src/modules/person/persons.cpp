@@ -1,6 +1,8 @@
 #include "modules/person/persons.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cerrno>
 #include <dirent.h>
 #include <functional>
@@ -51,6 +53,25 @@ core::Result<std::vector<std::string>> person_folders(const fs::path& root) {
   return names;
 }
 
+// The records of the folders, loaded on several threads (each folder is read, and converted
+// from an older form, on its own); none where a folder holds no record or it fails to load.
+std::vector<std::optional<PersonMetadata>> load_all(const fs::path& root, const std::vector<std::string>& folders) {
+  std::vector<std::optional<PersonMetadata>> out(folders.size());
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < folders.size();) {
+      auto r = load_person(root, folders[i]);
+      if (r && r->has_value()) out[i] = std::move(**r);
+    }
+  };
+  const std::size_t hw = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t threads = std::min({hw, std::size_t{8}, folders.size() / 32 + 1});
+  std::vector<std::jthread> pool;
+  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  return out;
+}
+
 // Stable order by the lower-cased form of a key.
 template <class T>
 void sort_by_lowercase(std::vector<T>& items, const std::function<const std::string&(const T&)>& key) {
@@ -83,14 +104,14 @@ core::Result<std::vector<PersonSummary>> summaries(const OptText& vault_path, bo
   auto folders = person_folders(*root);
   if (!folders) return std::unexpected(std::move(folders.error()));
   std::vector<PersonSummary> out;
-  for (const auto& folder : *folders) {
-    auto record = load_person(*root, folder);
-    if (!record || !record->has_value()) continue;
-    const PersonMetadata& r = **record;
+  auto records = load_all(*root, *folders);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (!records[i]) continue;
+    const PersonMetadata& r = *records[i];
     if (professionals_only &&
         std::find(r.person_roles.begin(), r.person_roles.end(), "professional") == r.person_roles.end())
       continue;
-    out.push_back(summary_of(r, folder));
+    out.push_back(summary_of(r, (*folders)[i]));
   }
   sort_by_lowercase<PersonSummary>(out, [](const PersonSummary& s) -> const std::string& { return s.name; });
   if (!professionals_only)
@@ -150,10 +171,12 @@ core::Result<std::string> create_private_consultation(std::string_view appointme
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return std::unexpected(std::move(root.error()));
   const std::string base = private_consultation_folder_name(appointment);
+  // The counter never makes a bad name good, so the base is checked before any candidate is
+  // looked up on disk.
+  if (auto ok = core::validate_path_segment(base, "Private consultation folder name"); !ok)
+    return std::unexpected(std::move(ok.error()));
   std::string folder = base;
   for (std::uint64_t n = 2; path_exists(*root / folder); ++n) folder = base + " (" + std::to_string(n) + ")";
-  if (auto ok = core::validate_path_segment(folder, "Private consultation folder name"); !ok)
-    return std::unexpected(std::move(ok.error()));
   std::error_code ec;
   fs::create_directories(*root / folder, ec);
   if (ec) return core::fail(core::error_from_io(ec));
@@ -236,14 +259,15 @@ core::Result<std::vector<std::string>> check_duplicate_person(std::string_view l
   const std::string key = core::to_lower(last);
   auto folders = person_folders(*root);
   if (!folders) return std::unexpected(std::move(folders.error()));
-  for (const auto& folder : *folders) {
-    if (exclude_patient && *exclude_patient == folder) continue;
-    auto record = load_person(*root, folder);
-    if (!record || !record->has_value()) continue;
-    const PersonMetadata& r = **record;
+  // The excluded folder is not even loaded.
+  if (exclude_patient) std::erase(*folders, *exclude_patient);
+  auto records = load_all(*root, *folders);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (!records[i]) continue;
+    const PersonMetadata& r = *records[i];
     if (core::trim_white_space(r.date_of_birth) != dob) continue;
     if (core::to_lower(core::trim_white_space(r.last_name.value_or(""))) != key) continue;
-    out.push_back(folder);
+    out.push_back((*folders)[i]);
   }
   sort_by_lowercase<std::string>(out, [](const std::string& s) -> const std::string& { return s; });
   return out;
@@ -275,12 +299,12 @@ core::Result<std::vector<std::string>> get_patients_by_company(std::string_view 
   auto folders = person_folders(*root);
   if (!folders) return std::unexpected(std::move(folders.error()));
   std::vector<std::string> out;
-  for (const auto& folder : *folders) {
-    auto record = load_person(*root, folder);
-    if (!record || !record->has_value()) continue;
-    const auto& links = (*record)->companies;
+  auto records = load_all(*root, *folders);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (!records[i]) continue;
+    const auto& links = records[i]->companies;
     if (std::any_of(links.begin(), links.end(), [&](const CompanyLink& l) { return l.name == company_name; }))
-      out.push_back(folder);
+      out.push_back((*folders)[i]);
   }
   sort_by_lowercase<std::string>(out, [](const std::string& s) -> const std::string& { return s; });
   return out;
