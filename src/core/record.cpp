@@ -186,9 +186,11 @@ ReadStatus RecordBase::read_json_array(void* obj, const JsonNode& n) const {
     auto st = fields_[i]->read_json(obj, n.children[i]);
     if (!st) return st;
   }
-  if (n.children.size() < fields_.size())
-    return std::unexpected("invalid length " + std::to_string(n.children.size()) + ", expected struct " + name_ +
-                           " with " + std::to_string(fields_.size()) + " elements");
+  // Trailing fields with defaults may be left out; a missing required one ends the reading.
+  for (std::size_t i = n.children.size(); i < fields_.size(); ++i)
+    if (fields_[i]->required)
+      return std::unexpected("invalid length " + std::to_string(n.children.size()) + ", expected struct " + name_ +
+                             " with " + std::to_string(fields_.size()) + " elements");
   if (n.children.size() > fields_.size())
     return std::unexpected("invalid length " + std::to_string(n.children.size()) + ", expected fewer elements in array");
   return {};
