@@ -5,7 +5,7 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
-import { mkdtempSync, writeFileSync, rmSync, mkdirSync } from 'node:fs';
+import { mkdtempSync, writeFileSync, rmSync, mkdirSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -246,8 +246,51 @@ test('local storage of the page survives a restart', { timeout: 90000 }, async (
   }
 });
 
+function running(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return !/^\d+ \(.*\) [ZX]/.test(stat);
+  } catch {
+    return false;
+  }
+}
+
+function windowPids() {
+  try {
+    return xdotool('search', '--onlyvisible', '--name', '^Mavrel Vuvod$')
+      .split('\n')
+      .filter(Boolean)
+      .map((w) => Number(xdotool('getwindowpid', w)));
+  } catch {
+    return [];
+  }
+}
+
+test('process:restart starts the program again and ends this one', { timeout: 60000 }, async () => {
+  const { wd, driver } = await startDriver('restart');
+  let fresh;
+  try {
+    await wd.wait(until.elementLocated(By.id('app-version')), 15000);
+    const [old] = windowPids();
+    assert.ok(old, 'the window belongs to a process');
+    // The process may end before the script's answer is out.
+    await wd
+      .executeScript("window.webkit.messageHandlers.mv.postMessage(JSON.stringify({ cmd: 'process:restart', args: {} }));")
+      .catch(() => {});
+    await waitFor(() => !running(old), 15000, 'the old process to end');
+    fresh = await waitFor(() => windowPids().find((p) => p !== old && running(p)), 20000, 'the new window');
+  } finally {
+    if (fresh) {
+      process.kill(fresh, 'SIGTERM');
+      await waitFor(() => !running(fresh), 10000, 'the restarted program to end').catch(() => {});
+    }
+    await wd.quit().catch(() => {});
+    driver.kill();
+  }
+});
+
 function xdotool(...args) {
-  return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+  return execFileSync('xdotool', args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).trim();
 }
 
 test('File > Exit ends the program with exit code 0', { timeout: 60000 }, async () => {
@@ -257,7 +300,7 @@ test('File > Exit ends the program with exit code 0', { timeout: 60000 }, async 
   const win = await waitFor(
     () => {
       try {
-        return xdotool('search', '--onlyvisible', '--name', '^Mavrel Vuvod$').split('\n')[0];
+        return xdotool('search', '--all', '--onlyvisible', '--pid', String(app.pid), '--name', '^Mavrel Vuvod$').split('\n')[0];
       } catch {
         return '';
       }
