@@ -1,0 +1,298 @@
+// Background report generation: start, cancel and retry a report job, and the recovery of
+// jobs cut short by an exit.
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/text.h"
+#include "core/vault_path.h"
+#include "lib/command.h"
+#include "modules/jobs/generation_task.h"
+#include "modules/jobs/generation_text.h"
+#include "modules/jobs/job_registry.h"
+#include "modules/jobs/orphan_recovery.h"
+#include "modules/jobs/stored_job.h"
+#include "modules/reports/layout.h"
+#include "modules/reports/report_create.h"
+#include "modules/reports/report_rewrite.h"
+#include "modules/specialties/builtin.h"
+
+namespace fs = std::filesystem;
+
+namespace mv::commands {
+
+std::vector<lib::Command> background_report_commands();
+
+namespace {
+
+using lib::App;
+using lib::Reply;
+using OptString = std::optional<std::string>;
+using jobs::SessionDocPayload;
+using jobs::StoredJob;
+
+constexpr const char* kNoPayload = "Cannot retry: original generation payload is no longer on disk";
+constexpr const char* kAlreadyRunning =
+    "This report is still being generated. Wait for it to finish or cancel it before retrying.";
+
+OptString non_blank(OptString v) {
+  if (v && reports::is_blank(*v)) return std::nullopt;
+  return v;
+}
+
+core::Status check_file_name_part(const std::string& value) {
+  if (jobs::has_path_characters(value)) {
+    return core::fail(core::MavrelError::validation("Report type and display name must not contain '/', '\\' or '..'"));
+  }
+  return {};
+}
+
+struct Target {
+  fs::path root;
+  std::string specialty;
+};
+
+// Names checked, vault root resolved and created, specialty settled.
+core::Result<Target> prologue(const std::string& patient, const std::string& episode, const std::string* filename,
+                              const OptString& specialty, const OptString& vault_path) {
+  if (auto ok = core::validate_path_segment(patient, "Patient name"); !ok) return core::fail(std::move(ok.error()));
+  if (auto ok = core::validate_path_segment(episode, "Episode name"); !ok) return core::fail(std::move(ok.error()));
+  if (filename) {
+    if (auto ok = core::validate_path_segment(*filename, "Filename"); !ok) return core::fail(std::move(ok.error()));
+  }
+  if (specialty) {
+    if (auto ok = core::validate_path_segment(*specialty, "Specialty name"); !ok) return core::fail(std::move(ok.error()));
+  }
+  auto root = core::resolve_vault_root(vault_path);
+  if (!root) return core::fail(std::move(root.error()));
+  if (auto ok = reports::ensure_vault_dir(*root); !ok) return core::fail(std::move(ok.error()));
+  Target t{*root, specialty ? *specialty : specialties::primary_specialty_name(*root)};
+  return t;
+}
+
+fs::path report_path_of(const Target& t, const std::string& patient, const std::string& episode,
+                        const std::string& filename) {
+  return reports::episode_dir(t.root, patient, t.specialty, episode) / reports::kReportsFolder / filename;
+}
+
+Reply start_background_report_generation(
+    const App& app, std::string title, std::string report_type, std::string patient_name, std::string episode_name,
+    OptString specialty, OptString vault_path, OptString id, OptString report_date, OptString author_specialty,
+    OptString author_name, OptString recording_filename, OptString display_filename, OptString appointment_datetime,
+    OptString case_details, std::string provider, std::string model, std::string api_key, std::uint32_t max_tokens,
+    double temperature, std::string system_prompt, std::string user_prompt, OptString thinking, OptString effort,
+    std::optional<bool> extended_context, OptString endpoint, OptString prompt_id, OptString original_patient_name,
+    OptString original_company_name, std::optional<std::vector<SessionDocPayload>> session_documents,
+    OptString model_profile_name) {
+  if (auto ok = core::validate_path_segment(patient_name, "Patient name"); !ok) return core::fail(std::move(ok.error()));
+  if (auto ok = core::validate_path_segment(episode_name, "Episode name"); !ok) return core::fail(std::move(ok.error()));
+  if (specialty) {
+    if (auto ok = core::validate_path_segment(*specialty, "Specialty name"); !ok) return core::fail(std::move(ok.error()));
+  }
+  display_filename = non_blank(std::move(display_filename));
+  if (auto ok = check_file_name_part(report_type); !ok) return core::fail(std::move(ok.error()));
+  if (display_filename) {
+    if (auto ok = check_file_name_part(*display_filename); !ok) return core::fail(std::move(ok.error()));
+  }
+  std::vector<SessionDocPayload> docs = session_documents ? std::move(*session_documents) : std::vector<SessionDocPayload>{};
+  for (const auto& d : docs) {
+    if (auto ok = check_file_name_part(d.report_type); !ok) return core::fail(std::move(ok.error()));
+    if (!reports::is_blank(d.display_filename)) {
+      if (auto ok = check_file_name_part(d.display_filename); !ok) return core::fail(std::move(ok.error()));
+    }
+  }
+  auto root = core::resolve_vault_root(vault_path);
+  if (!root) return core::fail(std::move(root.error()));
+  if (auto ok = reports::ensure_vault_dir(*root); !ok) return core::fail(std::move(ok.error()));
+  Target t{*root, specialty ? *specialty : specialties::primary_specialty_name(*root)};
+
+  const std::string label = jobs::model_profile_label(model_profile_name, provider, model);
+  const std::uint64_t now = reports::unix_now_secs();
+  author_specialty = non_blank(std::move(author_specialty));
+  author_name = non_blank(std::move(author_name));
+  recording_filename = non_blank(std::move(recording_filename));
+  appointment_datetime = non_blank(std::move(appointment_datetime));
+  case_details = non_blank(std::move(case_details));
+
+  reports::NewReport report;
+  report.id = id ? *id : "report_" + std::to_string(now);
+  report.report_type = report_type;
+  report.title = title;
+  report.patient = patient_name;
+  report.specialty = t.specialty;
+  report.episode = episode_name;
+  report.report_date = report_date;
+  report.author_specialty = author_specialty;
+  report.author_name = author_name;
+  report.recording = recording_filename;
+  report.display_filename = display_filename;
+  report.appointment_datetime = appointment_datetime;
+  report.case_details = case_details;
+  report.status = reports::ReportStatus::Generating;
+  report.created_at = now;
+  report.updated_at = now;
+  auto filename = reports::create_report_file(t.root, report);
+  if (!filename) return core::fail(std::move(filename.error()));
+  const fs::path report_path = report_path_of(t, patient_name, episode_name, *filename);
+
+  StoredJob job;
+  job.patient = patient_name;
+  job.specialty = t.specialty;
+  job.episode = episode_name;
+  job.filename = *filename;
+  job.vault_path = vault_path;
+  job.payload.provider = provider;
+  job.payload.model = model;
+  job.payload.api_key = api_key;
+  job.payload.max_tokens = max_tokens;
+  job.payload.temperature = temperature;
+  job.payload.system_prompt = system_prompt;
+  job.payload.user_prompt = user_prompt;
+  job.payload.thinking = thinking;
+  job.payload.effort = effort;
+  job.payload.extended_context = extended_context;
+  job.payload.endpoint = endpoint;
+  job.payload.prompt_id = prompt_id;
+  job.original_patient_name = original_patient_name;
+  job.original_company_name = original_company_name;
+  job.report_date = report_date;
+  job.appointment_datetime = appointment_datetime;
+  job.session_documents = std::move(docs);
+  job.model_profile = label;
+
+  if (auto ok = jobs::write_job_sidecar(report_path, job); !ok) {
+    // Without a job file the report could never be retried: it fails at once instead of
+    // reading "generating" with no task behind it.
+    (void)reports::update_report_status(t.root, patient_name, t.specialty, episode_name, *filename,
+                                        reports::ReportStatus::Failed, core::describe_error(ok.error()), std::nullopt,
+                                        std::nullopt);
+    return core::fail(std::move(ok.error()));
+  }
+  // A flag left by a cancel of an earlier report of the same name must not discard this job.
+  (void)jobs::take_generation_cancelled(app, jobs::generation_job_key(patient_name, t.specialty, episode_name, *filename));
+  jobs::emit_report_generation_updated(app, patient_name, t.specialty, episode_name, *filename);
+  jobs::spawn_generation_job(app, t.root, report_path, std::move(job));
+  return nlohmann::ordered_json{
+      {"patient", patient_name}, {"specialty", t.specialty}, {"episode", episode_name}, {"filename", *filename}};
+}
+
+Reply cancel_background_report_generation(const App& app, std::string patient, std::string episode,
+                                          OptString specialty, std::string filename, OptString vault_path) {
+  auto t = prologue(patient, episode, &filename, specialty, vault_path);
+  if (!t) return core::fail(std::move(t.error()));
+  jobs::mark_generation_cancelled(app, jobs::generation_job_key(patient, t->specialty, episode, filename));
+  auto updated = reports::update_report_status(t->root, patient, t->specialty, episode, filename,
+                                               reports::ReportStatus::Failed, std::string("Cancelled by user"),
+                                               std::nullopt, std::nullopt);
+  if (!updated) return core::fail(std::move(updated.error()));
+  if (auto ok = reports::frontmatter_unparseable_error(
+          *updated, "Generation stopped, but the report could not be marked as cancelled");
+      !ok) {
+    return core::fail(std::move(ok.error()));
+  }
+  jobs::emit_report_generation_updated(app, patient, t->specialty, episode, filename);
+  return nlohmann::json(nullptr);
+}
+
+}  // namespace
+
+// Puts the provider's key from the page's credentials into the job; true when the job file
+// itself held a key (and must be written again without it).
+core::Result<bool> fill_retry_api_key(StoredJob& job, const std::optional<std::map<std::string, std::string>>& credentials) {
+  const std::string provider = job.payload.provider;
+  const bool ollama = jobs::is_ollama(provider);
+  const bool held_key = !ollama && !reports::is_blank(job.payload.api_key);
+  if (credentials && !credentials->empty()) {
+    auto it = credentials->find(provider);
+    if (it == credentials->end()) it = credentials->find(core::to_lower(provider));
+    if (it != credentials->end() && !reports::is_blank(it->second)) job.payload.api_key = it->second;
+  }
+  if (!ollama && reports::is_blank(job.payload.api_key)) {
+    return core::fail(core::MavrelError::config("Cannot retry: no API key for " + provider +
+                                                ". Add it in Settings \u2192 API Keys and try again."));
+  }
+  return held_key;
+}
+
+namespace {
+
+Reply retry_background_report_generation(const App& app, std::string patient, std::string episode,
+                                         OptString specialty, std::string filename, OptString vault_path,
+                                         std::optional<std::map<std::string, std::string>> credentials) {
+  auto t = prologue(patient, episode, &filename, specialty, vault_path);
+  if (!t) return core::fail(std::move(t.error()));
+  const std::string key = jobs::generation_job_key(patient, t->specialty, episode, filename);
+  // One task per report: a retry while one runs would write the report twice and dispatch
+  // every follow-up document twice.
+  jobs::RunningClaim claim = jobs::claim_running_exclusive(app, t->root, key);
+  if (!claim) return core::fail(core::MavrelError::validation(kAlreadyRunning));
+
+  const fs::path report_path = report_path_of(*t, patient, episode, filename);
+  auto job = jobs::read_job_sidecar(report_path);
+  if (!job) return core::fail(core::MavrelError::file_not_found(kNoPayload));
+  auto held_key = fill_retry_api_key(*job, credentials);
+  if (!held_key) return core::fail(std::move(held_key.error()));
+  // The task writes where the retry points; names stored before a move or rename would send
+  // it to a report that is no longer there.
+  job->patient = patient;
+  job->specialty = t->specialty;
+  job->episode = episode;
+  job->filename = filename;
+  if (*held_key) (void)jobs::write_job_sidecar(report_path, *job);
+  (void)jobs::take_generation_cancelled(app, key);
+  auto updated = reports::update_report_status(t->root, patient, t->specialty, episode, filename,
+                                               reports::ReportStatus::Generating, std::nullopt, std::nullopt,
+                                               std::nullopt);
+  if (!updated) return core::fail(std::move(updated.error()));
+  if (auto ok = reports::frontmatter_unparseable_error(*updated, "Cannot retry this generation"); !ok) {
+    return core::fail(std::move(ok.error()));
+  }
+  jobs::emit_report_generation_updated(app, job->patient, job->specialty, job->episode, job->filename);
+  jobs::spawn_generation_job(app, t->root, report_path, std::move(*job), std::move(claim));
+  return nlohmann::json(nullptr);
+}
+
+Reply cleanup_orphan_generations(const App& app, OptString vault_path) {
+  auto root = core::resolve_vault_root(vault_path);
+  if (!root) return core::fail(std::move(root.error()));
+  auto report = jobs::cleanup_orphan_generations(app, *root);
+  if (!report) return core::fail(std::move(report.error()));
+  return nlohmann::ordered_json{{"recovered", report->recovered},
+                                {"redactedKeys", report->redacted_keys},
+                                {"failedRedactions", report->failed_redactions}};
+}
+
+}  // namespace
+
+std::vector<lib::Command> background_report_commands() {
+  using lib::arg;
+  using lib::command;
+  using lib::Mode;
+  using Docs = std::optional<std::vector<SessionDocPayload>>;
+  using Creds = std::optional<std::map<std::string, std::string>>;
+  return {
+      command("start_background_report_generation", Mode::Task, &start_background_report_generation,
+              arg<std::string>("title"), arg<std::string>("reportType"), arg<std::string>("patientName"),
+              arg<std::string>("episodeName"), arg<OptString>("specialty"), arg<OptString>("vaultPath"),
+              arg<OptString>("id"), arg<OptString>("reportDate"), arg<OptString>("authorSpecialty"),
+              arg<OptString>("authorName"), arg<OptString>("recordingFilename"), arg<OptString>("displayFilename"),
+              arg<OptString>("appointmentDatetime"), arg<OptString>("caseDetails"), arg<std::string>("provider"),
+              arg<std::string>("model"), arg<std::string>("apiKey"), arg<std::uint32_t>("maxTokens"),
+              arg<double>("temperature"), arg<std::string>("systemPrompt"), arg<std::string>("userPrompt"),
+              arg<OptString>("thinking"), arg<OptString>("effort"), arg<std::optional<bool>>("extendedContext"),
+              arg<OptString>("endpoint"), arg<OptString>("promptId"), arg<OptString>("originalPatientName"),
+              arg<OptString>("originalCompanyName"), arg<Docs>("sessionDocuments"), arg<OptString>("modelProfileName")),
+      command("cancel_background_report_generation", Mode::Task, &cancel_background_report_generation,
+              arg<std::string>("patient"), arg<std::string>("episode"), arg<OptString>("specialty"),
+              arg<std::string>("filename"), arg<OptString>("vaultPath")),
+      command("retry_background_report_generation", Mode::Task, &retry_background_report_generation,
+              arg<std::string>("patient"), arg<std::string>("episode"), arg<OptString>("specialty"),
+              arg<std::string>("filename"), arg<OptString>("vaultPath"), arg<Creds>("credentials")),
+      command("cleanup_orphan_generations", Mode::Task, &cleanup_orphan_generations, arg<OptString>("vaultPath")),
+  };
+}
+
+}  // namespace mv::commands

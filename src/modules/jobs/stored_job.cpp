@@ -1,0 +1,199 @@
+#include "modules/jobs/stored_job.h"
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "core/json_node.h"
+#include "core/text.h"
+
+namespace fs = std::filesystem;
+
+namespace mv::jobs {
+
+namespace {
+
+// The payload's keys that must be present, in declared order (the first one missing is named).
+constexpr const char* kPayloadRequired[] = {"provider",    "model",         "api_key",    "max_tokens",
+                                            "temperature", "system_prompt", "user_prompt"};
+
+core::ReadStatus read_payload(StoredJob& job, const core::JsonNode& n) {
+  if (!n.is_object()) return std::unexpected(core::json_node_invalid_type(n, "struct LlmJobPayload"));
+  std::set<std::string_view> seen;
+  for (std::size_t i = 0; i < n.keys.size(); ++i) {
+    if (!seen.insert(n.keys[i]).second) {
+      const core::Mark& at = i < n.key_marks.size() ? n.key_marks[i] : n.mark;
+      return std::unexpected("payload: duplicate field `" + n.keys[i] + "`" + core::json_position(at));
+    }
+  }
+  for (const char* key : kPayloadRequired) {
+    if (!seen.contains(key)) return std::unexpected("payload: missing field `" + std::string(key) + "`" + core::json_position(n.end));
+  }
+  auto p = llm::payload_from_json(core::json_from_node(n));
+  if (!p) return std::unexpected("payload: " + p.error() + core::json_position(n.mark));
+  job.payload = std::move(*p);
+  return {};
+}
+
+nlohmann::ordered_json opt(const std::optional<std::string>& v) {
+  return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
+}
+
+}  // namespace
+
+const core::Record<SessionDocPayload>& SessionDocPayload::record_spec() {
+  static const auto spec = core::Record<SessionDocPayload>("SessionDocPayload")
+                               .required("reportType", &SessionDocPayload::report_type)
+                               .required("displayFilename", &SessionDocPayload::display_filename)
+                               .required("title", &SessionDocPayload::title)
+                               .required("userPrompt", &SessionDocPayload::user_prompt);
+  return spec;
+}
+
+const core::Record<StoredJob>& StoredJob::record_spec() {
+  static const auto spec =
+      core::Record<StoredJob>("StoredJob")
+          .required("patient", &StoredJob::patient)
+          .required("specialty", &StoredJob::specialty)
+          .required("episode", &StoredJob::episode)
+          .required("filename", &StoredJob::filename)
+          .field("vault_path", &StoredJob::vault_path)
+          .custom("payload",
+                  core::CustomField<StoredJob>{
+                      .read_yaml = [](StoredJob&, const core::YamlNode& n,
+                                      core::YamlCtx& c) -> core::ReadStatus { return c.at(n, "job payloads are JSON only"); },
+                      .read_json = read_payload,
+                      .write = [](const StoredJob&) -> std::optional<core::Value> { return std::nullopt; }},
+                  true)
+          .field("original_patient_name", &StoredJob::original_patient_name)
+          .field("original_company_name", &StoredJob::original_company_name)
+          .field("report_date", &StoredJob::report_date)
+          .field("appointment_datetime", &StoredJob::appointment_datetime)
+          .field("session_documents", &StoredJob::session_documents)
+          .field("model_profile", &StoredJob::model_profile);
+  return spec;
+}
+
+fs::path job_sidecar_path(const fs::path& report_path) {
+  std::string name = core::utf8_lossy(report_path.filename().string());
+  std::string stem = name;
+  if (auto dot = name.rfind('.'); dot != std::string::npos && dot != 0) stem = name.substr(0, dot);
+  return report_path.parent_path() / ("." + stem + ".job.json");
+}
+
+bool is_ollama(std::string_view provider) {
+  if (provider.size() != 6) return false;
+  for (std::size_t i = 0; i < 6; ++i) {
+    char c = provider[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != "ollama"[i]) return false;
+  }
+  return true;
+}
+
+core::Result<std::string> job_file_text(const StoredJob& job) {
+  nlohmann::ordered_json payload = llm::payload_to_json(job.payload);
+  if (!is_ollama(job.payload.provider)) payload["api_key"] = "";
+  nlohmann::ordered_json docs = nlohmann::ordered_json::array();
+  for (const auto& d : job.session_documents) {
+    docs.push_back(nlohmann::ordered_json{{"reportType", d.report_type},
+                                          {"displayFilename", d.display_filename},
+                                          {"title", d.title},
+                                          {"userPrompt", d.user_prompt}});
+  }
+  nlohmann::ordered_json j;
+  j["patient"] = job.patient;
+  j["specialty"] = job.specialty;
+  j["episode"] = job.episode;
+  j["filename"] = job.filename;
+  j["vault_path"] = opt(job.vault_path);
+  j["payload"] = std::move(payload);
+  j["original_patient_name"] = opt(job.original_patient_name);
+  j["original_company_name"] = opt(job.original_company_name);
+  j["report_date"] = opt(job.report_date);
+  j["appointment_datetime"] = opt(job.appointment_datetime);
+  j["session_documents"] = std::move(docs);
+  j["model_profile"] = opt(job.model_profile);
+  try {
+    return j.dump(2);
+  } catch (const nlohmann::json::exception& e) {
+    return core::fail(core::error_from_json(e.what()));
+  }
+}
+
+core::Status write_job_sidecar(const fs::path& report_path, const StoredJob& job) {
+  const fs::path path = job_sidecar_path(report_path);
+  auto text = job_file_text(job);
+  if (!text) return core::fail(std::move(text.error()));
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return core::fail(core::error_from_errno(errno));
+  const bool wrote = std::fwrite(text->data(), 1, text->size(), f) == text->size();
+  const int write_errno = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (!wrote) return core::fail(core::error_from_errno(write_errno));
+  if (!closed) return core::fail(core::error_from_errno(errno));
+  return {};
+}
+
+std::expected<StoredJob, std::string> parse_job_text(std::string_view text) {
+  return core::from_json_text<StoredJob>(text);
+}
+
+core::Result<StoredJob> read_job_sidecar(const fs::path& report_path) {
+  const fs::path path = job_sidecar_path(report_path);
+  auto text = core::read_text_file(path);
+  if (!text) {
+    return core::fail(core::MavrelError::file_read("Cannot read job sidecar " + core::utf8_lossy(path.string()) + ": " +
+                                                   text.error().text()));
+  }
+  auto job = parse_job_text(*text);
+  if (!job) return core::fail(core::error_from_json(std::move(job.error())));
+  return std::move(*job);
+}
+
+void delete_job_sidecar(const fs::path& report_path) {
+  std::error_code ec;
+  fs::remove(job_sidecar_path(report_path), ec);
+}
+
+bool rewrite_job_sidecar(const fs::path& sidecar_path, std::string_view content) {
+  fs::path tmp = sidecar_path;
+  tmp.replace_extension(".tmp");
+  auto drop_tmp = [&] {
+    std::error_code ec;
+    fs::remove(tmp, ec);
+  };
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      drop_tmp();
+      return false;
+    }
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.close();
+    if (!out) {
+      drop_tmp();
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(tmp, sidecar_path, ec);
+  if (ec) {
+    drop_tmp();
+    return false;
+  }
+  return true;
+}
+
+std::string generation_job_key(std::string_view patient, std::string_view specialty, std::string_view episode,
+                               std::string_view filename) {
+  std::string key;
+  key.reserve(patient.size() + specialty.size() + episode.size() + filename.size() + 3);
+  key.append(patient).append("|").append(specialty).append("|").append(episode).append("|").append(filename);
+  return key;
+}
+
+}  // namespace mv::jobs
