@@ -1,0 +1,219 @@
+// Background generation through the command table against a fake model on 127.0.0.1.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "jobs_support.h"
+#include "modules/jobs/orphan_recovery.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using mv::test::eventually;
+using mv::test::read_file;
+
+namespace {
+
+fs::path reports_dir(const fs::path& vault) { return vault / "Jan" / "OM" / "E1" / "Reports"; }
+std::string report_text(const fs::path& vault, const std::string& name) { return read_file(reports_dir(vault) / name); }
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+fs::path job_file(const fs::path& vault, const std::string& name) {
+  return reports_dir(vault) / ("." + fs::path(name).stem().string() + ".job.json");
+}
+
+json ref_args(const fs::path& vault, const std::string& filename) {
+  return {{"patient", "Jan"}, {"episode", "E1"}, {"specialty", "OM"}, {"filename", filename}, {"vaultPath", vault.string()}};
+}
+
+}  // namespace
+
+TEST(BackgroundGeneration, StartToReadyWithFollowUps) {
+  mv::test::FakeModel model;
+  mv::test::JobsApp app(model.base());
+  mv::test::TempDir dir;
+  const fs::path vault = dir / "vault";
+
+  json args = mv::test::start_args(vault, "HOLD consult");
+  args["modelProfileName"] = " Daily  use ";
+  args["sessionDocuments"] = json::array({{{"reportType", "letter"},
+                                           {"displayFilename", "Brief huisarts"},
+                                           {"title", "Letter"},
+                                           {"userPrompt", "Letter from: [[CONSULTATION]]"}}});
+  auto started = app.call("start_background_report_generation", args);
+  ASSERT_TRUE(started.ok) << started.value.dump();
+  const std::string name = started.value["filename"];
+  EXPECT_EQ(started.value["specialty"], "OM");
+  ASSERT_TRUE(model.wait_held(1));
+
+  std::string text = report_text(vault, name);
+  EXPECT_TRUE(has(text, "status: generating")) << text;
+  std::string job = read_file(job_file(vault, name));
+  EXPECT_TRUE(has(job, "\"api_key\": \"\"")) << job;
+  EXPECT_FALSE(has(job, "gsk_secretkey123"));
+  EXPECT_TRUE(has(job, "\"model_profile\": \"Daily use (groq/m1)\""));
+  EXPECT_EQ(app.events->count(), 1u);
+
+  model.release();
+  ASSERT_TRUE(eventually([&] { return !fs::exists(job_file(vault, name)); }));
+  text = report_text(vault, name);
+  EXPECT_TRUE(has(text, "status: ready_for_review")) << text;
+  EXPECT_TRUE(has(text, "prompt_hash: sha256:"));
+  EXPECT_TRUE(has(text, "model_profile: Daily use (groq/m1)"));
+  EXPECT_TRUE(has(text, "module: core"));
+  EXPECT_TRUE(has(text, "# Thinking\n\nplan\n\nReport on Jan Jansen at Acme: HOLD consult")) << text;
+  // The model saw the key held in memory.
+  EXPECT_EQ(model.server().requests().front().header("authorization"), "Bearer gsk_secretkey123");
+
+  // The follow-up got the cleaned text with the pseudonyms still in it, and is ready in turn.
+  std::string follow;
+  ASSERT_TRUE(eventually([&] {
+    for (const auto& e : fs::directory_iterator(reports_dir(vault))) {
+      std::string n = e.path().filename().string();
+      if (has(n, "Brief huisarts") && has(read_file(e.path()), "status: ready_for_review")) {
+        follow = n;
+        return true;
+      }
+    }
+    return false;
+  }));
+  EXPECT_FALSE(fs::exists(job_file(vault, follow)));
+  bool prompt_seen = false;
+  for (const auto& r : model.server().requests()) {
+    auto content = json::parse(r.body)["messages"].back()["content"].get<std::string>();
+    if (content == "Letter from: # Thinking\n\nplan\n\nReport on [P001] at [C001]: HOLD consult") prompt_seen = true;
+  }
+  EXPECT_TRUE(prompt_seen);
+  EXPECT_TRUE(eventually([&] { return app.events->count() >= 4u; }));  // start, follow-up, parent done, follow-up done
+}
+
+TEST(BackgroundGeneration, CancelDuringASlowAnswer) {
+  mv::test::FakeModel model;
+  mv::test::JobsApp app(model.base());
+  mv::test::TempDir dir;
+  const fs::path vault = dir / "vault";
+  auto started = app.call("start_background_report_generation", mv::test::start_args(vault, "HOLD"));
+  ASSERT_TRUE(started.ok) << started.value.dump();
+  const std::string name = started.value["filename"];
+  ASSERT_TRUE(model.wait_held(1));
+
+  auto cancelled = app.call("cancel_background_report_generation", ref_args(vault, name));
+  ASSERT_TRUE(cancelled.ok) << cancelled.value.dump();
+  EXPECT_TRUE(has(report_text(vault, name), "error: Cancelled by user"));
+  model.release();
+  ASSERT_TRUE(eventually([&] { return !fs::exists(job_file(vault, name)); }));
+  std::string text = report_text(vault, name);
+  EXPECT_TRUE(has(text, "status: failed")) << text;
+  EXPECT_FALSE(has(text, "Report on")) << text;
+
+  auto retry = app.call("retry_background_report_generation", ref_args(vault, name));
+  ASSERT_FALSE(retry.ok);
+  EXPECT_EQ(retry.value["message"], "Cannot retry: original generation payload is no longer on disk");
+}
+
+TEST(BackgroundGeneration, RetryAfterAFailureAndWhileRunning) {
+  mv::test::FakeModel model;
+  mv::test::JobsApp app(model.base());
+  mv::test::TempDir dir;
+  const fs::path vault = dir / "vault";
+  auto started = app.call("start_background_report_generation", mv::test::start_args(vault, "FAIL"));
+  ASSERT_TRUE(started.ok) << started.value.dump();
+  const std::string name = started.value["filename"];
+  ASSERT_TRUE(eventually([&] { return has(report_text(vault, name), "status: failed"); }));
+  EXPECT_TRUE(has(report_text(vault, name), "model down")) << report_text(vault, name);
+  ASSERT_TRUE(fs::exists(job_file(vault, name)));
+
+  // Without credentials the job file holds no key.
+  auto no_key = app.call("retry_background_report_generation", ref_args(vault, name));
+  ASSERT_FALSE(no_key.ok);
+  EXPECT_EQ(no_key.value["type"], "ConfigError");
+
+  // The job now holds a prompt that waits; the retry takes the key from the credentials.
+  std::string job = read_file(job_file(vault, name));
+  auto pos = job.find("\"user_prompt\": \"FAIL\"");
+  ASSERT_NE(pos, std::string::npos);
+  job.replace(pos, 21, "\"user_prompt\": \"HOLD\"");
+  mv::test::TempDir unused;
+  { std::ofstream(job_file(vault, name), std::ios::binary | std::ios::trunc) << job; }
+
+  json retry_args = ref_args(vault, name);
+  retry_args["credentials"] = {{"groq", "gsk_fromsettings1"}};
+  auto retried = app.call("retry_background_report_generation", retry_args);
+  ASSERT_TRUE(retried.ok) << retried.value.dump();
+  EXPECT_TRUE(has(report_text(vault, name), "status: generating"));
+  ASSERT_TRUE(model.wait_held(1));
+
+  // A second retry while the task runs starts no second task.
+  auto again = app.call("retry_background_report_generation", retry_args);
+  ASSERT_FALSE(again.ok);
+  EXPECT_EQ(again.value["type"], "ValidationError");
+
+  // Cleanup while the task runs leaves the report alone.
+  auto cleaned = app.call("cleanup_orphan_generations", {{"vaultPath", vault.string()}});
+  ASSERT_TRUE(cleaned.ok) << cleaned.value.dump();
+  EXPECT_EQ(cleaned.value, (json{{"recovered", 0}, {"redactedKeys", 0}, {"failedRedactions", 0}}));
+  EXPECT_TRUE(has(report_text(vault, name), "status: generating"));
+
+  model.release();
+  ASSERT_TRUE(eventually([&] { return has(report_text(vault, name), "status: ready_for_review"); }));
+  EXPECT_TRUE(eventually([&] { return !fs::exists(job_file(vault, name)); }));
+  std::size_t held_requests = 0;
+  for (const auto& r : model.server().requests()) {
+    if (has(r.body, "HOLD")) {
+      ++held_requests;
+      EXPECT_EQ(r.header("authorization"), "Bearer gsk_fromsettings1");
+    }
+  }
+  EXPECT_EQ(held_requests, 1u);
+}
+
+TEST(BackgroundGeneration, UnwritableJobFileFailsTheReport) {
+  mv::test::FakeModel model;
+  mv::test::JobsApp app(model.base());
+  mv::test::TempDir dir;
+  const fs::path vault = dir / "vault";
+  json args = mv::test::start_args(vault, "x");
+  args["displayFilename"] = "Blocked";
+  args["reportType"] = "note";
+  args["reportDate"] = "20250101";
+  // A folder where the job file would go.
+  fs::create_directories(reports_dir(vault) / ".20250101 Blocked.job.json");
+  auto started = app.call("start_background_report_generation", args);
+  ASSERT_FALSE(started.ok);
+  std::string text = report_text(vault, "20250101 Blocked.md");
+  EXPECT_TRUE(has(text, "status: failed")) << text;
+  EXPECT_EQ(model.server().request_count(), 0u);
+}
+
+TEST(BackgroundGeneration, CleanupMarksInterruptedAndScrubsKeys) {
+  mv::test::TempDir dir;
+  const fs::path vault = dir / "vault";
+  auto r = dir.write("vault/Jan/OM/E1/Reports/a.md", "---\nid: x\nstatus: generating\n---\n\n");
+  dir.write("vault/Jan/OM/E1/Reports/b.md", "---\nid: y\nstatus: ready_for_review\n---\n\nbody");
+  dir.write("vault/Jan/OM/E1/Reports/.a.job.json",
+            R"({"payload":{"provider":"groq","api_key":"gsk_left","model":"m"},"patient":"Jan"})");
+  dir.write("vault/.top.job.json", R"({"payload":{"provider":"Ollama","api_key":"http://h:1"}})");
+  dir.write("vault/1/2/3/4/5/6/.deep.job.json", R"({"payload":{"api_key":"  "}})");
+  dir.write("vault/1/2/3/4/5/6/7/.deeper.job.json", R"({"payload":{"api_key":"k"}})");
+  dir.write("vault/.broken.job.json", "{nope");
+  dir.write("vault/.empty.job.json", R"({"payload":{"api_key":""}})");
+  dir.write("vault/not.job.json", R"({"payload":{"api_key":"k"}})");
+
+  mv::test::FakeModel model;
+  mv::test::JobsApp app(model.base());
+  auto cleaned = app.call("cleanup_orphan_generations", {{"vaultPath", vault.string()}});
+  ASSERT_TRUE(cleaned.ok) << cleaned.value.dump();
+  EXPECT_EQ(cleaned.value, (json{{"recovered", 1}, {"redactedKeys", 2}, {"failedRedactions", 1}}));
+  std::string text = read_file(r);
+  EXPECT_TRUE(has(text, "status: failed"));
+  EXPECT_TRUE(has(text, "Interrupted \u2014 app was closed during generation")) << text;
+  EXPECT_EQ(read_file(vault / "Jan/OM/E1/Reports/.a.job.json"),
+            "{\n  \"patient\": \"Jan\",\n  \"payload\": {\n    \"api_key\": \"\",\n    \"model\": \"m\",\n    \"provider\": \"groq\"\n  }\n}");
+  EXPECT_TRUE(has(read_file(vault / ".top.job.json"), "http://h:1"));
+  EXPECT_TRUE(has(read_file(vault / "1/2/3/4/5/6/7/.deeper.job.json"), "\"k\""));
+  EXPECT_TRUE(has(read_file(vault / "not.job.json"), "\"k\""));
+
+  auto none = app.call("cleanup_orphan_generations", {{"vaultPath", (dir / "missing").string()}});
+  ASSERT_TRUE(none.ok);
+  EXPECT_EQ(none.value["recovered"], 0);
+  EXPECT_FALSE(fs::exists(dir / "missing"));
+}
