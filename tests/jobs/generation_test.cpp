@@ -5,6 +5,9 @@
 #include <fstream>
 
 #include "jobs_support.h"
+#include <ctime>
+
+#include "modules/jobs/job_registry.h"
 #include "modules/jobs/orphan_recovery.h"
 
 namespace fs = std::filesystem;
@@ -118,7 +121,9 @@ TEST(BackgroundGeneration, RetryAfterAFailureAndWhileRunning) {
   auto started = app.call("start_background_report_generation", mv::test::start_args(vault, "FAIL"));
   ASSERT_TRUE(started.ok) << started.value.dump();
   const std::string name = started.value["filename"];
-  ASSERT_TRUE(eventually([&] { return has(report_text(vault, name), "status: failed"); }));
+  auto& jobs = mv::jobs::generation_jobs(app.app);
+  const std::string running = mv::jobs::running_job_key(vault, "Jan|OM|E1|" + name);
+  ASSERT_TRUE(eventually([&] { return has(report_text(vault, name), "status: failed") && !jobs.is_running(running); }));
   EXPECT_TRUE(has(report_text(vault, name), "model down")) << report_text(vault, name);
   ASSERT_TRUE(fs::exists(job_file(vault, name)));
 
@@ -175,11 +180,23 @@ TEST(BackgroundGeneration, UnwritableJobFileFailsTheReport) {
   args["displayFilename"] = "Blocked";
   args["reportType"] = "note";
   args["reportDate"] = "20250101";
-  // A folder where the job file would go.
-  fs::create_directories(reports_dir(vault) / ".20250101 Blocked.job.json");
+  // Folders where the job file would go, for this minute and the next.
+  std::vector<std::string> names;
+  for (int add : {0, 60}) {
+    std::time_t t = std::time(nullptr) + add;
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char hm[8];
+    std::strftime(hm, sizeof hm, "%H%M", &tm);
+    names.push_back(std::string("20250101") + hm + " Blocked.md");
+    fs::create_directories(reports_dir(vault) / ("." + names.back().substr(0, names.back().size() - 3) + ".job.json"));
+  }
   auto started = app.call("start_background_report_generation", args);
-  ASSERT_FALSE(started.ok);
-  std::string text = report_text(vault, "20250101 Blocked.md");
+  ASSERT_FALSE(started.ok) << started.value.dump();
+  std::string text;
+  for (const auto& n : names) {
+    if (fs::exists(reports_dir(vault) / n)) text = report_text(vault, n);
+  }
   EXPECT_TRUE(has(text, "status: failed")) << text;
   EXPECT_EQ(model.server().request_count(), 0u);
 }

@@ -93,7 +93,7 @@ TEST(JobFile, ReadingRules) {
   for (const Bad& b : std::vector<Bad>{
            {R"({"patient":"P","specialty":"S","episode":"E","filename":"f.md"})", "payload"},
            {R"({"specialty":"S","episode":"E","filename":"f.md"})", "patient"},
-           {job_text(R"(,"session_documents":null)", payload), "session_documents"},
+           {job_text(R"(,"session_documents":null)", payload), "sequence"},
            {job_text(R"(,"patient":"again")", payload), "patient"},
            {job_text("", p_with + R"(,"max_tokens":6})"), "max_tokens"},
            {job_text("", R"({"provider":"groq","model":"m"})"), "api_key"},
