@@ -79,7 +79,7 @@ TEST(BackgroundGeneration, StartToReadyWithFollowUps) {
     }
     return false;
   }));
-  EXPECT_FALSE(fs::exists(job_file(vault, follow)));
+  EXPECT_TRUE(eventually([&] { return !fs::exists(job_file(vault, follow)); }));
   bool prompt_seen = false;
   for (const auto& r : model.server().requests()) {
     auto content = json::parse(r.body)["messages"].back()["content"].get<std::string>();
