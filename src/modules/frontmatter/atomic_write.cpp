@@ -45,27 +45,57 @@ void sync_folder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-core::Status write_atomic(const std::filesystem::path& target, std::string_view content) {
+namespace {
+
+enum class Step { Ok, NoFileName, Write, Rename };
+
+struct Outcome {
+  Step step = Step::Ok;
+  int err = 0;
+};
+
+Outcome store(const std::filesystem::path& target, std::string_view content) {
   const auto name = target.filename();
-  if (name.empty() || name == "." || name == "..") {
-    return core::fail(core::MavrelError::file_write("Invalid target path: " + core::path_display(target)));
-  }
+  if (name.empty() || name == "." || name == "..") return {Step::NoFileName, EINVAL};
   const auto folder = target.parent_path();
   const auto tmp = folder / (name.native() + ".tmp");
 
   FileLock lock(target);
   if (int err = write_temp(tmp, content); err != 0) {
     ::unlink(tmp.c_str());
-    return core::fail(core::MavrelError::file_write(errno_text(err)));
+    return {Step::Write, err};
   }
   if (::rename(tmp.c_str(), target.c_str()) != 0) {
     const int err = errno;
     ::unlink(tmp.c_str());
-    return core::fail(core::MavrelError::rename(errno_text(err)));
+    return {Step::Rename, err};
   }
   // Make the rename itself durable; a failure here leaves a complete file either way.
   sync_folder(folder);
   return {};
+}
+
+}  // namespace
+
+core::Status write_atomic(const std::filesystem::path& target, std::string_view content) {
+  const Outcome out = store(target, content);
+  switch (out.step) {
+    case Step::Ok:
+      return {};
+    case Step::NoFileName:
+      return core::fail(core::MavrelError::file_write("Invalid target path: " + core::path_display(target)));
+    case Step::Write:
+      return core::fail(core::MavrelError::file_write(errno_text(out.err)));
+    case Step::Rename:
+      break;
+  }
+  return core::fail(core::MavrelError::rename(errno_text(out.err)));
+}
+
+std::error_code write_atomic_code(const std::filesystem::path& target, std::string_view content) {
+  const Outcome out = store(target, content);
+  if (out.step == Step::Ok) return {};
+  return std::error_code(out.err, std::generic_category());
 }
 
 }  // namespace mv::frontmatter
