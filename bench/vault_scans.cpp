@@ -46,9 +46,11 @@ void run_against_floor(benchmark::State& state, double floor, F op) {
   std::size_t n = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    auto result = op();
+    {
+      auto result = op();
+      benchmark::DoNotOptimize(result);
+    }  // the result is freed inside the timed span too
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    benchmark::DoNotOptimize(result);
     total += s;
     best = std::min(best, s);
     ++n;

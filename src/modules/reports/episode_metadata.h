@@ -4,6 +4,7 @@
 // folder (older vaults: "episode_metadata.json", converted on first read).
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -16,6 +17,11 @@
 #include "core/error.h"
 #include "core/value.h"
 
+namespace mv::core {
+template <class T>
+class Record;
+}
+
 namespace mv::reports {
 
 struct EpisodeReference {
@@ -23,6 +29,7 @@ struct EpisodeReference {
   std::string episode;
   std::optional<std::string> note;
   bool operator==(const EpisodeReference&) const = default;
+  static const core::Record<EpisodeReference>& record_spec();
 };
 
 struct EpisodeMetadata {
@@ -39,6 +46,7 @@ struct EpisodeMetadata {
   // Keys of the stored record that no field takes, by key.
   std::map<std::string, core::Value> extra;
   bool operator==(const EpisodeMetadata&) const = default;
+  static const core::Record<EpisodeMetadata>& record_spec();
 };
 
 // The record of the episode folder; none when it has neither file. Converts the older JSON
