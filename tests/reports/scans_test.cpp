@@ -81,9 +81,9 @@ TEST(InProgress, AnnotationChoosesCompanyAndDeadline) {
     return std::nullopt;
   };
   sources.organisations = [](const fs::path&) {
-    return std::vector<OrganisationFacts>{{"Acme", true, false, std::string("ArboNed"), std::nullopt},
-                                          {"arboned", false, true, std::nullopt, 24},
-                                          {"Blank", true, false, std::string("  "), std::nullopt}};
+    return std::vector<OrganisationFacts>{{"Acme", true, std::string("ArboNed"), 24},
+                                          {"arboned", false, std::nullopt, 24},
+                                          {"Blank", true, std::string("  "), 48}};
   };
   annotate_in_progress_reports(t.path(), items, sources);
   EXPECT_EQ(loads, 3);

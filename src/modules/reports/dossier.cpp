@@ -1,6 +1,8 @@
 #include "modules/reports/dossier.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
@@ -205,6 +207,101 @@ nlohmann::ordered_json to_json(const DossierEntry& e) {
   j["path"] = e.path;
   j["content"] = e.content;
   return j;
+}
+
+
+namespace {
+std::string local_date_text(std::time_t t) {
+  std::tm tm{};
+  ::localtime_r(&t, &tm);
+  char buf[16];
+  std::size_t n = std::strftime(buf, sizeof buf, "%Y%m%d", &tm);
+  return std::string(buf, n);
+}
+
+bool link_selects(const ScopeLink& l, const std::string& company, const std::optional<std::string>& department,
+                  bool include_sub) {
+  if (l.name != company) return false;
+  if (!department) return true;
+  if (!l.department) return false;
+  if (*l.department == *department) return true;
+  return include_sub && l.department->starts_with(*department + "/");
+}
+
+// The part of a report name that orders the reports of one episode: date, time and what
+// follows (15 bytes) when a character does not continue there, else the date alone.
+std::string_view choice_key(std::string_view name) {
+  if (name.size() == 15 || (name.size() > 15 && (static_cast<unsigned char>(name[15]) & 0xC0) != 0x80))
+    return name.substr(0, 15);
+  return name.substr(0, 8);
+}
+}  // namespace
+
+core::Result<std::vector<DossierEntry>> dossier_by_scope(const fs::path& root, const std::string& company,
+                                                         const std::optional<std::string>& department,
+                                                         bool include_sub_departments,
+                                                         const std::optional<std::string>& from_date,
+                                                         const std::optional<std::string>& to_date,
+                                                         const ScopePersonLoader& load_links,
+                                                         const std::string& primary_specialty) {
+  std::time_t now = std::time(nullptr);
+  std::string lower = from_date ? *from_date : local_date_text(now - 31536000);
+  std::string upper = to_date ? *to_date : local_date_text(now);
+  std::erase(lower, '-');
+  std::erase(upper, '-');
+
+  int err = 0;
+  Dir rdir = Dir::open(root.native(), &err);
+  std::vector<DirEntry> persons;
+  if (!rdir.valid() || !list_dir(rdir, persons)) {
+    if (rdir.valid()) err = errno;
+    return core::fail(core::error_from_errno(err));
+  }
+  std::vector<DossierEntry> out;
+  std::vector<DirEntry> episodes, files;
+  for (const auto& p : persons) {
+    if (p.name[0] == '.' || p.name[0] == '_' || entry_kind(rdir, p) != EntryKind::Folder) continue;
+    std::string folder = name_text(p.name);
+    auto links = load_links(root, folder);
+    if (!links) return core::fail(std::move(links.error()));
+    if (!*links) continue;
+    bool selected = false;
+    for (const auto& l : **links) selected = selected || link_selects(l, company, department, include_sub_departments);
+    if (!selected) continue;
+    fs::path sdir_path = root / folder / primary_specialty;
+    std::error_code ec;
+    if (!fs::is_directory(sdir_path, ec)) continue;
+    Dir sdir = Dir::open(sdir_path.native(), &err);
+    if (!sdir.valid() || !list_dir(sdir, episodes)) {
+      if (sdir.valid()) err = errno;
+      return core::fail(core::error_from_errno(err));
+    }
+    std::string display = folder.substr(0, folder.find(" ("));
+    for (const auto& e : episodes) {
+      if (e.name[0] == '.' || e.name[0] == '_' || entry_kind(sdir, e) != EntryKind::Folder) continue;
+      Dir edir = sdir.open_child(e.name);
+      std::optional<std::string> chosen;
+      for (std::string_view sub : kReportFolders) {
+        Dir fdir = edir.open_child(sub);
+        if (!fdir.valid() || !list_dir(fdir, files)) continue;
+        for (const auto& f : files) {
+          const std::string& n = f.name;
+          if (!n.ends_with(".md") || n[0] == '.' || n.size() < 8) continue;
+          std::string_view date = std::string_view(n).substr(0, 8);
+          if (!std::all_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+          if (date < std::string_view(lower) || date > std::string_view(upper)) continue;
+          if (!chosen || choice_key(n) > choice_key(*chosen)) chosen = n;
+        }
+      }
+      if (!chosen) continue;
+      std::string episode = name_text(e.name);
+      auto text = read_report_content(root, folder, primary_specialty, episode, *chosen);
+      if (!text) continue;
+      out.push_back({display + "/" + primary_specialty + "/" + episode + "/Reports/" + name_text(*chosen),
+                     std::move(*text)});
+    }
+  }
+  return out;
 }
 
 }  // namespace mv::reports

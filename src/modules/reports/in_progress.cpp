@@ -44,28 +44,6 @@ std::vector<InProgressReport> scan_unreleased_reports(const std::filesystem::pat
 
 namespace {
 
-// Lower-cased organisation name → effective reply deadline in hours.
-std::unordered_map<std::string, std::uint32_t> deadline_map(const std::vector<OrganisationFacts>& orgs) {
-  std::unordered_map<std::string, std::uint32_t> out;
-  for (const auto& o : orgs) {
-    std::uint32_t hours = 48;
-    if (o.deadline_hours) {
-      hours = *o.deadline_hours;
-    } else if (o.refers_through_arbodienst && o.referral_agency_name &&
-               !core::trim_white_space(*o.referral_agency_name).empty()) {
-      std::string agency = core::to_lower(core::trim_white_space(*o.referral_agency_name));
-      for (const auto& a : orgs) {
-        if (a.is_arbodienst && core::to_lower(a.name) == agency) {
-          if (a.deadline_hours) hours = *a.deadline_hours;
-          break;
-        }
-      }
-    }
-    out[core::to_lower(o.name)] = hours;
-  }
-  return out;
-}
-
 // The company of a person: the first active "employed" link, else the first active link,
 // else the first link.
 std::optional<std::string> chosen_company(const std::vector<CompanyLinkFacts>& links) {
@@ -90,7 +68,8 @@ void annotate_in_progress_reports(const std::filesystem::path& root, std::vector
       a = *o.referral_agency_name;
     agency[core::to_lower(o.name)] = std::move(a);
   }
-  auto deadlines = deadline_map(orgs);
+  std::unordered_map<std::string, std::uint32_t> deadlines;
+  for (const auto& o : orgs) deadlines[core::to_lower(o.name)] = o.deadline_hours;
   std::map<std::string, std::optional<std::string>> company_of;
   for (auto& item : items) {
     auto it = company_of.find(item.patient);

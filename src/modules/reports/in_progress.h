@@ -49,9 +49,8 @@ struct CompanyLinkFacts {
 struct OrganisationFacts {
   std::string name;
   bool refers_through_arbodienst = false;  // referral_type arbodienst
-  bool is_arbodienst = false;              // organization_type arbodienst
   std::optional<std::string> referral_agency_name;
-  std::optional<std::uint32_t> deadline_hours;
+  std::uint32_t deadline_hours = 48;  // the effective reply deadline of the organisation
 };
 struct AnnotationSources {
   // The person's company links; none when the person has no record or it cannot be loaded.

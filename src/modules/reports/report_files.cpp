@@ -127,8 +127,8 @@ core::Status rename_patient_folder(const fs::path& root, std::string_view old_na
   return rename_checked(from, to, exists);
 }
 
-core::Status rename_episode_folder(const fs::path& root, std::string_view patient, std::string_view specialty,
-                                   std::string_view old_name, std::string_view new_name) {
+core::Status check_episode_folder_rename(const fs::path& root, std::string_view patient, std::string_view specialty,
+                                         std::string_view old_name, std::string_view new_name) {
   if (core::trim_white_space(old_name).empty() || core::trim_white_space(new_name).empty())
     return core::fail(MavrelError::validation("Episode name cannot be empty"));
   fs::path sdir = root / seg(patient) / seg(specialty);
@@ -140,10 +140,17 @@ core::Status rename_episode_folder(const fs::path& root, std::string_view patien
     return core::fail(MavrelError::file_not_found("Episode folder '" + std::string(old_name) + "' not found"));
   if (!path_is_dir(from))
     return core::fail(MavrelError::validation("'" + std::string(old_name) + "' is not a directory"));
-  fs::path to = sdir / seg(new_name);
-  std::string exists = "An episode folder named '" + std::string(new_name) + "' already exists";
-  if (path_exists(to)) return core::fail(MavrelError::validation(exists));
-  return rename_checked(from, to, exists);
+  if (path_exists(sdir / seg(new_name)))
+    return core::fail(MavrelError::validation("An episode folder named '" + std::string(new_name) + "' already exists"));
+  return {};
+}
+
+core::Status rename_episode_folder(const fs::path& root, std::string_view patient, std::string_view specialty,
+                                   std::string_view old_name, std::string_view new_name) {
+  if (auto st = check_episode_folder_rename(root, patient, specialty, old_name, new_name); !st) return st;
+  fs::path sdir = root / seg(patient) / seg(specialty);
+  return rename_checked(sdir / seg(old_name), sdir / seg(new_name),
+                        "An episode folder named '" + std::string(new_name) + "' already exists");
 }
 
 }  // namespace mv::reports

@@ -37,6 +37,10 @@ core::Status delete_episode_folder(const std::filesystem::path& root, std::strin
 
 core::Status rename_patient_folder(const std::filesystem::path& root, std::string_view old_name,
                                    std::string_view new_name);
+// The checks of an episode folder rename, in their order, without renaming anything.
+core::Status check_episode_folder_rename(const std::filesystem::path& root, std::string_view patient,
+                                         std::string_view specialty, std::string_view old_name,
+                                         std::string_view new_name);
 core::Status rename_episode_folder(const std::filesystem::path& root, std::string_view patient,
                                    std::string_view specialty, std::string_view old_name, std::string_view new_name);
 

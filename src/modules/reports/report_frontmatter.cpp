@@ -414,3 +414,142 @@ nlohmann::ordered_json to_json(const OtherLimitation& v) {
 }
 
 }  // namespace mv::reports
+
+namespace mv::reports {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// One record given as a JSON object (unknown members ignored) or as an array of its member
+// values in declaration order. `read(index, value)` reads one member; `required` members come
+// first.
+template <class Read>
+std::expected<void, std::string> read_json_record(const Json& v, std::string_view name,
+                                                  std::initializer_list<std::string_view> keys, std::size_t required,
+                                                  Read read) {
+  std::vector<const Json*> values(keys.size(), nullptr);
+  if (v.is_object()) {
+    std::size_t i = 0;
+    for (std::string_view k : keys) {
+      auto it = v.find(k);
+      if (it != v.end()) values[i] = &*it;
+      ++i;
+    }
+  } else if (v.is_array()) {
+    if (v.size() < required || v.size() > keys.size())
+      return std::unexpected("invalid length " + std::to_string(v.size()) + ", expected struct " + std::string(name) +
+                             " with " + std::to_string(keys.size()) + " elements");
+    for (std::size_t i = 0; i < v.size(); ++i) values[i] = &v[i];
+  } else {
+    return std::unexpected(core::json_invalid_type(v, "struct " + std::string(name)));
+  }
+  std::size_t i = 0;
+  for (std::string_view k : keys) {
+    if (values[i] == nullptr) {
+      if (i < required) return std::unexpected("missing field `" + std::string(k) + "`");
+    } else if (auto st = read(i, *values[i]); !st) {
+      return st;
+    }
+    ++i;
+  }
+  return {};
+}
+
+std::expected<void, std::string> json_text(const Json& v, std::string& out) {
+  auto s = core::json_to_string(v);
+  if (!s) return std::unexpected(s.error());
+  out = std::move(*s);
+  return {};
+}
+std::expected<void, std::string> json_opt_text(const Json& v, std::optional<std::string>& out) {
+  if (v.is_null()) return {};
+  std::string s;
+  if (auto st = json_text(v, s); !st) return st;
+  out = std::move(s);
+  return {};
+}
+std::expected<void, std::string> json_number(const Json& v, float& out) {
+  if (!v.is_number()) return std::unexpected(core::json_invalid_type(v, "f32"));
+  out = static_cast<float>(v.get<double>());
+  return {};
+}
+std::expected<void, std::string> json_opt_number(const Json& v, std::optional<float>& out) {
+  if (v.is_null()) return {};
+  float f = 0;
+  if (auto st = json_number(v, f); !st) return st;
+  out = f;
+  return {};
+}
+
+}  // namespace
+
+std::expected<HoursLimitation, std::string> hours_limitation_from_json(const nlohmann::json& v) {
+  HoursLimitation h;
+  auto st = read_json_record(v, "HoursLimitation", {"applies", "hours_per_day", "hours_per_week", "reason"}, 1,
+                             [&](std::size_t f, const Json& x) -> std::expected<void, std::string> {
+                               switch (f) {
+                                 case 0: {
+                                   auto b = core::json_to_bool(x);
+                                   if (!b) return std::unexpected(b.error());
+                                   h.applies = *b;
+                                   return {};
+                                 }
+                                 case 1:
+                                   return json_opt_number(x, h.hours_per_day);
+                                 case 2:
+                                   return json_opt_number(x, h.hours_per_week);
+                                 default:
+                                   return json_opt_text(x, h.reason);
+                               }
+                             });
+  if (!st) return std::unexpected(st.error());
+  return h;
+}
+
+namespace {
+std::expected<WorkResumptionDay, std::string> day_from_json(const Json& v) {
+  WorkResumptionDay d;
+  auto st = read_json_record(v, "WorkResumptionDay", {"day", "hours", "note"}, 2,
+                             [&](std::size_t f, const Json& x) -> std::expected<void, std::string> {
+                               if (f == 0) return json_text(x, d.day);
+                               if (f == 1) return json_number(x, d.hours);
+                               return json_opt_text(x, d.note);
+                             });
+  if (!st) return std::unexpected(st.error());
+  return d;
+}
+}  // namespace
+
+std::expected<WorkResumption, std::string> work_resumption_from_json(const nlohmann::json& v) {
+  WorkResumption w;
+  auto st = read_json_record(v, "WorkResumption", {"schedule", "full_day_hours", "reason"}, 0,
+                             [&](std::size_t f, const Json& x) -> std::expected<void, std::string> {
+                               if (f == 0) {
+                                 if (!x.is_array()) return std::unexpected(core::json_invalid_type(x, "a sequence"));
+                                 for (const auto& item : x) {
+                                   auto d = day_from_json(item);
+                                   if (!d) return std::unexpected(d.error());
+                                   w.schedule.push_back(std::move(*d));
+                                 }
+                                 return {};
+                               }
+                               if (f == 1) return json_opt_number(x, w.full_day_hours);
+                               return json_opt_text(x, w.reason);
+                             });
+  if (!st) return std::unexpected(st.error());
+  return w;
+}
+
+std::expected<OtherLimitation, std::string> other_limitation_from_json(const nlohmann::json& v) {
+  OtherLimitation o;
+  auto st = read_json_record(v, "OtherLimitation", {"description", "reason"}, 1,
+                             [&](std::size_t f, const Json& x) -> std::expected<void, std::string> {
+                               if (f == 0) return json_text(x, o.description);
+                               return json_opt_text(x, o.reason);
+                             });
+  if (!st) return std::unexpected(st.error());
+  return o;
+}
+
+}  // namespace mv::reports

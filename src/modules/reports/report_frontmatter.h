@@ -4,6 +4,7 @@
 // form with its tolerant reader, and the work-capacity records in their YAML and JSON forms.
 
 #include <cstdint>
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -82,6 +83,12 @@ ReportFrontmatter report_frontmatter_of_yaml(std::string_view yaml);
 std::optional<HoursLimitation> hours_limitation_from_yaml(const core::YamlNode& node);
 std::optional<WorkResumption> work_resumption_from_yaml(const core::YamlNode& node);
 std::optional<OtherLimitation> other_limitation_from_yaml(const core::YamlNode& node);
+
+// JSON argument forms: an object (unknown members ignored, a missing required member refused)
+// or an array of the member values in declaration order; any number becomes single precision.
+std::expected<HoursLimitation, std::string> hours_limitation_from_json(const nlohmann::json& v);
+std::expected<WorkResumption, std::string> work_resumption_from_json(const nlohmann::json& v);
+std::expected<OtherLimitation, std::string> other_limitation_from_json(const nlohmann::json& v);
 
 // JSON output forms (listings): numbers in the shortest single-precision form, non-finite as
 // null, absent fields and an empty schedule without a key.
