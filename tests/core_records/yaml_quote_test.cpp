@@ -41,6 +41,8 @@ TEST(YamlQuote, TextsAsTheWriterWritesThem) {
       {"line 1\nline 2\n", "|\n  line 1\n  line 2"},
   };
   for (const auto& c : cases) EXPECT_EQ(yaml_quote_text(c.text), c.yaml) << c.text;
+  // Bytes that are not UTF-8 cannot stand in YAML; they become U+FFFD instead of vanishing.
+  EXPECT_EQ(yaml_quote_text("ab\xFF"), "ab\xEF\xBF\xBD");
 }
 
 // Every text the writer writes reads back as the same text, as a value and as a key.
