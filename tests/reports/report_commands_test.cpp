@@ -279,3 +279,72 @@ TEST_F(ReportCommands, VaultWideViews) {
   EXPECT_TRUE(ok("get_dossier_context_by_scope", {{"companyName", "ACME"}, {"department", "HR"},
                                                   {"includeSubDepartments", false}}).empty());
 }
+
+TEST_F(ReportCommands, SpecialtyDefaultsAndMetadataSaveRules) {
+  vault_.write("_meta/specialties.json",
+               R"({"specialties":[{"name":"Lab","hasEpisodes":true,"alwaysCreate":false,"isPrimary":true}]})");
+  json saved = ok("save_report", {{"title", "t"}, {"content", ""}, {"reportType", "letter"}, {"patientName", "P"},
+                                  {"episodeName", "E"}, {"specialty", nullptr}});
+  EXPECT_TRUE(fs::exists(vault_ / "P/Lab/E/Reports" / saved.get<std::string>()));
+  EXPECT_EQ(run("save_report", {{"title", "t"}, {"content", ""}, {"reportType", "letter"}, {"patientName", "P"},
+                                {"episodeName", "E"}, {"specialty", ""}})
+                .message(),
+            "Specialty name cannot be empty");
+
+  // Reading creates nothing, not even a missing vault root.
+  auto none = call("get_episode_metadata", {{"patient", "P"}, {"episode", "E"}, {"vaultPath", (vault_ / "new").string()}});
+  EXPECT_TRUE(none.ok);
+  EXPECT_TRUE(none.value.is_null());
+  EXPECT_FALSE(fs::exists(vault_ / "new"));
+
+  vault_.write("P/Lab/E/episode.md",
+               "---\nfirst_sick_day_date: x\nis_preventative: false\npatient_info: kept\ncase_id: case_1\n"
+               "person_id: old\nclosed_date: '2024-01-01'\nreferences:\n- specialty: S\n  episode: F\n"
+               "created_at: 5\nupdated_at: 6\nzz_extra: 1\n---\n\n");
+  ok("save_episode_metadata", {{"patient", "P"}, {"episode", "E"}, {"firstSickDayDate", "2024-02-02"},
+                               {"isPreventative", true}, {"personId", nullptr}, {"companyName", "Acme"}});
+  json got = ok("get_episode_metadata", {{"patient", "P"}, {"episode", "E"}, {"specialty", "Lab"}});
+  EXPECT_EQ(got["patient_info"], "kept");
+  EXPECT_EQ(got["case_id"], "case_1");
+  EXPECT_FALSE(got.contains("person_id"));
+  EXPECT_EQ(got["company_name"], "Acme");
+  EXPECT_EQ(got["closed_date"], "2024-01-01");
+  EXPECT_EQ(got["references"].size(), 1u);
+  EXPECT_EQ(got["created_at"], 5);
+  EXPECT_EQ(got["zz_extra"], 1);
+  EXPECT_EQ(got["is_preventative"], true);
+
+  vault_.write("P/Lab/Broken/episode.md", "---\nfirst_sick_day_date: [x\n---\n");
+  auto broken = run("save_episode_metadata", {{"patient", "P"}, {"episode", "Broken"}, {"firstSickDayDate", "d"},
+                                              {"isPreventative", false}});
+  EXPECT_EQ(broken.type(), "FrontmatterInvalidYaml");
+  EXPECT_EQ(mv::test::read_file(vault_ / "P/Lab/Broken/episode.md"), "---\nfirst_sick_day_date: [x\n---\n");
+}
+
+TEST_F(ReportCommands, WorkCapacityArgumentForms) {
+  vault_.write("P/Occupational Medicine/E/Reports/r.md", "---\ntitle: r\n---\n\nbody");
+  json base = {{"patient", "P"}, {"episode", "E"}, {"filename", "r.md"}};
+  json a = base;
+  a["hoursLimitation"] = json::array({true, 4, nullptr, "reason"});
+  a["limitations"] = json::array({json::array({"no lifting"})});
+  ok("update_report_work_capacity", a);
+  auto fm = mv::reports::parse_report_frontmatter(vault_ / "P/Occupational Medicine/E/Reports/r.md");
+  ASSERT_TRUE(fm.hours_limitation);
+  EXPECT_EQ(fm.hours_limitation->reason, "reason");
+  EXPECT_EQ(fm.hours_limitation->hours_per_day, 4.0f);
+  ASSERT_TRUE(fm.limitations);
+  EXPECT_EQ((*fm.limitations)[0].description, "no lifting");
+  json too_short = base;
+  too_short["workResumption"] = {{"schedule", nullptr}};
+  EXPECT_FALSE(run("update_report_work_capacity", too_short).ok);
+  json empty = base;
+  empty["hoursLimitation"] = json::array();
+  EXPECT_FALSE(run("update_report_work_capacity", empty).ok);
+  // A call without findings removes them and still stamps the time.
+  ok("update_report_work_capacity", base);
+  fm = mv::reports::parse_report_frontmatter(vault_ / "P/Occupational Medicine/E/Reports/r.md");
+  EXPECT_FALSE(fm.hours_limitation);
+  EXPECT_FALSE(fm.limitations);
+  EXPECT_TRUE(fm.work_capacity_parsed_at);
+  EXPECT_EQ(events().size(), 2u);
+}
