@@ -294,7 +294,8 @@ function xdotool(...args) {
 }
 
 test('File > Exit ends the program with exit code 0', { timeout: 60000 }, async () => {
-  const app = track(spawn(shippedBinary, [], { stdio: ['ignore', 'ignore', 'inherit'], env: privateEnv('exit') }));
+  // Arguments change nothing in the shipped program (it has no automation switch).
+  const app = track(spawn(shippedBinary, ['--automation', 'ignored.md'], { stdio: ['ignore', 'ignore', 'inherit'], env: privateEnv('exit') }));
   const exited = new Promise((resolve) => app.on('exit', (code, signal) => resolve({ code, signal })));
   // The native window carries the title; its menu bar starts at its top left corner.
   const win = await waitFor(
