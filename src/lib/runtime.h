@@ -1,10 +1,8 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
-#include <mutex>
+#include <memory>
 
 namespace mv::lib {
 
@@ -13,8 +11,8 @@ namespace mv::lib {
 // that stay idle for a while end themselves.
 class Runtime {
  public:
-  Runtime() = default;
-  ~Runtime();  // waits for running tasks
+  Runtime();
+  ~Runtime();  // waits for running and queued tasks
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
@@ -23,18 +21,15 @@ class Runtime {
   // Same pool; named apart for blocking file and audio work.
   void spawn_blocking(std::function<void()> task) { spawn(std::move(task)); }
 
+  // Worker threads alive now (busy or idle).
   std::size_t threads() const;
 
- private:
-  void worker_loop();
+  // The pool's shared part; workers keep it alive, so a runtime released from inside one of
+  // its own tasks leaves nothing dangling.
+  struct Pool;
 
-  mutable std::mutex mu_;
-  std::condition_variable cv_;
-  std::condition_variable done_cv_;
-  std::deque<std::function<void()>> queue_;
-  std::size_t threads_ = 0;
-  std::size_t idle_ = 0;
-  bool stopping_ = false;
+ private:
+  std::shared_ptr<Pool> pool_;
 };
 
 }  // namespace mv::lib

@@ -1,0 +1,52 @@
+// The page's settings and library documents in the vault, and export files at places the
+// user picks.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/command.h"
+#include "modules/library/export_file.h"
+#include "modules/library/settings_store.h"
+
+namespace mv::commands {
+
+std::vector<lib::Command> config_storage_commands();
+
+namespace {
+
+using OptText = std::optional<std::string>;
+
+lib::Reply load_settings(const lib::App&, OptText vault_path) {
+  auto text = library::load_settings(vault_path);
+  if (!text) return core::fail(std::move(text.error()));
+  if (!*text) return nlohmann::json(nullptr);
+  return nlohmann::json(std::move(**text));
+}
+
+lib::Reply save_settings(const lib::App&, std::string settings_data, OptText vault_path) {
+  auto saved = library::save_settings(settings_data, vault_path);
+  if (!saved) return core::fail(std::move(saved.error()));
+  return nlohmann::json(nullptr);
+}
+
+lib::Reply write_export_file(const lib::App&, std::string path, std::string content) {
+  auto written = library::write_export_file(path, content);
+  if (!written) return core::fail(std::move(written.error()));
+  return nlohmann::json(nullptr);
+}
+
+}  // namespace
+
+std::vector<lib::Command> config_storage_commands() {
+  using lib::arg;
+  using lib::Mode;
+  return {
+      lib::command("load_settings", Mode::Task, &load_settings, arg<OptText>("vaultPath")),
+      lib::command("save_settings", Mode::Task, &save_settings, arg<std::string>("settingsData"), arg<OptText>("vaultPath")),
+      lib::command("write_export_file", Mode::MainThread, &write_export_file, arg<std::string>("path"),
+                   arg<std::string>("content")),
+  };
+}
+
+}  // namespace mv::commands

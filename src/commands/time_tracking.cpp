@@ -1,0 +1,64 @@
+// The time log commands ("_meta/time_tracking.json").
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/vault_path.h"
+#include "lib/command.h"
+#include "modules/time_tracking/time_log.h"
+
+namespace mv::commands {
+
+std::vector<lib::Command> time_tracking_commands();
+
+namespace {
+
+using lib::App;
+using lib::Reply;
+using OptString = std::optional<std::string>;
+
+Reply get_time_entries(const App&, OptString vault_path) {
+  auto vault = core::resolve_vault_root(vault_path);
+  if (!vault) return core::fail(std::move(vault.error()));
+  auto entries = time_tracking::load_time_entries(*vault);
+  if (!entries) return core::fail(std::move(entries.error()));
+  nlohmann::json out = nlohmann::json::array();
+  for (const auto& e : *entries) out.push_back(nlohmann::json(time_tracking::to_ordered_json(e)));
+  return out;
+}
+
+Reply add_time_entry(const App&, std::string date, std::uint32_t minutes, std::string scope, OptString company_name,
+                     OptString person_name, OptString note, OptString vault_path) {
+  auto vault = core::resolve_vault_root(vault_path);
+  if (!vault) return core::fail(std::move(vault.error()));
+  auto entry = time_tracking::insert_time_entry(*vault, date, minutes, scope, company_name, person_name, note);
+  if (!entry) return core::fail(std::move(entry.error()));
+  return nlohmann::json(time_tracking::to_ordered_json(*entry));
+}
+
+Reply delete_time_entry(const App&, std::string entry_id, OptString vault_path) {
+  auto vault = core::resolve_vault_root(vault_path);
+  if (!vault) return core::fail(std::move(vault.error()));
+  if (auto ok = time_tracking::remove_time_entry(*vault, entry_id); !ok) return core::fail(std::move(ok.error()));
+  return nlohmann::json(nullptr);
+}
+
+}  // namespace
+
+std::vector<lib::Command> time_tracking_commands() {
+  using lib::arg;
+  using lib::command;
+  using lib::Mode;
+  return {
+      command("get_time_entries", Mode::Task, &get_time_entries, arg<OptString>("vaultPath")),
+      command("add_time_entry", Mode::Task, &add_time_entry, arg<std::string>("date"), arg<std::uint32_t>("minutes"),
+              arg<std::string>("scope"), arg<OptString>("companyName"), arg<OptString>("personName"),
+              arg<OptString>("note"), arg<OptString>("vaultPath")),
+      command("delete_time_entry", Mode::Task, &delete_time_entry, arg<std::string>("entryId"),
+              arg<OptString>("vaultPath")),
+  };
+}
+
+}  // namespace mv::commands

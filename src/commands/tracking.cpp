@@ -1,0 +1,114 @@
+// The tracking journal commands of an episode ("tracking.json").
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/vault_path.h"
+#include "lib/command.h"
+#include "modules/tracking/tracking_file.h"
+#include "modules/tracking/tracking_ops.h"
+
+namespace mv::commands {
+
+std::vector<lib::Command> tracking_commands();
+
+namespace {
+
+using lib::App;
+using lib::Reply;
+using OptString = std::optional<std::string>;
+using OptJson = std::optional<nlohmann::json>;
+
+// Resolves the vault root, then the episode folder from the three names.
+core::Result<std::filesystem::path> episode_dir(const std::string& patient, const std::string& specialty,
+                                                const std::string& episode, const OptString& vault_path) {
+  auto vault = core::resolve_vault_root(vault_path);
+  if (!vault) return core::fail(std::move(vault.error()));
+  return tracking::tracking_episode_dir(*vault, patient, specialty, episode);
+}
+
+template <class T>
+nlohmann::json as_json(const T& record) {
+  return nlohmann::json(tracking::to_ordered_json(record));
+}
+
+Reply add_tracking_entry(const App&, std::string patient, std::string specialty, std::string episode, std::string date,
+                         OptString time, std::string kind, std::string title, OptString detail, OptString report_path,
+                         OptJson data, OptString vault_path) {
+  auto dir = episode_dir(patient, specialty, episode, vault_path);
+  if (!dir) return core::fail(std::move(dir.error()));
+  auto entry = tracking::insert_tracking_entry(*dir, date, time, kind, title, detail, report_path, data);
+  if (!entry) return core::fail(std::move(entry.error()));
+  return as_json(*entry);
+}
+
+Reply get_tracking_data(const App&, std::string patient, std::string specialty, std::string episode,
+                        OptString vault_path) {
+  auto dir = episode_dir(patient, specialty, episode, vault_path);
+  if (!dir) return core::fail(std::move(dir.error()));
+  auto file = tracking::load_tracking_file(*dir);
+  if (!file) return core::fail(std::move(file.error()));
+  return as_json(*file);
+}
+
+Reply update_tracking_entry(const App&, std::string patient, std::string specialty, std::string episode,
+                            std::string entry_id, OptString date, OptString time, OptString title, OptString detail,
+                            OptString report_path, std::optional<std::vector<std::string>> attachments, OptJson data,
+                            OptString vault_path) {
+  auto dir = episode_dir(patient, specialty, episode, vault_path);
+  if (!dir) return core::fail(std::move(dir.error()));
+  tracking::EntryChanges changes{std::move(date),        std::move(time),        std::move(title), std::move(detail),
+                                 std::move(report_path), std::move(attachments), std::move(data)};
+  auto entry = tracking::modify_tracking_entry(*dir, entry_id, changes);
+  if (!entry) return core::fail(std::move(entry.error()));
+  return as_json(*entry);
+}
+
+Reply delete_tracking_entry(const App&, std::string patient, std::string specialty, std::string episode,
+                            std::string entry_id, OptString vault_path) {
+  auto dir = episode_dir(patient, specialty, episode, vault_path);
+  if (!dir) return core::fail(std::move(dir.error()));
+  if (auto ok = tracking::remove_tracking_entry(*dir, entry_id); !ok) return core::fail(std::move(ok.error()));
+  return nlohmann::json(nullptr);
+}
+
+Reply set_medication_list(const App&, std::string patient, std::string specialty, std::string episode,
+                          std::vector<tracking::Medication> medications, std::string confirmed_at,
+                          OptString vault_path) {
+  auto dir = episode_dir(patient, specialty, episode, vault_path);
+  if (!dir) return core::fail(std::move(dir.error()));
+  auto file = tracking::replace_medication_list(*dir, std::move(medications), confirmed_at);
+  if (!file) return core::fail(std::move(file.error()));
+  return as_json(*file);
+}
+
+}  // namespace
+
+std::vector<lib::Command> tracking_commands() {
+  using lib::arg;
+  using lib::command;
+  using lib::Mode;
+  return {
+      command("add_tracking_entry", Mode::Task, &add_tracking_entry, arg<std::string>("patient"),
+              arg<std::string>("specialty"), arg<std::string>("episode"), arg<std::string>("date"),
+              arg<OptString>("time"), arg<std::string>("kind"), arg<std::string>("title"), arg<OptString>("detail"),
+              arg<OptString>("reportPath"), arg<OptJson>("data"), arg<OptString>("vaultPath")),
+      command("get_tracking_data", Mode::Task, &get_tracking_data, arg<std::string>("patient"),
+              arg<std::string>("specialty"), arg<std::string>("episode"), arg<OptString>("vaultPath")),
+      command("update_tracking_entry", Mode::Task, &update_tracking_entry, arg<std::string>("patient"),
+              arg<std::string>("specialty"), arg<std::string>("episode"), arg<std::string>("entryId"),
+              arg<OptString>("date"), arg<OptString>("time"), arg<OptString>("title"), arg<OptString>("detail"),
+              arg<OptString>("reportPath"), arg<std::optional<std::vector<std::string>>>("attachments"),
+              arg<OptJson>("data"), arg<OptString>("vaultPath")),
+      command("delete_tracking_entry", Mode::Task, &delete_tracking_entry, arg<std::string>("patient"),
+              arg<std::string>("specialty"), arg<std::string>("episode"), arg<std::string>("entryId"),
+              arg<OptString>("vaultPath")),
+      command("set_medication_list", Mode::Task, &set_medication_list, arg<std::string>("patient"),
+              arg<std::string>("specialty"), arg<std::string>("episode"),
+              arg<std::vector<tracking::Medication>>("medications"), arg<std::string>("confirmedAt"),
+              arg<OptString>("vaultPath")),
+  };
+}
+
+}  // namespace mv::commands

@@ -1,0 +1,51 @@
+#pragma once
+
+// A JSON document as a record reader needs it: object members in document order with
+// repeated keys kept (so a record can refuse a field given twice), scalars as JSON values.
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/value.h"
+
+namespace mv::core {
+
+struct JsonNode {
+  enum class Kind : std::uint8_t { Scalar, Array, Object };
+  Kind kind = Kind::Scalar;
+  nlohmann::json scalar;           // null, boolean, number or string when Scalar
+  std::vector<JsonNode> children;  // Array: items; Object: member values
+  std::vector<std::string> keys;   // Object: keys[i] names children[i]
+
+  bool is_array() const { return kind == Kind::Array; }
+  bool is_object() const { return kind == Kind::Object; }
+  bool is_null() const { return kind == Kind::Scalar && scalar.is_null(); }
+};
+
+inline constexpr std::size_t kJsonDepthLimit = 128;
+
+// Parses a JSON text keeping member order and repeated keys. Refuses a byte-order mark,
+// trailing text and more than 128 nested arrays and objects ("recursion limit exceeded").
+std::expected<JsonNode, std::string> parse_json_node(std::string_view text);
+
+// Parses a JSON text into a generic value (members sorted, a repeated key keeps its last
+// value), with the same limits.
+std::expected<nlohmann::json, std::string> parse_json_text(std::string_view text);
+std::expected<nlohmann::ordered_json, std::string> parse_ordered_json_text(std::string_view text);
+
+// A parsed value as a node (members in the value's order, which for nlohmann::json is sorted).
+JsonNode json_node_from(const nlohmann::json& j);
+// A node as a generic JSON value (a repeated key keeps its last value).
+nlohmann::json json_from_node(const JsonNode& n);
+// A node as a YAML value of the same kind; mappings keep the node's order and repeats.
+Value value_from_json_node(const JsonNode& n);
+
+// "null", "boolean `true`", "integer `5`", "floating point `1.5`", "string \"x\"", "sequence", "map".
+std::string describe_json_node(const JsonNode& n);
+
+}  // namespace mv::core

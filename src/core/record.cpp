@@ -1,0 +1,423 @@
+#include "core/record.h"
+
+#include <limits>
+
+#include "core/json_util.h"
+
+namespace mv::core {
+
+std::unexpected<std::string> YamlCtx::at_map(std::string_view problem) const {
+  std::string out;
+  if (map_path > 0) out = path.path.substr(0, map_path) + ": ";
+  out += problem;
+  out += mark_suffix(map_mark);
+  return std::unexpected(std::move(out));
+}
+
+namespace detail {
+
+std::string unknown_variant(std::string_view found, const std::string_view* texts, std::size_t count) {
+  std::string out = "unknown variant `" + std::string(found) + "`, ";
+  if (count == 0) return out + "there are no variants";
+  if (count == 1) return out + "expected `" + std::string(texts[0]) + "`";
+  if (count == 2) return out + "expected `" + std::string(texts[0]) + "` or `" + std::string(texts[1]) + "`";
+  out += "expected one of ";
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i) out += ", ";
+    out += "`" + std::string(texts[i]) + "`";
+  }
+  return out;
+}
+
+bool yaml_is_null(const YamlNode& n) {
+  if (!n.is_scalar() || n.style != ScalarStyle::Plain) return false;
+  if (n.tag.empty()) return n.text.empty() || is_null_form(n.text);
+  if (n.tag == kTagNull) return is_null_form(n.text);
+  return false;
+}
+
+std::optional<std::string> yaml_bad_null_tag(const YamlNode& n) {
+  if (!n.is_scalar() || n.style != ScalarStyle::Plain || n.tag != kTagNull || is_null_form(n.text)) return std::nullopt;
+  return "invalid value: " + describe_value(Value(n.text)) + ", expected null";
+}
+
+// ---- Records ---------------------------------------------------------------------------------
+
+void RecordBase::add(std::shared_ptr<FieldBase> f) {
+  index_.emplace(f->key, fields_.size());
+  last_ = f;
+  fields_.push_back(std::move(f));
+}
+
+FieldBase& RecordBase::last() { return *last_; }
+
+void RecordBase::set_extra(std::shared_ptr<const ExtraBase> e) {
+  extra_ = std::move(e);
+  extra_pos_ = fields_.size();
+}
+
+const FieldBase* RecordBase::find(std::string_view key) const {
+  auto it = index_.find(key);
+  return it == index_.end() ? nullptr : fields_[it->second].get();
+}
+
+std::size_t RecordBase::position(const FieldBase* f) const {
+  auto it = index_.find(f->key);
+  return it->second;
+}
+
+ReadStatus RecordBase::read_yaml(void* obj, const YamlNode& n, YamlCtx& c) const {
+  if (n.is_mapping() || n.is_empty_plain()) return read_yaml_mapping(obj, n, c);
+  if (n.is_sequence() && !extra_) return read_yaml_sequence(obj, n, c);
+  return c.at(n, "invalid type: " + describe_node(n) + ", expected struct " + name_);
+}
+
+ReadStatus RecordBase::read_yaml_mapping(void* obj, const YamlNode& n, YamlCtx& c) const {
+  // The mapping's own problems carry its path and position.
+  Mark saved_mark = c.map_mark;
+  std::size_t saved_path = c.map_path;
+  c.map_mark = n.mark;
+  c.map_path = c.path.path.size();
+  struct Restore {
+    YamlCtx& c;
+    Mark m;
+    std::size_t p;
+    ~Restore() {
+      c.map_mark = m;
+      c.map_path = p;
+    }
+  } restore{c, saved_mark, saved_path};
+
+  std::vector<char> seen(fields_.size(), 0);
+  std::vector<std::pair<std::string, Value>> pending;
+  for (std::size_t i = 0; i < n.entry_count(); ++i) {
+    const YamlNode& key = n.key(i);
+    if (!key.is_scalar()) return c.at(key, "invalid type: " + describe_node(key) + ", expected field identifier");
+    const YamlNode& value = n.value(i);
+    if (const FieldBase* f = find(key.text)) {
+      std::size_t pos = position(f);
+      if (seen[pos]) return c.at_map("duplicate field `" + key.text + "`");
+      seen[pos] = 1;
+      PathStep step(c.path, key.text);
+      auto st = f->read_yaml(obj, value, c);
+      if (!st) return st;
+    } else if (extra_) {
+      PathStep step(c.path, key.text);
+      auto v = value_from_node(value, c.path);
+      if (!v) return std::unexpected(std::move(v.error()));
+      pending.emplace_back(key.text, std::move(*v));
+    }
+  }
+  for (std::size_t i = 0; i < fields_.size(); ++i)
+    if (fields_[i]->required && !seen[i]) return c.at_map("missing field `" + fields_[i]->key + "`");
+  if (extra_) {
+    if (auto* m = extra_->yaml_map(obj)) {
+      m->clear();
+      for (auto& [k, v] : pending) {
+        if (auto d = find_duplicate_entry(v)) return c.at_map(*d);
+        m->insert_or_assign(k, std::move(v));
+      }
+    } else if (auto* jm = extra_->json_map(obj)) {
+      jm->clear();
+      for (auto& [k, v] : pending) jm->insert_or_assign(k, value_to_json(v));
+    }
+  }
+  return {};
+}
+
+ReadStatus RecordBase::read_yaml_sequence(void* obj, const YamlNode& n, YamlCtx& c) const {
+  std::size_t count = std::min(n.children.size(), fields_.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    PathStep step(c.path, i);
+    auto st = fields_[i]->read_yaml(obj, n.children[i], c);
+    if (!st) return st;
+  }
+  if (n.children.size() < fields_.size())
+    return c.at(n, "invalid length " + std::to_string(n.children.size()) + ", expected struct " + name_ + " with " +
+                       std::to_string(fields_.size()) + " elements");
+  if (n.children.size() > fields_.size())
+    return c.at(n, "invalid length " + std::to_string(n.children.size()) + ", expected sequence of " +
+                       std::to_string(fields_.size()) + " elements");
+  return {};
+}
+
+ReadStatus RecordBase::read_json(void* obj, const JsonNode& n) const {
+  if (n.is_object()) return read_json_object(obj, n);
+  if (n.is_array() && !extra_) return read_json_array(obj, n);
+  return std::unexpected("invalid type: " + describe_json_node(n) + ", expected struct " + name_);
+}
+
+ReadStatus RecordBase::read_json_object(void* obj, const JsonNode& n) const {
+  std::vector<char> seen(fields_.size(), 0);
+  std::vector<std::pair<std::string_view, const JsonNode*>> pending;
+  for (std::size_t i = 0; i < n.children.size(); ++i) {
+    const std::string& key = n.keys[i];
+    if (const FieldBase* f = find(key)) {
+      std::size_t pos = position(f);
+      if (seen[pos]) return std::unexpected("duplicate field `" + key + "`");
+      seen[pos] = 1;
+      auto st = f->read_json(obj, n.children[i]);
+      if (!st) return st;
+    } else if (extra_) {
+      pending.emplace_back(key, &n.children[i]);
+    }
+  }
+  for (std::size_t i = 0; i < fields_.size(); ++i)
+    if (fields_[i]->required && !seen[i]) return std::unexpected("missing field `" + fields_[i]->key + "`");
+  if (extra_) {
+    if (auto* m = extra_->yaml_map(obj)) {
+      m->clear();
+      for (auto [k, node] : pending) {
+        Value v = value_from_json_node(*node);
+        if (auto d = find_duplicate_entry(v)) return std::unexpected(std::move(*d));
+        m->insert_or_assign(std::string(k), std::move(v));
+      }
+    } else if (auto* jm = extra_->json_map(obj)) {
+      jm->clear();
+      for (auto [k, node] : pending) jm->insert_or_assign(std::string(k), json_from_node(*node));
+    }
+  }
+  return {};
+}
+
+ReadStatus RecordBase::read_json_array(void* obj, const JsonNode& n) const {
+  std::size_t count = std::min(n.children.size(), fields_.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    auto st = fields_[i]->read_json(obj, n.children[i]);
+    if (!st) return st;
+  }
+  if (n.children.size() < fields_.size())
+    return std::unexpected("invalid length " + std::to_string(n.children.size()) + ", expected struct " + name_ +
+                           " with " + std::to_string(fields_.size()) + " elements");
+  if (n.children.size() > fields_.size())
+    return std::unexpected("invalid length " + std::to_string(n.children.size()) + ", expected fewer elements in array");
+  return {};
+}
+
+Value RecordBase::write(const void* obj) const {
+  Value::Mapping out;
+  out.reserve(fields_.size() + 4);
+  auto write_extra = [&] {
+    if (!extra_) return;
+    if (const auto* m = extra_->yaml_map(obj)) {
+      for (const auto& [k, v] : *m) out.emplace_back(Value(k), v);
+    } else if (const auto* jm = extra_->json_map(obj)) {
+      for (const auto& [k, v] : *jm) out.emplace_back(Value(k), value_from_json(v));
+    }
+  };
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (extra_pos_ == i) write_extra();
+    if (auto v = fields_[i]->write(obj, absent_)) out.emplace_back(Value(fields_[i]->key), std::move(*v));
+  }
+  if (extra_pos_ == fields_.size()) write_extra();
+  return Value(std::move(out));
+}
+
+// ---- Documents -------------------------------------------------------------------------------
+
+ReadStatus read_yaml_text(std::string_view yaml, bool empty_as_mapping, void* obj, YamlReader reader) {
+  auto doc = parse_yaml_document(yaml);
+  if (!doc) return std::unexpected(std::move(doc.error()));
+  YamlCtx c;
+  if (!doc->root) {
+    if (!empty_as_mapping) return std::unexpected(std::string(kEofWhileParsing));
+    YamlNode empty;
+    empty.kind = YamlNode::Kind::Mapping;
+    empty.mark = doc->end;
+    auto st = reader(obj, empty, c);
+    if (!st) return st;
+  } else {
+    auto st = reader(obj, *doc->root, c);
+    if (!st) return st;
+  }
+  if (doc->more_documents) return std::unexpected(std::string(kMoreThanOneDocument));
+  return {};
+}
+
+ReadStatus read_json_text(std::string_view json, void* obj, ReadStatus (*reader)(void*, const JsonNode&)) {
+  auto node = parse_json_node(json);
+  if (!node) return std::unexpected(std::move(node.error()));
+  return reader(obj, *node);
+}
+
+}  // namespace detail
+
+// ---- Scalar codecs -------------------------------------------------------------------------
+
+namespace {
+
+std::string invalid_type(const YamlNode& n, std::string_view expected) {
+  return "invalid type: " + describe_node(n) + ", expected " + std::string(expected);
+}
+
+std::string json_invalid(const JsonNode& n, std::string_view expected) {
+  return "invalid type: " + describe_json_node(n) + ", expected " + std::string(expected);
+}
+
+// A scalar typed as a general value reads it, for the number and boolean fields: standard
+// tags type it (or fail), plain scalars are resolved, other scalars are texts.
+std::expected<Value, std::string> typed_scalar(const YamlNode& n, YamlCtx& c) {
+  if (!n.is_scalar()) return Value();  // callers handle collections before
+  if (n.tag == kTagBool || n.tag == kTagInt || n.tag == kTagFloat || n.tag == kTagNull) {
+    YamlNode copy = n;
+    ReadPath p = c.path;
+    return value_from_node(copy, p);
+  }
+  if (n.style == ScalarStyle::Plain && (n.tag.empty() || n.has_local_tag())) {
+    auto v = resolve_plain_scalar(n.text);
+    if (!v) return std::unexpected(c.path.at(n.mark, v.error()));
+    return v;
+  }
+  return Value(n.text);
+}
+
+template <class U>
+ReadStatus read_unsigned(U& out, const YamlNode& n, YamlCtx& c, std::string_view name) {
+  if (!n.is_scalar()) return c.at(n, invalid_type(n, name));
+  auto v = typed_scalar(n, c);
+  if (!v) return std::unexpected(std::move(v.error()));
+  if (v->kind() == Value::Kind::UInt) {
+    if (v->as_uint() > std::numeric_limits<U>::max())
+      return c.at(n, "invalid value: " + describe_value(*v) + ", expected " + std::string(name));
+    out = static_cast<U>(v->as_uint());
+    return {};
+  }
+  if (v->kind() == Value::Kind::Int) return c.at(n, "invalid value: " + describe_value(*v) + ", expected " + std::string(name));
+  return c.at(n, "invalid type: " + describe_value(*v) + ", expected " + std::string(name));
+}
+
+}  // namespace
+
+ReadStatus Codec<std::string>::read(std::string& out, const YamlNode& n, YamlCtx& c) {
+  if (!n.is_scalar()) return c.at(n, invalid_type(n, "a string"));
+  out = n.text;
+  return {};
+}
+ReadStatus Codec<std::string>::read(std::string& out, const JsonNode& n) {
+  if (n.kind != JsonNode::Kind::Scalar || !n.scalar.is_string()) return std::unexpected(json_invalid(n, "a string"));
+  out = n.scalar.get_ref<const std::string&>();
+  return {};
+}
+Value Codec<std::string>::write(const std::string& v) { return Value(v); }
+
+ReadStatus Codec<bool>::read(bool& out, const YamlNode& n, YamlCtx& c) {
+  if (!n.is_scalar()) return c.at(n, invalid_type(n, "a boolean"));
+  auto v = typed_scalar(n, c);
+  if (!v) return std::unexpected(std::move(v.error()));
+  if (!v->is_bool()) return c.at(n, "invalid type: " + describe_value(*v) + ", expected a boolean");
+  out = v->as_bool();
+  return {};
+}
+ReadStatus Codec<bool>::read(bool& out, const JsonNode& n) {
+  if (n.kind != JsonNode::Kind::Scalar) return std::unexpected(json_invalid(n, "a boolean"));
+  auto r = json_to_bool(n.scalar);
+  if (!r) return std::unexpected(std::move(r.error()));
+  out = *r;
+  return {};
+}
+Value Codec<bool>::write(const bool& v) { return Value(v); }
+
+ReadStatus Codec<std::uint32_t>::read(std::uint32_t& out, const YamlNode& n, YamlCtx& c) {
+  return read_unsigned(out, n, c, "u32");
+}
+ReadStatus Codec<std::uint32_t>::read(std::uint32_t& out, const JsonNode& n) {
+  if (n.kind != JsonNode::Kind::Scalar) return std::unexpected(json_invalid(n, "u32"));
+  auto r = json_to_u32(n.scalar);
+  if (!r) return std::unexpected(std::move(r.error()));
+  out = *r;
+  return {};
+}
+Value Codec<std::uint32_t>::write(const std::uint32_t& v) { return Value(static_cast<unsigned long long>(v)); }
+
+ReadStatus Codec<std::uint64_t>::read(std::uint64_t& out, const YamlNode& n, YamlCtx& c) {
+  return read_unsigned(out, n, c, "u64");
+}
+ReadStatus Codec<std::uint64_t>::read(std::uint64_t& out, const JsonNode& n) {
+  if (n.kind != JsonNode::Kind::Scalar) return std::unexpected(json_invalid(n, "u64"));
+  auto r = json_to_u64(n.scalar);
+  if (!r) return std::unexpected(std::move(r.error()));
+  out = *r;
+  return {};
+}
+Value Codec<std::uint64_t>::write(const std::uint64_t& v) { return Value(static_cast<unsigned long long>(v)); }
+
+ReadStatus Codec<std::int64_t>::read(std::int64_t& out, const YamlNode& n, YamlCtx& c) {
+  if (!n.is_scalar()) return c.at(n, invalid_type(n, "i64"));
+  auto v = typed_scalar(n, c);
+  if (!v) return std::unexpected(std::move(v.error()));
+  if (v->kind() == Value::Kind::Int) {
+    out = v->as_int();
+    return {};
+  }
+  if (v->kind() == Value::Kind::UInt) {
+    if (v->as_uint() > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      return c.at(n, "invalid value: " + describe_value(*v) + ", expected i64");
+    out = static_cast<std::int64_t>(v->as_uint());
+    return {};
+  }
+  return c.at(n, "invalid type: " + describe_value(*v) + ", expected i64");
+}
+ReadStatus Codec<std::int64_t>::read(std::int64_t& out, const JsonNode& n) {
+  if (n.kind != JsonNode::Kind::Scalar) return std::unexpected(json_invalid(n, "i64"));
+  auto r = json_to_i64(n.scalar);
+  if (!r) return std::unexpected(std::move(r.error()));
+  out = *r;
+  return {};
+}
+Value Codec<std::int64_t>::write(const std::int64_t& v) { return Value(static_cast<long long>(v)); }
+
+ReadStatus Codec<double>::read(double& out, const YamlNode& n, YamlCtx& c) {
+  if (!n.is_scalar()) return c.at(n, invalid_type(n, "f64"));
+  bool float_form = (n.style == ScalarStyle::Plain && (n.tag.empty() || n.has_local_tag())) || n.tag == kTagFloat;
+  if (float_form) {
+    if (auto f = parse_yaml_float(n.text)) {
+      out = *f;
+      return {};
+    }
+    if (n.tag == kTagFloat) return c.at(n, "invalid value: " + describe_value(Value(n.text)) + ", expected a float");
+  }
+  auto v = typed_scalar(n, c);
+  if (!v) return std::unexpected(std::move(v.error()));
+  if (v->is_number()) {
+    out = v->as_double();
+    return {};
+  }
+  return c.at(n, "invalid type: " + describe_value(*v) + ", expected f64");
+}
+ReadStatus Codec<double>::read(double& out, const JsonNode& n) {
+  if (n.kind != JsonNode::Kind::Scalar) return std::unexpected(json_invalid(n, "f64"));
+  auto r = json_to_f64(n.scalar);
+  if (!r) return std::unexpected(std::move(r.error()));
+  out = *r;
+  return {};
+}
+Value Codec<double>::write(const double& v) { return Value(v); }
+
+ReadStatus Codec<Value>::read(Value& out, const YamlNode& n, YamlCtx& c) {
+  auto v = value_from_node(n, c.path);
+  if (!v) return std::unexpected(std::move(v.error()));
+  if (auto d = find_duplicate_entry(*v)) return c.at(n, *d);
+  out = std::move(*v);
+  return {};
+}
+ReadStatus Codec<Value>::read(Value& out, const JsonNode& n) {
+  Value v = value_from_json_node(n);
+  if (auto d = find_duplicate_entry(v)) return std::unexpected(std::move(*d));
+  out = std::move(v);
+  return {};
+}
+Value Codec<Value>::write(const Value& v) { return v; }
+
+ReadStatus Codec<nlohmann::json>::read(nlohmann::json& out, const YamlNode& n, YamlCtx& c) {
+  auto v = value_from_node(n, c.path);
+  if (!v) return std::unexpected(std::move(v.error()));
+  out = value_to_json(*v);
+  return {};
+}
+ReadStatus Codec<nlohmann::json>::read(nlohmann::json& out, const JsonNode& n) {
+  out = json_from_node(n);
+  return {};
+}
+Value Codec<nlohmann::json>::write(const nlohmann::json& v) { return value_from_json(v); }
+
+}  // namespace mv::core

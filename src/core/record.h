@@ -1,0 +1,569 @@
+#pragma once
+
+// Record types of the vault, declared once and read and written by that one description, in
+// YAML (front matter) and in JSON (files and the page) alike: the same field order, the same
+// omissions, the same place of the catch-all map.
+//
+// Declaring a record:
+//
+//   enum class ReportStatus { Generating, Failed, ReadyForReview };
+//   template <> struct mv::core::EnumTexts<ReportStatus> {
+//     static constexpr std::string_view texts[] = {"generating", "failed", "ready_for_review"};
+//   };
+//
+//   struct CompanyLink {
+//     std::string name;
+//     std::optional<std::string> department;
+//     bool active = true;                    // the initial value is the default of an absent key
+//     std::string relationship = "employed";
+//     static const core::Record<CompanyLink>& record_spec();
+//   };
+//
+//   struct Person {
+//     std::string name;
+//     std::vector<CompanyLink> companies;
+//     std::vector<std::string> treaters;
+//     std::optional<ReportStatus> status;
+//     std::map<std::string, core::Value> extra_fields;
+//     static const core::Record<Person>& record_spec();
+//   };
+//
+//   // in the .cpp (a function-local constant, built once):
+//   const core::Record<CompanyLink>& CompanyLink::record_spec() {
+//     static const auto spec = core::Record<CompanyLink>("CompanyLink")   // absent optionals → null
+//         .required("name", &CompanyLink::name)
+//         .field("department", &CompanyLink::department)
+//         .field("active", &CompanyLink::active)
+//         .field("relationship", &CompanyLink::relationship);
+//     return spec;
+//   }
+//   const core::Record<Person>& Person::record_spec() {
+//     static const auto spec = core::Record<Person>("Person", core::Absent::Omit)
+//         .required("name", &Person::name)
+//         .field("companies", &Person::companies)
+//         .field("treaters", &Person::treaters).omit_when_empty()
+//         .field("status", &Person::status)
+//         .catch_all(&Person::extra_fields)       // placed after the fields declared so far
+//         .empty_document_as_mapping();           // an empty front matter: "missing field `name`"
+//     return spec;
+//   }
+//
+//   auto p = core::from_yaml_text<Person>(yaml);      // std::expected<Person, std::string>
+//   auto y = core::to_yaml_text(*p);                   // std::expected<std::string, std::string>
+//   auto j = core::to_json_value(*p);                  // nlohmann::ordered_json, field order
+//   auto q = core::from_json_value<Person>(json);      // members taken in the object's (sorted) order
+//   auto r = core::from_json_text<Person>(text);       // document order, repeated fields refused
+//
+// Field kinds: std::string, bool, std::uint32_t, std::uint64_t, std::int64_t, double, Value,
+// nlohmann::json, enums with EnumTexts, records, std::vector<X>, std::map<std::string, X> and
+// std::optional<X> of each. `required` fields fail with "missing field `k`" when absent; every
+// other field keeps its initial value when its key is absent (std::optional: none). Messages
+// are those of the YAML and JSON readers: "duplicate field `k`", "invalid type: …, expected …",
+// with the key path ("companies[0].name: ") and " at line L column C" in YAML.
+
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/json_node.h"
+#include "core/value.h"
+#include "core/yaml_emit.h"
+#include "core/yaml_node.h"
+
+namespace mv::core {
+
+using ReadStatus = std::expected<void, std::string>;
+
+// Where the YAML reader is: the key path, and the mapping being read (problems of the mapping
+// as a whole carry its path and position).
+struct YamlCtx {
+  ReadPath path;
+  Mark map_mark;
+  std::size_t map_path = 0;
+  std::unexpected<std::string> at(const YamlNode& n, std::string_view problem) const {
+    return std::unexpected(path.at(n.mark, problem));
+  }
+  std::unexpected<std::string> at_map(std::string_view problem) const;
+};
+
+// The texts of an enumeration, in declaration order (the enumerators are 0, 1, 2, …):
+//   template <> struct mv::core::EnumTexts<E> { static constexpr std::string_view texts[] = {…}; };
+template <class E>
+struct EnumTexts;
+
+template <class E>
+concept TextEnum = std::is_enum_v<E> && requires { EnumTexts<E>::texts; };
+
+template <TextEnum E>
+std::string_view enum_text(E e) {
+  return EnumTexts<E>::texts[static_cast<std::size_t>(e)];
+}
+template <TextEnum E>
+std::optional<E> enum_from_text(std::string_view s) {
+  std::size_t i = 0;
+  for (std::string_view t : EnumTexts<E>::texts) {
+    if (t == s) return static_cast<E>(i);
+    ++i;
+  }
+  return std::nullopt;
+}
+
+template <class T>
+class Record;
+
+template <class T>
+concept IsRecord = requires {
+  { T::record_spec() } -> std::convertible_to<const Record<T>&>;
+};
+
+// How an absent optional field is written.
+enum class Absent : std::uint8_t { Null, Omit };
+
+namespace detail {
+
+enum class WriteRule : std::uint8_t { Default, Null, Omit, NotEmpty, OnlyTrue };
+
+struct FieldBase {
+  std::string key;
+  bool required = false;
+  WriteRule rule = WriteRule::Default;
+  virtual ~FieldBase() = default;
+  virtual ReadStatus read_yaml(void* obj, const YamlNode& n, YamlCtx& c) const = 0;
+  virtual ReadStatus read_json(void* obj, const JsonNode& n) const = 0;
+  // None: the key is not written.
+  virtual std::optional<Value> write(const void* obj, Absent absent) const = 0;
+};
+
+struct ExtraBase {
+  virtual ~ExtraBase() = default;
+  virtual std::map<std::string, Value>* yaml_map(void*) const { return nullptr; }
+  virtual std::map<std::string, nlohmann::json>* json_map(void*) const { return nullptr; }
+  virtual const std::map<std::string, Value>* yaml_map(const void*) const { return nullptr; }
+  virtual const std::map<std::string, nlohmann::json>* json_map(const void*) const { return nullptr; }
+};
+
+class RecordBase {
+ public:
+  RecordBase(std::string_view name, Absent absent) : name_(name), absent_(absent) {}
+  const std::string& name() const { return name_; }
+  bool has_catch_all() const { return extra_ != nullptr; }
+  bool reads_empty_document_as_mapping() const { return empty_doc_mapping_; }
+
+  ReadStatus read_yaml(void* obj, const YamlNode& n, YamlCtx& c) const;
+  ReadStatus read_json(void* obj, const JsonNode& n) const;
+  Value write(const void* obj) const;
+
+ protected:
+  void add(std::shared_ptr<FieldBase> f);
+  FieldBase& last();
+  void set_extra(std::shared_ptr<const ExtraBase> e);
+
+  std::string name_;
+  Absent absent_;
+  bool empty_doc_mapping_ = false;
+  std::vector<std::shared_ptr<const FieldBase>> fields_;
+  std::shared_ptr<FieldBase> last_;
+  std::map<std::string, std::size_t, std::less<>> index_;
+  std::shared_ptr<const ExtraBase> extra_;
+  std::size_t extra_pos_ = 0;
+
+ private:
+  const FieldBase* find(std::string_view key) const;
+  std::size_t position(const FieldBase* f) const;
+  ReadStatus read_yaml_mapping(void* obj, const YamlNode& n, YamlCtx& c) const;
+  ReadStatus read_yaml_sequence(void* obj, const YamlNode& n, YamlCtx& c) const;
+  ReadStatus read_json_object(void* obj, const JsonNode& n) const;
+  ReadStatus read_json_array(void* obj, const JsonNode& n) const;
+};
+
+// Messages shared by the codecs.
+std::string unknown_variant(std::string_view found, const std::string_view* texts, std::size_t count);
+bool yaml_is_null(const YamlNode& n);
+// A plain scalar tagged !!null whose text is no null form: the mapping's problem.
+std::optional<std::string> yaml_bad_null_tag(const YamlNode& n);
+
+}  // namespace detail
+
+// ---- Codecs: how one member type is read and written ----------------------------------------
+
+template <class M, class Enable = void>
+struct Codec;
+
+#define MV_SCALAR_CODEC(M)                                                 \
+  template <>                                                              \
+  struct Codec<M> {                                                        \
+    static ReadStatus read(M& out, const YamlNode& n, YamlCtx& c);         \
+    static ReadStatus read(M& out, const JsonNode& n);                     \
+    static Value write(const M& v);                                        \
+  }
+
+MV_SCALAR_CODEC(std::string);
+MV_SCALAR_CODEC(bool);
+MV_SCALAR_CODEC(std::uint32_t);
+MV_SCALAR_CODEC(std::uint64_t);
+MV_SCALAR_CODEC(std::int64_t);
+MV_SCALAR_CODEC(double);
+MV_SCALAR_CODEC(Value);
+MV_SCALAR_CODEC(nlohmann::json);
+#undef MV_SCALAR_CODEC
+
+template <class M>
+struct Codec<std::optional<M>> {
+  static ReadStatus read(std::optional<M>& out, const YamlNode& n, YamlCtx& c) {
+    if (auto bad = detail::yaml_bad_null_tag(n)) return c.at_map(*bad);
+    if (detail::yaml_is_null(n)) {
+      out.reset();
+      return {};
+    }
+    M v{};
+    auto st = Codec<M>::read(v, n, c);
+    if (!st) return st;
+    out = std::move(v);
+    return {};
+  }
+  static ReadStatus read(std::optional<M>& out, const JsonNode& n) {
+    if (n.is_null()) {
+      out.reset();
+      return {};
+    }
+    M v{};
+    auto st = Codec<M>::read(v, n);
+    if (!st) return st;
+    out = std::move(v);
+    return {};
+  }
+  static Value write(const std::optional<M>& v) { return v ? Codec<M>::write(*v) : Value(); }
+};
+
+template <class M>
+struct Codec<std::vector<M>> {
+  static ReadStatus read(std::vector<M>& out, const YamlNode& n, YamlCtx& c) {
+    out.clear();
+    if (n.is_empty_plain()) return {};
+    if (!n.is_sequence()) return c.at(n, "invalid type: " + describe_node(n) + ", expected a sequence");
+    out.reserve(n.children.size());
+    for (std::size_t i = 0; i < n.children.size(); ++i) {
+      PathStep step(c.path, i);
+      M v{};
+      auto st = Codec<M>::read(v, n.children[i], c);
+      if (!st) return st;
+      out.push_back(std::move(v));
+    }
+    return {};
+  }
+  static ReadStatus read(std::vector<M>& out, const JsonNode& n) {
+    out.clear();
+    if (!n.is_array()) return std::unexpected("invalid type: " + describe_json_node(n) + ", expected a sequence");
+    out.reserve(n.children.size());
+    for (const auto& item : n.children) {
+      M v{};
+      auto st = Codec<M>::read(v, item);
+      if (!st) return st;
+      out.push_back(std::move(v));
+    }
+    return {};
+  }
+  static Value write(const std::vector<M>& v) {
+    Value::Sequence items;
+    items.reserve(v.size());
+    for (const auto& item : v) items.push_back(Codec<M>::write(item));
+    return Value(std::move(items));
+  }
+};
+
+template <class M>
+struct Codec<std::map<std::string, M>> {
+  static ReadStatus read(std::map<std::string, M>& out, const YamlNode& n, YamlCtx& c) {
+    out.clear();
+    if (n.is_empty_plain()) return {};
+    if (!n.is_mapping()) return c.at(n, "invalid type: " + describe_node(n) + ", expected a map");
+    for (std::size_t i = 0; i < n.entry_count(); ++i) {
+      std::string key;
+      auto ks = Codec<std::string>::read(key, n.key(i), c);
+      if (!ks) return ks;
+      PathStep step(c.path, key);
+      M v{};
+      auto st = Codec<M>::read(v, n.value(i), c);
+      if (!st) return st;
+      out.insert_or_assign(std::move(key), std::move(v));
+    }
+    return {};
+  }
+  static ReadStatus read(std::map<std::string, M>& out, const JsonNode& n) {
+    out.clear();
+    if (!n.is_object()) return std::unexpected("invalid type: " + describe_json_node(n) + ", expected a map");
+    for (std::size_t i = 0; i < n.children.size(); ++i) {
+      M v{};
+      auto st = Codec<M>::read(v, n.children[i]);
+      if (!st) return st;
+      out.insert_or_assign(n.keys[i], std::move(v));
+    }
+    return {};
+  }
+  static Value write(const std::map<std::string, M>& v) {
+    Value::Mapping entries;
+    entries.reserve(v.size());
+    for (const auto& [k, item] : v) entries.emplace_back(Value(k), Codec<M>::write(item));
+    return Value(std::move(entries));
+  }
+};
+
+template <TextEnum E>
+struct Codec<E> {
+  static constexpr std::size_t count = std::size(EnumTexts<E>::texts);
+  static ReadStatus set(E& out, std::string_view s, std::string& error) {
+    if (auto e = enum_from_text<E>(s)) {
+      out = *e;
+      return {};
+    }
+    error = detail::unknown_variant(s, EnumTexts<E>::texts, count);
+    return std::unexpected(error);
+  }
+  static ReadStatus read(E& out, const YamlNode& n, YamlCtx& c) {
+    if (!n.is_scalar()) return c.at(n, "invalid type: " + describe_node(n) + ", expected string or map");
+    std::string error;
+    if (set(out, n.text, error)) return {};
+    return c.at(n, error);
+  }
+  static ReadStatus read(E& out, const JsonNode& n) {
+    if (n.kind != JsonNode::Kind::Scalar || !n.scalar.is_string())
+      return std::unexpected("invalid type: " + describe_json_node(n) + ", expected string or map");
+    std::string error;
+    return set(out, n.scalar.template get_ref<const std::string&>(), error);
+  }
+  static Value write(const E& v) { return Value(enum_text(v)); }
+};
+
+template <IsRecord R>
+struct Codec<R> {
+  static ReadStatus read(R& out, const YamlNode& n, YamlCtx& c) { return R::record_spec().read_yaml(&out, n, c); }
+  static ReadStatus read(R& out, const JsonNode& n) { return R::record_spec().read_json(&out, n); }
+  static Value write(const R& v) { return R::record_spec().write(&v); }
+};
+
+namespace detail {
+
+template <class M>
+struct FieldTraits {
+  static bool absent(const M&) { return false; }
+  static bool empty(const M&) { return false; }
+  static bool falsy(const M&) { return false; }
+};
+template <class M>
+struct FieldTraits<std::optional<M>> {
+  static bool absent(const std::optional<M>& v) { return !v.has_value(); }
+  static bool empty(const std::optional<M>& v) { return !v || FieldTraits<M>::empty(*v); }
+  static bool falsy(const std::optional<M>& v) { return !v || FieldTraits<M>::falsy(*v); }
+};
+template <class M>
+struct FieldTraits<std::vector<M>> {
+  static bool absent(const std::vector<M>&) { return false; }
+  static bool empty(const std::vector<M>& v) { return v.empty(); }
+  static bool falsy(const std::vector<M>&) { return false; }
+};
+template <class M>
+struct FieldTraits<std::map<std::string, M>> {
+  static bool absent(const std::map<std::string, M>&) { return false; }
+  static bool empty(const std::map<std::string, M>& v) { return v.empty(); }
+  static bool falsy(const std::map<std::string, M>&) { return false; }
+};
+template <>
+struct FieldTraits<bool> {
+  static bool absent(bool) { return false; }
+  static bool empty(bool) { return false; }
+  static bool falsy(bool v) { return !v; }
+};
+template <>
+struct FieldTraits<std::string> {
+  static bool absent(const std::string&) { return false; }
+  static bool empty(const std::string& v) { return v.empty(); }
+  static bool falsy(const std::string&) { return false; }
+};
+
+template <class T, class M>
+struct MemberField final : FieldBase {
+  M T::*member;
+  explicit MemberField(M T::*m) : member(m) {}
+  ReadStatus read_yaml(void* obj, const YamlNode& n, YamlCtx& c) const override {
+    return Codec<M>::read(static_cast<T*>(obj)->*member, n, c);
+  }
+  ReadStatus read_json(void* obj, const JsonNode& n) const override {
+    return Codec<M>::read(static_cast<T*>(obj)->*member, n);
+  }
+  std::optional<Value> write(const void* obj, Absent absent) const override {
+    const M& v = static_cast<const T*>(obj)->*member;
+    if (FieldTraits<M>::absent(v)) {
+      if (rule == WriteRule::Null) return Value();
+      if (rule == WriteRule::Omit || rule == WriteRule::NotEmpty || rule == WriteRule::OnlyTrue) return std::nullopt;
+      return absent == Absent::Null ? std::optional<Value>(Value()) : std::nullopt;
+    }
+    if (rule == WriteRule::NotEmpty && FieldTraits<M>::empty(v)) return std::nullopt;
+    if (rule == WriteRule::OnlyTrue && FieldTraits<M>::falsy(v)) return std::nullopt;
+    return Codec<M>::write(v);
+  }
+};
+
+template <class T>
+struct YamlExtra final : ExtraBase {
+  std::map<std::string, Value> T::*member;
+  explicit YamlExtra(std::map<std::string, Value> T::*m) : member(m) {}
+  std::map<std::string, Value>* yaml_map(void* o) const override { return &(static_cast<T*>(o)->*member); }
+  const std::map<std::string, Value>* yaml_map(const void* o) const override {
+    return &(static_cast<const T*>(o)->*member);
+  }
+};
+
+template <class T>
+struct JsonExtra final : ExtraBase {
+  std::map<std::string, nlohmann::json> T::*member;
+  explicit JsonExtra(std::map<std::string, nlohmann::json> T::*m) : member(m) {}
+  std::map<std::string, nlohmann::json>* json_map(void* o) const override { return &(static_cast<T*>(o)->*member); }
+  const std::map<std::string, nlohmann::json>* json_map(const void* o) const override {
+    return &(static_cast<const T*>(o)->*member);
+  }
+};
+
+}  // namespace detail
+
+// A field with its own reader and writer, for the few fields no codec fits.
+template <class T>
+struct CustomField {
+  std::function<ReadStatus(T&, const YamlNode&, YamlCtx&)> read_yaml;
+  std::function<ReadStatus(T&, const JsonNode&)> read_json;
+  std::function<std::optional<Value>(const T&)> write;  // none: the key is not written
+};
+
+namespace detail {
+template <class T>
+struct CustomFieldImpl final : FieldBase {
+  CustomField<T> f;
+  explicit CustomFieldImpl(CustomField<T> x) : f(std::move(x)) {}
+  ReadStatus read_yaml(void* obj, const YamlNode& n, YamlCtx& c) const override {
+    return f.read_yaml(*static_cast<T*>(obj), n, c);
+  }
+  ReadStatus read_json(void* obj, const JsonNode& n) const override { return f.read_json(*static_cast<T*>(obj), n); }
+  std::optional<Value> write(const void* obj, Absent) const override { return f.write(*static_cast<const T*>(obj)); }
+};
+}  // namespace detail
+
+template <class T>
+class Record : public detail::RecordBase {
+ public:
+  // `name` is the type's name in messages ("expected struct <name>"); `absent` says how the
+  // absent optional fields are written unless a field says otherwise.
+  explicit Record(std::string_view name, Absent absent = Absent::Null) : RecordBase(name, absent) {}
+
+  template <class M>
+  Record& required(std::string_view key, M T::*member) {
+    auto f = std::make_shared<detail::MemberField<T, M>>(member);
+    f->key = std::string(key);
+    f->required = true;
+    add(std::move(f));
+    return *this;
+  }
+  template <class M>
+  Record& field(std::string_view key, M T::*member) {
+    auto f = std::make_shared<detail::MemberField<T, M>>(member);
+    f->key = std::string(key);
+    add(std::move(f));
+    return *this;
+  }
+  Record& custom(std::string_view key, CustomField<T> cf, bool is_required = false) {
+    auto f = std::make_shared<detail::CustomFieldImpl<T>>(std::move(cf));
+    f->key = std::string(key);
+    f->required = is_required;
+    add(std::move(f));
+    return *this;
+  }
+
+  // Modifiers of the field declared last.
+  Record& omit_when_empty() { return rule(detail::WriteRule::NotEmpty); }  // lists, maps, texts
+  Record& only_when_true() { return rule(detail::WriteRule::OnlyTrue); }   // booleans
+  Record& omit_when_absent() { return rule(detail::WriteRule::Omit); }
+  Record& null_when_absent() { return rule(detail::WriteRule::Null); }
+
+  // The catch-all map, written at this place (after the fields declared so far).
+  Record& catch_all(std::map<std::string, Value> T::*member) {
+    set_extra(std::make_shared<detail::YamlExtra<T>>(member));
+    return *this;
+  }
+  Record& catch_all(std::map<std::string, nlohmann::json> T::*member) {
+    set_extra(std::make_shared<detail::JsonExtra<T>>(member));
+    return *this;
+  }
+  // A YAML text without any document reads as a mapping without entries (then typically
+  // "missing field `…`") instead of failing with "EOF while parsing a value".
+  Record& empty_document_as_mapping() {
+    empty_doc_mapping_ = true;
+    return *this;
+  }
+
+ private:
+  Record& rule(detail::WriteRule r) {
+    last().rule = r;
+    return *this;
+  }
+};
+
+// ---- Entry points ------------------------------------------------------------------------
+
+namespace detail {
+using YamlReader = ReadStatus (*)(void* obj, const YamlNode& n, YamlCtx& c);
+ReadStatus read_yaml_text(std::string_view yaml, bool empty_as_mapping, void* obj, YamlReader reader);
+ReadStatus read_json_text(std::string_view json, void* obj, ReadStatus (*reader)(void*, const JsonNode&));
+}  // namespace detail
+
+template <class T>
+std::expected<T, std::string> from_yaml_text(std::string_view yaml) {
+  T out{};
+  bool empty_as_mapping = false;
+  if constexpr (IsRecord<T>) empty_as_mapping = T::record_spec().reads_empty_document_as_mapping();
+  auto st = detail::read_yaml_text(yaml, empty_as_mapping, &out, [](void* o, const YamlNode& n, YamlCtx& c) {
+    return Codec<T>::read(*static_cast<T*>(o), n, c);
+  });
+  if (!st) return std::unexpected(std::move(st.error()));
+  return out;
+}
+
+template <class T>
+std::expected<std::string, std::string> to_yaml_text(const T& v) {
+  return emit_yaml(Codec<T>::write(v));
+}
+
+template <class T>
+std::expected<T, std::string> from_json_value(const nlohmann::json& v) {
+  T out{};
+  auto st = Codec<T>::read(out, json_node_from(v));
+  if (!st) return std::unexpected(std::move(st.error()));
+  return out;
+}
+
+template <class T>
+std::expected<T, std::string> from_json_text(std::string_view json) {
+  T out{};
+  auto st = detail::read_json_text(json, &out, [](void* o, const JsonNode& n) { return Codec<T>::read(*static_cast<T*>(o), n); });
+  if (!st) return std::unexpected(std::move(st.error()));
+  return out;
+}
+
+template <class T>
+nlohmann::ordered_json to_json_value(const T& v) {
+  return value_to_ordered_json(Codec<T>::write(v));
+}
+
+// The record (or any codec type) as a generic value, as the writers see it.
+template <class T>
+Value to_value(const T& v) {
+  return Codec<T>::write(v);
+}
+
+}  // namespace mv::core

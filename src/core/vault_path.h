@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/error.h"
+
+namespace mv::core {
+
+// The application's data folder: $XDG_DATA_HOME (else $HOME/.local/share) joined with the
+// application identifier. Neither usable → AppDataError "unknown path". Nothing is created.
+Result<std::filesystem::path> app_data_dir();
+
+// The vault root a command works in. Absent or empty → the default vault, "reports" inside the
+// data folder. Otherwise the value unchanged (not made absolute, not created), unless one of
+// its components ("/" and "\" both separate) is exactly ".." or it holds a NUL character:
+// ValidationError.
+Result<std::filesystem::path> resolve_vault_root(const std::optional<std::string>& vault_path);
+
+// Refuses a name that cannot stand as one path segment: empty → "<label> cannot be empty";
+// holding "..", "/", "\" or NUL, or exactly "." → "<label> contains invalid path characters".
+Status validate_path_segment(std::string_view value, std::string_view label);
+
+// The path as text for messages, with U+FFFD for bytes that are not UTF-8.
+std::string path_display(const std::filesystem::path& path);
+
+}  // namespace mv::core

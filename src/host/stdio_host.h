@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdio>
+#include <istream>
+
+namespace mv::host {
+
+// Serves the program's command table over JSON lines until `in` ends, then waits for every
+// call in flight to be answered. One request per line:
+//   {"id":1,"cmd":"get_vault_index","args":{"vaultPath":"v"}}
+// answered by one line each, in any order:
+//   {"id":1,"ok":<result>}   or   {"id":1,"err":<error JSON or text>}
+// and events as {"event":"<name>","payload":<value>}. Main-thread commands run on the reading
+// thread; writes to `out` are serialised. Returns the process exit code.
+int serve_stdio(std::istream& in, std::FILE* out);
+
+}  // namespace mv::host

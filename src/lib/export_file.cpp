@@ -1,0 +1,35 @@
+// read_export_file: the page imports a settings or library export the user picked in a file
+// dialog. The path is the user's choice; it is not tied to a vault.
+
+#include "lib/export_file.h"
+
+#include <cerrno>
+
+#include "core/text.h"
+#include "lib/command_table.h"
+
+namespace mv::lib {
+
+namespace {
+
+Reply read_export_file(std::string path) {
+  auto text = read_text_file_utf8(path);
+  if (!text) return core::fail(std::move(text.error()));
+  return nlohmann::json(std::move(*text));
+}
+
+}  // namespace
+
+core::Result<std::string> read_text_file_utf8(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return core::fail(core::error_from_errno(EINVAL));
+  return core::read_text_file(path);
+}
+
+std::vector<Command> lib_commands() {
+  return {
+      command("read_export_file", Mode::MainThread, [](const App&, std::string path) { return read_export_file(std::move(path)); },
+              arg<std::string>("path")),
+  };
+}
+
+}  // namespace mv::lib

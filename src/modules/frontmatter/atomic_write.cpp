@@ -1,0 +1,101 @@
+#include "modules/frontmatter/atomic_write.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "core/vault_path.h"
+#include "modules/frontmatter/file_lock.h"
+
+namespace mv::frontmatter {
+
+namespace {
+
+std::string errno_text(int err) { return core::io_error_text(std::error_code(err, std::generic_category())); }
+
+// Writes all bytes to a new temporary file and flushes it; returns 0 or the errno.
+int write_temp(const std::filesystem::path& tmp, std::string_view content) {
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int err = 0;
+  const char* p = content.data();
+  std::size_t left = content.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+  return err;
+}
+
+void sync_folder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+namespace {
+
+enum class Step { Ok, NoFileName, Write, Rename };
+
+struct Outcome {
+  Step step = Step::Ok;
+  int err = 0;
+};
+
+Outcome store(const std::filesystem::path& target, std::string_view content) {
+  const auto name = target.filename();
+  if (name.empty() || name == "." || name == "..") return {Step::NoFileName, EINVAL};
+  const auto folder = target.parent_path();
+  const auto tmp = folder / (name.native() + ".tmp");
+
+  FileLock lock(target);
+  if (int err = write_temp(tmp, content); err != 0) {
+    ::unlink(tmp.c_str());
+    return {Step::Write, err};
+  }
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(tmp.c_str());
+    return {Step::Rename, err};
+  }
+  // Make the rename itself durable; a failure here leaves a complete file either way.
+  sync_folder(folder);
+  return {};
+}
+
+}  // namespace
+
+core::Status write_atomic(const std::filesystem::path& target, std::string_view content) {
+  const Outcome out = store(target, content);
+  switch (out.step) {
+    case Step::Ok:
+      return {};
+    case Step::NoFileName:
+      return core::fail(core::MavrelError::file_write("Invalid target path: " + core::path_display(target)));
+    case Step::Write:
+      return core::fail(core::MavrelError::file_write(errno_text(out.err)));
+    case Step::Rename:
+      break;
+  }
+  return core::fail(core::MavrelError::rename(errno_text(out.err)));
+}
+
+std::error_code write_atomic_code(const std::filesystem::path& target, std::string_view content) {
+  const Outcome out = store(target, content);
+  if (out.step == Step::Ok) return {};
+  return std::error_code(out.err, std::generic_category());
+}
+
+}  // namespace mv::frontmatter

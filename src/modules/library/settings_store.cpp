@@ -1,0 +1,103 @@
+#include "modules/library/settings_store.h"
+
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+#include "core/json_util.h"
+#include "core/text.h"
+#include "core/vault_path.h"
+#include "modules/frontmatter/atomic_write.h"
+#include "modules/frontmatter/file_lock.h"
+#include "modules/library/json_document.h"
+
+namespace mv::library {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool is_ollama(const std::string& key) {
+  if (key.size() != 6) return false;
+  static constexpr char kName[] = "ollama";
+  for (std::size_t i = 0; i < 6; ++i) {
+    char c = key[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kName[i]) return false;
+  }
+  return true;
+}
+
+// A missing file and a file whose existence cannot be established count alike.
+bool file_exists(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(p, ec) && !ec;
+}
+
+}  // namespace
+
+core::Result<fs::path> ensure_meta_dir(const std::optional<std::string>& vault_path) {
+  auto root = core::resolve_vault_root(vault_path);
+  if (!root) return core::fail(std::move(root.error()));
+  fs::path meta = *root / "_meta";
+  std::error_code ec;
+  if (!fs::exists(meta, ec)) {
+    fs::create_directories(meta, ec);
+    if (ec) return core::fail(core::error_from_io(ec));
+  }
+  return meta;
+}
+
+fs::path settings_path(const fs::path& root) { return root / "_meta" / "settings.json"; }
+
+core::Result<std::optional<std::string>> load_settings(const std::optional<std::string>& vault_path) {
+  auto root = core::resolve_vault_root(vault_path);
+  if (!root) return core::fail(std::move(root.error()));
+  fs::path p = settings_path(*root);
+  if (!file_exists(p)) return std::optional<std::string>{};
+  auto text = core::read_text_file(p);
+  if (!text) return core::fail(std::move(text.error()));
+  return std::optional<std::string>(std::move(*text));
+}
+
+void strip_settings_api_keys(nlohmann::json& document) {
+  if (!document.is_object()) return;
+  auto llm = document.find("llm");
+  if (llm == document.end() || !llm->is_object()) return;
+  auto creds = llm->find("credentials");
+  if (creds == llm->end() || !creds->is_object()) return;
+  for (auto& [provider, entry] : creds->items()) {
+    if (is_ollama(provider)) continue;
+    if (!entry.is_object()) continue;
+    auto key = entry.find("apiKey");
+    if (key == entry.end() || !key->is_string() || key->get_ref<const std::string&>().empty()) continue;
+    *key = "";
+  }
+}
+
+core::Status save_settings(const std::string& settings_data, const std::optional<std::string>& vault_path) {
+  auto meta = ensure_meta_dir(vault_path);
+  if (!meta) return core::fail(std::move(meta.error()));
+  auto doc = parse_json_document(settings_data);
+  if (!doc) return core::fail(std::move(doc.error()));
+  strip_settings_api_keys(*doc);
+  return frontmatter::write_atomic(*meta / "settings.json", core::dump_pretty(*doc));
+}
+
+core::Result<int> redact_settings_api_keys(const fs::path& root) {
+  fs::path p = settings_path(root);
+  if (!file_exists(p)) return 2;
+  frontmatter::FileLock lock(p);
+  auto text = core::read_text_file(p);
+  if (!text) return core::fail(std::move(text.error()));
+  auto doc = parse_json_document(*text);
+  if (!doc) return core::fail(std::move(doc.error()));
+  std::string before = core::dump_compact(*doc);
+  strip_settings_api_keys(*doc);
+  if (core::dump_compact(*doc) == before) return 0;
+  auto written = frontmatter::write_atomic(p, core::dump_pretty(*doc));
+  if (!written) return core::fail(std::move(written.error()));
+  return 1;
+}
+
+}  // namespace mv::library

@@ -1,0 +1,31 @@
+#pragma once
+
+// A person's link to a company of the organisation register, and a treating caregiver.
+
+#include <optional>
+#include <string>
+
+namespace mv::person {
+
+struct CompanyLink {
+  std::string name;
+  std::optional<std::string> department;
+  std::optional<std::string> start_date;
+  std::optional<std::string> end_date;
+  bool active = true;
+  std::string relationship = "employed";
+
+  bool operator==(const CompanyLink&) const = default;
+};
+
+struct Treater {
+  std::string organization;
+  std::optional<std::string> professional_id;
+  std::optional<std::string> professional_name;
+  std::optional<std::string> care_type;
+  std::optional<std::string> notes;
+
+  bool operator==(const Treater&) const = default;
+};
+
+}  // namespace mv::person

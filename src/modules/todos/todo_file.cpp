@@ -1,0 +1,203 @@
+#include "modules/todos/todo_file.h"
+
+#include <algorithm>
+#include <ctime>
+#include <map>
+#include <sys/stat.h>
+#include <unordered_map>
+
+#include "core/text.h"
+#include "core/vault_path.h"
+#include "modules/frontmatter/atomic_write.h"
+#include "modules/frontmatter/file_lock.h"
+
+namespace mv::todos {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kFileName = "todo.md";
+constexpr std::string_view kLabel = "Patient name";
+
+// A file whose metadata cannot be read counts as missing.
+bool file_present(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+// The whole text; a missing file reads as the empty text.
+core::Result<std::string> read_or_empty(const fs::path& file) {
+  if (!file_present(file)) return std::string();
+  return core::read_text_file(file);
+}
+
+// Creates the person folder and stores the text atomically.
+core::Status store(const fs::path& file, std::string_view content) {
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  if (ec) return core::fail(core::error_from_io(ec));
+  if (auto err = frontmatter::write_atomic_code(file, content)) return core::fail(core::error_from_io(err));
+  return {};
+}
+
+std::string strip_md_suffixes(std::string_view name) {
+  while (name.ends_with(".md")) name.remove_suffix(3);
+  return std::string(name);
+}
+
+}  // namespace
+
+core::Result<fs::path> todo_path(const fs::path& vault, std::string_view patient_folder) {
+  if (auto ok = core::validate_path_segment(patient_folder, kLabel); !ok) return core::fail(std::move(ok.error()));
+  return vault / std::string(patient_folder) / std::string(kFileName);
+}
+
+core::Status append_todo_item(const fs::path& vault, std::string_view patient_folder, std::string_view text,
+                              const std::optional<std::string>& source, bool referral) {
+  auto file = todo_path(vault, patient_folder);
+  if (!file) return core::fail(std::move(file.error()));
+  const auto trimmed = core::trim_white_space(text);
+  if (trimmed.empty()) return {};
+  std::optional<std::string_view> src;
+  if (source) {
+    const auto s = core::trim_white_space(*source);
+    if (!s.empty()) src = s;
+  }
+  const std::string item = todo_item_line(trimmed, src);
+  const std::string display = todo_display_name(patient_folder);
+
+  frontmatter::FileLock lock(*file);
+  auto old = read_or_empty(*file);
+  if (!old) return core::fail(std::move(old.error()));
+  const std::string updated = referral ? insert_referral(*old, item, display) : insert_quick_note(*old, item, display);
+  return store(*file, updated);
+}
+
+core::Result<std::uint32_t> count_open(const fs::path& vault, std::string_view patient_folder, bool referrals) {
+  auto file = todo_path(vault, patient_folder);
+  if (!file) return core::fail(std::move(file.error()));
+  if (!file_present(*file)) return 0u;
+  auto text = core::read_text_file(*file);
+  if (!text) return core::fail(std::move(text.error()));
+  return count_open_todo_lines(*text, referrals);
+}
+
+std::vector<OpenTodoItem> scan_open_todos(const fs::path& vault) {
+  std::vector<OpenTodoItem> out;
+  std::error_code ec;
+  fs::directory_iterator it(vault, ec);
+  if (ec) return out;
+  std::vector<fs::path> folders;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const auto name = it->path().filename().native();
+    if (name.empty() || name.front() == '.' || name.front() == '_') continue;
+    std::error_code kind_ec;
+    if (!it->is_directory(kind_ec) || kind_ec) continue;  // follows links to folders
+    folders.push_back(it->path());
+  }
+  std::sort(folders.begin(), folders.end(),
+            [](const fs::path& a, const fs::path& b) { return a.filename().native() < b.filename().native(); });
+  for (const auto& folder : folders) {
+    const auto file = folder / std::string(kFileName);
+    if (!file_present(file)) continue;
+    auto text = core::read_text_file(file);
+    if (!text) continue;
+    const std::string name = core::utf8_lossy(folder.filename().native());
+    auto items = collect_open_todo_items(*text, name, todo_display_name(name));
+    std::move(items.begin(), items.end(), std::back_inserter(out));
+  }
+  return out;
+}
+
+core::Result<std::optional<std::string>> read_todo_text(const fs::path& vault, std::string_view patient_folder) {
+  auto file = todo_path(vault, patient_folder);
+  if (!file) return core::fail(std::move(file.error()));
+  if (!file_present(*file)) return std::optional<std::string>();
+  auto text = core::read_text_file(*file);
+  if (!text) return core::fail(std::move(text.error()));
+  return std::optional<std::string>(std::move(*text));
+}
+
+core::Status save_todo_text(const fs::path& vault, std::string_view patient_folder, std::string_view content) {
+  auto file = todo_path(vault, patient_folder);
+  if (!file) return core::fail(std::move(file.error()));
+  return store(*file, content);
+}
+
+core::Status extract_report_todos_to_file(const fs::path& vault, std::string_view patient_folder,
+                                          std::string_view episode_name, std::string_view specialty,
+                                          std::string_view report_filename, std::string_view report,
+                                          std::string_view today) {
+  auto file = todo_path(vault, patient_folder);
+  if (!file) return core::fail(std::move(file.error()));
+  const auto todos = extract_report_todos(report);
+  if (todos.empty()) return {};
+
+  std::string source(specialty);
+  source.append(" / ").append(episode_name).append(" / ").append(report_filename);
+  std::string block = "### ";
+  block.append(today).append(" - ").append(strip_md_suffixes(report_filename)).append("\n");
+  for (const auto& t : todos) block.append(todo_item_line(t, source)).append("\n");
+
+  frontmatter::FileLock lock(*file);
+  std::string updated;
+  if (!file_present(*file)) {
+    updated = "# Todos - " + todo_display_name(patient_folder) + "\n\n" + block + "\n";
+  } else {
+    auto old = core::read_text_file(*file);
+    if (!old) return core::fail(std::move(old.error()));
+    updated.assign(core::trim_white_space_end(*old));
+    updated.append("\n").append(block).append("\n");
+  }
+  return store(*file, updated);
+}
+
+core::Result<std::uint32_t> complete_todos(const fs::path& vault, const std::vector<BulkCompleteTarget>& targets) {
+  for (const auto& t : targets) {
+    if (auto ok = core::validate_path_segment(t.patient_folder, kLabel); !ok) return core::fail(std::move(ok.error()));
+  }
+  std::map<std::string, std::unordered_map<std::string, std::uint32_t>> wanted;
+  for (const auto& t : targets) ++wanted[t.patient_folder][t.line];
+
+  std::uint32_t total = 0;
+  for (auto& [folder, lines_wanted] : wanted) {
+    const auto file = vault / folder / std::string(kFileName);
+    frontmatter::FileLock lock(file);
+    if (!file_present(file)) continue;
+    auto text = core::read_text_file(file);
+    if (!text) return core::fail(std::move(text.error()));
+    auto lines = split_lines(*text);
+    std::vector<std::string> ticked_lines;  // owns the changed lines the views point at
+    ticked_lines.reserve(lines.size());
+    std::uint32_t ticked = 0;
+    for (auto& line : lines) {
+      const auto trimmed = core::trim_white_space(line);
+      if (!trimmed.starts_with("- [ ]")) continue;
+      auto it = lines_wanted.find(std::string(trimmed));
+      if (it == lines_wanted.end() || it->second == 0) continue;
+      --it->second;
+      std::string changed(line);
+      changed.replace(changed.find("- [ ]"), 5, "- [x]");
+      ticked_lines.push_back(std::move(changed));
+      line = ticked_lines.back();
+      ++ticked;
+    }
+    if (ticked == 0) continue;
+    if (auto ok = store(file, join_lines(lines)); !ok) return core::fail(std::move(ok.error()));
+    total += ticked;
+  }
+  return total;
+}
+
+std::string local_date_today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char buf[16];
+  const std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
+  return std::string(buf, n);
+}
+
+}  // namespace mv::todos

@@ -1,0 +1,37 @@
+// Test build only: WebDriver sessions may drive the main window.
+#include <cstring>
+
+#include "shell/automation.h"
+
+namespace mv::shell {
+
+namespace {
+
+// The browser name a WebDriver client asks for.
+constexpr const char* kBrowserName = "mavrel-vuvod";
+
+WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer view) { return WEBKIT_WEB_VIEW(view); }
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, kBrowserName);
+  webkit_application_info_set_version(info, 0, 3, 11);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), view);
+}
+
+}  // namespace
+
+bool automation_requested(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--automation") == 0) return true;
+  return false;
+}
+
+void enable_automation(WebKitWebContext* context, WebKitWebView* view, const AppConfig&) {
+  webkit_web_context_set_automation_allowed(context, TRUE);
+  g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
+}
+
+}  // namespace mv::shell

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+// The messages between the page's bridge and the shell. The page posts {"cmd": name,
+// "args": {...}}; the shell answers each with one envelope, {"ok": true, "value": result} or
+// {"ok": false, "error": error value}.
+namespace mv::shell {
+
+struct IpcCall {
+  std::string cmd;
+  nlohmann::json args;  // an object when the page sent one; anything else is passed as it is
+};
+
+// None for a message that is not such an object.
+std::optional<IpcCall> parse_ipc_call(std::string_view message);
+
+// The envelope as JSON text. Invalid UTF-8 in strings is replaced, never thrown on.
+std::string ipc_envelope(bool ok, const nlohmann::json& value);
+
+// The script that hands an event to the page's bridge (dropped when the bridge is not there).
+std::string event_script(std::string_view event, const nlohmann::json& payload);
+
+}  // namespace mv::shell

@@ -1,0 +1,21 @@
+#include "shell/startup_steps.h"
+
+namespace mv::shell {
+
+// Filled by the recordings subsystem: sweep_orphan_recordings().
+void startup_sweep_recordings() {}
+
+// Filled by the background-report subsystem: cleanup_orphan_generations_at_startup(app).
+void startup_recover_default_vault(const mv::lib::App&) {}
+
+// Filled by the cloud-account subsystem: spawn_cloud_startup_registration(app).
+void startup_cloud_registration(const mv::lib::App&) {}
+
+}  // namespace mv::shell
+
+namespace mv::shell {
+
+// Filled by the system-audio subsystem: app.state().get<SystemAudioState>().
+void register_system_audio_state(const mv::lib::App&) {}
+
+}  // namespace mv::shell

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "shell/asset_table.h"
+
+namespace mv::shell {
+
+class Shell;
+
+// Answers the web view's requests for the page's origin from the embedded assets, with the
+// content-security policy on HTML documents. `table` must outlive the context.
+void register_page_scheme(WebKitWebContext* context, const AssetTable* table);
+
+// Keeps the web view on the page's origin: links to web, mail and telephone addresses go to
+// the system's handler; every other navigation away (dropped files included) is refused.
+void connect_navigation(Shell& shell);
+
+// Files dragged onto the web view go to the page as the events "drag-enter", "drag-over",
+// "drag-drop" ({paths, position} in device pixels) and "drag-leave", instead of being opened.
+void connect_file_drop(Shell& shell);
+
+// Opens `uri` with the system's default handler; `done` gets an error text or empty.
+void launch_uri(const std::string& uri, std::function<void(std::string error)> done);
+
+}  // namespace mv::shell

@@ -1,0 +1,210 @@
+// End-to-end tests of the desktop program: the real window under Xvfb, driven by
+// WebKitWebDriver. Run by scripts/test.d/e2e-shell as: node --test shell.e2e.mjs with
+// MV_BUILD_DIR set, inside xvfb-run.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, execFileSync } from 'node:child_process';
+import { createRequire } from 'node:module';
+import { mkdtempSync, writeFileSync, rmSync, mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import net from 'node:net';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const require = createRequire(join(here, '../../ui/package.json'));
+const { Builder, By, until } = require('selenium-webdriver');
+
+const build = process.env.MV_BUILD_DIR;
+assert.ok(build, 'MV_BUILD_DIR must name the build folder');
+const e2eBinary = join(build, 'src/shell/mavrel-vuvod-e2e');
+const shippedBinary = join(build, 'src/shell/mavrel-vuvod');
+
+const children = new Set();
+function track(child) {
+  children.add(child);
+  child.on('exit', () => children.delete(child));
+  return child;
+}
+process.on('exit', () => {
+  for (const c of children) c.kill('SIGKILL');
+});
+
+const scratch = mkdtempSync(join(tmpdir(), 'mv-e2e-'));
+after(() => rmSync(scratch, { recursive: true, force: true }));
+
+// A private data and cache folder per program start, so nothing leaks between runs.
+function privateEnv(name) {
+  const base = join(scratch, name);
+  for (const d of ['data', 'cache', 'run']) mkdirSync(join(base, d), { recursive: true });
+  return {
+    ...process.env,
+    XDG_DATA_HOME: join(base, 'data'),
+    XDG_CACHE_HOME: join(base, 'cache'),
+    XDG_RUNTIME_DIR: join(base, 'run'),
+  };
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+    s.on('error', reject);
+  });
+}
+
+async function waitFor(check, ms, what) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await check();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+async function startDriver() {
+  const port = await freePort();
+  const driver = track(
+    spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'], env: privateEnv('wd') }),
+  );
+  await waitFor(
+    async () => {
+      try {
+        return (await fetch(`http://127.0.0.1:${port}/status`)).ok;
+      } catch {
+        return false;
+      }
+    },
+    15000,
+    'WebKitWebDriver',
+  );
+  const wd = await new Builder()
+    .usingServer(`http://127.0.0.1:${port}`)
+    .withCapabilities({
+      browserName: 'mavrel-vuvod',
+      'webkitgtk:browserOptions': { binary: e2eBinary, args: ['--automation'] },
+    })
+    .build();
+  return { wd, driver };
+}
+
+// Calls a command through the page's bridge; answers {ok, value} or {ok: false, error}.
+function call(wd, cmd, args = {}) {
+  return wd.executeAsyncScript(
+    `const [cmd, args, done] = arguments;
+     window.webkit.messageHandlers.mv.postMessage(JSON.stringify({ cmd, args }))
+       .then((text) => done(JSON.parse(text)), (e) => done({ ok: false, error: 'bridge: ' + e.message }));`,
+    cmd,
+    args,
+  );
+}
+
+test('the page in the window', { timeout: 90000 }, async (t) => {
+  const { wd, driver } = await startDriver();
+  try {
+    await wd.wait(until.elementLocated(By.id('app-version')), 15000);
+
+    await t.test('shows the program name and version read through the bridge', async () => {
+      assert.equal(await wd.getTitle(), 'Mavrel Vuvod');
+      const version = wd.findElement(By.id('app-version'));
+      await wd.wait(until.elementTextIs(version, '0.3.11'), 5000);
+      assert.equal(await wd.findElement(By.id('app-name')).getText(), 'Mavrel Vuvod');
+      assert.match(await wd.getCurrentUrl(), /^app:\/\/localhost\//);
+    });
+
+    await t.test('loads under its content-security policy: an inline script is refused', async () => {
+      const r = await wd.executeAsyncScript(`const done = arguments[0];
+        let violation = null;
+        document.addEventListener('securitypolicyviolation', (e) => { violation = e.violatedDirective; });
+        const s = document.createElement('script');
+        s.textContent = 'window.__inlineRan = true;';
+        document.body.appendChild(s);
+        setTimeout(() => done({ ran: window.__inlineRan === true, violation }), 300);`);
+      assert.equal(r.ran, false);
+      assert.match(String(r.violation), /^script-src/);
+    });
+
+    await t.test('an application command answers its JSON', async () => {
+      const file = join(scratch, 'export.json');
+      writeFileSync(file, '{"a": "é"}');
+      assert.deepEqual(await call(wd, 'read_export_file', { path: file }), { ok: true, value: '{"a": "é"}' });
+      const missing = await call(wd, 'read_export_file', { path: join(scratch, 'nope.json') });
+      assert.equal(missing.ok, false);
+      assert.equal(missing.error.type, 'FileNotFound');
+      assert.deepEqual(await call(wd, 'read_export_file', {}), {
+        ok: false,
+        error: 'invalid args `path` for command `read_export_file`: command read_export_file missing required key path',
+      });
+    });
+
+    await t.test('unknown names and non-granted shell commands are refused', async () => {
+      assert.deepEqual(await call(wd, 'no_such_command'), { ok: false, error: 'Command no_such_command not found' });
+      assert.deepEqual(await call(wd, 'Read_export_file'), { ok: false, error: 'Command Read_export_file not found' });
+      for (const cmd of ['process:exit', 'shell:execute', 'window:set_title']) {
+        assert.deepEqual(await call(wd, cmd), { ok: false, error: `Command ${cmd} not allowed by ACL` });
+      }
+    });
+
+    await t.test('granted shell commands answer', async () => {
+      assert.deepEqual(await call(wd, 'app:version'), { ok: true, value: '0.3.11' });
+      assert.deepEqual(await call(wd, 'window:title'), { ok: true, value: 'Mavrel Vuvod' });
+      assert.deepEqual(await call(wd, 'path:join', { paths: ['/v', 'Doe, J', '..', 'x.md'] }), {
+        ok: true,
+        value: '/v/x.md',
+      });
+      const refused = await call(wd, 'opener:open_url', { url: 'file:///etc/passwd' });
+      assert.equal(refused.ok, false);
+    });
+
+    await t.test('events from the shell reach listeners', async () => {
+      const r = await wd.executeAsyncScript(`const done = arguments[0];
+        const h = window.__mvShell;
+        const orig = h.emit;
+        h.emit = (name, payload) => { h.emit = orig; orig(name, payload); done({ name, payload }); };
+        window.webkit.messageHandlers.mv.postMessage(JSON.stringify({ cmd: 'event:emit', args: { event: 'ping', payload: { n: 1 } } }));`);
+      assert.deepEqual(r, { name: 'ping', payload: { n: 1 } });
+    });
+  } finally {
+    await wd.quit().catch(() => {});
+    driver.kill();
+  }
+});
+
+function xdotool(...args) {
+  return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+}
+
+test('File > Exit ends the program with exit code 0', { timeout: 60000 }, async () => {
+  const app = track(spawn(shippedBinary, [], { stdio: ['ignore', 'ignore', 'inherit'], env: privateEnv('exit') }));
+  const exited = new Promise((resolve) => app.on('exit', (code, signal) => resolve({ code, signal })));
+  // The native window carries the title; its menu bar starts at its top left corner.
+  const win = await waitFor(
+    () => {
+      try {
+        return xdotool('search', '--onlyvisible', '--name', '^Mavrel Vuvod$').split('\n')[0];
+      } catch {
+        return '';
+      }
+    },
+    20000,
+    'the window "Mavrel Vuvod"',
+  );
+  assert.equal(xdotool('getwindowname', win), 'Mavrel Vuvod');
+  const geometry = xdotool('getwindowgeometry', win);
+  assert.match(geometry, /Geometry: 1200x900/);
+  // Open File and choose its only item; tried again when a slow start swallowed the clicks.
+  let result = 'still running';
+  for (let attempt = 0; attempt < 3 && result === 'still running'; ++attempt) {
+    await new Promise((r) => setTimeout(r, 1000));
+    xdotool('mousemove', '--window', win, '18', '12', 'click', '1');
+    await new Promise((r) => setTimeout(r, 500));
+    xdotool('key', 'Down', 'Return');
+    result = await Promise.race([exited, new Promise((r) => setTimeout(() => r('still running'), 5000))]);
+    if (result === 'still running') xdotool('key', 'Escape');
+  }
+  assert.deepEqual(result, { code: 0, signal: null });
+});

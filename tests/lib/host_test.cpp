@@ -1,0 +1,129 @@
+// The headless host: the program's table over JSON lines on stdin and stdout.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+using nlohmann::json;
+
+struct HostRun {
+  std::vector<json> lines;
+  std::string raw;
+  int exit_code = -1;
+};
+
+// Starts the built host with `args`, writes `input` to its stdin, closes it, and collects
+// every line of stdout until the host ends.
+HostRun run_host(const std::vector<std::string>& args, const std::string& input) {
+  std::string exe = std::string(MV_BINARY_DIR) + "/mavrel-vuvod-host";
+  int in_pipe[2], out_pipe[2];
+  EXPECT_EQ(::pipe2(in_pipe, O_CLOEXEC), 0);
+  EXPECT_EQ(::pipe2(out_pipe, O_CLOEXEC), 0);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, in_pipe[0], 0);
+  posix_spawn_file_actions_adddup2(&fa, out_pipe[1], 1);
+  std::vector<char*> argv{exe.data()};
+  std::vector<std::string> copy = args;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int rc = ::posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(in_pipe[0]);
+  ::close(out_pipe[1]);
+  HostRun run;
+  if (rc != 0) {
+    ADD_FAILURE() << "cannot start " << exe;
+    ::close(in_pipe[1]);
+    ::close(out_pipe[0]);
+    return run;
+  }
+  // Write everything, then read; the inputs here are small enough for the pipe buffer.
+  std::size_t off = 0;
+  while (off < input.size()) {
+    ssize_t n = ::write(in_pipe[1], input.data() + off, input.size() - off);
+    if (n <= 0) break;
+    off += static_cast<std::size_t>(n);
+  }
+  ::close(in_pipe[1]);
+  char buf[4096];
+  for (;;) {
+    pollfd p{out_pipe[0], POLLIN, 0};
+    if (::poll(&p, 1, 30000) <= 0) {
+      ADD_FAILURE() << "host did not finish";
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    ssize_t n = ::read(out_pipe[0], buf, sizeof buf);
+    if (n <= 0) break;
+    run.raw.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(out_pipe[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::istringstream ss(run.raw);
+  std::string line;
+  while (std::getline(ss, line)) run.lines.push_back(json::parse(line));
+  return run;
+}
+
+std::map<std::string, json> by_id(const HostRun& r) {
+  std::map<std::string, json> out;
+  for (const auto& l : r.lines) out[l.at("id").dump()] = l;
+  return out;
+}
+
+TEST(Host, SpeaksJsonLines) {
+  mv::test::TempDir dir;
+  auto file = dir.write("settings.json", "{\"a\": 1}\n");
+  std::string input;
+  input += json{{"id", 1}, {"cmd", "read_export_file"}, {"args", {{"path", file.string()}}}}.dump() + "\n";
+  input += R"({"id":2,"cmd":"no_such_command","args":{}})" "\n";
+  input += R"({"id":3,"cmd":"read_export_file","args":{}})" "\n";
+  input += json{{"id", "four"}, {"cmd", "read_export_file"}, {"args", {{"path", (dir / "gone.json").string()}}}}.dump() + "\n";
+  input += R"({"id":5,"cmd":"Read_export_file"})" "\n";
+  input += "\n";  // blank lines are skipped
+  input += "this is not json\n";
+  input += R"({"id":7,"cmd":"read_export_file","args":{"path":"x"},"extra":true})" "\r\n";
+
+  HostRun r = run_host({"--stdio"}, input);
+  EXPECT_EQ(r.exit_code, 0);
+  ASSERT_EQ(r.lines.size(), 7u) << r.raw;
+  auto got = by_id(r);
+  EXPECT_EQ(got["1"], (json{{"id", 1}, {"ok", "{\"a\": 1}\n"}}));
+  EXPECT_EQ(got["2"], (json{{"id", 2}, {"err", "Command no_such_command not found"}}));
+  EXPECT_EQ(got["3"], (json{{"id", 3}, {"err", "invalid args `path` for command `read_export_file`: command read_export_file "
+                                               "missing required key path"}}));
+  EXPECT_EQ(got["\"four\""],
+            (json{{"id", "four"}, {"err", {{"type", "FileNotFound"}, {"message", "No such file or directory (os error 2)"}}}}));
+  EXPECT_EQ(got["5"], (json{{"id", 5}, {"err", "Command Read_export_file not found"}}));
+  ASSERT_TRUE(got.count("null"));
+  EXPECT_TRUE(got["null"]["err"].is_string());
+  EXPECT_EQ(got["7"]["err"]["type"], "FileNotFound");
+  for (const auto& l : r.lines) EXPECT_EQ(l.size(), 2u) << l.dump();  // id and one of ok/err
+}
+
+TEST(Host, RefusesToStartWithoutStdio) {
+  HostRun r = run_host({}, "");
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_TRUE(r.lines.empty());
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { alert, confirm, getVersion, invoke, listen, path, restart, setTransport } from './index';
+import { emitForTest } from './event';
+import { webkitTransport, type Transport } from './transport';
+
+type Call = { cmd: string; args: Record<string, unknown> };
+
+function fake(answer: (c: Call) => Promise<unknown>): { calls: Call[]; t: Transport } {
+  const calls: Call[] = [];
+  return {
+    calls,
+    t: {
+      call(cmd, args) {
+        const c = { cmd, args };
+        calls.push(c);
+        return answer(c);
+      },
+    },
+  };
+}
+
+afterEach(() => setTransport(undefined));
+
+describe('invoke', () => {
+  it('passes name and arguments and resolves with the result', async () => {
+    const { calls, t } = fake(async () => ({ persons: [] }));
+    setTransport(t);
+    await expect(invoke('get_vault_index', { vaultPath: null })).resolves.toEqual({ persons: [] });
+    expect(calls).toEqual([{ cmd: 'get_vault_index', args: { vaultPath: null } }]);
+  });
+
+  it('rejects with both error forms unchanged', async () => {
+    const body = { type: 'ReportNotFound', message: 'r.md' };
+    setTransport(fake(async (c) => Promise.reject(c.cmd === 'a' ? body : 'Command b not found')).t);
+    await expect(invoke('a')).rejects.toEqual(body);
+    await expect(invoke('b')).rejects.toBe('Command b not found');
+  });
+});
+
+describe('webkit transport', () => {
+  it('decodes the envelope of the message handler', async () => {
+    const posted: string[] = [];
+    const t = webkitTransport({
+      postMessage: async (m: string) => {
+        posted.push(m);
+        const { cmd } = JSON.parse(m);
+        return cmd === 'ok' ? '{"ok":true,"value":"é😀\\u2028"}' : '{"ok":false,"error":"Command x:y not allowed by ACL"}';
+      },
+    });
+    await expect(t.call('ok', { a: 1 })).resolves.toBe('é😀\u2028');
+    await expect(t.call('bad', {})).rejects.toBe('Command x:y not allowed by ACL');
+    expect(JSON.parse(posted[0])).toEqual({ cmd: 'ok', args: { a: 1 } });
+  });
+});
+
+describe('shell helpers', () => {
+  it('call the granted shell commands', async () => {
+    const { calls, t } = fake(async (c) => (c.cmd === 'app:version' ? '0.3.11' : c.cmd === 'path:join' ? 'a/b' : null));
+    setTransport(t);
+    expect(await getVersion()).toBe('0.3.11');
+    expect(await path.join('a', 'b')).toBe('a/b');
+    await restart();
+    expect(calls.map((c) => c.cmd)).toEqual(['app:version', 'path:join', 'process:restart']);
+    expect(calls[1].args).toEqual({ paths: ['a', 'b'] });
+  });
+
+  it('confirm waits for the answer and alert does not', async () => {
+    let release!: (v: unknown) => void;
+    const { calls, t } = fake((c) => (c.cmd === 'dialog:confirm' ? new Promise((r) => (release = r)) : new Promise(() => {})));
+    setTransport(t);
+    expect(alert('saved')).toBeUndefined();
+    expect(calls[0]).toEqual({ cmd: 'dialog:message', args: { message: 'saved' } });
+    const answer = confirm('Delete?');
+    expect(answer).toBeInstanceOf(Promise);
+    release(true);
+    await expect(answer).resolves.toBe(true);
+  });
+
+  it('confirm answers false when the box cannot be shown', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    setTransport(fake(async () => Promise.reject('Command dialog:confirm not allowed by ACL')).t);
+    await expect(confirm('Delete?')).resolves.toBe(false);
+  });
+});
+
+describe('events', () => {
+  it('delivers events to listeners until they stop listening', async () => {
+    const { calls, t } = fake(async () => null);
+    setTransport(t);
+    const seen: unknown[] = [];
+    const stop = await listen<{ n: number }>('report-generation-updated', (e) => seen.push(e.payload));
+    emitForTest('report-generation-updated', { n: 1 });
+    emitForTest('cloud-ready', null);
+    stop();
+    emitForTest('report-generation-updated', { n: 2 });
+    expect(seen).toEqual([{ n: 1 }]);
+    expect(calls.map((c) => c.cmd)).toEqual(['event:listen', 'event:unlisten']);
+  });
+
+  it('does not keep a listener the shell refused', async () => {
+    setTransport(fake(async () => Promise.reject('Command event:listen not allowed by ACL')).t);
+    const seen: unknown[] = [];
+    await expect(listen('x', (e) => seen.push(e))).rejects.toMatch('not allowed');
+    emitForTest('x', 1);
+    expect(seen).toEqual([]);
+  });
+});
