@@ -7,6 +7,7 @@
 
 #include "lib/command.h"
 #include "modules/library/export_file.h"
+#include "modules/library/library_store.h"
 #include "modules/library/settings_store.h"
 
 namespace mv::commands {
@@ -30,6 +31,19 @@ lib::Reply save_settings(const lib::App&, std::string settings_data, OptText vau
   return nlohmann::json(nullptr);
 }
 
+lib::Reply load_library(const lib::App&, OptText vault_path) {
+  auto text = library::load_library(vault_path);
+  if (!text) return core::fail(std::move(text.error()));
+  if (!*text) return nlohmann::json(nullptr);
+  return nlohmann::json(std::move(**text));
+}
+
+lib::Reply save_library(const lib::App&, std::string library_data, OptText vault_path) {
+  auto saved = library::save_library(library_data, vault_path);
+  if (!saved) return core::fail(std::move(saved.error()));
+  return nlohmann::json(nullptr);
+}
+
 lib::Reply write_export_file(const lib::App&, std::string path, std::string content) {
   auto written = library::write_export_file(path, content);
   if (!written) return core::fail(std::move(written.error()));
@@ -44,6 +58,8 @@ std::vector<lib::Command> config_storage_commands() {
   return {
       lib::command("load_settings", Mode::Task, &load_settings, arg<OptText>("vaultPath")),
       lib::command("save_settings", Mode::Task, &save_settings, arg<std::string>("settingsData"), arg<OptText>("vaultPath")),
+      lib::command("load_library", Mode::Task, &load_library, arg<OptText>("vaultPath")),
+      lib::command("save_library", Mode::Task, &save_library, arg<std::string>("libraryData"), arg<OptText>("vaultPath")),
       lib::command("write_export_file", Mode::MainThread, &write_export_file, arg<std::string>("path"),
                    arg<std::string>("content")),
   };

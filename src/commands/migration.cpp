@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/command.h"
+#include "modules/migration/run.h"
+#include "modules/migration/services.h"
 #include "modules/migration/version.h"
 
 namespace mv::commands {
@@ -23,11 +25,18 @@ lib::Reply detect_vault_version(const lib::App&, OptText vault_path) {
   return nlohmann::json(migration::to_json(*v));
 }
 
+lib::Reply migrate_vault(const lib::App&, OptText vault_path) {
+  auto report = migration::run_vault_migration(vault_path, migration::default_services());
+  if (!report) return core::fail(std::move(report.error()));
+  return nlohmann::json(migration::to_json(*report));
+}
+
 }  // namespace
 
 std::vector<lib::Command> migration_commands() {
   return {
       lib::command("detect_vault_version", lib::Mode::Task, &detect_vault_version, lib::arg<OptText>("vaultPath")),
+      lib::command("migrate_vault", lib::Mode::Task, &migrate_vault, lib::arg<OptText>("vaultPath")),
   };
 }
 

@@ -12,9 +12,6 @@
 namespace mv::lib {
 
 namespace {
-// How long a worker waits for a new task before it ends itself.
-constexpr auto kIdleExpiry = std::chrono::seconds(10);
-
 void run_guarded(std::function<void()>& task) {
   try {
     task();
@@ -34,6 +31,7 @@ struct Runtime::Pool {
   std::size_t threads = 0;
   std::size_t idle = 0;  // workers waiting for a task
   bool stopping = false;
+  std::chrono::milliseconds idle_expiry{10000};
 };
 
 namespace {
@@ -56,7 +54,7 @@ void worker_loop(std::shared_ptr<Runtime::Pool> pool) {
     }
     if (pool->stopping) break;
     ++pool->idle;
-    bool woken = pool->work_cv.wait_for(lock, kIdleExpiry, [&] { return !pool->queue.empty() || pool->stopping; });
+    bool woken = pool->work_cv.wait_for(lock, pool->idle_expiry, [&] { return !pool->queue.empty() || pool->stopping; });
     --pool->idle;
     if (!woken) break;  // idle too long and nothing to do
   }
@@ -65,7 +63,9 @@ void worker_loop(std::shared_ptr<Runtime::Pool> pool) {
 }
 }  // namespace
 
-Runtime::Runtime() : pool_(std::make_shared<Pool>()) {}
+Runtime::Runtime(std::chrono::milliseconds idle_expiry) : pool_(std::make_shared<Pool>()) {
+  pool_->idle_expiry = idle_expiry;
+}
 
 Runtime::~Runtime() {
   std::unique_lock lock(pool_->mu);

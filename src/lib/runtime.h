@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -11,7 +12,8 @@ namespace mv::lib {
 // that stay idle for a while end themselves.
 class Runtime {
  public:
-  Runtime();
+  // `idle_expiry`: how long a worker waits for a new task before it ends itself.
+  explicit Runtime(std::chrono::milliseconds idle_expiry = std::chrono::seconds(10));
   ~Runtime();  // waits for running and queued tasks
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;

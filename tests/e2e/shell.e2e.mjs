@@ -5,7 +5,7 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
-import { mkdtempSync, writeFileSync, rmSync, mkdirSync } from 'node:fs';
+import { mkdtempSync, writeFileSync, rmSync, mkdirSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -31,7 +31,11 @@ process.on('exit', () => {
 });
 
 const scratch = mkdtempSync(join(tmpdir(), 'mv-e2e-'));
-after(() => rmSync(scratch, { recursive: true, force: true }));
+after(() => {
+  // Whatever a failed test left running goes, so the run always ends.
+  for (const c of children) c.kill('SIGKILL');
+  rmSync(scratch, { recursive: true, force: true });
+});
 
 // A private data and cache folder per program start, so nothing leaks between runs.
 function privateEnv(name) {
@@ -66,10 +70,10 @@ async function waitFor(check, ms, what) {
   }
 }
 
-async function startDriver() {
+async function startDriver(envName = 'wd') {
   const port = await freePort();
   const driver = track(
-    spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'], env: privateEnv('wd') }),
+    spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'], env: privateEnv(envName) }),
   );
   await waitFor(
     async () => {
@@ -160,6 +164,60 @@ test('the page in the window', { timeout: 90000 }, async (t) => {
       assert.equal(refused.ok, false);
     });
 
+    await t.test('the view does not leave the page for local files', async () => {
+      await wd.executeScript("location.href = 'file:///etc/hostname';");
+      await new Promise((r) => setTimeout(r, 500));
+      assert.match(await wd.getCurrentUrl(), /^app:\/\/localhost\//);
+      assert.equal(await wd.findElement(By.id('app-version')).getText(), '0.3.11');
+    });
+
+    await t.test('Edit > Select All acts on the page', async () => {
+      await wd.executeScript('window.getSelection().removeAllRanges();');
+      const win = xdotool('search', '--onlyvisible', '--name', '^Mavrel Vuvod$').split('\n')[0];
+      // Open File, move right to Edit, and choose its last item.
+      xdotool('mousemove', '--window', win, '18', '12', 'click', '1');
+      await new Promise((r) => setTimeout(r, 400));
+      xdotool('key', 'Right', 'Up', 'Return');
+      await waitFor(
+        async () => (await wd.executeScript('return window.getSelection().toString();')).includes('0.3.11'),
+        5000,
+        'the page to be selected',
+      );
+    });
+
+    await t.test('native boxes: alert does not wait, confirm and open answer when closed', async () => {
+      const main = xdotool('search', '--onlyvisible', '--name', '^Mavrel Vuvod$').split('\n')[0];
+      // Closes the one other visible window whose name matches `title` with Escape.
+      const dismiss = async (title) => {
+        const other = await waitFor(
+          () => {
+            try {
+              return xdotool('search', '--onlyvisible', '--name', title).split('\n').find((w) => w && w !== main);
+            } catch {
+              return undefined;
+            }
+          },
+          5000,
+          `a box named ${title}`,
+        );
+        // No window manager runs: the keyboard goes to the window under the pointer.
+        xdotool('mousemove', '--window', other, '4', '4');
+        await new Promise((r) => setTimeout(r, 200));
+        xdotool('key', 'Escape');
+      };
+      const alertReturned = await wd.executeScript("return window.alert('Saved') === undefined;");
+      assert.equal(alertReturned, true);
+      await dismiss('^Mavrel Vuvod$');
+
+      const pending = call(wd, 'dialog:confirm', { message: 'Delete?' });
+      await dismiss('^Mavrel Vuvod$');
+      assert.deepEqual(await pending, { ok: true, value: false });
+
+      const picking = call(wd, 'dialog:open', { options: { title: 'Select a PDF', filters: [{ name: 'PDF', extensions: ['pdf'] }] } });
+      await dismiss('^Select a PDF$');
+      assert.deepEqual(await picking, { ok: true, value: null });
+    });
+
     await t.test('events from the shell reach listeners', async () => {
       const r = await wd.executeAsyncScript(`const done = arguments[0];
         const h = window.__mvShell;
@@ -174,37 +232,114 @@ test('the page in the window', { timeout: 90000 }, async (t) => {
   }
 });
 
+test('local storage of the page survives a restart', { timeout: 90000 }, async () => {
+  for (const step of ['write', 'read']) {
+    const { wd, driver } = await startDriver('storage');
+    try {
+      await wd.wait(until.elementLocated(By.id('app-version')), 15000);
+      if (step === 'write') {
+        await wd.executeScript("localStorage.setItem('mv_e2e_probe', 'kept');");
+      } else {
+        assert.equal(await wd.executeScript("return localStorage.getItem('mv_e2e_probe');"), 'kept');
+      }
+    } finally {
+      await wd.quit().catch(() => {});
+      driver.kill();
+      await new Promise((r) => setTimeout(r, 300));
+    }
+  }
+});
+
+function running(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return !/^\d+ \(.*\) [ZX]/.test(stat);
+  } catch {
+    return false;
+  }
+}
+
+function windowPids() {
+  try {
+    return xdotool('search', '--onlyvisible', '--name', '^Mavrel Vuvod$')
+      .split('\n')
+      .filter(Boolean)
+      .map((w) => Number(xdotool('getwindowpid', w)));
+  } catch {
+    return [];
+  }
+}
+
+test('process:restart starts the program again and ends this one', { timeout: 60000 }, async () => {
+  const { wd, driver } = await startDriver('restart');
+  let fresh;
+  try {
+    await wd.wait(until.elementLocated(By.id('app-version')), 15000);
+    const [old] = windowPids();
+    assert.ok(old, 'the window belongs to a process');
+    // The process may end before the script's answer is out.
+    await wd
+      .executeScript("window.webkit.messageHandlers.mv.postMessage(JSON.stringify({ cmd: 'process:restart', args: {} }));")
+      .catch(() => {});
+    await waitFor(() => !running(old), 15000, 'the old process to end');
+    fresh = await waitFor(() => windowPids().find((p) => p !== old && running(p)), 20000, 'the new window');
+  } finally {
+    if (fresh) {
+      process.kill(fresh, 'SIGTERM');
+      await waitFor(() => !running(fresh), 10000, 'the restarted program to end').catch(() => {});
+    }
+    await wd.quit().catch(() => {});
+    driver.kill();
+  }
+});
+
 function xdotool(...args) {
-  return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+  return execFileSync('xdotool', args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).trim();
 }
 
 test('File > Exit ends the program with exit code 0', { timeout: 60000 }, async () => {
-  const app = track(spawn(shippedBinary, [], { stdio: ['ignore', 'ignore', 'inherit'], env: privateEnv('exit') }));
+  // Arguments change nothing in the shipped program (it has no automation switch).
+  const app = track(spawn(shippedBinary, ['--automation', 'ignored.md'], { stdio: ['ignore', 'ignore', 'inherit'], env: privateEnv('exit') }));
   const exited = new Promise((resolve) => app.on('exit', (code, signal) => resolve({ code, signal })));
-  // The native window carries the title; its menu bar starts at its top left corner.
-  const win = await waitFor(
-    () => {
-      try {
-        return xdotool('search', '--onlyvisible', '--name', '^Mavrel Vuvod$').split('\n')[0];
-      } catch {
-        return '';
-      }
-    },
-    20000,
-    'the window "Mavrel Vuvod"',
-  );
-  assert.equal(xdotool('getwindowname', win), 'Mavrel Vuvod');
-  const geometry = xdotool('getwindowgeometry', win);
-  assert.match(geometry, /Geometry: 1200x900/);
-  // Open File and choose its only item; tried again when a slow start swallowed the clicks.
-  let result = 'still running';
-  for (let attempt = 0; attempt < 3 && result === 'still running'; ++attempt) {
-    await new Promise((r) => setTimeout(r, 1000));
-    xdotool('mousemove', '--window', win, '18', '12', 'click', '1');
-    await new Promise((r) => setTimeout(r, 500));
-    xdotool('key', 'Down', 'Return');
-    result = await Promise.race([exited, new Promise((r) => setTimeout(() => r('still running'), 5000))]);
-    if (result === 'still running') xdotool('key', 'Escape');
+  try {
+    // The native window carries the title; its menu bar starts at its top left corner. A
+    // search can also return a window that is gone a moment later, so each candidate is asked
+    // for its name and size before it is used.
+    const { win, geometry } = await waitFor(
+      () => {
+        let ids = [];
+        try {
+          ids = xdotool('search', '--all', '--onlyvisible', '--pid', String(app.pid), '--name', '^Mavrel Vuvod$').split('\n');
+        } catch {
+          return null;
+        }
+        for (const id of ids) {
+          try {
+            if (xdotool('getwindowname', id) !== 'Mavrel Vuvod') continue;
+            return { win: id, geometry: xdotool('getwindowgeometry', id) };
+          } catch {
+            // gone already: try the next one
+          }
+        }
+        return null;
+      },
+      20000,
+      'the window "Mavrel Vuvod"',
+    );
+    assert.match(geometry, /Geometry: 1200x900/);
+    // Open File and choose its only item; tried again when a slow start swallowed the clicks.
+    let result = 'still running';
+    for (let attempt = 0; attempt < 3 && result === 'still running'; ++attempt) {
+      await new Promise((r) => setTimeout(r, 1000));
+      xdotool('mousemove', '--window', win, '18', '12', 'click', '1');
+      await new Promise((r) => setTimeout(r, 500));
+      xdotool('key', 'Down', 'Return');
+      result = await Promise.race([exited, new Promise((r) => setTimeout(() => r('still running'), 5000))]);
+      if (result === 'still running') xdotool('key', 'Escape');
+    }
+    assert.deepEqual(result, { code: 0, signal: null });
+  } finally {
+    // A failed attempt must not leave the program running: the test file would never end.
+    if (app.exitCode === null && app.signalCode === null) app.kill('SIGKILL');
   }
-  assert.deepEqual(result, { code: 0, signal: null });
 });

@@ -241,6 +241,21 @@ TEST(Runtime, ReusesIdleWorkersAndSurvivesBeingReleasedByItsOwnTask) {
   EXPECT_TRUE(weak.expired());
 }
 
+TEST(Runtime, IdleWorkersEndThemselves) {
+  mv::lib::Runtime rt(std::chrono::milliseconds(50));
+  Gate gate;
+  for (int i = 0; i < 8; ++i) rt.spawn([&] { gate.wait(); });
+  ASSERT_TRUE(gate.wait_waiting(8));
+  EXPECT_EQ(rt.threads(), 8u);
+  gate.open();
+  for (int i = 0; i < 400 && rt.threads() > 0; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(rt.threads(), 0u);
+  // A task after that still gets a thread at once.
+  std::promise<void> ran;
+  rt.spawn([&] { ran.set_value(); });
+  EXPECT_EQ(ran.get_future().wait_for(10s), std::future_status::ready);
+}
+
 TEST(App, EventsReachTheSinkFromAnyThread) {
   std::mutex mu;
   std::vector<std::pair<std::string, json>> events;

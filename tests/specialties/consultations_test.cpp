@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "support/temp_dir.h"
-#include "call.h"
+#include "support/command_call.h"
 
 namespace mv::specialties {
 namespace {

@@ -8,7 +8,7 @@
 #include "modules/specialties/local_time.h"
 #include "modules/specialties/uploads.h"
 #include "support/temp_dir.h"
-#include "call.h"
+#include "support/command_call.h"
 
 namespace mv::specialties {
 namespace {

@@ -10,7 +10,7 @@
 #include "modules/specialties/note_slug.h"
 #include "modules/specialties/notes.h"
 #include "support/temp_dir.h"
-#include "call.h"
+#include "support/command_call.h"
 
 namespace mv::specialties {
 namespace {
@@ -88,9 +88,9 @@ TEST_F(Notes, NewNoteNamesAndCollisions) {
                                       utc(2025, 3, 7, 13, 5, 10));
   ASSERT_TRUE(first) << first.error().text();
   EXPECT_EQ(*first, "2025-03-07_1405_phone-call-with-psychologist.md");
-  const std::string text = test::read_file(folder_of(vault.path()) / *first);
-  EXPECT_TRUE(text.starts_with("---\ntitle: ")) << text;
-  EXPECT_TRUE(text.ends_with("\n---\n\nBody\n")) << text;
+  EXPECT_EQ(test::read_file(folder_of(vault.path()) / *first),
+            "---\ntitle: Phone call with Psychologist!\ncreated: 2025-03-07T14:05:10+01:00\n"
+            "updated: 2025-03-07T14:05:10+01:00\n---\n\nBody\n");
   auto note = read_consultation_note(place(vault.path()), *first);
   ASSERT_TRUE(note);
   EXPECT_EQ(note->title, "Phone call with Psychologist!");

@@ -1,12 +1,7 @@
 #include "modules/frontmatter/line_rewrite.h"
 
+#include "core/yaml_emit.h"
 #include "modules/frontmatter/split.h"
-
-namespace mv::core {
-// One text as a YAML scalar exactly as the YAML writer writes it as a mapping value
-// (core/yaml_emit).
-std::string yaml_quote_text(std::string_view text);
-}  // namespace mv::core
 
 namespace mv::frontmatter {
 

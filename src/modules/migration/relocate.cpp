@@ -64,6 +64,9 @@ core::Status relocate_patient_folder(const fs::path& root, const std::string& co
                                                   "': " + system_text(EEXIST)));
     }
     if (auto merged = merge_episode_folders(patient_path, target, log); !merged) return merged;
+    // A patient folder that the merge emptied goes; one that still holds anything stays.
+    std::error_code rm;
+    fs::remove(patient_path, rm);
   }
   return move_episodes_into_occupational_medicine(target);
 }

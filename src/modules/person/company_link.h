@@ -1,9 +1,12 @@
 #pragma once
 
-// A person's link to a company of the organisation register, and a treating caregiver.
+// A person's link to a company of the organisation register, and a treating caregiver: the
+// two nested records of the person record.
 
 #include <optional>
 #include <string>
+
+#include "core/record.h"
 
 namespace mv::person {
 
@@ -16,6 +19,8 @@ struct CompanyLink {
   std::string relationship = "employed";
 
   bool operator==(const CompanyLink&) const = default;
+  // All six keys always written, absent texts as null; other keys skipped on reading.
+  static const core::Record<CompanyLink>& record_spec();
 };
 
 struct Treater {
@@ -26,6 +31,8 @@ struct Treater {
   std::optional<std::string> notes;
 
   bool operator==(const Treater&) const = default;
+  // Absent optional texts are left out; other keys skipped on reading.
+  static const core::Record<Treater>& record_spec();
 };
 
 }  // namespace mv::person

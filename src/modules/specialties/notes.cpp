@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/text.h"
+#include "core/value.h"
 #include "core/vault_path.h"
 #include "modules/frontmatter/frontmatter.h"
 #include "modules/specialties/folders.h"
@@ -89,6 +90,15 @@ std::string undo_quotes(std::string_view value) {
   return out;
 }
 
+// The text of a key whose value is a block scalar, read as YAML.
+std::optional<std::string> block_value(std::string_view frontmatter, std::string_view key) {
+  auto doc = core::parse_yaml_value(frontmatter);
+  if (!doc || !doc->is_mapping()) return std::nullopt;
+  const core::Value* v = doc->find(key);
+  if (v == nullptr || !v->is_string()) return std::nullopt;
+  return v->as_string();
+}
+
 fs::path join(const fs::path& base, std::string_view name) { return base / fs::path(std::string(name)); }
 
 }  // namespace
@@ -103,8 +113,14 @@ std::optional<std::string> frontmatter_line_value(std::string_view text, std::st
     fm = nl == std::string_view::npos ? std::string_view{} : fm.substr(nl + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
     line = core::trim_white_space(line);
-    if (line.size() > key.size() && line.starts_with(key) && line[key.size()] == ':')
-      return undo_quotes(core::trim_white_space(line.substr(key.size() + 1)));
+    if (line.size() > key.size() && line.starts_with(key) && line[key.size()] == ':') {
+      std::string_view value = core::trim_white_space(line.substr(key.size() + 1));
+      // A text with line breaks is written as a block scalar; its lines follow the key's line.
+      if (value.starts_with('|') || value.starts_with('>')) {
+        if (auto block = block_value(split->frontmatter, key)) return block;
+      }
+      return undo_quotes(value);
+    }
   }
   return std::nullopt;
 }
@@ -113,6 +129,15 @@ std::string note_body(std::string_view text) {
   auto split = frontmatter::split_frontmatter(text);
   if (!split) return std::string(text);
   return std::string(core::trim_white_space_start(split->body));
+}
+
+const core::Record<ConsultationNoteFrontmatter>& ConsultationNoteFrontmatter::record_spec() {
+  using F = ConsultationNoteFrontmatter;
+  static const auto spec = core::Record<F>("ConsultationNoteFrontmatter")
+                               .required("title", &F::title)
+                               .required("created", &F::created)
+                               .required("updated", &F::updated);
+  return spec;
 }
 
 core::Result<std::string> save_consultation_note(const NoteLocation& where, std::string_view filename,
@@ -180,18 +205,3 @@ nlohmann::json consultation_note_to_json(const ConsultationNote& note) {
 
 }  // namespace mv::specialties
 
-namespace mv::core {
-template <>
-std::expected<std::string, std::string> to_yaml_text<specialties::ConsultationNoteFrontmatter>(
-    const specialties::ConsultationNoteFrontmatter& fm) {
-  auto q = [](const std::string& s) {
-    bool control = false;
-    for (unsigned char c : s) control = control || c < 0x20 || c == 0x7f;
-    if (control) return nlohmann::json(s).dump();
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("''") : std::string(1, c);
-    return out + "'";
-  };
-  return "title: " + q(fm.title) + "\ncreated: " + q(fm.created) + "\nupdated: " + q(fm.updated) + "\n";
-}
-}  // namespace mv::core

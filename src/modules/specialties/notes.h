@@ -11,6 +11,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/error.h"
+#include "core/record.h"
 #include "modules/specialties/local_time.h"
 
 namespace mv::specialties {
@@ -19,19 +20,8 @@ struct ConsultationNoteFrontmatter {
   std::string title;
   std::string created;
   std::string updated;
+  static const core::Record<ConsultationNoteFrontmatter>& record_spec();
 };
-
-}  // namespace mv::specialties
-
-namespace mv::core {
-template <class T>
-std::expected<std::string, std::string> to_yaml_text(const T& value);
-template <>
-std::expected<std::string, std::string> to_yaml_text<specialties::ConsultationNoteFrontmatter>(
-    const specialties::ConsultationNoteFrontmatter& fm);
-}  // namespace mv::core
-
-namespace mv::specialties {
 
 struct ConsultationNote {
   std::string title;

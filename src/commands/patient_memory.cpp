@@ -1,0 +1,80 @@
+// A person's memory document and the pending memory proposal beside it.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lib/command.h"
+#include "modules/person/memory.h"
+
+namespace mv::commands {
+
+std::vector<lib::Command> patient_memory_commands();
+
+namespace {
+
+using lib::App;
+using lib::arg;
+using lib::Mode;
+using lib::Reply;
+using OptText = std::optional<std::string>;
+namespace ps = person;
+
+constexpr const char* kProposalEvent = "memory-proposal-updated";
+
+Reply get_patient_memory(const App&, std::string patient, OptText vault_path) {
+  auto r = ps::get_patient_memory(patient, vault_path);
+  if (!r) return std::unexpected(std::move(r.error()));
+  return *r ? nlohmann::json(**r) : nlohmann::json(nullptr);
+}
+
+Reply save_patient_memory(const App&, std::string patient, std::string content, OptText vault_path) {
+  if (auto ok = ps::save_patient_memory(patient, content, vault_path); !ok) return std::unexpected(std::move(ok.error()));
+  return nullptr;
+}
+
+Reply list_memory_proposals(const App&, OptText vault_path) {
+  auto r = ps::list_memory_proposals(vault_path);
+  if (!r) return std::unexpected(std::move(r.error()));
+  nlohmann::json out = nlohmann::json::array();
+  for (const auto& item : *r) out.push_back(nlohmann::json(ps::memory_proposal_item_to_json(item.patient, item.proposal)));
+  return out;
+}
+
+Reply save_memory_proposal(const App& app, std::string patient, ps::MemoryProposal proposal, OptText vault_path) {
+  if (auto ok = ps::save_memory_proposal(patient, proposal, vault_path); !ok) return std::unexpected(std::move(ok.error()));
+  app.emit(kProposalEvent, patient);
+  return nullptr;
+}
+
+Reply get_memory_proposal(const App&, std::string patient, OptText vault_path) {
+  auto r = ps::get_memory_proposal(patient, vault_path);
+  if (!r) return std::unexpected(std::move(r.error()));
+  return *r ? nlohmann::json(ps::memory_proposal_to_json(**r)) : nlohmann::json(nullptr);
+}
+
+Reply delete_memory_proposal(const App& app, std::string patient, OptText vault_path) {
+  if (auto ok = ps::delete_memory_proposal(patient, vault_path); !ok) return std::unexpected(std::move(ok.error()));
+  app.emit(kProposalEvent, patient);
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<lib::Command> patient_memory_commands() {
+  using S = std::string;
+  return {
+      lib::command("get_patient_memory", Mode::Task, &get_patient_memory, arg<S>("patientName"), arg<OptText>("vaultPath")),
+      lib::command("save_patient_memory", Mode::Task, &save_patient_memory, arg<S>("patientName"), arg<S>("content"),
+                   arg<OptText>("vaultPath")),
+      lib::command("list_memory_proposals", Mode::Task, &list_memory_proposals, arg<OptText>("vaultPath")),
+      lib::command("save_memory_proposal", Mode::Task, &save_memory_proposal, arg<S>("patientName"),
+                   arg<ps::MemoryProposal>("proposal"), arg<OptText>("vaultPath")),
+      lib::command("get_memory_proposal", Mode::Task, &get_memory_proposal, arg<S>("patientName"),
+                   arg<OptText>("vaultPath")),
+      lib::command("delete_memory_proposal", Mode::Task, &delete_memory_proposal, arg<S>("patientName"),
+                   arg<OptText>("vaultPath")),
+  };
+}
+
+}  // namespace mv::commands

@@ -1,0 +1,97 @@
+// Recording and transcription commands: temporary recordings, recordings in the vault,
+// transcription, meeting mix and split, document text recognition.
+
+#include <nlohmann/json.hpp>
+
+#include "lib/command.h"
+#include "modules/transcription/meeting.h"
+#include "modules/transcription/pipeline.h"
+#include "modules/transcription/startup.h"
+#include "modules/transcription/temp_recordings.h"
+#include "modules/transcription/vault_recordings.h"
+
+namespace mv::commands {
+
+std::vector<lib::Command> transcription_commands();
+
+namespace {
+
+namespace tr = mv::transcription;
+using lib::arg;
+using lib::Mode;
+using lib::Reply;
+
+Reply transcribe_audio(const lib::App& app, std::string provider, std::string model, std::string api_key,
+                       std::string file_path, double max_file_size_mb, std::optional<std::string> endpoint) {
+  tr::ProviderContext ctx;
+  ctx.cloud_cell = &app.state().get<tr::CloudSttClientCell>();
+  auto r = tr::transcribe_audio_file(tr::Ffmpeg{}, ctx, provider, model, api_key, file_path, max_file_size_mb, endpoint);
+  if (!r) return core::fail(r.error());
+  return tr::transcription_result_to_json(*r);
+}
+
+Reply save_temp_audio(const lib::App& app, std::string audio_base64, std::string extension) {
+  tr::register_recordings_instance(app);
+  auto r = tr::save_temp_audio(audio_base64, extension);
+  if (!r) return core::fail(r.error());
+  return nlohmann::json(*r);
+}
+
+Reply delete_temp_audio(const lib::App&, std::string path) {
+  auto r = tr::delete_temp_audio(path);
+  if (!r) return core::fail(r.error());
+  return nlohmann::json(nullptr);
+}
+
+Reply copy_audio_to(const lib::App&, std::string source_path, std::string dest_path) {
+  auto r = tr::copy_audio_to(source_path, dest_path);
+  if (!r) return core::fail(r.error());
+  return nlohmann::json(*r);
+}
+
+Reply save_recording_to_vault(const lib::App&, std::string source_path, std::string patient_folder,
+                              std::string episode_name, std::string specialty, std::string vault_path,
+                              std::optional<std::string> target_filename, std::optional<std::string> transcript) {
+  auto r = tr::save_recording_to_vault({source_path, patient_folder, specialty, episode_name, vault_path,
+                                        target_filename, transcript});
+  if (!r) return core::fail(r.error());
+  return nlohmann::json(*r);
+}
+
+Reply mix_meeting_audio(const lib::App& app, std::string mic_path, std::string system_path, std::int64_t sys_lead_ms) {
+  tr::register_recordings_instance(app);
+  auto r = tr::mix_meeting_audio(tr::Ffmpeg{}, mic_path, system_path, sys_lead_ms);
+  if (!r) return core::fail(r.error());
+  return nlohmann::json(*r);
+}
+
+Reply split_meeting_audio(const lib::App& app, std::string mixed_path) {
+  tr::register_recordings_instance(app);
+  auto r = tr::split_meeting_audio(tr::Ffmpeg{}, mixed_path);
+  if (!r) return core::fail(r.error());
+  return nlohmann::json{{"localPath", r->local_path}, {"remotePath", r->remote_path}};
+}
+
+}  // namespace
+
+std::vector<lib::Command> transcription_commands() {
+  return {
+      lib::command("transcribe_audio", Mode::Task, &transcribe_audio, arg<std::string>("provider"),
+                   arg<std::string>("model"), arg<std::string>("apiKey"), arg<std::string>("filePath"),
+                   arg<double>("maxFileSizeMb"), arg<std::optional<std::string>>("endpoint")),
+      lib::command("save_temp_audio", Mode::Task, &save_temp_audio, arg<std::string>("audioBase64"),
+                   arg<std::string>("extension")),
+      lib::command("delete_temp_audio", Mode::Task, &delete_temp_audio, arg<std::string>("path")),
+      lib::command("copy_audio_to", Mode::Task, &copy_audio_to, arg<std::string>("sourcePath"),
+                   arg<std::string>("destPath")),
+      lib::command("save_recording_to_vault", Mode::Task, &save_recording_to_vault, arg<std::string>("sourcePath"),
+                   arg<std::string>("patientFolder"), arg<std::string>("episodeName"), arg<std::string>("specialty"),
+                   arg<std::string>("vaultPath"), arg<std::optional<std::string>>("targetFilename"),
+                   arg<std::optional<std::string>>("transcript")),
+      lib::command("mix_meeting_audio", Mode::Task, &mix_meeting_audio, arg<std::string>("micPath"),
+                   arg<std::string>("systemPath"), arg<std::int64_t>("sysLeadMs")),
+      lib::command("split_meeting_audio", Mode::Task, &split_meeting_audio, arg<std::string>("mixedPath")),
+  };
+}
+
+}  // namespace mv::commands

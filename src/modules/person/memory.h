@@ -1,0 +1,57 @@
+#pragma once
+
+// A person's memory document (_memory.md) and the one pending memory proposal beside it
+// (_memory_pending.json).
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/error.h"
+#include "core/record.h"
+
+namespace mv::person {
+
+struct MemoryProposal {
+  std::string status;
+  std::string source_specialty;
+  std::string source_episode;
+  std::string source_report;
+  std::string report_date;
+  std::string company_name;
+  std::string proposed;
+  std::optional<std::string> error;
+  double updated_at = 0;
+  std::optional<std::string> module;
+  std::optional<std::string> prompt_hash;
+  std::optional<std::string> model_profile;
+
+  static const core::Record<MemoryProposal>& record_spec();
+};
+
+nlohmann::ordered_json memory_proposal_to_json(const MemoryProposal& p);
+// {"patient": folder, then the proposal's fields}
+nlohmann::ordered_json memory_proposal_item_to_json(std::string_view patient, const MemoryProposal& p);
+
+core::Result<std::optional<std::string>> get_patient_memory(std::string_view patient,
+                                                            const std::optional<std::string>& vault_path);
+core::Status save_patient_memory(std::string_view patient, std::string_view content,
+                                 const std::optional<std::string>& vault_path);
+
+core::Status save_memory_proposal(std::string_view patient, const MemoryProposal& proposal,
+                                  const std::optional<std::string>& vault_path);
+// None when there is no proposal or its file does not read as one.
+core::Result<std::optional<MemoryProposal>> get_memory_proposal(std::string_view patient,
+                                                                const std::optional<std::string>& vault_path);
+core::Status delete_memory_proposal(std::string_view patient, const std::optional<std::string>& vault_path);
+
+struct MemoryProposalListItem {
+  std::string patient;
+  MemoryProposal proposal;
+};
+core::Result<std::vector<MemoryProposalListItem>> list_memory_proposals(const std::optional<std::string>& vault_path);
+
+}  // namespace mv::person

@@ -1,0 +1,317 @@
+#include "modules/person/persons.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <cerrno>
+#include <dirent.h>
+#include <functional>
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
+#include "core/record_id.h"
+#include "core/text.h"
+#include "core/vault_path.h"
+#include "modules/frontmatter/file_lock.h"
+#include "modules/person/folder_names.h"
+#include "modules/person/person_files.h"
+
+namespace mv::person {
+
+namespace fs = std::filesystem;
+using core::MavrelError;
+
+namespace {
+
+bool path_exists(const fs::path& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+// The names of the person folders directly under the vault root, in byte order: folders
+// (links followed) whose names are UTF-8 and do not begin with "_". A root that does not
+// exist gives none; one that cannot be listed is an error.
+core::Result<std::vector<std::string>> person_folders(const fs::path& root) {
+  std::vector<std::string> names;
+  if (!path_exists(root)) return names;
+  DIR* dir = ::opendir(root.c_str());
+  if (dir == nullptr) return core::fail(core::error_from_errno(errno));
+  for (;;) {
+    errno = 0;
+    dirent* e = ::readdir(dir);
+    if (e == nullptr) break;  // a failed read ends the listing like its end: entries are skipped, not reported
+    std::string_view name = e->d_name;
+    if (name == "." || name == ".." || name.starts_with('_')) continue;
+    if (!core::is_valid_utf8(name)) continue;
+    struct stat st;
+    if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0 || !S_ISDIR(st.st_mode)) continue;
+    names.emplace_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The records of the folders, loaded on several threads (each folder is read, and converted
+// from an older form, on its own); none where a folder holds no record or it fails to load.
+std::vector<std::optional<PersonMetadata>> load_all(const fs::path& root, const std::vector<std::string>& folders) {
+  std::vector<std::optional<PersonMetadata>> out(folders.size());
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < folders.size();) {
+      try {
+        auto r = load_person(root, folders[i]);
+        if (r && r->has_value()) out[i] = std::move(**r);
+      } catch (const std::exception&) {
+        // A folder that cannot be loaded is left out, like one whose record fails to read.
+      }
+    }
+  };
+  const std::size_t hw = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t threads = std::min({hw, std::size_t{8}, folders.size() / 32 + 1});
+  std::vector<std::jthread> pool;
+  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  return out;
+}
+
+// Stable order by the lower-cased form of a key.
+template <class T>
+void sort_by_lowercase(std::vector<T>& items, const std::function<const std::string&(const T&)>& key) {
+  std::vector<std::pair<std::string, std::size_t>> keys;
+  keys.reserve(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) keys.emplace_back(core::to_lower(key(items[i])), i);
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<T> out;
+  out.reserve(items.size());
+  for (const auto& k : keys) out.push_back(std::move(items[k.second]));
+  items = std::move(out);
+}
+
+PersonSummary summary_of(const PersonMetadata& r, const std::string& folder) {
+  PersonSummary s;
+  s.person_id = r.person_id;
+  s.name = r.name;
+  s.folder_name = folder;
+  s.professional_type = r.professional_type;
+  s.qualified_specialties = r.qualified_specialties;
+  s.can_supervise = r.can_supervise.value_or(false);
+  s.big_registration = r.big_registration;
+  s.notes = r.notes;
+  return s;
+}
+
+core::Result<std::vector<PersonSummary>> summaries(const OptText& vault_path, bool professionals_only) {
+  auto root = core::resolve_vault_root(vault_path);
+  if (!root) return std::unexpected(std::move(root.error()));
+  auto folders = person_folders(*root);
+  if (!folders) return std::unexpected(std::move(folders.error()));
+  std::vector<PersonSummary> out;
+  auto records = load_all(*root, *folders);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (!records[i]) continue;
+    const PersonMetadata& r = *records[i];
+    if (professionals_only &&
+        std::find(r.person_roles.begin(), r.person_roles.end(), "professional") == r.person_roles.end())
+      continue;
+    out.push_back(summary_of(r, (*folders)[i]));
+  }
+  sort_by_lowercase<PersonSummary>(out, [](const PersonSummary& s) -> const std::string& { return s.name; });
+  if (!professionals_only)
+    std::stable_partition(out.begin(), out.end(), [](const PersonSummary& s) { return s.professional_type.has_value(); });
+  return out;
+}
+
+}  // namespace
+
+PersonMetadata folder_name_record(std::string_view folder) {
+  PersonMetadata r;
+  auto [name, date] = split_person_folder_name(folder);
+  r.person_id = core::random_uuid();
+  r.name = std::move(name);
+  r.date_of_birth = std::move(date);
+  r.person_roles.clear();
+  return r;
+}
+
+core::Result<std::string> create_patient(const NewPerson& p, const OptText& vault_path) {
+  if (core::trim_white_space(p.name).empty()) return core::fail(MavrelError::validation("Patient name cannot be empty"));
+  if (core::trim_white_space(p.date_of_birth).empty())
+    return core::fail(MavrelError::validation("Date of birth cannot be empty"));
+  auto root = core::resolve_vault_root(vault_path);
+  if (!root) return std::unexpected(std::move(root.error()));
+  std::string folder = person_folder_name(p.name, p.date_of_birth);
+  if (auto ok = core::validate_path_segment(folder, "Patient folder name"); !ok) return std::unexpected(std::move(ok.error()));
+  const fs::path dir = *root / folder;
+  if (path_exists(dir)) return core::fail(MavrelError::validation("Patient folder '" + folder + "' already exists"));
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return core::fail(core::error_from_io(ec));
+
+  PersonMetadata r;
+  r.person_id = core::random_uuid();
+  r.name = std::string(core::trim_white_space(p.name));
+  r.date_of_birth = std::string(core::trim_white_space(p.date_of_birth));
+  if (p.company_name && !core::trim_white_space(*p.company_name).empty()) {
+    CompanyLink link;
+    link.name = *p.company_name;
+    link.department = p.department;
+    r.companies.push_back(std::move(link));
+  }
+  r.person_roles = p.person_roles ? *p.person_roles : default_person_roles();
+  r.big_registration = p.big_registration;
+  r.created_at = core::unix_seconds_now();
+  if (auto ok = write_person_file(*root, folder, r); !ok) return std::unexpected(std::move(ok.error()));
+  if (auto ok = create_always_create_specialty_folders(*root, folder); !ok) return std::unexpected(std::move(ok.error()));
+  return folder;
+}
+
+core::Result<std::string> create_private_consultation(std::string_view appointment, const OptText& sex,
+                                                      std::optional<std::uint32_t> age, const OptText& vault_path) {
+  std::string_view when = core::trim_white_space(appointment);
+  if (when.empty())
+    return core::fail(MavrelError::validation("Appointment date and time are required for a private consultation"));
+  auto root = core::resolve_vault_root(vault_path);
+  if (!root) return std::unexpected(std::move(root.error()));
+  const std::string base = private_consultation_folder_name(appointment);
+  // The counter never makes a bad name good, so the base is checked before any candidate is
+  // looked up on disk.
+  if (auto ok = core::validate_path_segment(base, "Private consultation folder name"); !ok)
+    return std::unexpected(std::move(ok.error()));
+  std::string folder = base;
+  for (std::uint64_t n = 2; path_exists(*root / folder); ++n) folder = base + " (" + std::to_string(n) + ")";
+  std::error_code ec;
+  fs::create_directories(*root / folder, ec);
+  if (ec) return core::fail(core::error_from_io(ec));
+
+  PersonMetadata r;
+  r.person_id = core::random_uuid();
+  r.name = folder;
+  r.date_of_birth = "";
+  r.person_roles = default_person_roles();
+  r.created_at = core::unix_seconds_now();
+  if (sex && !core::trim_white_space(*sex).empty()) r.gender = *sex;
+  r.age = age;
+  r.appointment_datetime = std::string(when);
+  r.is_private = true;
+  if (auto ok = write_person_file(*root, folder, r); !ok) return std::unexpected(std::move(ok.error()));
+  if (auto ok = create_always_create_specialty_folders(*root, folder); !ok) return std::unexpected(std::move(ok.error()));
+  return folder;
+}
+
+core::Result<PersonMetadata> get_patient_metadata(std::string_view patient, const OptText& vault_path) {
+  if (auto ok = core::validate_path_segment(patient, "Patient name"); !ok) return std::unexpected(std::move(ok.error()));
+  auto root = core::resolve_vault_root(vault_path);
+  if (!root) return std::unexpected(std::move(root.error()));
+  frontmatter::FileLock lock(*root / std::string(patient) / "person.md");
+  auto loaded = load_person(*root, patient);
+  if (!loaded) return std::unexpected(std::move(loaded.error()));
+  if (!loaded->has_value()) return folder_name_record(patient);
+  PersonMetadata r = std::move(**loaded);
+  if (r.person_id.empty()) {
+    r.person_id = core::random_uuid();
+    if (auto ok = write_person_file(*root, patient, r); !ok) return std::unexpected(std::move(ok.error()));
+  }
+  return r;
+}
+
+core::Status save_patient_metadata(std::string_view patient, const PersonMetadata& record, const OptText& vault_path) {
+  if (auto ok = core::validate_path_segment(patient, "Patient name"); !ok) return ok;
+  auto root = core::resolve_vault_root(vault_path);
+  if (!root) return std::unexpected(std::move(root.error()));
+  frontmatter::FileLock lock(*root / std::string(patient) / "person.md");
+  return write_person_file(*root, patient, record);
+}
+
+core::Status link_patient_to_company(std::string_view patient, std::string_view company_name, const OptText& department,
+                                     const OptText& start_date, const OptText& vault_path) {
+  if (auto ok = core::validate_path_segment(patient, "Patient name"); !ok) return ok;
+  auto root = core::resolve_vault_root(vault_path);
+  if (!root) return std::unexpected(std::move(root.error()));
+  // Read, change and write under the record's lock, so that a concurrent change is not lost.
+  frontmatter::FileLock lock(*root / std::string(patient) / "person.md");
+  auto loaded = load_person(*root, patient);
+  if (!loaded) return std::unexpected(std::move(loaded.error()));
+  PersonMetadata r = loaded->has_value() ? std::move(**loaded) : folder_name_record(patient);
+  if (r.person_id.empty()) r.person_id = core::random_uuid();
+  auto it = std::find_if(r.companies.begin(), r.companies.end(),
+                         [&](const CompanyLink& l) { return l.name == company_name; });
+  if (it != r.companies.end()) {
+    it->department = department;
+    if (start_date) it->start_date = start_date;
+    it->end_date.reset();
+    it->active = true;
+  } else {
+    CompanyLink link;
+    link.name = std::string(company_name);
+    link.department = department;
+    link.start_date = start_date;
+    r.companies.push_back(std::move(link));
+  }
+  return write_person_file(*root, patient, r);
+}
+
+core::Result<std::vector<std::string>> check_duplicate_person(std::string_view last_name, std::string_view date_of_birth,
+                                                              const OptText& exclude_patient, const OptText& vault_path) {
+  auto root = core::resolve_vault_root(vault_path);
+  if (!root) return std::unexpected(std::move(root.error()));
+  std::string_view last = core::trim_white_space(last_name);
+  std::string_view dob = core::trim_white_space(date_of_birth);
+  std::vector<std::string> out;
+  if (last.empty() || dob.empty()) return out;
+  const std::string key = core::to_lower(last);
+  auto folders = person_folders(*root);
+  if (!folders) return std::unexpected(std::move(folders.error()));
+  // The excluded folder is not even loaded.
+  if (exclude_patient) std::erase(*folders, *exclude_patient);
+  auto records = load_all(*root, *folders);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (!records[i]) continue;
+    const PersonMetadata& r = *records[i];
+    if (core::trim_white_space(r.date_of_birth) != dob) continue;
+    if (core::to_lower(core::trim_white_space(r.last_name.value_or(""))) != key) continue;
+    out.push_back((*folders)[i]);
+  }
+  sort_by_lowercase<std::string>(out, [](const std::string& s) -> const std::string& { return s; });
+  return out;
+}
+
+nlohmann::ordered_json person_summary_to_json(const PersonSummary& s) {
+  auto opt = [](const OptText& v) { return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr); };
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  j["person_id"] = s.person_id;
+  j["name"] = s.name;
+  j["folder_name"] = s.folder_name;
+  j["professional_type"] = opt(s.professional_type);
+  j["qualified_specialties"] = s.qualified_specialties;
+  j["can_supervise"] = s.can_supervise;
+  j["big_registration"] = opt(s.big_registration);
+  j["notes"] = opt(s.notes);
+  return j;
+}
+
+core::Result<std::vector<PersonSummary>> get_all_persons_summary(const OptText& vault_path) {
+  return summaries(vault_path, false);
+}
+
+core::Result<std::vector<PersonSummary>> get_professionals(const OptText& vault_path) { return summaries(vault_path, true); }
+
+core::Result<std::vector<std::string>> get_patients_by_company(std::string_view company_name, const OptText& vault_path) {
+  auto root = core::resolve_vault_root(vault_path);
+  if (!root) return std::unexpected(std::move(root.error()));
+  auto folders = person_folders(*root);
+  if (!folders) return std::unexpected(std::move(folders.error()));
+  std::vector<std::string> out;
+  auto records = load_all(*root, *folders);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (!records[i]) continue;
+    const auto& links = records[i]->companies;
+    if (std::any_of(links.begin(), links.end(), [&](const CompanyLink& l) { return l.name == company_name; }))
+      out.push_back((*folders)[i]);
+  }
+  sort_by_lowercase<std::string>(out, [](const std::string& s) -> const std::string& { return s; });
+  return out;
+}
+
+}  // namespace mv::person

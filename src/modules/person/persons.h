@@ -1,0 +1,63 @@
+#pragma once
+
+// The person commands' logic: creating persons and private consultations, reading and
+// replacing a record, linking a company, the duplicate check and the person listings.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/error.h"
+#include "modules/person/person_metadata.h"
+
+namespace mv::person {
+
+using OptText = std::optional<std::string>;
+
+struct NewPerson {
+  std::string name;
+  std::string date_of_birth;
+  OptText company_name;
+  OptText department;
+  std::optional<std::vector<std::string>> person_roles;
+  OptText big_registration;
+};
+
+core::Result<std::string> create_patient(const NewPerson& p, const OptText& vault_path);
+core::Result<std::string> create_private_consultation(std::string_view appointment, const OptText& sex,
+                                                      std::optional<std::uint32_t> age, const OptText& vault_path);
+
+// The stored record (a missing person id filled in and stored), or the record built from the
+// folder name when there is none (not stored).
+core::Result<PersonMetadata> get_patient_metadata(std::string_view patient, const OptText& vault_path);
+core::Status save_patient_metadata(std::string_view patient, const PersonMetadata& record, const OptText& vault_path);
+core::Status link_patient_to_company(std::string_view patient, std::string_view company_name, const OptText& department,
+                                     const OptText& start_date, const OptText& vault_path);
+
+core::Result<std::vector<std::string>> check_duplicate_person(std::string_view last_name, std::string_view date_of_birth,
+                                                              const OptText& exclude_patient, const OptText& vault_path);
+
+struct PersonSummary {
+  std::string person_id;
+  std::string name;
+  std::string folder_name;
+  OptText professional_type;
+  std::vector<std::string> qualified_specialties;
+  bool can_supervise = false;
+  OptText big_registration;
+  OptText notes;
+};
+nlohmann::ordered_json person_summary_to_json(const PersonSummary& s);
+
+core::Result<std::vector<PersonSummary>> get_all_persons_summary(const OptText& vault_path);
+core::Result<std::vector<PersonSummary>> get_professionals(const OptText& vault_path);
+core::Result<std::vector<std::string>> get_patients_by_company(std::string_view company_name, const OptText& vault_path);
+
+// The record built from a folder name for a folder without a record file.
+PersonMetadata folder_name_record(std::string_view folder);
+
+}  // namespace mv::person

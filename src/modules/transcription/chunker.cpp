@@ -1,0 +1,196 @@
+#include "modules/transcription/chunker.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+#include "core/error.h"
+#include "modules/transcription/text.h"
+
+namespace mv::transcription {
+namespace {
+
+// A decimal number with optional sign, digits, optional point and optional exponent, nothing else.
+std::optional<double> parse_decimal(std::string_view s) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    negative = s[i] == '-';
+    ++i;
+  }
+  std::string_view body = s.substr(i);
+  if (body.empty() || !(std::isdigit(static_cast<unsigned char>(body[0])) || body[0] == '.')) return std::nullopt;
+  double v = 0;
+  auto r = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != body.data() + body.size()) return std::nullopt;
+  return negative ? -v : v;
+}
+
+// Case-insensitive ASCII comparison for "n/a".
+bool is_na(std::string_view s) {
+  return s.size() == 3 && (s[0] == 'n' || s[0] == 'N') && s[1] == '/' && (s[2] == 'a' || s[2] == 'A');
+}
+
+}  // namespace
+
+std::optional<double> parse_ffmpeg_duration(std::string_view text) {
+  auto at = text.find("Duration:");
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view rest = text.substr(at + 9);
+  rest = rest.substr(0, rest.find(','));
+  rest = trim_unicode(rest);
+  if (is_na(rest)) return std::nullopt;
+  std::vector<std::string_view> parts;
+  while (true) {
+    auto c = rest.find(':');
+    parts.push_back(rest.substr(0, c));
+    if (c == std::string_view::npos) break;
+    rest.remove_prefix(c + 1);
+  }
+  if (parts.size() != 3) return std::nullopt;
+  auto h = parse_decimal(trim_unicode(parts[0]));
+  auto m = parse_decimal(parts[1]);
+  auto sec = parse_decimal(parts[2]);
+  if (!h || !m || !sec) return std::nullopt;
+  return *h * 3600 + *m * 60 + *sec;
+}
+
+namespace {
+
+std::expected<std::optional<double>, std::string> probe_once(const Ffmpeg& ffmpeg, const std::string& path) {
+  auto r = ffmpeg.capture({"-i", path, "-f", "null", "-"});
+  if (!r) {
+    if (r.error().kind == FfmpegFailure::Kind::Locate) {
+      return std::unexpected("Couldn't locate bundled ffmpeg: " + r.error().reason + ". Try reinstalling Mavrel Vuvod.");
+    }
+    return std::unexpected("Failed to run ffmpeg probe: " + r.error().reason);
+  }
+  return parse_ffmpeg_duration(utf8_lossy(r->err));
+}
+
+std::string absolute_text(const std::filesystem::path& p) {
+  std::error_code ec;
+  auto a = std::filesystem::absolute(p, ec);
+  return ec ? p.string() : a.string();
+}
+
+}  // namespace
+
+std::expected<double, std::string> probe_audio_duration(const Ffmpeg& ffmpeg, const std::filesystem::path& path,
+                                                        const std::filesystem::path& work_folder) {
+  std::string in = absolute_text(path);
+  auto first = probe_once(ffmpeg, in);
+  if (!first) return std::unexpected(first.error());
+  if (*first) return **first;
+
+  std::string stem = file_stem_text(path, "audio");
+  std::string ext = file_extension_text(path, "webm");
+  auto out = work_folder / (stem + "_fixed." + ext);
+  if (!is_valid_utf8(out.string())) return std::unexpected("Invalid remux output path " + utf8_lossy(out.string()));
+  auto remux = ffmpeg.capture({"-i", in, "-c", "copy", "-y", out.string()});
+  if (!remux) {
+    if (remux.error().kind == FfmpegFailure::Kind::Locate) {
+      return std::unexpected("Couldn't locate bundled ffmpeg: " + remux.error().reason);
+    }
+    return std::unexpected("Failed to run ffmpeg remux: " + remux.error().reason);
+  }
+  if (!remux->succeeded()) {
+    return std::unexpected("ffmpeg remux failed (exit " + exit_status_text(remux->exit_code) +
+                           "): " + stderr_tail(remux->err, true));
+  }
+  auto second = probe_once(ffmpeg, out.string());
+  std::error_code ec;
+  std::filesystem::remove(out, ec);
+  if (!second) return std::unexpected(second.error());
+  if (*second) return **second;
+  return std::unexpected(std::string("ffmpeg could not determine duration even after remux \xE2\x80\x94 file may be corrupt"));
+}
+
+std::expected<ChunkPlan, std::string> plan_chunks(std::uint64_t size, double d, double limit) {
+  if (size == 0) return std::unexpected(std::string("Input file is empty"));
+  if (!(d > 0)) return std::unexpected(std::string("Input file reports zero duration"));
+  double chunk_secs = limit * 1024 * 1024 * d * 0.9 / static_cast<double>(size);
+  if (!(chunk_secs > 0)) return std::unexpected(std::string("Computed chunk duration is non-positive"));
+  double n = std::ceil(d / chunk_secs);
+  std::uint64_t count;
+  if (!(n > 0)) {
+    count = 0;
+  } else if (n >= 18446744073709551615.0) {
+    count = std::numeric_limits<std::uint64_t>::max();
+  } else {
+    count = static_cast<std::uint64_t>(n);
+  }
+  // Far more chunks than any recording needs means a limit far below the file's size; cutting
+  // them would fill the disk with empty files.
+  if (count > 10000) return std::unexpected("Computed chunk count too large (" + std::to_string(count) + ")");
+  return ChunkPlan{d, chunk_secs, count};
+}
+
+std::expected<Chunks, std::string> cut_audio_chunks(const Ffmpeg& ffmpeg, const std::filesystem::path& path,
+                                                    double limit, const std::filesystem::path& work_folder) {
+  std::error_code ec;
+  auto size = std::filesystem::file_size(path, ec);
+  if (ec) return std::unexpected("Failed to read file metadata: " + core::io_error_text(ec));
+  if (size == 0) return std::unexpected(std::string("Input file is empty"));
+  auto d = probe_audio_duration(ffmpeg, path, work_folder);
+  if (!d) return std::unexpected(d.error());
+  auto plan = plan_chunks(size, *d, limit);
+  if (!plan) return std::unexpected(plan.error());
+
+  std::string in = absolute_text(path);
+  std::string stem = file_stem_text(path, "audio");
+  std::string ext = file_extension_text(path, "wav");
+  Chunks chunks;
+  chunks.chunk_secs = plan->chunk_secs;
+  std::string len = fixed_decimals(plan->chunk_secs, 3);
+  for (std::uint64_t i = 0; i < plan->count; ++i) {
+    std::string number = std::to_string(i + 1);
+    auto out = work_folder / (stem + "_chunk_" + number + "." + ext);
+    std::string failure;
+    if (!is_valid_utf8(out.string())) {
+      failure = "Invalid output path " + utf8_lossy(out.string());
+    } else {
+      std::string start = fixed_decimals(static_cast<double>(i) * plan->chunk_secs, 3);
+      auto r = ffmpeg.capture({"-ss", start, "-t", len, "-i", in, "-c", "copy", "-y", out.string()});
+      if (!r) {
+        failure = (r.error().kind == FfmpegFailure::Kind::Locate ? "Couldn't locate bundled ffmpeg: "
+                                                                  : "Failed to run ffmpeg: ") +
+                  r.error().reason;
+      } else if (!r->succeeded()) {
+        failure = "exit status " + exit_status_text(r->exit_code) + ": " + stderr_tail(r->err, false);
+        std::filesystem::remove(out, ec);
+      }
+    }
+    if (!failure.empty()) {
+      remove_temp_files(chunks.paths);
+      return std::unexpected("ffmpeg failed to create chunk " + number + "/" + std::to_string(plan->count) + ": " + failure);
+    }
+    chunks.paths.push_back(out);
+  }
+  return chunks;
+}
+
+void remove_temp_files(const std::vector<std::filesystem::path>& paths) {
+  for (const auto& p : paths) {
+    std::error_code ec;
+    std::filesystem::remove(p, ec);
+  }
+}
+
+TranscriptionResult merge_chunk_transcripts(const std::vector<TranscriptionResult>& results,
+                                            const std::vector<double>& offsets) {
+  TranscriptionResult merged;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    if (i) merged.text += "\n\n";
+    merged.text += results[i].text;
+    double offset = i < offsets.size() ? offsets[i] : 0;
+    for (const auto& s : results[i].segments) {
+      merged.segments.push_back(TranscriptSegment{s.start + offset, s.end + offset, s.speaker, s.text});
+    }
+  }
+  return merged;
+}
+
+}  // namespace mv::transcription

@@ -1,0 +1,127 @@
+#include "modules/transcription/mavrel_cloud.h"
+
+#include <cctype>
+
+#include <nlohmann/json.hpp>
+
+#include "modules/transcription/text.h"
+
+namespace mv::transcription {
+
+bool MavrelCloudTranscriber::is_configured() const {
+  return !trim_unicode(api_key_).empty() && !trim_unicode(endpoint_).empty();
+}
+
+std::string cloud_transcription_url(std::string_view endpoint) {
+  while (!endpoint.empty() && endpoint.back() == '/') endpoint.remove_suffix(1);
+  if (endpoint.ends_with("/v1")) endpoint.remove_suffix(3);
+  return std::string(endpoint) + "/v1/audio/transcriptions";
+}
+
+namespace {
+
+bool token_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; }
+
+}  // namespace
+
+std::string redact_stt_secrets(std::string_view text) {
+  static constexpr std::string_view kMark = "[REDACTED]";
+  // Provider keys: tokens that start with "sk-" and are longer than 8 characters keep 5.
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (token_char(text[i]) && (i == 0 || !token_char(text[i - 1]))) {
+      std::size_t j = i;
+      while (j < text.size() && token_char(text[j])) ++j;
+      std::string_view tok = text.substr(i, j - i);
+      if (tok.starts_with("sk-") && tok.size() > 8) {
+        out.append(tok.substr(0, 5));
+        out.append(kMark);
+      } else {
+        out.append(tok);
+      }
+      i = j;
+    } else {
+      out.push_back(text[i++]);
+    }
+  }
+  // Values of key-like JSON members.
+  for (std::string_view key : {"\"litellm_key\"", "\"api_key\"", "\"apiKey\"", "\"authorization\""}) {
+    std::size_t pos = 0;
+    while ((pos = out.find(key, pos)) != std::string::npos) {
+      std::size_t k = pos + key.size();
+      while (k < out.size() && std::isspace(static_cast<unsigned char>(out[k]))) ++k;
+      if (k >= out.size() || out[k] != ':') {
+        pos = k;
+        continue;
+      }
+      ++k;
+      while (k < out.size() && std::isspace(static_cast<unsigned char>(out[k]))) ++k;
+      if (k >= out.size() || out[k] != '"') {
+        pos = k;
+        continue;
+      }
+      std::size_t start = k + 1, end = start;
+      while (end < out.size() && out[end] != '"') end += out[end] == '\\' ? 2 : 1;
+      if (end > out.size()) end = out.size();
+      out.replace(start, end - start, kMark);
+      pos = start + kMark.size();
+    }
+  }
+  return out;
+}
+
+core::Result<TranscriptionResult> MavrelCloudTranscriber::transcribe(const std::string& path) const {
+  if (!is_configured()) return core::fail(core::MavrelError::missing_api_key("Mavrel Cloud"));
+  auto bytes = detail::read_audio_file(path);
+  if (!bytes) return core::fail(bytes.error());
+  std::vector<FormField> form{
+      {"file", std::move(*bytes), detail::upload_name(path), "application/octet-stream"},
+      {"model", model_, std::nullopt, std::nullopt},
+      {"language", "nl", std::nullopt, std::nullopt},
+      {"response_format", "verbose_json", std::nullopt, std::nullopt},
+  };
+  std::shared_ptr<SttHttpClient> client;
+  {
+    std::unique_lock lock(ctx_.cloud_cell->mu);
+    client = ctx_.cloud_cell->client;
+  }
+  if (!client) {
+    auto built = ctx_.make_client(300);
+    if (!built) return core::fail(core::MavrelError::network("Failed to create HTTP client: " + built.error()));
+    std::unique_lock lock(ctx_.cloud_cell->mu);
+    if (!ctx_.cloud_cell->client) ctx_.cloud_cell->client = *built;
+    client = *built;
+  }
+  std::string url = cloud_transcription_url(endpoint_);
+  auto reply = client->post_multipart(url, api_key_, form);
+  if (!reply) {
+    switch (reply.error().stage) {
+      case HttpFailure::Stage::Part:
+        return core::fail(core::MavrelError::internal("Failed to create multipart part: " + reply.error().text));
+      case HttpFailure::Stage::Body:
+        return core::fail(core::MavrelError::network("Failed to read response body: " + reply.error().text));
+      case HttpFailure::Stage::Build:
+        return core::fail(core::MavrelError::network("Failed to create HTTP client: " + reply.error().text));
+      case HttpFailure::Stage::Send:
+        return core::fail(core::error_from_http(reply.error().text));
+    }
+  }
+  if (reply->status >= 200 && reply->status <= 299) return parse_verbose_json_transcript(reply->body);
+  std::string message = reply->body;
+  auto doc = nlohmann::json::parse(reply->body, nullptr, false);
+  if (!doc.is_discarded() && doc.is_object()) {
+    auto err = doc.find("error");
+    auto detail = doc.find("detail");
+    if (err != doc.end() && err->is_object() && err->contains("message") && (*err)["message"].is_string()) {
+      message = (*err)["message"].get<std::string>();
+    } else if (detail != doc.end() && detail->is_string()) {
+      message = detail->get<std::string>();
+    }
+  }
+  std::string text = redact_stt_secrets(message + " (POST " + url + ")");
+  return core::fail(core::api_error_from_body("Mavrel Cloud", reply->status, text));
+}
+
+}  // namespace mv::transcription

@@ -1,0 +1,28 @@
+#include "modules/transcription/work_folder.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <system_error>
+
+#include "core/error.h"
+#include "platform/temp_folder.h"
+
+namespace mv::transcription {
+
+std::expected<WorkFolder, std::string> WorkFolder::create() {
+  auto tmp = platform::private_temp_folder();
+  if (!tmp) return std::unexpected(tmp.error());
+  auto p = *tmp / (std::string(kWorkFolderPrefix) + platform::random_uuid_v4());
+  if (::mkdir(p.c_str(), 0700) != 0) {
+    return std::unexpected(core::io_error_text(std::error_code(errno, std::generic_category())));
+  }
+  return WorkFolder(p);
+}
+
+WorkFolder::~WorkFolder() {
+  if (path_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace mv::transcription

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+
+#include "audio_test_support.h"
+#include "fake_stt.h"
+#include "modules/transcription/chunker.h"
+#include "modules/transcription/pipeline.h"
+
+namespace fs = std::filesystem;
+namespace tr = mv::transcription;
+using mv::core::ErrorKind;
+using mv::test::FakeStt;
+using mv::test::LoggingFfmpeg;
+using mv::test::TempDir;
+using mv::test::Upload;
+
+namespace {
+
+std::string segments_reply(const std::string& text, double end) {
+  return R"({"text":")" + text + R"(","segments":[{"start":0.0,"end":)" + std::to_string(end) + R"(,"text":")" + text +
+         R"("}]})";
+}
+
+std::vector<fs::path> listing(const fs::path& dir) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+TEST(Pipeline, SupportedFileWithinTheLimitIsSentAsItIsWithoutFfmpeg) {
+  TempDir dir;
+  LoggingFfmpeg ff(dir);
+  auto talk = mv::test::make_tone(dir / "in/Talk.MP3", 1.0);
+  FakeStt stt("/openai/v1/audio/transcriptions", [](const Upload&, std::size_t) {
+    return std::pair{200, segments_reply("hello", 1.0)};
+  });
+  tr::CloudSttClientCell cell;
+  tr::ProviderContext ctx{&cell, stt.base()};
+  auto r = tr::transcribe_audio_file(tr::Ffmpeg(ff.program()), ctx, "GROQ", "whisper-large-v3", "gsk_key", talk.string(),
+                                     25, std::nullopt);
+  ASSERT_TRUE(r.has_value()) << mv::core::describe_error(r.error());
+  EXPECT_EQ(r->text, "hello");
+  EXPECT_TRUE(ff.runs().empty());
+  auto ups = stt.uploads();
+  ASSERT_EQ(ups.size(), 1u);
+  EXPECT_EQ(ups[0].authorization, "Bearer gsk_key");
+  ASSERT_EQ(ups[0].fields.size(), 3u);
+  EXPECT_EQ(ups[0].fields[0].name, "file");
+  EXPECT_EQ(ups[0].fields[0].filename, "Talk.MP3");
+  EXPECT_EQ(ups[0].fields[0].content_type, "application/octet-stream");
+  EXPECT_EQ(ups[0].fields[0].content, mv::test::read_file(talk));
+  EXPECT_EQ(ups[0].fields[1].name, "model");
+  EXPECT_EQ(ups[0].fields[1].content, "whisper-large-v3");
+  EXPECT_EQ(ups[0].fields[2].name, "response_format");
+  EXPECT_EQ(ups[0].fields[2].content, "verbose_json");
+  EXPECT_EQ(listing(talk.parent_path()), std::vector<fs::path>{"Talk.MP3"});
+}
+
+TEST(Pipeline, ConvertsChunksAndMergesContinuousTimestamps) {
+  TempDir dir;
+  LoggingFfmpeg ff(dir);
+  // 6 s of 16 kHz mono 16-bit PCM in M4A: converted to WAV (192 044 bytes), which a limit of
+  // 0.08 MB cuts into 3 chunks of about 2.36 s.
+  auto input = mv::test::make_tone(dir / "in/Meeting.m4a", 6.0);
+  FakeStt stt("/v1/audio/transcriptions", [](const Upload& up, std::size_t i) {
+    if (i == 1) return std::pair{200, std::string(R"({"text":"","segments":[]})")};  // no speech in chunk 2
+    return std::pair{200, segments_reply(up.field("file")->filename, 1.5)};
+  });
+  tr::CloudSttClientCell cell;
+  tr::ProviderContext ctx{&cell};
+  auto r = tr::transcribe_audio_file(tr::Ffmpeg(ff.program()), ctx, "mavrel-cloud", "stt-1", "key", input.string(), 0.08,
+                                     stt.base() + "/v1/");
+  ASSERT_TRUE(r.has_value()) << mv::core::describe_error(r.error());
+
+  auto runs = ff.runs();
+  ASSERT_GE(runs.size(), 5u);
+  // Conversion into a private work folder, then the probe, then three cuts.
+  const auto& conv = runs[0];
+  ASSERT_EQ(conv.size(), 10u);
+  fs::path norm = conv[9];
+  EXPECT_EQ(norm.filename(), "Meeting_norm.wav");
+  EXPECT_TRUE(norm.parent_path().filename().string().starts_with("mavrel_work_"));
+  EXPECT_EQ(conv, (std::vector<std::string>{"-i", input.string(), "-ar", "16000", "-ac", "1", "-c:a", "pcm_s16le", "-y",
+                                            norm.string()}));
+  EXPECT_EQ(runs[1], (std::vector<std::string>{"-i", norm.string(), "-f", "null", "-"}));
+  ASSERT_EQ(runs.size(), 5u);
+  // The chunk length follows from the converted file's size and duration; take it from the cut.
+  double chunk = std::stod(runs[2][3]);
+  EXPECT_NEAR(chunk, 0.08 * 1024 * 1024 * 6.0 * 0.9 / 192044.0, 0.01);
+  auto fixed3 = [](double v) {
+    char b[32];
+    auto e = std::to_chars(b, b + 32, v, std::chars_format::fixed, 3);
+    return std::string(b, e.ptr);
+  };
+  for (int i = 0; i < 3; ++i) {
+    auto out = (norm.parent_path() / ("Meeting_norm_chunk_" + std::to_string(i + 1) + ".wav")).string();
+    ASSERT_EQ(runs[2 + i].size(), 10u);
+    EXPECT_NEAR(std::stod(runs[2 + i][1]), i * chunk, 0.0015);
+    runs[2 + i][1] = "start";
+    EXPECT_EQ(runs[2 + i], (std::vector<std::string>{"-ss", "start", "-t", fixed3(chunk), "-i", norm.string(), "-c", "copy",
+                                                     "-y", out}));
+  }
+
+  auto ups = stt.uploads();
+  ASSERT_EQ(ups.size(), 3u);
+  EXPECT_EQ(ups[0].path, "/v1/audio/transcriptions");
+  ASSERT_EQ(ups[0].fields.size(), 4u);
+  EXPECT_EQ(ups[0].fields[2].name, "language");
+  EXPECT_EQ(ups[0].fields[2].content, "nl");
+  EXPECT_EQ(ups[2].fields[0].filename, "Meeting_norm_chunk_3.wav");
+  // Each chunk is a real WAV cut from the converted file.
+  EXPECT_EQ(ups[1].fields[0].content.substr(0, 4), "RIFF");
+
+  EXPECT_EQ(r->text, "Meeting_norm_chunk_1.wav\n\n\n\nMeeting_norm_chunk_3.wav");
+  ASSERT_EQ(r->segments.size(), 2u);
+  EXPECT_DOUBLE_EQ(r->segments[0].start, 0.0);
+  // The third chunk's timestamps start where it was cut, also after a chunk without speech.
+  EXPECT_NEAR(r->segments[1].start, 2 * chunk, 0.001);
+  EXPECT_NEAR(r->segments[1].end, 2 * chunk + 1.5, 0.001);
+
+  // Nothing is left beside the input nor in the temporary folder.
+  EXPECT_EQ(listing(input.parent_path()), std::vector<fs::path>{"Meeting.m4a"});
+  EXPECT_FALSE(fs::exists(norm.parent_path()));
+}
+
+TEST(Pipeline, NeverTouchesTheUsersOwnFilesBesideTheInput) {
+  TempDir dir;
+  LoggingFfmpeg ff(dir);
+  auto input = mv::test::make_tone(dir / "in/Talk.m4a", 1.0);
+  std::ofstream(dir / "in/Talk_norm.wav") << "mine";
+  FakeStt stt("/openai/v1/audio/transcriptions", [](const Upload&, std::size_t) {
+    return std::pair{200, std::string(R"({"text":"ok"})")};
+  });
+  tr::CloudSttClientCell cell;
+  tr::ProviderContext ctx{&cell, stt.base()};
+  auto r = tr::transcribe_audio_file(tr::Ffmpeg(ff.program()), ctx, "groq", "m", "k", input.string(), 25, std::nullopt);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(mv::test::read_file(dir / "in/Talk_norm.wav"), "mine");
+}
+
+TEST(Pipeline, ChunkFailureDeletesEveryChunkAndLogsItsNumber) {
+  TempDir dir;
+  LoggingFfmpeg ff(dir);
+  auto input = mv::test::make_tone(dir / "in/Long.wav", 6.0);
+  FakeStt stt("/openai/v1/audio/transcriptions", [](const Upload&, std::size_t i) {
+    if (i == 1) return std::pair{401, std::string(R"({"error":{"message":"bad key"}})")};
+    return std::pair{200, std::string(R"({"text":"ok"})")};
+  });
+  tr::CloudSttClientCell cell;
+  tr::ProviderContext ctx{&cell, stt.base()};
+  testing::internal::CaptureStderr();
+  auto r = tr::transcribe_audio_file(tr::Ffmpeg(ff.program()), ctx, "groq", "m", "k", input.string(), 0.08, std::nullopt);
+  auto err = testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error().kind(), ErrorKind::ApiError);
+  EXPECT_EQ(r.error().origin(), "Groq");
+  EXPECT_EQ(r.error().status(), 401);
+  EXPECT_EQ(r.error().text(), "bad key");
+  EXPECT_EQ(err, "[mavrel-vault] transcription chunk 2/3 failed: Groq API error (401): bad key\n");
+  auto runs = ff.runs();
+  ASSERT_FALSE(runs.empty());
+  EXPECT_FALSE(fs::exists(fs::path(runs.back().back()).parent_path()));
+  EXPECT_EQ(listing(input.parent_path()), std::vector<fs::path>{"Long.wav"});
+}
+
+TEST(Pipeline, ErrorsBeforeAnyUpload) {
+  TempDir dir;
+  LoggingFfmpeg ff(dir);
+  tr::CloudSttClientCell cell;
+  tr::ProviderContext ctx{&cell, "http://127.0.0.1:1"};
+  auto missing = tr::transcribe_audio_file(tr::Ffmpeg(ff.program()), ctx, "groq", "m", "k", (dir / "none.mp3").string(),
+                                           25, std::nullopt);
+  EXPECT_EQ(missing.error().kind(), ErrorKind::FileNotFound);
+  EXPECT_TRUE(ff.runs().empty());
+  auto missing_m4a = tr::transcribe_audio_file(tr::Ffmpeg(ff.program()), ctx, "groq", "m", "k",
+                                               (dir / "none.m4a").string(), 25, std::nullopt);
+  EXPECT_EQ(missing_m4a.error().kind(), ErrorKind::TranscriptionError);
+  EXPECT_TRUE(missing_m4a.error().text().starts_with("ffmpeg exit Some(")) << missing_m4a.error().text();
+
+  auto small = mv::test::make_tone(dir / "a.wav", 1.0);
+  auto zero = tr::transcribe_audio_file(tr::Ffmpeg(ff.program()), ctx, "groq", "m", "k", small.string(), 0, std::nullopt);
+  EXPECT_EQ(zero.error().kind(), ErrorKind::ChunkingError);
+  EXPECT_EQ(zero.error().text(), "Computed chunk duration is non-positive");
+  auto unknown = tr::transcribe_audio_file(tr::Ffmpeg(ff.program()), ctx, " groq", "m", "k", small.string(), 25, std::nullopt);
+  EXPECT_EQ(unknown.error().kind(), ErrorKind::UnknownProvider);
+  EXPECT_EQ(unknown.error().text(), " groq");
+  auto blank = tr::transcribe_audio_file(tr::Ffmpeg(ff.program()), ctx, "groq", "m", "  ", small.string(), 25,
+                                         std::nullopt);
+  EXPECT_EQ(blank.error().kind(), ErrorKind::MissingApiKey);
+  auto cloud = tr::transcribe_audio_file(tr::Ffmpeg(ff.program()), ctx, "Mavrel-Cloud", "m", "k", small.string(), 25, "");
+  EXPECT_EQ(cloud.error().kind(), ErrorKind::ConfigError);
+}
+
+TEST(Pipeline, DurationProbeFallsBackToARemux) {
+  TempDir dir;
+  // A wrapper that reports no duration for the input but a real one for the remuxed copy.
+  LoggingFfmpeg ff(dir, R"(case "$2" in *_fixed.*) exec /usr/bin/ffmpeg "$@";; esac
+if [ "$1" = "-i" ] && [ "$3" = "-f" ]; then echo "  Duration: N/A, start: 0.000000, bitrate: N/A" >&2; exit 0; fi
+exec /usr/bin/ffmpeg "$@")");
+  auto input = mv::test::make_tone(dir / "in/rec.webm", 2.0);
+  TempDir work;
+  auto d = tr::probe_audio_duration(tr::Ffmpeg(ff.program()), input, work.path());
+  ASSERT_TRUE(d.has_value()) << d.error();
+  EXPECT_NEAR(*d, 2.0, 0.1);
+  auto runs = ff.runs();
+  ASSERT_EQ(runs.size(), 3u);
+  auto fixed = (work / "rec_fixed.webm").string();
+  EXPECT_EQ(runs[1], (std::vector<std::string>{"-i", input.string(), "-c", "copy", "-y", fixed}));
+  EXPECT_EQ(runs[2], (std::vector<std::string>{"-i", fixed, "-f", "null", "-"}));
+  EXPECT_FALSE(fs::exists(fixed));
+}
