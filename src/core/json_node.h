@@ -21,6 +21,12 @@ struct JsonNode {
   nlohmann::json scalar;           // null, boolean, number or string when Scalar
   std::vector<JsonNode> children;  // Array: items; Object: member values
   std::vector<std::string> keys;   // Object: keys[i] names children[i]
+  // Positions where reading stood, for nodes read from a text (line 0: no position): `mark`
+  // when the value had been read (a collection: just before its opening bracket), `end` after
+  // a collection's closing bracket, `key_marks[i]` after the i-th key.
+  Mark mark{0, 0};
+  Mark end{0, 0};
+  std::vector<Mark> key_marks;
 
   bool is_array() const { return kind == Kind::Array; }
   bool is_object() const { return kind == Kind::Object; }
@@ -44,6 +50,11 @@ JsonNode json_node_from(const nlohmann::json& j);
 nlohmann::json json_from_node(const JsonNode& n);
 // A node as a YAML value of the same kind; mappings keep the node's order and repeats.
 Value value_from_json_node(const JsonNode& n);
+
+// " at line L column C" for a position from a text, nothing otherwise.
+std::string json_position(const Mark& m);
+// "invalid type: <found>, expected <expected>" at the node's position.
+std::string json_node_invalid_type(const JsonNode& n, std::string_view expected);
 
 // "null", "boolean `true`", "integer `5`", "floating point `1.5`", "string \"x\"", "sequence", "map".
 std::string describe_json_node(const JsonNode& n);

@@ -61,6 +61,12 @@ const FieldBase* RecordBase::find(std::string_view key) const {
   return it == index_.end() ? nullptr : fields_[it->second].get();
 }
 
+bool RecordBase::has_required_from(std::size_t first) const {
+  for (std::size_t i = first; i < fields_.size(); ++i)
+    if (fields_[i]->required) return true;
+  return false;
+}
+
 std::size_t RecordBase::position(const FieldBase* f) const {
   auto it = index_.find(f->key);
   return it->second;
@@ -132,7 +138,7 @@ ReadStatus RecordBase::read_yaml_sequence(void* obj, const YamlNode& n, YamlCtx&
     auto st = fields_[i]->read_yaml(obj, n.children[i], c);
     if (!st) return st;
   }
-  if (n.children.size() < fields_.size())
+  if (n.children.size() < fields_.size() && has_required_from(n.children.size()))
     return c.at(n, "invalid length " + std::to_string(n.children.size()) + ", expected struct " + name_ + " with " +
                        std::to_string(fields_.size()) + " elements");
   if (n.children.size() > fields_.size())
@@ -144,7 +150,7 @@ ReadStatus RecordBase::read_yaml_sequence(void* obj, const YamlNode& n, YamlCtx&
 ReadStatus RecordBase::read_json(void* obj, const JsonNode& n) const {
   if (n.is_object()) return read_json_object(obj, n);
   if (n.is_array() && !extra_) return read_json_array(obj, n);
-  return std::unexpected("invalid type: " + describe_json_node(n) + ", expected struct " + name_);
+  return std::unexpected(json_node_invalid_type(n, "struct " + name_));
 }
 
 ReadStatus RecordBase::read_json_object(void* obj, const JsonNode& n) const {
@@ -154,7 +160,7 @@ ReadStatus RecordBase::read_json_object(void* obj, const JsonNode& n) const {
     const std::string& key = n.keys[i];
     if (const FieldBase* f = find(key)) {
       std::size_t pos = position(f);
-      if (seen[pos]) return std::unexpected("duplicate field `" + key + "`");
+      if (seen[pos]) return std::unexpected("duplicate field `" + key + "`" + json_position(n.key_marks.empty() ? Mark{0, 0} : n.key_marks[i]));
       seen[pos] = 1;
       auto st = f->read_json(obj, n.children[i]);
       if (!st) return st;
@@ -163,13 +169,13 @@ ReadStatus RecordBase::read_json_object(void* obj, const JsonNode& n) const {
     }
   }
   for (std::size_t i = 0; i < fields_.size(); ++i)
-    if (fields_[i]->required && !seen[i]) return std::unexpected("missing field `" + fields_[i]->key + "`");
+    if (fields_[i]->required && !seen[i]) return std::unexpected("missing field `" + fields_[i]->key + "`" + json_position(n.end));
   if (extra_) {
     if (auto* m = extra_->yaml_map(obj)) {
       m->clear();
       for (auto [k, node] : pending) {
         Value v = value_from_json_node(*node);
-        if (auto d = find_duplicate_entry(v)) return std::unexpected(std::move(*d));
+        if (auto d = find_duplicate_entry(v)) return std::unexpected(std::move(*d) + json_position(n.end));
         m->insert_or_assign(std::string(k), std::move(v));
       }
     } else if (auto* jm = extra_->json_map(obj)) {
@@ -186,13 +192,14 @@ ReadStatus RecordBase::read_json_array(void* obj, const JsonNode& n) const {
     auto st = fields_[i]->read_json(obj, n.children[i]);
     if (!st) return st;
   }
-  // Trailing fields with defaults may be left out; a missing required one ends the reading.
-  for (std::size_t i = n.children.size(); i < fields_.size(); ++i)
-    if (fields_[i]->required)
-      return std::unexpected("invalid length " + std::to_string(n.children.size()) + ", expected struct " + name_ +
-                             " with " + std::to_string(fields_.size()) + " elements");
-  if (n.children.size() > fields_.size())
+  if (n.children.size() < fields_.size() && has_required_from(n.children.size()))
+    return std::unexpected("invalid length " + std::to_string(n.children.size()) + ", expected struct " + name_ +
+                           " with " + std::to_string(fields_.size()) + " elements" + json_position(n.end));
+  if (n.children.size() > fields_.size()) {
+    // A text reader stops at the first extra element; a parsed value tells the length.
+    if (n.end.line != 0) return std::unexpected("trailing characters" + json_position(n.children[fields_.size()].mark));
     return std::unexpected("invalid length " + std::to_string(n.children.size()) + ", expected fewer elements in array");
+  }
   return {};
 }
 
@@ -252,8 +259,16 @@ std::string invalid_type(const YamlNode& n, std::string_view expected) {
   return "invalid type: " + describe_node(n) + ", expected " + std::string(expected);
 }
 
-std::string json_invalid(const JsonNode& n, std::string_view expected) {
-  return "invalid type: " + describe_json_node(n) + ", expected " + std::string(expected);
+std::string json_invalid(const JsonNode& n, std::string_view expected) { return json_node_invalid_type(n, expected); }
+
+// A typed JSON read of a scalar node, its message at the node's position.
+template <class U, class F>
+ReadStatus json_scalar(U& out, const JsonNode& n, std::string_view expected, F convert) {
+  if (n.kind != JsonNode::Kind::Scalar) return std::unexpected(json_invalid(n, expected));
+  auto r = convert(n.scalar);
+  if (!r) return std::unexpected(std::move(r.error()) + json_position(n.mark));
+  out = *r;
+  return {};
 }
 
 // A scalar typed as a general value reads it, for the number and boolean fields: standard
@@ -311,11 +326,7 @@ ReadStatus Codec<bool>::read(bool& out, const YamlNode& n, YamlCtx& c) {
   return {};
 }
 ReadStatus Codec<bool>::read(bool& out, const JsonNode& n) {
-  if (n.kind != JsonNode::Kind::Scalar) return std::unexpected(json_invalid(n, "a boolean"));
-  auto r = json_to_bool(n.scalar);
-  if (!r) return std::unexpected(std::move(r.error()));
-  out = *r;
-  return {};
+  return json_scalar(out, n, "a boolean", [](const nlohmann::json& j) { return json_to_bool(j); });
 }
 Value Codec<bool>::write(const bool& v) { return Value(v); }
 
@@ -323,11 +334,7 @@ ReadStatus Codec<std::uint32_t>::read(std::uint32_t& out, const YamlNode& n, Yam
   return read_unsigned(out, n, c, "u32");
 }
 ReadStatus Codec<std::uint32_t>::read(std::uint32_t& out, const JsonNode& n) {
-  if (n.kind != JsonNode::Kind::Scalar) return std::unexpected(json_invalid(n, "u32"));
-  auto r = json_to_u32(n.scalar);
-  if (!r) return std::unexpected(std::move(r.error()));
-  out = *r;
-  return {};
+  return json_scalar(out, n, "u32", [](const nlohmann::json& j) { return json_to_u32(j); });
 }
 Value Codec<std::uint32_t>::write(const std::uint32_t& v) { return Value(static_cast<unsigned long long>(v)); }
 
@@ -335,11 +342,7 @@ ReadStatus Codec<std::uint64_t>::read(std::uint64_t& out, const YamlNode& n, Yam
   return read_unsigned(out, n, c, "u64");
 }
 ReadStatus Codec<std::uint64_t>::read(std::uint64_t& out, const JsonNode& n) {
-  if (n.kind != JsonNode::Kind::Scalar) return std::unexpected(json_invalid(n, "u64"));
-  auto r = json_to_u64(n.scalar);
-  if (!r) return std::unexpected(std::move(r.error()));
-  out = *r;
-  return {};
+  return json_scalar(out, n, "u64", [](const nlohmann::json& j) { return json_to_u64(j); });
 }
 Value Codec<std::uint64_t>::write(const std::uint64_t& v) { return Value(static_cast<unsigned long long>(v)); }
 
@@ -360,11 +363,7 @@ ReadStatus Codec<std::int64_t>::read(std::int64_t& out, const YamlNode& n, YamlC
   return c.at(n, "invalid type: " + describe_value(*v) + ", expected i64");
 }
 ReadStatus Codec<std::int64_t>::read(std::int64_t& out, const JsonNode& n) {
-  if (n.kind != JsonNode::Kind::Scalar) return std::unexpected(json_invalid(n, "i64"));
-  auto r = json_to_i64(n.scalar);
-  if (!r) return std::unexpected(std::move(r.error()));
-  out = *r;
-  return {};
+  return json_scalar(out, n, "i64", [](const nlohmann::json& j) { return json_to_i64(j); });
 }
 Value Codec<std::int64_t>::write(const std::int64_t& v) { return Value(static_cast<long long>(v)); }
 
@@ -387,11 +386,7 @@ ReadStatus Codec<double>::read(double& out, const YamlNode& n, YamlCtx& c) {
   return c.at(n, "invalid type: " + describe_value(*v) + ", expected f64");
 }
 ReadStatus Codec<double>::read(double& out, const JsonNode& n) {
-  if (n.kind != JsonNode::Kind::Scalar) return std::unexpected(json_invalid(n, "f64"));
-  auto r = json_to_f64(n.scalar);
-  if (!r) return std::unexpected(std::move(r.error()));
-  out = *r;
-  return {};
+  return json_scalar(out, n, "f64", [](const nlohmann::json& j) { return json_to_f64(j); });
 }
 Value Codec<double>::write(const double& v) { return Value(v); }
 
@@ -404,7 +399,7 @@ ReadStatus Codec<Value>::read(Value& out, const YamlNode& n, YamlCtx& c) {
 }
 ReadStatus Codec<Value>::read(Value& out, const JsonNode& n) {
   Value v = value_from_json_node(n);
-  if (auto d = find_duplicate_entry(v)) return std::unexpected(std::move(*d));
+  if (auto d = find_duplicate_entry(v)) return std::unexpected(std::move(*d) + json_position(n.mark));
   out = std::move(v);
   return {};
 }

@@ -179,6 +179,7 @@ class RecordBase {
  private:
   const FieldBase* find(std::string_view key) const;
   std::size_t position(const FieldBase* f) const;
+  bool has_required_from(std::size_t first) const;
   ReadStatus read_yaml_mapping(void* obj, const YamlNode& n, YamlCtx& c) const;
   ReadStatus read_yaml_sequence(void* obj, const YamlNode& n, YamlCtx& c) const;
   ReadStatus read_json_object(void* obj, const JsonNode& n) const;
@@ -262,7 +263,7 @@ struct Codec<std::vector<M>> {
   }
   static ReadStatus read(std::vector<M>& out, const JsonNode& n) {
     out.clear();
-    if (!n.is_array()) return std::unexpected("invalid type: " + describe_json_node(n) + ", expected a sequence");
+    if (!n.is_array()) return std::unexpected(json_node_invalid_type(n, "a sequence"));
     out.reserve(n.children.size());
     for (const auto& item : n.children) {
       M v{};
@@ -300,7 +301,7 @@ struct Codec<std::map<std::string, M>> {
   }
   static ReadStatus read(std::map<std::string, M>& out, const JsonNode& n) {
     out.clear();
-    if (!n.is_object()) return std::unexpected("invalid type: " + describe_json_node(n) + ", expected a map");
+    if (!n.is_object()) return std::unexpected(json_node_invalid_type(n, "a map"));
     for (std::size_t i = 0; i < n.children.size(); ++i) {
       M v{};
       auto st = Codec<M>::read(v, n.children[i]);
@@ -336,9 +337,10 @@ struct Codec<E> {
   }
   static ReadStatus read(E& out, const JsonNode& n) {
     if (n.kind != JsonNode::Kind::Scalar || !n.scalar.is_string())
-      return std::unexpected("invalid type: " + describe_json_node(n) + ", expected string or map");
+      return std::unexpected(json_node_invalid_type(n, "string or map"));
     std::string error;
-    return set(out, n.scalar.template get_ref<const std::string&>(), error);
+    if (set(out, n.scalar.template get_ref<const std::string&>(), error)) return {};
+    return std::unexpected(error + json_position(n.mark));
   }
   static Value write(const E& v) { return Value(enum_text(v)); }
 };

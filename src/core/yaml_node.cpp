@@ -240,12 +240,20 @@ std::expected<YamlDocument, std::string> parse_yaml_document(std::string_view te
     return doc;
   }
   // A document: collect its node events.
+  // A collection nested too deep ends the reading at once, before the parser works through
+  // the rest of a hostile text.
   std::vector<Event> events;
+  std::size_t depth = 0;
   while (true) {
     if (!p.next()) return std::unexpected(p.error());
     const auto& e = p.event();
     if (e.type == YAML_DOCUMENT_END_EVENT) break;
     if (e.type == YAML_STREAM_END_EVENT) break;  // not expected; libyaml always closes documents
+    if (e.type == YAML_SEQUENCE_START_EVENT || e.type == YAML_MAPPING_START_EVENT) {
+      if (++depth > kYamlDepthLimit) return std::unexpected("recursion limit exceeded" + mark_suffix(to_mark(e.start_mark)));
+    } else if (e.type == YAML_SEQUENCE_END_EVENT || e.type == YAML_MAPPING_END_EVENT) {
+      --depth;
+    }
     events.push_back(copy_event(e));
   }
   auto tree = build_tree(events);

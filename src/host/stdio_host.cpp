@@ -71,7 +71,9 @@ nlohmann::json reply_line(const nlohmann::json& id, const lib::Answer& a) {
 
 }  // namespace
 
-int serve_stdio(std::istream& in, std::FILE* out) {
+int serve_stdio(std::istream& in, std::FILE* out) { return serve_stdio(in, out, lib::program_commands()); }
+
+int serve_stdio(std::istream& in, std::FILE* out, const lib::CommandTable& table) {
   auto writer = std::make_shared<LineWriter>(out);
   auto in_flight = std::make_shared<InFlight>();
   auto runtime = std::make_shared<lib::Runtime>();
@@ -98,7 +100,7 @@ int serve_stdio(std::istream& in, std::FILE* out) {
     if (auto it = req.find("args"); it != req.end()) payload.json = std::move(*it);
 
     in_flight->add();
-    bool found = lib::handle_command(app, cmd, std::move(payload), [writer, in_flight, id](lib::Answer a) {
+    bool found = table.handle(app, cmd, std::move(payload), [writer, in_flight, id](lib::Answer a) {
       writer->write(reply_line(id, a));
       in_flight->done();
     });

@@ -15,3 +15,14 @@ namespace mv::host {
 int serve_stdio(std::istream& in, std::FILE* out);
 
 }  // namespace mv::host
+
+namespace mv::lib {
+class CommandTable;
+}
+
+namespace mv::host {
+
+// The same over another table (tests).
+int serve_stdio(std::istream& in, std::FILE* out, const lib::CommandTable& table);
+
+}  // namespace mv::host

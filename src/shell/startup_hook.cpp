@@ -8,7 +8,7 @@ namespace mv::shell {
 
 std::expected<void, std::string> app_setup(Shell& shell) {
   if (auto menu = install_app_menu(shell); !menu) return menu;
-  startup_sweep_recordings();
+  startup_sweep_recordings(shell.app());
   startup_recover_default_vault(shell.app());
   mv::lib::App handle = shell.app();  // the task keeps its own copy
   startup_cloud_registration(handle);

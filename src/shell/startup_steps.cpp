@@ -1,9 +1,11 @@
 #include "shell/startup_steps.h"
 
+#include "modules/transcription/startup.h"
+#include "modules/transcription/system_audio_capture.h"
+
 namespace mv::shell {
 
-// Filled by the recordings subsystem: sweep_orphan_recordings().
-void startup_sweep_recordings() {}
+void startup_sweep_recordings(const mv::lib::App& app) { mv::transcription::sweep_orphan_recordings(app); }
 
 // Filled by the background-report subsystem: cleanup_orphan_generations_at_startup(app).
 void startup_recover_default_vault(const mv::lib::App&) {}
@@ -15,7 +17,8 @@ void startup_cloud_registration(const mv::lib::App&) {}
 
 namespace mv::shell {
 
-// Filled by the system-audio subsystem: app.state().get<SystemAudioState>().
-void register_system_audio_state(const mv::lib::App&) {}
+void register_system_audio_state(const mv::lib::App& app) {
+  (void)app.state().get<mv::transcription::SystemAudioState>();
+}
 
 }  // namespace mv::shell

@@ -6,8 +6,9 @@
 // Each is filled by the subsystem that owns the routine; none can make the hook fail.
 namespace mv::shell {
 
-// Deletes the temporary recordings a previous run left behind; waited for.
-void startup_sweep_recordings();
+// Deletes the temporary recordings a previous run left behind (unless another instance is
+// running) and registers this process as running; waited for.
+void startup_sweep_recordings(const mv::lib::App& app);
 
 // Blanks API keys left in job files and marks interrupted reports of the default vault failed;
 // waited for.

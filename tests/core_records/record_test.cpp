@@ -61,11 +61,11 @@ TEST(Records, RepeatedKeys) {
 
   auto json_dup = from_json_text<Person>(R"({"name":"A","date_of_birth":"x","name":"B"})");
   ASSERT_FALSE(json_dup);
-  EXPECT_EQ(json_dup.error(), "duplicate field `name`");
+  EXPECT_EQ(json_dup.error(), "duplicate field `name` at line 1 column 38");
 
   auto json_nested_dup = from_json_text<Person>(R"({"name":"A","date_of_birth":"x","e":{"a":1,"a":2}})");
   ASSERT_FALSE(json_nested_dup);
-  EXPECT_EQ(json_nested_dup.error(), "duplicate entry with key \"a\"");
+  EXPECT_EQ(json_nested_dup.error(), "duplicate entry with key \"a\" at line 1 column 50");
 
   // A JSON-valued catch-all keeps the last of a repeated key and sorts its objects.
   auto sp = from_json_text<Specialty>(R"({"name":"x","o":{"z":1,"a":2,"z":3}})");
@@ -178,6 +178,44 @@ TEST(Records, JsonReading) {
             "  active: false\n  relationship: professional\nperson_roles:\n- client\ncreated_at: 0\n"
             "work_hours_per_week: -4.0\nName: n\ne:\n  a: 2\n  b: 1\n"
 );
+}
+
+// From JSON text every message ends with the position where reading stood.
+TEST(Records, JsonTextPositions) {
+  struct Case {
+    std::string json;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"{}", "missing field `name` at line 1 column 2"},
+      {"{\n  \"name\": \"A\"\n}", "missing field `date_of_birth` at line 3 column 1"},
+      {R"({"age":"42"})", "invalid type: string \"42\", expected u32 at line 1 column 11"},
+      {R"({"age":-1})", "invalid value: integer `-1`, expected u32 at line 1 column 9"},
+      {R"({"age":42.5 })", "invalid type: floating point `42.5`, expected u32 at line 1 column 11"},
+      {R"({"name":[1]})", "invalid type: sequence, expected a string at line 1 column 8"},
+      {R"({"org_type":"Client"})",
+       "unknown variant `Client`, expected one of `client`, `arbodienst`, `referral` at line 1 column 20"},
+      {R"({"name":"A","date_of_birth":"x"} x)", "trailing characters at line 1 column 34"},
+      {"\xEF\xBB\xBF{}", "expected value at line 1 column 1"},
+      {R"({"name":"A","date_of_birth":"x","companies":[["C",null,null,true,"e","extra"]]})",
+       "trailing characters at line 1 column 76"},
+      {R"({"name":"A","date_of_birth":"x","companies":[[]]})",
+       "invalid length 0, expected struct Link with 5 elements at line 1 column 47"},
+  };
+  for (const auto& c : cases) {
+    auto p = from_json_text<Person>(c.json);
+    ASSERT_FALSE(p) << c.json;
+    EXPECT_EQ(p.error(), c.message) << c.json;
+  }
+  // An array shorter than the record fills the trailing fields with their defaults.
+  auto short_link = from_json_text<Person>(R"({"name":"A","date_of_birth":"x","companies":[["C"]]})");
+  ASSERT_TRUE(short_link) << short_link.error();
+  EXPECT_TRUE(short_link->companies[0].active);
+  EXPECT_EQ(short_link->companies[0].relationship, "employed");
+  auto long_value = from_json_value<Person>(
+      nlohmann::json::parse(R"({"name":"A","date_of_birth":"x","companies":[["C",null,null,true,"e","extra"]]})"));
+  ASSERT_FALSE(long_value);
+  EXPECT_EQ(long_value.error(), "invalid length 6, expected fewer elements in array");
 }
 
 TEST(Records, AbsentFieldsAndConditionalWrites) {

@@ -280,7 +280,10 @@ test('process:restart starts the program again and ends this one', { timeout: 60
     await waitFor(() => !running(old), 15000, 'the old process to end');
     fresh = await waitFor(() => windowPids().find((p) => p !== old && running(p)), 20000, 'the new window');
   } finally {
-    if (fresh) process.kill(fresh, 'SIGTERM');
+    if (fresh) {
+      process.kill(fresh, 'SIGTERM');
+      await waitFor(() => !running(fresh), 10000, 'the restarted program to end').catch(() => {});
+    }
     await wd.quit().catch(() => {});
     driver.kill();
   }
@@ -297,7 +300,7 @@ test('File > Exit ends the program with exit code 0', { timeout: 60000 }, async 
   const win = await waitFor(
     () => {
       try {
-        return xdotool('search', '--onlyvisible', '--name', '^Mavrel Vuvod$').split('\n')[0];
+        return xdotool('search', '--all', '--onlyvisible', '--pid', String(app.pid), '--name', '^Mavrel Vuvod$').split('\n')[0];
       } catch {
         return '';
       }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -124,6 +125,66 @@ TEST(Host, RefusesToStartWithoutStdio) {
   HostRun r = run_host({}, "");
   EXPECT_EQ(r.exit_code, 2);
   EXPECT_TRUE(r.lines.empty());
+}
+
+}  // namespace
+
+// The serving loop in-process, over a table of its own: events and answers from many threads
+// come out as whole lines, and the loop waits for every call before it returns.
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "host/stdio_host.h"
+#include "lib/command_table.h"
+
+namespace {
+
+TEST(Host, EventsAndAnswersFromManyThreadsAreWholeLines) {
+  auto table = mv::lib::CommandTable::make({
+      mv::lib::command("work", mv::lib::Mode::Task,
+                       [](const mv::lib::App& app, std::uint32_t n) -> mv::lib::Reply {
+                         app.emit("report-generation-updated", nlohmann::json{{"n", n}, {"text", std::string(2000, 'x')}});
+                         return nlohmann::json(n);
+                       },
+                       mv::lib::arg<std::uint32_t>("n")),
+      mv::lib::command("here", mv::lib::Mode::MainThread,
+                       [](const mv::lib::App&) -> mv::lib::Reply { return nlohmann::json("main"); }),
+  });
+  ASSERT_TRUE(table);
+  std::string input;
+  for (int i = 0; i < 40; ++i) input += "{\"id\":" + std::to_string(i) + ",\"cmd\":\"work\",\"args\":{\"n\":" + std::to_string(i) + "}}\n";
+  input += "{\"id\":\"m\",\"cmd\":\"here\"}\n";
+  std::istringstream in(input);
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(mv::host::serve_stdio(in, out, *table), 0);
+  std::fflush(out);
+  std::rewind(out);
+  std::string text;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) text.append(buf, n);
+  std::fclose(out);
+
+  std::istringstream lines(text);
+  std::string line;
+  int answers = 0, events = 0;
+  std::set<std::uint32_t> event_ns;
+  while (std::getline(lines, line)) {
+    auto j = nlohmann::json::parse(line);  // a torn line would not parse
+    if (j.contains("event")) {
+      ++events;
+      EXPECT_EQ(j["event"], "report-generation-updated");
+      event_ns.insert(j["payload"]["n"].get<std::uint32_t>());
+    } else {
+      ++answers;
+      if (j["id"] == "m") EXPECT_EQ(j["ok"], "main");
+      else EXPECT_EQ(j["ok"], j["id"]);
+    }
+  }
+  EXPECT_EQ(answers, 41);
+  EXPECT_EQ(events, 40);
+  EXPECT_EQ(event_ns.size(), 40u);
 }
 
 }  // namespace

@@ -212,3 +212,21 @@ TEST(Library, OverlappingSavesNeverDeleteEachOthersFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Library, UnreadableDocumentAndBadPaths) {
+  mv::test::TempDir d;
+  d.write("v/_meta/library.json", "{not json");
+  auto a = mv::test::call("load_library", {{"vaultPath", (d / "v").string()}});
+  EXPECT_EQ(a.value["type"], "ParseError");
+  d.write("u/_meta/library.json", "\xff\xfe");
+  auto b = mv::test::call("load_library", {{"vaultPath", (d / "u").string()}});
+  EXPECT_EQ(b.value, mv::test::error_json("FileReadError", "stream did not contain valid UTF-8"));
+  for (const char* cmd : {"load_library", "save_library"}) {
+    auto c = mv::test::call(cmd, {{"vaultPath", "../v"}, {"libraryData", "{}"}});
+    EXPECT_EQ(c.value, mv::test::error_json("ValidationError", "Vuvod path must not contain '..' components")) << cmd;
+  }
+}
+
+}  // namespace

@@ -249,3 +249,18 @@ TEST(CompanyTodos, CopiesMarksAndRemoves) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MigrationCommands, VaultPathErrors) {
+  for (const char* cmd : {"detect_vault_version", "migrate_vault"}) {
+    auto a = mv::test::call(cmd, {{"vaultPath", "x/../y"}});
+    EXPECT_EQ(a.value, mv::test::error_json("ValidationError", "Vuvod path must not contain '..' components")) << cmd;
+  }
+  mv::test::TempDir d;
+  auto missing = mv::test::call("migrate_vault", {{"vaultPath", (d / "absent").string()}});
+  EXPECT_EQ(missing.value, mv::test::error_json("FileNotFound", "Vuvod directory does not exist"));
+  EXPECT_FALSE(std::filesystem::exists(d / "absent"));
+}
+
+}  // namespace

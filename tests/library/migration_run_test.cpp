@@ -186,4 +186,21 @@ TEST(MigrationRun, ExistingRecordsGainOnlyNewLinksAndBrokenOnesStayUntouched) {
   EXPECT_TRUE(warned);
 }
 
+TEST(MigrationRun, AMoveThatFailsStopsTheRunBeforeTheRegisterAndVersionFile) {
+  mv::test::TempDir d;
+  fs::path v = d / "v";
+  d.write("v/Acme/19800101 - First/Episode_1/x", "1");
+  d.write("v/Acme/19800101 - Sample Person/Episode_2/x", "2");
+  d.write("v/Sample Person (1980-01-01)", "a file where the person folder would go");
+  Doubles dbl;
+  auto r = mv::migration::run_vault_migration(v.string(), dbl.services());
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().kind(), mv::core::ErrorKind::RenameError);
+  EXPECT_EQ(r.error().text().rfind("Failed to move patient '19800101 - Sample Person' from 'Acme': ", 0), 0u) << r.error().text();
+  EXPECT_TRUE(fs::exists(v / "First (1980-01-01)/Occupational Medicine/Episode_1/x"));  // done before stays done
+  EXPECT_TRUE(fs::exists(v / "Acme/19800101 - Sample Person/Episode_2/x"));
+  EXPECT_FALSE(fs::exists(v / "_meta/register.json"));
+  EXPECT_FALSE(fs::exists(v / "_meta/vault_version.json"));
+}
+
 }  // namespace

@@ -192,6 +192,16 @@ TEST(SpecialtyCommands, PrimaryNamedDotDotNeverLeavesThePersonFolder) {
                 .type(),
             "ValidationError");
 
+  // A new person gets the always-created folders whose names are single segments only.
+  auto created = call("create_patient", {{"name", "Piet"}, {"dateOfBirth", "1970-01-01"}, {"vaultPath", vp}});
+  ASSERT_TRUE(created.ok) << created.value;
+  EXPECT_TRUE(fs::is_directory(vault / "Piet (1970-01-01)/Lab"));
+  std::vector<std::string> inside;
+  for (const auto& e : fs::directory_iterator(vault / "Piet (1970-01-01)")) inside.push_back(e.path().filename().string());
+  std::sort(inside.begin(), inside.end());
+  EXPECT_EQ(inside, (std::vector<std::string>{"Lab", "person.md"}));
+  fs::remove_all(vault / "Piet (1970-01-01)");
+
   // Nothing appeared beside the vault or beside the person folder.
   std::vector<std::string> outside, beside;
   for (const auto& e : fs::directory_iterator(root.path())) outside.push_back(e.path().filename().string());

@@ -60,8 +60,12 @@ std::vector<std::optional<PersonMetadata>> load_all(const fs::path& root, const 
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i; (i = next.fetch_add(1)) < folders.size();) {
-      auto r = load_person(root, folders[i]);
-      if (r && r->has_value()) out[i] = std::move(**r);
+      try {
+        auto r = load_person(root, folders[i]);
+        if (r && r->has_value()) out[i] = std::move(**r);
+      } catch (const std::exception&) {
+        // A folder that cannot be loaded is left out, like one whose record fails to read.
+      }
     }
   };
   const std::size_t hw = std::max(1u, std::thread::hardware_concurrency());
