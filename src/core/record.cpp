@@ -272,17 +272,24 @@ ReadStatus json_scalar(U& out, const JsonNode& n, std::string_view expected, F c
 }
 
 // A scalar typed as a general value reads it, for the number and boolean fields: standard
-// tags type it (or fail), plain scalars are resolved, other scalars are texts.
-std::expected<Value, std::string> typed_scalar(const YamlNode& n, YamlCtx& c) {
+// tags type it (or fail), plain scalars are resolved, other scalars are texts. An integer
+// beyond 64 bits is refused for the field's kind (`expected`).
+std::expected<Value, std::string> typed_scalar(const YamlNode& n, YamlCtx& c, std::string_view expected) {
   if (!n.is_scalar()) return Value();  // callers handle collections before
   if (n.tag == kTagBool || n.tag == kTagInt || n.tag == kTagFloat || n.tag == kTagNull) {
-    YamlNode copy = n;
     ReadPath p = c.path;
-    return value_from_node(copy, p);
+    return value_from_node(n, p);
   }
   if (n.style == ScalarStyle::Plain && (n.tag.empty() || n.has_local_tag())) {
     auto v = resolve_plain_scalar(n.text);
-    if (!v) return std::unexpected(c.path.at(n.mark, v.error()));
+    if (!v) {
+      std::string msg = std::move(v.error());
+      constexpr std::string_view any = ", expected any value";
+      if (msg.ends_with(any)) msg.resize(msg.size() - any.size());
+      bool numeric = expected != "a boolean";
+      if (numeric && msg.starts_with("invalid type: ")) msg = "invalid value: " + msg.substr(14);
+      return std::unexpected(c.path.at(n.mark, msg + ", expected " + std::string(expected)));
+    }
     return v;
   }
   return Value(n.text);
@@ -291,7 +298,7 @@ std::expected<Value, std::string> typed_scalar(const YamlNode& n, YamlCtx& c) {
 template <class U>
 ReadStatus read_unsigned(U& out, const YamlNode& n, YamlCtx& c, std::string_view name) {
   if (!n.is_scalar()) return c.at(n, invalid_type(n, name));
-  auto v = typed_scalar(n, c);
+  auto v = typed_scalar(n, c, name);
   if (!v) return std::unexpected(std::move(v.error()));
   if (v->kind() == Value::Kind::UInt) {
     if (v->as_uint() > std::numeric_limits<U>::max())
@@ -319,7 +326,7 @@ Value Codec<std::string>::write(const std::string& v) { return Value(v); }
 
 ReadStatus Codec<bool>::read(bool& out, const YamlNode& n, YamlCtx& c) {
   if (!n.is_scalar()) return c.at(n, invalid_type(n, "a boolean"));
-  auto v = typed_scalar(n, c);
+  auto v = typed_scalar(n, c, "a boolean");
   if (!v) return std::unexpected(std::move(v.error()));
   if (!v->is_bool()) return c.at(n, "invalid type: " + describe_value(*v) + ", expected a boolean");
   out = v->as_bool();
@@ -348,7 +355,7 @@ Value Codec<std::uint64_t>::write(const std::uint64_t& v) { return Value(static_
 
 ReadStatus Codec<std::int64_t>::read(std::int64_t& out, const YamlNode& n, YamlCtx& c) {
   if (!n.is_scalar()) return c.at(n, invalid_type(n, "i64"));
-  auto v = typed_scalar(n, c);
+  auto v = typed_scalar(n, c, "i64");
   if (!v) return std::unexpected(std::move(v.error()));
   if (v->kind() == Value::Kind::Int) {
     out = v->as_int();
@@ -377,7 +384,7 @@ ReadStatus Codec<double>::read(double& out, const YamlNode& n, YamlCtx& c) {
     }
     if (n.tag == kTagFloat) return c.at(n, "invalid value: " + describe_value(Value(n.text)) + ", expected a float");
   }
-  auto v = typed_scalar(n, c);
+  auto v = typed_scalar(n, c, "f64");
   if (!v) return std::unexpected(std::move(v.error()));
   if (v->is_number()) {
     out = v->as_double();

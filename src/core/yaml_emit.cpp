@@ -5,6 +5,7 @@
 #include <yaml.h>
 
 #include "core/json_util.h"
+#include "core/text.h"
 
 namespace mv::core {
 
@@ -137,8 +138,9 @@ std::expected<std::string, std::string> emit_yaml_flow(const Value& v) {
 }
 
 std::string yaml_quote_text(std::string_view text) {
+  // YAML carries UTF-8 only; bytes that are not become U+FFFD rather than being lost.
   Value m = Value::mapping();
-  m.append(Value("k"), Value(text));
+  m.append(Value("k"), Value(is_valid_utf8(text) ? std::string(text) : utf8_lossy(text)));
   auto out = emit_yaml(m);
   if (!out) return "\"\"";
   std::string s = std::move(*out);

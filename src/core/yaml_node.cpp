@@ -155,7 +155,7 @@ struct Frame {
 };
 
 // Builds the tree from the node events of one document, following aliases.
-std::expected<YamlNode, std::string> build_tree(const std::vector<Event>& events) {
+std::expected<YamlNode, std::string> build_tree(std::vector<Event>& events) {
   const std::uint64_t jump_limit = static_cast<std::uint64_t>(events.size()) * 100;
   std::uint64_t jumps = 0;
   std::map<std::string, Anchored, std::less<>> anchors;
@@ -177,14 +177,14 @@ std::expected<YamlNode, std::string> build_tree(const std::vector<Event>& events
     }
   };
 
-  for (const auto& e : events) {
+  for (auto& e : events) {
     switch (e.type) {
       case YAML_SCALAR_EVENT: {
         YamlNode n;
         n.kind = YamlNode::Kind::Scalar;
         n.style = e.style;
-        n.text = e.text;
-        n.tag = e.tag;
+        n.text = std::move(e.text);
+        n.tag = std::move(e.tag);
         n.mark = e.mark;
         finish(std::move(n), e.anchor, 0);
         break;
@@ -194,9 +194,9 @@ std::expected<YamlNode, std::string> build_tree(const std::vector<Event>& events
         if (stack.size() >= kYamlDepthLimit) return std::unexpected("recursion limit exceeded" + mark_suffix(e.mark));
         Frame f;
         f.node.kind = e.type == YAML_SEQUENCE_START_EVENT ? YamlNode::Kind::Sequence : YamlNode::Kind::Mapping;
-        f.node.tag = e.tag;
+        f.node.tag = std::move(e.tag);
         f.node.mark = e.mark;
-        f.anchor = e.anchor;
+        f.anchor = std::move(e.anchor);
         if (!f.anchor.empty()) open_anchors.insert(f.anchor);
         stack.push_back(std::move(f));
         break;

@@ -105,6 +105,12 @@ TEST(Records, Messages) {
        "deserializing from YAML containing more than one document is not supported"},
       {"name: A\ndate_of_birth: x\nx: *nope\n", "unknown anchor at line 3 column 4"},
       {"[1, 2]\n", "invalid type: sequence, expected struct Person"},
+      {"name: A\ndate_of_birth: x\ncreated_at: 123456789012345678901\n",
+       "created_at: invalid value: integer `123456789012345678901` as u128, expected u64 at line 3 column 13"},
+      {"name: A\ndate_of_birth: x\ncreated_at: -1\n", "created_at: invalid value: integer `-1`, expected u64 at line 3 column 13"},
+      {"name: A\ndate_of_birth: x\ncreated_at: 012\n", "created_at: invalid type: string \"012\", expected u64 at line 3 column 13"},
+      {"name: A\ndate_of_birth: x\ncreated_at: !!int x\n",
+       "created_at: invalid value: string \"x\", expected an integer at line 3 column 13"},
       {"? [a]\n: 1\n", "invalid type: sequence, expected field identifier at line 1 column 3"},
   };
   for (const auto& c : cases) {
