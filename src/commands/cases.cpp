@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "lib/command.h"
+#include "modules/cases/case_context.h"
+#include "modules/cases/case_links.h"
 #include "modules/cases/case_ops.h"
 
 namespace mv::commands {
@@ -40,6 +42,33 @@ Reply update_case(const App&, std::string patient, std::string case_id, OptStrin
   return case_reply(cases::update_case(patient, case_id, label, notes, vault_path));
 }
 
+Reply null_reply(core::Status s) {
+  if (!s) return core::fail(std::move(s.error()));
+  return nlohmann::json(nullptr);
+}
+
+Reply delete_case(const App&, std::string patient, std::string case_id, OptString vault_path) {
+  return null_reply(cases::delete_case(patient, case_id, vault_path));
+}
+
+Reply link_episode_to_case(const App&, std::string patient, std::string specialty, std::string episode,
+                           std::string case_id, OptString vault_path) {
+  return null_reply(cases::link_episode_to_case(patient, specialty, episode, case_id, vault_path));
+}
+
+Reply unlink_episode_from_case(const App&, std::string patient, std::string specialty, std::string episode,
+                               OptString vault_path) {
+  return null_reply(cases::unlink_episode_from_case(patient, specialty, episode, vault_path));
+}
+
+Reply get_case_context(const App&, std::string patient, std::string case_id, OptString vault_path) {
+  auto docs = cases::get_case_context(patient, case_id, vault_path);
+  if (!docs) return core::fail(std::move(docs.error()));
+  auto out = nlohmann::json::array();
+  for (const auto& d : *docs) out.push_back({{"path", d.path}, {"content", d.content}});
+  return out;
+}
+
 }  // namespace
 
 std::vector<lib::Command> cases_commands() {
@@ -52,6 +81,15 @@ std::vector<lib::Command> cases_commands() {
       command("get_cases", Mode::Task, &get_cases, arg<std::string>("patient"), arg<OptString>("vaultPath")),
       command("update_case", Mode::Task, &update_case, arg<std::string>("patient"), arg<std::string>("caseId"),
               arg<OptString>("label"), arg<OptString>("notes"), arg<OptString>("vaultPath")),
+      command("delete_case", Mode::Task, &delete_case, arg<std::string>("patient"), arg<std::string>("caseId"),
+              arg<OptString>("vaultPath")),
+      command("link_episode_to_case", Mode::Task, &link_episode_to_case, arg<std::string>("patient"),
+              arg<std::string>("specialty"), arg<std::string>("episode"), arg<std::string>("caseId"),
+              arg<OptString>("vaultPath")),
+      command("unlink_episode_from_case", Mode::Task, &unlink_episode_from_case, arg<std::string>("patient"),
+              arg<std::string>("specialty"), arg<std::string>("episode"), arg<OptString>("vaultPath")),
+      command("get_case_context", Mode::Task, &get_case_context, arg<std::string>("patient"), arg<std::string>("caseId"),
+              arg<OptString>("vaultPath")),
   };
 }
 
