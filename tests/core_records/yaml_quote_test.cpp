@@ -88,3 +88,27 @@ TEST(YamlEmit, ScalarsAndCollections) {
 
 }  // namespace
 }  // namespace mv::core
+
+namespace mv::core {
+namespace {
+
+TEST(GenericValues, YamlAsJsonAndBack) {
+  // The general JSON value of a front matter: keys sorted, a repeated key keeps its last value.
+  auto j = parse_yaml_json("z: 1\na: [x, 2, 1.5, ~, true]\nz: 3\n1: one\n");
+  ASSERT_TRUE(j) << j.error();
+  EXPECT_EQ(j->dump(), R"({"1":"one","a":["x",2,1.5,null,true],"z":3})");
+  // The general YAML value refuses the repeat.
+  auto v = parse_yaml_value("z: 1\nz: 3\n");
+  ASSERT_FALSE(v);
+  EXPECT_EQ(v.error(), "duplicate entry with key \"z\"");
+  // A mapping becomes an ordered object in its own order, and back.
+  auto m = parse_yaml_value("b: 1\na: {d: 2, c: 3}\n");
+  ASSERT_TRUE(m);
+  EXPECT_EQ(value_to_ordered_json(*m).dump(), R"({"b":1,"a":{"d":2,"c":3}})");
+  EXPECT_EQ(value_to_json(*m).dump(), R"({"a":{"c":3,"d":2},"b":1})");
+  EXPECT_EQ(value_from_json(value_to_ordered_json(*m)), *m);
+  EXPECT_FALSE(parse_yaml_value("").has_value());
+}
+
+}  // namespace
+}  // namespace mv::core

@@ -31,7 +31,11 @@ process.on('exit', () => {
 });
 
 const scratch = mkdtempSync(join(tmpdir(), 'mv-e2e-'));
-after(() => rmSync(scratch, { recursive: true, force: true }));
+after(() => {
+  // Whatever a failed test left running goes, so the run always ends.
+  for (const c of children) c.kill('SIGKILL');
+  rmSync(scratch, { recursive: true, force: true });
+});
 
 // A private data and cache folder per program start, so nothing leaks between runs.
 function privateEnv(name) {
@@ -297,30 +301,45 @@ test('File > Exit ends the program with exit code 0', { timeout: 60000 }, async 
   // Arguments change nothing in the shipped program (it has no automation switch).
   const app = track(spawn(shippedBinary, ['--automation', 'ignored.md'], { stdio: ['ignore', 'ignore', 'inherit'], env: privateEnv('exit') }));
   const exited = new Promise((resolve) => app.on('exit', (code, signal) => resolve({ code, signal })));
-  // The native window carries the title; its menu bar starts at its top left corner.
-  const win = await waitFor(
-    () => {
-      try {
-        return xdotool('search', '--all', '--onlyvisible', '--pid', String(app.pid), '--name', '^Mavrel Vuvod$').split('\n')[0];
-      } catch {
-        return '';
-      }
-    },
-    20000,
-    'the window "Mavrel Vuvod"',
-  );
-  assert.equal(xdotool('getwindowname', win), 'Mavrel Vuvod');
-  const geometry = xdotool('getwindowgeometry', win);
-  assert.match(geometry, /Geometry: 1200x900/);
-  // Open File and choose its only item; tried again when a slow start swallowed the clicks.
-  let result = 'still running';
-  for (let attempt = 0; attempt < 3 && result === 'still running'; ++attempt) {
-    await new Promise((r) => setTimeout(r, 1000));
-    xdotool('mousemove', '--window', win, '18', '12', 'click', '1');
-    await new Promise((r) => setTimeout(r, 500));
-    xdotool('key', 'Down', 'Return');
-    result = await Promise.race([exited, new Promise((r) => setTimeout(() => r('still running'), 5000))]);
-    if (result === 'still running') xdotool('key', 'Escape');
+  try {
+    // The native window carries the title; its menu bar starts at its top left corner. A
+    // search can also return a window that is gone a moment later, so each candidate is asked
+    // for its name and size before it is used.
+    const { win, geometry } = await waitFor(
+      () => {
+        let ids = [];
+        try {
+          ids = xdotool('search', '--all', '--onlyvisible', '--pid', String(app.pid), '--name', '^Mavrel Vuvod$').split('\n');
+        } catch {
+          return null;
+        }
+        for (const id of ids) {
+          try {
+            if (xdotool('getwindowname', id) !== 'Mavrel Vuvod') continue;
+            return { win: id, geometry: xdotool('getwindowgeometry', id) };
+          } catch {
+            // gone already: try the next one
+          }
+        }
+        return null;
+      },
+      20000,
+      'the window "Mavrel Vuvod"',
+    );
+    assert.match(geometry, /Geometry: 1200x900/);
+    // Open File and choose its only item; tried again when a slow start swallowed the clicks.
+    let result = 'still running';
+    for (let attempt = 0; attempt < 3 && result === 'still running'; ++attempt) {
+      await new Promise((r) => setTimeout(r, 1000));
+      xdotool('mousemove', '--window', win, '18', '12', 'click', '1');
+      await new Promise((r) => setTimeout(r, 500));
+      xdotool('key', 'Down', 'Return');
+      result = await Promise.race([exited, new Promise((r) => setTimeout(() => r('still running'), 5000))]);
+      if (result === 'still running') xdotool('key', 'Escape');
+    }
+    assert.deepEqual(result, { code: 0, signal: null });
+  } finally {
+    // A failed attempt must not leave the program running: the test file would never end.
+    if (app.exitCode === null && app.signalCode === null) app.kill('SIGKILL');
   }
-  assert.deepEqual(result, { code: 0, signal: null });
 });

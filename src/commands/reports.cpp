@@ -1,0 +1,598 @@
+// The commands over reports, episodes, person folders and the vault-wide views. Every command
+// starts with the same prologue: its names tested as path segments in its own order (a present
+// specialty last), the vault root resolved and created when missing, and the specialty to use
+// when none is sent.
+
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/error.h"
+#include "core/json_util.h"
+#include "core/text.h"
+#include "core/vault_path.h"
+#include "lib/command.h"
+#include "modules/companies/deadlines.h"
+#include "modules/companies/register.h"
+#include "modules/frontmatter/file_lock.h"
+#include "modules/person/person_files.h"
+#include "modules/reports/appointments.h"
+#include "modules/reports/dossier.h"
+#include "modules/reports/episode_metadata.h"
+#include "modules/reports/episode_reports.h"
+#include "modules/reports/in_progress.h"
+#include "modules/reports/layout.h"
+#include "modules/reports/report_create.h"
+#include "modules/reports/report_files.h"
+#include "modules/reports/report_rewrite.h"
+#include "modules/reports/vault_index.h"
+#include "modules/specialties/builtin.h"
+
+// The work-capacity records arrive as JSON arguments in their own forms.
+namespace mv::lib {
+template <>
+struct ArgCodec<reports::HoursLimitation> {
+  static std::expected<reports::HoursLimitation, std::string> decode(const nlohmann::json& v) {
+    return reports::hours_limitation_from_json(v);
+  }
+};
+template <>
+struct ArgCodec<reports::WorkResumption> {
+  static std::expected<reports::WorkResumption, std::string> decode(const nlohmann::json& v) {
+    return reports::work_resumption_from_json(v);
+  }
+};
+template <>
+struct ArgCodec<reports::OtherLimitation> {
+  static std::expected<reports::OtherLimitation, std::string> decode(const nlohmann::json& v) {
+    return reports::other_limitation_from_json(v);
+  }
+};
+}  // namespace mv::lib
+
+namespace mv::commands {
+
+std::vector<lib::Command> reports_commands();
+
+namespace {
+
+namespace fs = std::filesystem;
+using core::MavrelError;
+using core::Result;
+using lib::Reply;
+using nlohmann::json;
+using opt = std::optional<std::string>;
+
+constexpr std::string_view kDefaultSpecialty = "Occupational Medicine";
+constexpr const char* kReportUpdated = "report-generation-updated";
+
+enum class SpecialtyRule { Default, Primary, None };
+
+struct Named {
+  const std::string* value;  // null: not given
+  std::string_view label;
+};
+
+struct Where {
+  fs::path root;
+  std::string specialty;  // empty with SpecialtyRule::None and no specialty sent
+};
+
+Result<Where> prologue(std::initializer_list<Named> names, const opt& specialty, const opt& vault_path,
+                       SpecialtyRule rule, bool create_root = true) {
+  for (const auto& n : names)
+    if (n.value)
+      if (auto st = core::validate_path_segment(*n.value, n.label); !st) return core::fail(std::move(st.error()));
+  if (specialty)
+    if (auto st = core::validate_path_segment(*specialty, "Specialty name"); !st)
+      return core::fail(std::move(st.error()));
+  auto root = core::resolve_vault_root(vault_path);
+  if (!root) return core::fail(std::move(root.error()));
+  if (create_root) {
+    auto made = reports::ensure_vault_dir(*root);
+    if (!made) return core::fail(std::move(made.error()));
+  }
+  Where w{*root, {}};
+  if (specialty) w.specialty = *specialty;
+  else if (rule == SpecialtyRule::Default) w.specialty = kDefaultSpecialty;
+  else if (rule == SpecialtyRule::Primary) w.specialty = specialties::primary_specialty_name(*root);
+  return w;
+}
+
+const std::string* given(const opt& o) { return o ? &*o : nullptr; }
+
+opt not_blank(opt v) {
+  if (v && core::trim_white_space(*v).empty()) return std::nullopt;
+  return v;
+}
+
+void report_updated(const lib::App& app, const std::string& patient, const std::string& specialty,
+                    const std::string& episode, const std::string& filename) {
+  json payload = json::object();
+  payload["patient"] = patient;
+  payload["specialty"] = specialty;
+  payload["episode"] = episode;
+  payload["filename"] = filename;
+  app.emit(kReportUpdated, payload);
+}
+
+Reply done(const core::Status& st) {
+  if (!st) return core::fail(st.error());
+  return json(nullptr);
+}
+
+template <class T>
+json array_of(const std::vector<T>& items) {
+  json arr = json::array();
+  for (const auto& i : items) arr.push_back(json::parse(reports::to_json(i).dump()));
+  return arr;
+}
+
+// ---- Saving and reading reports ----------------------------------------------------------
+
+Reply save_report(const lib::App&, std::string title, std::string content, std::string report_type,
+                  std::string patient_name, std::string episode_name, opt specialty, opt vault_path, opt id,
+                  opt report_date, opt author_specialty, opt author_name, opt recording_filename,
+                  opt attachment_filename, opt display_filename, opt appointment_datetime, opt case_details,
+                  opt module, opt prompt_hash, opt model_profile) {
+  auto w = prologue({{&patient_name, "Patient name"}, {&episode_name, "Episode name"}}, specialty, vault_path,
+                    SpecialtyRule::Primary);
+  if (!w) return core::fail(std::move(w.error()));
+  std::uint64_t now = reports::unix_now_secs();
+  reports::NewReport r;
+  r.id = id ? *id : "report_" + std::to_string(now);
+  r.report_type = std::move(report_type);
+  r.title = std::move(title);
+  r.body = std::move(content);
+  r.patient = std::move(patient_name);
+  r.specialty = w->specialty;
+  r.episode = std::move(episode_name);
+  r.report_date = std::move(report_date);
+  r.display_filename = not_blank(std::move(display_filename));
+  r.author_specialty = not_blank(std::move(author_specialty));
+  r.author_name = not_blank(std::move(author_name));
+  r.recording = not_blank(std::move(recording_filename));
+  r.attachment = not_blank(std::move(attachment_filename));
+  r.appointment_datetime = not_blank(std::move(appointment_datetime));
+  r.case_details = not_blank(std::move(case_details));
+  r.module = not_blank(std::move(module));
+  r.prompt_hash = not_blank(std::move(prompt_hash));
+  r.model_profile = not_blank(std::move(model_profile));
+  r.created_at = r.updated_at = now;
+  auto name = reports::create_report_file(w->root, r);
+  if (!name) return core::fail(std::move(name.error()));
+  return json(*name);
+}
+
+Reply get_report_content(const lib::App&, std::string patient, std::string episode, opt specialty,
+                         std::string filename, opt vault_path) {
+  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
+                    vault_path, SpecialtyRule::Default);
+  if (!w) return core::fail(std::move(w.error()));
+  auto text = reports::read_report_content(w->root, patient, w->specialty, episode, filename);
+  if (!text) return core::fail(std::move(text.error()));
+  return json(*text);
+}
+
+Reply update_report_content(const lib::App&, std::string patient, std::string episode, opt specialty,
+                            std::string filename, std::string content, opt vault_path) {
+  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
+                    vault_path, SpecialtyRule::Default);
+  if (!w) return core::fail(std::move(w.error()));
+  return done(reports::replace_report_body(w->root, patient, w->specialty, episode, filename, content));
+}
+
+Reply get_episode_reports_metadata(const lib::App&, std::string patient, std::string episode, opt specialty,
+                                   opt vault_path) {
+  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
+                    SpecialtyRule::Default);
+  if (!w) return core::fail(std::move(w.error()));
+  return array_of(reports::list_episode_reports(w->root, patient, w->specialty, episode));
+}
+
+Reply get_latest_consultation_context(const lib::App&, std::string patient, std::string episode, opt specialty,
+                                      opt vault_path) {
+  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
+                    SpecialtyRule::Default);
+  if (!w) return core::fail(std::move(w.error()));
+  auto text = reports::latest_consultation_context(w->root, patient, w->specialty, episode);
+  if (!text) return core::fail(std::move(text.error()));
+  return *text ? json(**text) : json(nullptr);
+}
+
+// ---- Report files ------------------------------------------------------------------------
+
+Reply delete_vault_file(const lib::App& app, std::string patient, std::string episode, opt specialty,
+                        std::string filename, opt vault_path) {
+  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
+                    vault_path, SpecialtyRule::Default);
+  if (!w) return core::fail(std::move(w.error()));
+  if (auto st = reports::delete_report_file(w->root, patient, w->specialty, episode, filename); !st)
+    return core::fail(std::move(st.error()));
+  report_updated(app, patient, w->specialty, episode, filename);
+  return json(nullptr);
+}
+
+Reply rename_vault_file(const lib::App&, std::string patient, std::string episode, opt specialty,
+                        std::string old_filename, std::string new_filename, opt vault_path) {
+  auto w = prologue({{&patient, "Patient name"},
+                     {&episode, "Episode name"},
+                     {&old_filename, "Old filename"},
+                     {&new_filename, "New filename"}},
+                    specialty, vault_path, SpecialtyRule::Default);
+  if (!w) return core::fail(std::move(w.error()));
+  return done(reports::rename_report_file(w->root, patient, w->specialty, episode, old_filename, new_filename));
+}
+
+Reply release_report(const lib::App& app, std::string patient, std::string episode, opt specialty,
+                     std::string filename, opt vault_path) {
+  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
+                    vault_path, SpecialtyRule::Default);
+  if (!w) return core::fail(std::move(w.error()));
+  auto flag = reports::update_report_status(w->root, patient, w->specialty, episode, filename, std::nullopt,
+                                            std::nullopt, std::nullopt, std::nullopt);
+  if (!flag) return core::fail(std::move(flag.error()));
+  if (auto st = reports::frontmatter_unparseable_error(*flag, "Cannot release this report"); !st)
+    return core::fail(std::move(st.error()));
+  report_updated(app, patient, w->specialty, episode, filename);
+  return json(nullptr);
+}
+
+Reply update_appointment_datetime(const lib::App& app, std::string patient, std::string episode, opt specialty,
+                                  std::string filename, opt appointment_datetime, opt vault_path) {
+  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
+                    vault_path, SpecialtyRule::Default);
+  if (!w) return core::fail(std::move(w.error()));
+  if (auto st = reports::update_report_appointment(w->root, patient, w->specialty, episode, filename,
+                                                   appointment_datetime);
+      !st)
+    return core::fail(std::move(st.error()));
+  report_updated(app, patient, w->specialty, episode, filename);
+  return json(nullptr);
+}
+
+Reply update_report_work_capacity(const lib::App& app, std::string patient, std::string episode, opt specialty,
+                                  std::string filename, std::optional<reports::HoursLimitation> hours_limitation,
+                                  std::optional<reports::WorkResumption> work_resumption,
+                                  std::optional<std::vector<reports::OtherLimitation>> limitations, opt vault_path,
+                                  opt extraction_module, opt extraction_prompt_hash, opt extraction_model_profile) {
+  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
+                    vault_path, SpecialtyRule::Default);
+  if (!w) return core::fail(std::move(w.error()));
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  ::localtime_r(&t, &tm);
+  char parsed_at[32];
+  std::size_t n = std::strftime(parsed_at, sizeof parsed_at, "%Y-%m-%dT%H:%M", &tm);
+  if (auto st = reports::write_work_capacity(w->root, patient, w->specialty, episode, filename, hours_limitation,
+                                             work_resumption, limitations.value_or(std::vector<reports::OtherLimitation>{}),
+                                             std::string_view(parsed_at, n), extraction_module, extraction_prompt_hash,
+                                             extraction_model_profile);
+      !st)
+    return core::fail(std::move(st.error()));
+  report_updated(app, patient, w->specialty, episode, filename);
+  return json(nullptr);
+}
+
+// ---- Episode metadata --------------------------------------------------------------------
+
+Reply get_episode_metadata(const lib::App&, std::string patient, std::string episode, opt specialty, opt vault_path) {
+  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
+                    SpecialtyRule::Default, false);
+  if (!w) return core::fail(std::move(w.error()));
+  auto md = reports::load_episode_metadata(reports::episode_dir(w->root, patient, w->specialty, episode));
+  if (!md) return core::fail(std::move(md.error()));
+  if (!*md) return json(nullptr);
+  return json::parse(reports::to_json(**md).dump());
+}
+
+Reply save_episode_metadata(const lib::App&, std::string patient, std::string episode, opt specialty,
+                            std::string first_sick_day_date, bool is_preventative, opt patient_info, opt person_id,
+                            opt company_name, opt vault_path) {
+  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
+                    SpecialtyRule::Primary);
+  if (!w) return core::fail(std::move(w.error()));
+  fs::path folder = reports::episode_dir(w->root, patient, w->specialty, episode);
+  frontmatter::FileLock lock(folder / std::string(reports::kEpisodeFile));
+  auto stored = reports::load_episode_metadata(folder);
+  if (!stored) return core::fail(std::move(stored.error()));
+  std::uint64_t now = reports::unix_now_secs();
+  reports::EpisodeMetadata md = *stored ? **stored : reports::EpisodeMetadata{};
+  if (!*stored) md.created_at = now;
+  md.first_sick_day_date = std::move(first_sick_day_date);
+  md.is_preventative = is_preventative;
+  if (patient_info) md.patient_info = std::move(*patient_info);
+  md.person_id = std::move(person_id);
+  md.company_name = std::move(company_name);
+  md.updated_at = now;
+  return done(reports::write_episode_metadata(folder, md));
+}
+
+// ---- Episode lifecycle -------------------------------------------------------------------
+
+// The folder name of a closed episode without its closing date: up to the second "_".
+std::optional<std::string> open_name(const std::string& name) {
+  std::size_t first = name.find('_');
+  if (first == std::string::npos) return std::nullopt;
+  std::size_t second = name.find('_', first + 1);
+  return second == std::string::npos ? name : name.substr(0, second);
+}
+
+Result<std::string> change_closed_state(const Where& w, const std::string& patient, const std::string& episode,
+                                        const std::string& new_name, const std::optional<std::string>& closed_date) {
+  fs::path folder = reports::episode_dir(w.root, patient, w.specialty, episode);
+  frontmatter::FileLock lock(folder / std::string(reports::kEpisodeFile));
+  auto md = reports::load_episode_metadata(folder);
+  if (!md) return core::fail(std::move(md.error()));
+  if (!*md) return core::fail(MavrelError::file_not_found("Episode metadata not found"));
+  if (closed_date && (*md)->closed_date) return core::fail(MavrelError::validation("Episode is already closed"));
+  if (!closed_date && !(*md)->closed_date) return core::fail(MavrelError::validation("Episode is not closed"));
+  if (auto st = reports::check_episode_folder_rename(w.root, patient, w.specialty, episode, new_name); !st)
+    return core::fail(std::move(st.error()));
+  (*md)->closed_date = closed_date;
+  (*md)->updated_at = reports::unix_now_secs();
+  if (auto st = reports::write_episode_metadata(folder, **md); !st) return core::fail(std::move(st.error()));
+  if (auto st = reports::retag_episode_reports(w.root, patient, w.specialty, episode, new_name); !st)
+    return core::fail(std::move(st.error()));
+  if (auto st = reports::rename_episode_folder(w.root, patient, w.specialty, episode, new_name); !st)
+    return core::fail(std::move(st.error()));
+  return new_name;
+}
+
+Reply close_episode(const lib::App&, std::string patient, std::string episode, opt specialty, std::string closed_date,
+                    opt vault_path) {
+  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
+                    SpecialtyRule::Default);
+  if (!w) return core::fail(std::move(w.error()));
+  std::string new_name = episode + "_" + closed_date;
+  if (auto st = core::validate_path_segment(new_name, "New episode name"); !st) return core::fail(std::move(st.error()));
+  auto r = change_closed_state(*w, patient, episode, new_name, closed_date);
+  if (!r) return core::fail(std::move(r.error()));
+  return json(*r);
+}
+
+Reply reopen_episode(const lib::App&, std::string patient, std::string episode, opt specialty, opt vault_path) {
+  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
+                    SpecialtyRule::Default);
+  if (!w) return core::fail(std::move(w.error()));
+  auto name = open_name(episode);
+  if (!name) return core::fail(MavrelError::validation("Invalid episode name format"));
+  auto r = change_closed_state(*w, patient, episode, *name, std::nullopt);
+  if (!r) return core::fail(std::move(r.error()));
+  return json(*r);
+}
+
+Reply rename_episode(const lib::App&, std::string patient, std::string old_name, std::string new_name, opt specialty,
+                     opt vault_path) {
+  auto w = prologue({{&patient, "Patient name"}, {&old_name, "Old episode name"}, {&new_name, "New episode name"}},
+                    specialty, vault_path, SpecialtyRule::Default);
+  if (!w) return core::fail(std::move(w.error()));
+  if (auto st = reports::check_episode_folder_rename(w->root, patient, w->specialty, old_name, new_name); !st)
+    return core::fail(std::move(st.error()));
+  if (auto st = reports::retag_episode_reports(w->root, patient, w->specialty, old_name, new_name); !st)
+    return core::fail(std::move(st.error()));
+  return done(reports::rename_episode_folder(w->root, patient, w->specialty, old_name, new_name));
+}
+
+Reply delete_episode(const lib::App&, std::string patient, std::string episode, opt specialty, opt vault_path) {
+  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
+                    SpecialtyRule::Default);
+  if (!w) return core::fail(std::move(w.error()));
+  return done(reports::delete_episode_folder(w->root, patient, w->specialty, episode));
+}
+
+// ---- Person folders ----------------------------------------------------------------------
+
+Reply rename_patient(const lib::App&, std::string old_name, std::string new_name, opt vault_path) {
+  auto w = prologue({{&old_name, "Old patient name"}, {&new_name, "New patient name"}}, std::nullopt, vault_path,
+                    SpecialtyRule::None);
+  if (!w) return core::fail(std::move(w.error()));
+  return done(reports::rename_patient_folder(w->root, old_name, new_name));
+}
+
+Reply delete_patient(const lib::App&, std::string patient, opt vault_path) {
+  auto w = prologue({{&patient, "Patient name"}}, std::nullopt, vault_path, SpecialtyRule::None);
+  if (!w) return core::fail(std::move(w.error()));
+  return done(reports::delete_patient_folder(w->root, patient));
+}
+
+// ---- Episode references ------------------------------------------------------------------
+
+Reply add_episode_reference(const lib::App&, std::string patient, std::string episode, opt specialty,
+                            std::string ref_specialty, std::string ref_episode, opt note, opt vault_path) {
+  auto w = prologue({{&patient, "Patient name"},
+                     {&episode, "Episode name"},
+                     {&ref_specialty, "Reference specialty"},
+                     {&ref_episode, "Reference episode"}},
+                    specialty, vault_path, SpecialtyRule::Default);
+  if (!w) return core::fail(std::move(w.error()));
+  frontmatter::FileLock lock(reports::episode_dir(w->root, patient, w->specialty, episode) /
+                             std::string(reports::kEpisodeFile));
+  auto md = reports::load_episode_metadata_required(w->root, patient, w->specialty, episode);
+  if (!md) return core::fail(std::move(md.error()));
+  for (const auto& r : md->references)
+    if (r.specialty == ref_specialty && r.episode == ref_episode) return json(nullptr);
+  md->references.push_back({ref_specialty, ref_episode, not_blank(std::move(note))});
+  md->updated_at = reports::unix_now_secs();
+  return done(reports::save_episode_metadata_at(w->root, patient, w->specialty, episode, *md));
+}
+
+Reply remove_episode_reference(const lib::App&, std::string patient, std::string episode, opt specialty,
+                               std::string ref_specialty, std::string ref_episode, opt vault_path) {
+  auto w = prologue({{&patient, "Patient name"},
+                     {&episode, "Episode name"},
+                     {&ref_specialty, "Reference specialty"},
+                     {&ref_episode, "Reference episode"}},
+                    specialty, vault_path, SpecialtyRule::Default);
+  if (!w) return core::fail(std::move(w.error()));
+  frontmatter::FileLock lock(reports::episode_dir(w->root, patient, w->specialty, episode) /
+                             std::string(reports::kEpisodeFile));
+  auto md = reports::load_episode_metadata_required(w->root, patient, w->specialty, episode);
+  if (!md) return core::fail(std::move(md.error()));
+  std::size_t before = md->references.size();
+  std::erase_if(md->references,
+                [&](const reports::EpisodeReference& r) { return r.specialty == ref_specialty && r.episode == ref_episode; });
+  if (md->references.size() == before) return json(nullptr);
+  md->updated_at = reports::unix_now_secs();
+  return done(reports::save_episode_metadata_at(w->root, patient, w->specialty, episode, *md));
+}
+
+// ---- Vault-wide views ----------------------------------------------------------------------
+
+Reply get_vault_index(const lib::App&, opt vault_path) {
+  auto w = prologue({}, std::nullopt, vault_path, SpecialtyRule::None);
+  if (!w) return core::fail(std::move(w.error()));
+  auto index = reports::build_vault_index(w->root);
+  if (!index) return core::fail(std::move(index.error()));
+  return std::move(*index);
+}
+
+reports::AnnotationSources organisation_sources() {
+  reports::AnnotationSources s;
+  s.person_companies = [](const fs::path& root,
+                          const std::string& patient) -> std::optional<std::vector<reports::CompanyLinkFacts>> {
+    auto person = person::load_person(root, patient);
+    if (!person || !*person) return std::nullopt;
+    std::vector<reports::CompanyLinkFacts> links;
+    for (const auto& l : (*person)->companies) links.push_back({l.name, l.relationship, l.active});
+    return links;
+  };
+  s.organisations = [](const fs::path& root) {
+    std::vector<reports::OrganisationFacts> out;
+    auto all = companies::load_companies(root);
+    if (!all) return out;
+    for (const auto& c : *all) {
+      reports::OrganisationFacts f;
+      f.name = c.name;
+      f.refers_through_arbodienst = c.referral_type == companies::ReferralType::Arbodienst;
+      f.referral_agency_name = c.referral_agency_name;
+      f.deadline_hours = companies::effective_deadline_hours(c, *all);
+      out.push_back(std::move(f));
+    }
+    return out;
+  };
+  return s;
+}
+
+Reply get_in_progress_reports(const lib::App&, opt vault_path) {
+  auto w = prologue({}, std::nullopt, vault_path, SpecialtyRule::None);
+  if (!w) return core::fail(std::move(w.error()));
+  auto items = reports::scan_unreleased_reports(w->root);
+  reports::annotate_in_progress_reports(w->root, items, organisation_sources());
+  return array_of(items);
+}
+
+Reply list_appointments(const lib::App&, opt vault_path) {
+  auto w = prologue({}, std::nullopt, vault_path, SpecialtyRule::None);
+  if (!w) return core::fail(std::move(w.error()));
+  return array_of(reports::collect_appointments(w->root));
+}
+
+Reply get_dossier_context(const lib::App&, std::string patient, opt specialty, opt episode, opt filename,
+                          std::optional<bool> include_references, opt vault_path) {
+  auto w = prologue({{&patient, "Patient name"}, {given(episode), "Episode name"}, {given(filename), "Filename"}},
+                    specialty, vault_path, SpecialtyRule::None);
+  if (!w) return core::fail(std::move(w.error()));
+  auto list = reports::build_dossier_context(w->root, patient, specialty, episode, filename,
+                                             include_references.value_or(true));
+  if (!list) return core::fail(std::move(list.error()));
+  return array_of(*list);
+}
+
+Reply get_dossier_context_by_scope(const lib::App&, std::string company_name, opt department,
+                                   std::optional<bool> include_sub_departments, opt from_date, opt to_date,
+                                   opt vault_path) {
+  auto root = core::resolve_vault_root(vault_path);
+  if (!root) return core::fail(std::move(root.error()));
+  auto list = reports::dossier_by_scope(*root, company_name, department, include_sub_departments.value_or(true),
+                                        from_date, to_date,
+                                        [](const fs::path& r, const std::string& folder)
+                                            -> Result<std::optional<std::vector<reports::ScopeLink>>> {
+                                          auto person = person::load_person(r, folder);
+                                          if (!person) return core::fail(std::move(person.error()));
+                                          if (!*person) return std::optional<std::vector<reports::ScopeLink>>();
+                                          std::vector<reports::ScopeLink> links;
+                                          for (const auto& l : (*person)->companies)
+                                            links.push_back({l.name, l.department});
+                                          return std::optional<std::vector<reports::ScopeLink>>(std::move(links));
+                                        },
+                                        specialties::primary_specialty_name(*root));
+  if (!list) return core::fail(std::move(list.error()));
+  return array_of(*list);
+}
+
+}  // namespace
+
+std::vector<lib::Command> reports_commands() {
+  using lib::arg;
+  using lib::command;
+  using lib::Mode;
+  using S = std::string;
+  using O = std::optional<std::string>;
+  return {
+      command("save_report", Mode::Task, &save_report, arg<S>("title"), arg<S>("content"), arg<S>("reportType"),
+              arg<S>("patientName"), arg<S>("episodeName"), arg<O>("specialty"), arg<O>("vaultPath"), arg<O>("id"),
+              arg<O>("reportDate"), arg<O>("authorSpecialty"), arg<O>("authorName"), arg<O>("recordingFilename"),
+              arg<O>("attachmentFilename"), arg<O>("displayFilename"), arg<O>("appointmentDatetime"),
+              arg<O>("caseDetails"), arg<O>("module"), arg<O>("promptHash"), arg<O>("modelProfile")),
+      command("get_report_content", Mode::Task, &get_report_content, arg<S>("patient"), arg<S>("episode"),
+              arg<O>("specialty"), arg<S>("filename"), arg<O>("vaultPath")),
+      command("update_report_content", Mode::Task, &update_report_content, arg<S>("patient"), arg<S>("episode"),
+              arg<O>("specialty"), arg<S>("filename"), arg<S>("content"), arg<O>("vaultPath")),
+      command("get_episode_reports_metadata", Mode::Task, &get_episode_reports_metadata, arg<S>("patient"),
+              arg<S>("episode"), arg<O>("specialty"), arg<O>("vaultPath")),
+      command("get_latest_consultation_context", Mode::Task, &get_latest_consultation_context, arg<S>("patient"),
+              arg<S>("episode"), arg<O>("specialty"), arg<O>("vaultPath")),
+      command("delete_vault_file", Mode::Task, &delete_vault_file, arg<S>("patient"), arg<S>("episode"),
+              arg<O>("specialty"), arg<S>("filename"), arg<O>("vaultPath")),
+      command("rename_vault_file", Mode::Task, &rename_vault_file, arg<S>("patient"), arg<S>("episode"),
+              arg<O>("specialty"), arg<S>("oldFilename"), arg<S>("newFilename"), arg<O>("vaultPath")),
+      command("release_report", Mode::Task, &release_report, arg<S>("patient"), arg<S>("episode"),
+              arg<O>("specialty"), arg<S>("filename"), arg<O>("vaultPath")),
+      command("update_appointment_datetime", Mode::Task, &update_appointment_datetime, arg<S>("patient"),
+              arg<S>("episode"), arg<O>("specialty"), arg<S>("filename"), arg<O>("appointmentDatetime"),
+              arg<O>("vaultPath")),
+      command("update_report_work_capacity", Mode::Task, &update_report_work_capacity, arg<S>("patient"),
+              arg<S>("episode"), arg<O>("specialty"), arg<S>("filename"),
+              arg<std::optional<reports::HoursLimitation>>("hoursLimitation"),
+              arg<std::optional<reports::WorkResumption>>("workResumption"),
+              arg<std::optional<std::vector<reports::OtherLimitation>>>("limitations"), arg<O>("vaultPath"),
+              arg<O>("extractionModule"), arg<O>("extractionPromptHash"), arg<O>("extractionModelProfile")),
+      command("get_episode_metadata", Mode::Task, &get_episode_metadata, arg<S>("patient"), arg<S>("episode"),
+              arg<O>("specialty"), arg<O>("vaultPath")),
+      command("save_episode_metadata", Mode::Task, &save_episode_metadata, arg<S>("patient"), arg<S>("episode"),
+              arg<O>("specialty"), arg<S>("firstSickDayDate"), arg<bool>("isPreventative"), arg<O>("patientInfo"),
+              arg<O>("personId"), arg<O>("companyName"), arg<O>("vaultPath")),
+      command("close_episode", Mode::Task, &close_episode, arg<S>("patient"), arg<S>("episode"), arg<O>("specialty"),
+              arg<S>("closedDate"), arg<O>("vaultPath")),
+      command("reopen_episode", Mode::Task, &reopen_episode, arg<S>("patient"), arg<S>("episode"),
+              arg<O>("specialty"), arg<O>("vaultPath")),
+      command("rename_episode", Mode::Task, &rename_episode, arg<S>("patient"), arg<S>("oldName"), arg<S>("newName"),
+              arg<O>("specialty"), arg<O>("vaultPath")),
+      command("delete_episode", Mode::Task, &delete_episode, arg<S>("patient"), arg<S>("episode"),
+              arg<O>("specialty"), arg<O>("vaultPath")),
+      command("rename_patient", Mode::Task, &rename_patient, arg<S>("oldName"), arg<S>("newName"), arg<O>("vaultPath")),
+      command("delete_patient", Mode::Task, &delete_patient, arg<S>("patient"), arg<O>("vaultPath")),
+      command("add_episode_reference", Mode::Task, &add_episode_reference, arg<S>("patient"), arg<S>("episode"),
+              arg<O>("specialty"), arg<S>("refSpecialty"), arg<S>("refEpisode"), arg<O>("note"), arg<O>("vaultPath")),
+      command("remove_episode_reference", Mode::Task, &remove_episode_reference, arg<S>("patient"),
+              arg<S>("episode"), arg<O>("specialty"), arg<S>("refSpecialty"), arg<S>("refEpisode"),
+              arg<O>("vaultPath")),
+      command("get_vault_index", Mode::Task, &get_vault_index, arg<O>("vaultPath")),
+      command("get_in_progress_reports", Mode::Task, &get_in_progress_reports, arg<O>("vaultPath")),
+      command("list_appointments", Mode::Task, &list_appointments, arg<O>("vaultPath")),
+      command("get_dossier_context", Mode::Task, &get_dossier_context, arg<S>("patient"), arg<O>("specialty"),
+              arg<O>("episode"), arg<O>("filename"), arg<std::optional<bool>>("includeReferences"),
+              arg<O>("vaultPath")),
+      command("get_dossier_context_by_scope", Mode::Task, &get_dossier_context_by_scope, arg<S>("companyName"),
+              arg<O>("department"), arg<std::optional<bool>>("includeSubDepartments"), arg<O>("fromDate"),
+              arg<O>("toDate"), arg<O>("vaultPath")),
+  };
+}
+
+}  // namespace mv::commands

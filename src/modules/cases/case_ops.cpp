@@ -1,0 +1,62 @@
+#include "modules/cases/case_ops.h"
+
+#include <utility>
+
+#include "core/vault_path.h"
+#include "modules/cases/case_files.h"
+#include "modules/cases/fs_ops.h"
+#include "modules/frontmatter/file_lock.h"
+
+namespace mv::cases {
+
+namespace fs = std::filesystem;
+
+core::MavrelError case_not_found(const std::string& case_id, const std::string& patient) {
+  return core::MavrelError::file_not_found("Case '" + case_id + "' not found for patient '" + patient + "'");
+}
+
+core::Result<CaseDefinition> create_case(const std::string& patient, const std::string& label, const OptText& notes,
+                                         const OptText& vault_path) {
+  auto dir = cases_dir(patient, vault_path, true);
+  if (!dir) return core::fail(std::move(dir.error()));
+  // A new id never takes the place of a stored case.
+  std::string id;
+  do {
+    auto drawn = new_case_id();
+    if (!drawn) return core::fail(std::move(drawn.error()));
+    id = std::move(*drawn);
+  } while (path_exists(case_file(*dir, id)) || path_exists(legacy_case_file(*dir, id)));
+  CaseDefinition c;
+  c.id = id;
+  c.label = label;
+  c.notes = notes;
+  c.created_at = c.updated_at = now_secs();
+  if (auto ok = write_case(*dir, c); !ok) return core::fail(std::move(ok.error()));
+  return c;
+}
+
+core::Result<std::vector<CaseDefinition>> get_cases(const std::string& patient, const OptText& vault_path) {
+  auto dir = cases_dir(patient, vault_path, false);
+  if (!dir) return core::fail(std::move(dir.error()));
+  return list_cases(*dir);
+}
+
+core::Result<CaseDefinition> update_case(const std::string& patient, const std::string& case_id, const OptText& label,
+                                         const OptText& notes, const OptText& vault_path) {
+  if (auto ok = core::validate_path_segment(case_id, "Case ID"); !ok) return core::fail(std::move(ok.error()));
+  auto dir = cases_dir(patient, vault_path, false);
+  if (!dir) return core::fail(std::move(dir.error()));
+  frontmatter::FileLock lock(case_file(*dir, case_id));
+  auto read = read_case(*dir, case_id);
+  if (!read) return core::fail(std::move(read.error()));
+  if (!*read) return core::fail(case_not_found(case_id, patient));
+  CaseDefinition c = std::move(**read);
+  apply_case_update(c, label, notes);
+  c.updated_at = now_secs();
+  // Written back under the name it was read by, so a file whose stored id differs from its
+  // name never replaces the case file of that other id.
+  if (auto ok = write_case_as(*dir, case_id, c); !ok) return core::fail(std::move(ok.error()));
+  return c;
+}
+
+}  // namespace mv::cases

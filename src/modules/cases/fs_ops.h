@@ -1,0 +1,29 @@
+#pragma once
+
+// File-system steps shared by the case and move operations: existence tests that follow
+// links, sorted folder listings, renames that never replace a target, and removals.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace mv::cases {
+
+// Whether the file system answers an inspection of the path (links followed).
+bool path_exists(const std::filesystem::path& p);
+bool is_folder(const std::filesystem::path& p);
+bool is_file(const std::filesystem::path& p);
+
+// The names of a folder's entries, sorted by their bytes. The error of opening the folder, or
+// of reading an entry, is given back with nothing listed.
+std::error_code list_names(const std::filesystem::path& dir, std::vector<std::string>& names);
+
+// One rename that fails with EEXIST instead of replacing anything at the target.
+std::error_code rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Whole seconds since 1970-01-01 UTC; 0 when the clock reads earlier.
+std::uint64_t now_secs();
+
+}  // namespace mv::cases
