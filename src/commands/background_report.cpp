@@ -197,8 +197,6 @@ Reply cancel_background_report_generation(const App& app, std::string patient, s
   return nlohmann::json(nullptr);
 }
 
-}  // namespace
-
 // Puts the provider's key from the page's credentials into the job; true when the job file
 // itself held a key (and must be written again without it).
 core::Result<bool> fill_retry_api_key(StoredJob& job, const std::optional<std::map<std::string, std::string>>& credentials) {
@@ -216,8 +214,6 @@ core::Result<bool> fill_retry_api_key(StoredJob& job, const std::optional<std::m
   }
   return held_key;
 }
-
-namespace {
 
 Reply retry_background_report_generation(const App& app, std::string patient, std::string episode,
                                          OptString specialty, std::string filename, OptString vault_path,
