@@ -234,3 +234,61 @@ TEST(BackgroundGeneration, CleanupMarksInterruptedAndScrubsKeys) {
   EXPECT_EQ(none.value["recovered"], 0);
   EXPECT_FALSE(fs::exists(dir / "missing"));
 }
+
+TEST(BackgroundGeneration, RefusedStartsWriteNothing) {
+  mv::test::FakeModel model;
+  mv::test::JobsApp app(model.base());
+  mv::test::TempDir dir;
+  const fs::path vault = dir / "vault";
+  struct Case {
+    const char* key;
+    json value;
+    const char* message;  // "" for a refusal of the argument decoding
+  };
+  for (const Case& c : std::vector<Case>{
+           {"specialty", "", "Specialty name cannot be empty"},
+           {"specialty", "a/b", "Specialty name contains invalid path characters"},
+           {"patientName", "..", "Patient name contains invalid path characters"},
+           {"displayFilename", "x/y", nullptr},
+           {"reportType", "..", nullptr},
+           {"sessionDocuments", json::array({{{"reportType", "l"}, {"displayFilename", "a\\b"}, {"title", "t"}, {"userPrompt", "u"}}}), nullptr},
+           {"sessionDocuments", json::array({{{"reportType", "l"}, {"displayFilename", "d"}, {"title", "t"}}}), ""},
+           {"maxTokens", 1.5, ""},
+           {"maxTokens", 4294967296.0, ""},
+           {"temperature", nullptr, ""},
+       }) {
+    json args = mv::test::start_args(vault, "x");
+    args[c.key] = c.value;
+    auto a = app.call("start_background_report_generation", args);
+    ASSERT_FALSE(a.ok) << c.key << " " << c.value.dump();
+    if (c.message && *c.message) {
+      EXPECT_EQ(a.value["message"], c.message);
+    } else if (c.message) {
+      EXPECT_TRUE(a.value.is_string()) << a.value.dump();
+    } else {
+      EXPECT_EQ(a.value["type"], "ValidationError");
+    }
+    EXPECT_FALSE(fs::exists(vault / "Jan")) << c.key;
+  }
+  EXPECT_EQ(model.server().request_count(), 0u);
+}
+
+TEST(BackgroundGeneration, CancelWithoutATaskKeepsTheJobFile) {
+  mv::test::FakeModel model;
+  mv::test::JobsApp app(model.base());
+  mv::test::TempDir dir;
+  const fs::path vault = dir / "vault";
+  auto started = app.call("start_background_report_generation", mv::test::start_args(vault, "FAIL"));
+  ASSERT_TRUE(started.ok);
+  const std::string name = started.value["filename"];
+  auto& jobs = mv::jobs::generation_jobs(app.app);
+  const std::string running = mv::jobs::running_job_key(vault, "Jan|OM|E1|" + name);
+  ASSERT_TRUE(eventually([&] { return !jobs.is_running(running); }));
+  auto cancelled = app.call("cancel_background_report_generation", ref_args(vault, name));
+  ASSERT_TRUE(cancelled.ok) << cancelled.value.dump();
+  EXPECT_TRUE(has(report_text(vault, name), "error: Cancelled by user"));
+  EXPECT_TRUE(fs::exists(job_file(vault, name)));
+  auto gone = app.call("cancel_background_report_generation", ref_args(vault, "nothing.md"));
+  ASSERT_FALSE(gone.ok);
+  EXPECT_EQ(gone.value["type"], "ReportNotFound");
+}
