@@ -1,5 +1,6 @@
 #include "shell/startup_steps.h"
 
+#include "cloud/registration.h"
 #include "modules/transcription/startup.h"
 #include "modules/transcription/system_audio_capture.h"
 
@@ -10,8 +11,7 @@ void startup_sweep_recordings(const mv::lib::App& app) { mv::transcription::swee
 // Filled by the background-report subsystem: cleanup_orphan_generations_at_startup(app).
 void startup_recover_default_vault(const mv::lib::App&) {}
 
-// Filled by the cloud-account subsystem: spawn_cloud_startup_registration(app).
-void startup_cloud_registration(const mv::lib::App&) {}
+void startup_cloud_registration(const mv::lib::App& app) { mv::cloud::spawn_cloud_startup_registration(app); }
 
 }  // namespace mv::shell
 

@@ -52,6 +52,8 @@ FakeServer::~FakeServer() { stop(); }
 void FakeServer::start() {
   port_ = server_.bind_to_any_port("127.0.0.1");
   thread_ = std::thread([this] { server_.listen_after_bind(); });
+  // stop() is lost on a server whose loop has not begun yet.
+  for (int i = 0; i < 5000 && !server_.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void FakeServer::stop() {

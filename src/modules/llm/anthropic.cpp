@@ -1,0 +1,196 @@
+#include "modules/llm/anthropic.h"
+
+#include <nlohmann/json.hpp>
+
+#include "modules/llm/json_read.h"
+#include "modules/llm/text.h"
+#include "modules/llm/wire.h"
+
+namespace mv::llm {
+
+namespace {
+
+using nlohmann::json;
+using platform::HttpClient;
+using platform::HttpRequest;
+
+constexpr const char* kVersion = "2023-06-01";
+constexpr const char* kLongContextBeta = "context-1m-2025-08-07";
+
+std::string block_type(std::string_view media_type) { return media_type.starts_with("image/") ? "image" : "document"; }
+
+struct Block {
+  std::string type;
+  std::optional<std::string> text;
+  std::optional<std::string> thinking;
+};
+
+// AnthropicResponse: a required "content" array of blocks with a required "type".
+std::expected<std::vector<Block>, std::string> read_response(std::string_view body) {
+  auto v = json_read::parse(body);
+  if (!v) return std::unexpected(v.error());
+  if (auto o = json_read::object(*v, "AnthropicResponse"); !o) return std::unexpected(o.error());
+  auto content = json_read::array(*v, "content");
+  if (!content) return std::unexpected(content.error());
+  std::vector<Block> blocks;
+  for (const auto& item : **content) {
+    if (auto o = json_read::object(item, "AnthropicContent"); !o) return std::unexpected(o.error());
+    Block b;
+    auto type = json_read::string(item, "type");
+    if (!type) return std::unexpected(type.error());
+    b.type = std::move(*type);
+    auto text = json_read::opt_string(item, "text");
+    if (!text) return std::unexpected(text.error());
+    b.text = std::move(*text);
+    auto thinking = json_read::opt_string(item, "thinking");
+    if (!thinking) return std::unexpected(thinking.error());
+    b.thinking = std::move(*thinking);
+    blocks.push_back(std::move(b));
+  }
+  return blocks;
+}
+
+core::Result<platform::HttpResponse> post(const std::string& base, const std::string& api_key, const json& body,
+                                          bool long_context) {
+  auto client = HttpClient::create(model_client_options("anthropic"));
+  if (!client) return core::fail(client.error());
+  HttpRequest req{.method = "POST", .url = base + "/v1/messages"};
+  req.headers = {{"x-api-key", api_key}, {"anthropic-version", kVersion}, {"content-type", "application/json"}};
+  if (long_context) req.headers.push_back({"anthropic-beta", kLongContextBeta});
+  req.body = to_wire(body);
+  return (*client)->send(req);
+}
+
+}  // namespace
+
+bool model_accepts_temperature(std::string_view model) {
+  for (std::string_view p : {"claude-opus-4-7", "claude-opus-4-8", "claude-opus-5", "claude-fable-5"}) {
+    if (model.starts_with(p)) return false;
+  }
+  return true;
+}
+
+bool model_allows_long_context(std::string_view model) {
+  return !model.starts_with("claude-fable-5") && !model.starts_with("claude-opus-5");
+}
+
+AnthropicProvider::AnthropicProvider(AnthropicConfig config, std::string base)
+    : config_(std::move(config)), base_(std::move(base)) {}
+
+core::Result<std::string> AnthropicProvider::complete(const std::string& system_prompt,
+                                                      const std::string& user_prompt) const {
+  json body = json::object();
+  body["model"] = config_.model;
+  body["max_tokens"] = config_.max_tokens;
+  body["system"] = system_prompt;
+  body["messages"] = json::array({json{{"role", "user"}, {"content", user_prompt}}});
+  const bool thinking = config_.thinking && *config_.thinking == "adaptive";
+  const bool temperature = model_accepts_temperature(config_.model);
+  if (thinking) {
+    if (temperature) body["temperature"] = 1;
+    body["thinking"] = json{{"type", "adaptive"}};
+    if (config_.effort) body["output_config"] = json{{"effort", *config_.effort}};
+  } else if (temperature) {
+    body["temperature"] = static_cast<double>(config_.temperature);
+  }
+  const bool long_context = config_.extended_context && model_allows_long_context(config_.model);
+
+  auto reply = post(base_, config_.api_key, body, long_context);
+  if (!reply) return core::fail(reply.error());
+  if (!reply->ok()) {
+    return core::fail(core::api_error_from_body("Anthropic", reply->status, mask_secret(body_text(*reply), config_.api_key)));
+  }
+  if (reply->body_error) return core::fail(core::MavrelError::parse("Anthropic response: " + *reply->body_error));
+  auto blocks = read_response(reply->body);
+  if (!blocks) return core::fail(core::MavrelError::parse("Anthropic response: " + mask_secret(blocks.error(), config_.api_key)));
+
+  std::string out;
+  for (const auto& b : *blocks) {
+    if (b.type == "text" && b.text) {
+      out += *b.text;
+    } else if (b.type == "thinking" && b.thinking) {
+      out += "<thinking>\n" + *b.thinking + "\n</thinking>\n\n";
+    }
+  }
+  if (out.empty()) return core::fail(core::MavrelError::parse("Empty response from Anthropic"));
+  return out;
+}
+
+core::Result<std::string> AnthropicProvider::ocr(const std::string& instruction, const std::string& base64_data,
+                                                 const std::string& media_type) const {
+  json source{{"type", "base64"}, {"media_type", media_type}, {"data", base64_data}};
+  json content = json::array({json{{"type", block_type(media_type)}, {"source", source}},
+                              json{{"type", "text"}, {"text", instruction}}});
+  json body{{"model", config_.model},
+            {"max_tokens", config_.max_tokens},
+            {"messages", json::array({json{{"role", "user"}, {"content", content}}})}};
+
+  auto reply = post(base_, config_.api_key, body, false);
+  if (!reply) return core::fail(reply.error());
+  if (!reply->ok()) {
+    return core::fail(
+        core::api_error_from_body("Anthropic OCR", reply->status, mask_secret(body_text(*reply), config_.api_key)));
+  }
+  if (reply->body_error) return core::fail(core::MavrelError::parse("Anthropic OCR response: " + *reply->body_error));
+  auto blocks = read_response(reply->body);
+  if (!blocks) {
+    return core::fail(core::MavrelError::parse("Anthropic OCR response: " + mask_secret(blocks.error(), config_.api_key)));
+  }
+  std::string out;
+  for (const auto& b : *blocks) {
+    if (b.type == "text" && b.text) out += *b.text;
+  }
+  if (is_blank(out)) return core::fail(core::MavrelError::parse("Empty OCR response from Anthropic"));
+  return out;
+}
+
+core::Result<nlohmann::ordered_json> list_anthropic_models(const std::string& api_key, const std::string& base) {
+  auto client = HttpClient::create(model_client_options("anthropic models"));
+  if (!client) return core::fail(client.error());
+  nlohmann::ordered_json models = nlohmann::ordered_json::array();
+  std::optional<std::string> cursor;
+  for (;;) {
+    std::string url = base + "/v1/models?limit=100";
+    if (cursor) url += "&after_id=" + *cursor;
+    HttpRequest req = HttpRequest::get(url);
+    req.headers = {{"x-api-key", api_key}, {"anthropic-version", kVersion}};
+    auto reply = (*client)->send(req);
+    if (!reply) return core::fail(reply.error());
+    if (!reply->ok()) {
+      return core::fail(
+          core::api_error_from_body("Anthropic Models", reply->status, mask_secret(body_text(*reply), api_key)));
+    }
+    auto fail_parse = [&](const std::string& why) {
+      return core::fail(core::MavrelError::parse("Anthropic models response: " + mask_secret(why, api_key)));
+    };
+    if (reply->body_error) return fail_parse(*reply->body_error);
+    auto v = json_read::parse(reply->body);
+    if (!v) return fail_parse(v.error());
+    if (auto o = json_read::object(*v, "AnthropicModelsResponse"); !o) return fail_parse(o.error());
+    auto data = json_read::array(*v, "data");
+    if (!data) return fail_parse(data.error());
+    auto has_more = json_read::boolean(*v, "has_more");
+    if (!has_more) return fail_parse(has_more.error());
+    auto last_id = json_read::opt_string(*v, "last_id");
+    if (!last_id) return fail_parse(last_id.error());
+    nlohmann::ordered_json page = nlohmann::ordered_json::array();
+    for (const auto& item : **data) {
+      if (auto o = json_read::object(item, "AnthropicModelInfo"); !o) return fail_parse(o.error());
+      nlohmann::ordered_json info;
+      for (const char* key : {"id", "display_name", "created_at"}) {
+        auto s = json_read::string(item, key);
+        if (!s) return fail_parse(s.error());
+        info[key] = std::move(*s);
+      }
+      page.push_back(std::move(info));
+    }
+    for (auto& m : page) models.push_back(std::move(m));
+    // A page that promises more but gives no new cursor ends the listing: asking again
+    // would repeat a page for ever.
+    if (!*has_more || !*last_id || (cursor && *cursor == **last_id)) break;
+    cursor = std::move(*last_id);
+  }
+  return models;
+}
+
+}  // namespace mv::llm
