@@ -30,11 +30,6 @@ using lib::Reply;
 using OptText = std::optional<std::string>;
 namespace co = companies;
 
-Reply as_null(core::Status r) {
-  if (!r) return std::unexpected(std::move(r.error()));
-  return nullptr;
-}
-
 Reply get_all_companies(const App&, OptText vault_path) {
   auto r = co::get_all_companies(vault_path);
   if (!r) return std::unexpected(std::move(r.error()));
@@ -50,15 +45,15 @@ Reply get_company_metadata(const App&, std::string name, OptText vault_path) {
 }
 
 Reply save_company_metadata(const App&, co::CompanyMetadata metadata, OptText vault_path) {
-  return as_null(co::save_company_metadata(metadata, vault_path));
+  return lib::to_reply(co::save_company_metadata(metadata, vault_path));
 }
 
 Reply delete_company_metadata(const App&, std::string name, OptText vault_path) {
-  return as_null(co::delete_company_metadata(name, vault_path));
+  return lib::to_reply(co::delete_company_metadata(name, vault_path));
 }
 
 Reply rename_company(const App&, std::string old_name, std::string new_name, OptText vault_path) {
-  return as_null(co::rename_company(old_name, new_name, vault_path));
+  return lib::to_reply(co::rename_company(old_name, new_name, vault_path));
 }
 
 Reply get_organizations_by_type(const App&, std::string type, OptText vault_path) {
@@ -74,11 +69,11 @@ Reply ensure_organization_exists(const App&, std::string name, std::string type,
 }
 
 Reply add_department(const App&, std::string company, std::vector<std::string> path, OptText vault_path) {
-  return as_null(co::add_department(company, path, vault_path));
+  return lib::to_reply(co::add_department(company, path, vault_path));
 }
 
 Reply save_departments(const App&, std::string company, std::vector<co::DepartmentNode> departments, OptText vault_path) {
-  return as_null(co::save_departments(company, departments, vault_path));
+  return lib::to_reply(co::save_departments(company, departments, vault_path));
 }
 
 }  // namespace

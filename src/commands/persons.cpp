@@ -22,17 +22,6 @@ using lib::Reply;
 using OptText = std::optional<std::string>;
 namespace ps = person;
 
-template <class T>
-Reply as_reply(core::Result<T> r) {
-  if (!r) return std::unexpected(std::move(r.error()));
-  return nlohmann::json(std::move(*r));
-}
-
-Reply as_null(core::Status r) {
-  if (!r) return std::unexpected(std::move(r.error()));
-  return nullptr;
-}
-
 Reply summaries_reply(core::Result<std::vector<ps::PersonSummary>> r) {
   if (!r) return std::unexpected(std::move(r.error()));
   nlohmann::json out = nlohmann::json::array();
@@ -44,12 +33,12 @@ Reply create_patient(const App&, std::string name, std::string date_of_birth, Op
                      std::optional<std::vector<std::string>> roles, OptText big_registration, OptText vault_path) {
   ps::NewPerson p{std::move(name), std::move(date_of_birth), std::move(company_name), std::move(department),
                   std::move(roles), std::move(big_registration)};
-  return as_reply(ps::create_patient(p, vault_path));
+  return lib::to_reply(ps::create_patient(p, vault_path));
 }
 
 Reply create_private_consultation(const App&, std::string appointment, OptText sex, std::optional<std::uint32_t> age,
                                   OptText vault_path) {
-  return as_reply(ps::create_private_consultation(appointment, sex, age, vault_path));
+  return lib::to_reply(ps::create_private_consultation(appointment, sex, age, vault_path));
 }
 
 Reply get_patient_metadata(const App&, std::string patient, OptText vault_path) {
@@ -59,17 +48,17 @@ Reply get_patient_metadata(const App&, std::string patient, OptText vault_path) 
 }
 
 Reply save_patient_metadata(const App&, std::string patient, ps::PersonMetadata metadata, OptText vault_path) {
-  return as_null(ps::save_patient_metadata(patient, metadata, vault_path));
+  return lib::to_reply(ps::save_patient_metadata(patient, metadata, vault_path));
 }
 
 Reply link_patient_to_company(const App&, std::string patient, std::string company, OptText department, OptText start,
                               OptText vault_path) {
-  return as_null(ps::link_patient_to_company(patient, company, department, start, vault_path));
+  return lib::to_reply(ps::link_patient_to_company(patient, company, department, start, vault_path));
 }
 
 Reply check_duplicate_person(const App&, std::string last_name, std::string date_of_birth, OptText exclude,
                              OptText vault_path) {
-  return as_reply(ps::check_duplicate_person(last_name, date_of_birth, exclude, vault_path));
+  return lib::to_reply(ps::check_duplicate_person(last_name, date_of_birth, exclude, vault_path));
 }
 
 Reply get_all_persons_summary(const App&, OptText vault_path) { return summaries_reply(ps::get_all_persons_summary(vault_path)); }
@@ -77,7 +66,7 @@ Reply get_all_persons_summary(const App&, OptText vault_path) { return summaries
 Reply get_professionals(const App&, OptText vault_path) { return summaries_reply(ps::get_professionals(vault_path)); }
 
 Reply get_patients_by_company(const App&, std::string company, OptText vault_path) {
-  return as_reply(ps::get_patients_by_company(company, vault_path));
+  return lib::to_reply(ps::get_patients_by_company(company, vault_path));
 }
 
 }  // namespace

@@ -58,6 +58,18 @@ struct Answer {
 
 using Reply = core::Result<nlohmann::json>;
 
+// A body's result as a reply: the value as JSON (through its nlohmann conversion), or the error.
+template <class T>
+Reply to_reply(core::Result<T> r) {
+  if (!r) return std::unexpected(std::move(r.error()));
+  return nlohmann::json(std::move(*r));
+}
+// A body without a result answers null.
+inline Reply to_reply(core::Status r) {
+  if (!r) return std::unexpected(std::move(r.error()));
+  return nullptr;
+}
+
 struct Command {
   std::string_view name;
   Mode mode = Mode::Task;
