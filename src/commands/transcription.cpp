@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/command.h"
+#include "modules/llm/service_addresses.h"
 #include "modules/transcription/meeting.h"
+#include "modules/transcription/ocr.h"
 #include "modules/transcription/pipeline.h"
 #include "modules/transcription/startup.h"
 #include "modules/transcription/temp_recordings.h"
@@ -25,6 +27,7 @@ Reply transcribe_audio(const lib::App& app, std::string provider, std::string mo
                        std::string file_path, double max_file_size_mb, std::optional<std::string> endpoint) {
   tr::ProviderContext ctx;
   ctx.cloud_cell = &app.state().get<tr::CloudSttClientCell>();
+  ctx.groq_base = app.state().get<llm::ServiceAddresses>().groq;
   auto r = tr::transcribe_audio_file(tr::Ffmpeg{}, ctx, provider, model, api_key, file_path, max_file_size_mb, endpoint);
   if (!r) return core::fail(r.error());
   return tr::transcription_result_to_json(*r);
@@ -72,6 +75,13 @@ Reply split_meeting_audio(const lib::App& app, std::string mixed_path) {
   return nlohmann::json{{"localPath", r->local_path}, {"remotePath", r->remote_path}};
 }
 
+Reply ocr_document(const lib::App& app, std::string provider, std::string model, std::string api_key,
+                   std::optional<std::string> endpoint, std::uint32_t max_tokens, std::string source_path) {
+  auto r = tr::ocr_document(app.state(), provider, model, api_key, endpoint, max_tokens, source_path);
+  if (!r) return core::fail(r.error());
+  return nlohmann::json(*r);
+}
+
 }  // namespace
 
 std::vector<lib::Command> transcription_commands() {
@@ -91,6 +101,9 @@ std::vector<lib::Command> transcription_commands() {
       lib::command("mix_meeting_audio", Mode::Task, &mix_meeting_audio, arg<std::string>("micPath"),
                    arg<std::string>("systemPath"), arg<std::int64_t>("sysLeadMs")),
       lib::command("split_meeting_audio", Mode::Task, &split_meeting_audio, arg<std::string>("mixedPath")),
+      lib::command("ocr_document", Mode::Task, &ocr_document, arg<std::string>("provider"), arg<std::string>("model"),
+                   arg<std::string>("apiKey"), arg<std::optional<std::string>>("endpoint"),
+                   arg<std::uint32_t>("maxTokens"), arg<std::string>("sourcePath")),
   };
 }
 

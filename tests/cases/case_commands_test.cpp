@@ -146,5 +146,14 @@ TEST_F(CaseCommands, UpdateAppliesLabelAndNotesAndKeepsOtherKeys) {
   EXPECT_TRUE(read("Anna/_cases/c.md").ends_with("b_key:\n- 1\n- 2\n---\n\n"));
 }
 
+TEST_F(CaseCommands, AFileNamingAnotherIdIsWrittenBackUnderItsOwnName) {
+  put_case("y", "id: y\nlabel: Y\ncreatedAt: 1\nupdatedAt: 1\n");
+  put_case("x", "id: y\nlabel: X\ncreatedAt: 2\nupdatedAt: 2\n");
+  json c = ok("update_case", {{"patient", "Anna"}, {"caseId", "x"}, {"label", "X2"}});
+  EXPECT_EQ(c["label"], "X2");
+  EXPECT_EQ(read("Anna/_cases/y.md"), "---\nid: y\nlabel: Y\ncreatedAt: 1\nupdatedAt: 1\n---\n\n");
+  EXPECT_TRUE(read("Anna/_cases/x.md").starts_with("---\nid: y\nlabel: X2\n"));
+}
+
 }  // namespace
 }  // namespace mv::cases::test

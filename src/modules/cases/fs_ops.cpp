@@ -45,11 +45,6 @@ std::error_code list_names(const fs::path& dir, std::vector<std::string>& names)
   return {};
 }
 
-std::error_code rename_no_replace(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-  return std::error_code(errno, std::generic_category());
-}
-
 std::uint64_t now_secs() {
   auto d = std::chrono::system_clock::now().time_since_epoch();
   auto s = std::chrono::duration_cast<std::chrono::seconds>(d).count();

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "core/rename.h"
+
 namespace mv::cases {
 
 // Whether the file system answers an inspection of the path (links followed).
@@ -20,8 +22,7 @@ bool is_file(const std::filesystem::path& p);
 // of reading an entry, is given back with nothing listed.
 std::error_code list_names(const std::filesystem::path& dir, std::vector<std::string>& names);
 
-// One rename that fails with EEXIST instead of replacing anything at the target.
-std::error_code rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+using core::rename_no_replace;
 
 // Whole seconds since 1970-01-01 UTC; 0 when the clock reads earlier.
 std::uint64_t now_secs();

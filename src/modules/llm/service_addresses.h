@@ -2,20 +2,19 @@
 
 #include <string>
 
+#include "config/deployment.h"
+
 namespace mv::llm {
 
-// Built-in addresses of the cloud service (build settings of the program).
-inline constexpr const char* kCloudAccountApiBase = "https://account.mavrel.cloud";
-inline constexpr const char* kCloudModelProxyBase = "https://proxy.mavrel.cloud";
-
-// Base addresses of the outside services. The program uses the built-in values; a test puts
-// the addresses of its fake servers into the ManagedState of its own application. The
-// account API base is further replaced by MAVREL_SIDECAR_BASE when that is set.
+// Base addresses of the outside services. The program uses the deployment's addresses
+// (config/deployment.h, the same ones the page's content-security policy names); a test puts
+// the addresses of its fake servers into the ManagedState of its own application. The account
+// API base is further replaced by MAVREL_SIDECAR_BASE when that is set.
 struct ServiceAddresses {
-  std::string anthropic = "https://api.anthropic.com";
-  std::string groq = "https://api.groq.com";
-  std::string cloud_account = kCloudAccountApiBase;
-  std::string cloud_proxy = kCloudModelProxyBase;
+  std::string anthropic{config::kAnthropicApiOrigin};
+  std::string groq{config::kGroqApiOrigin};
+  std::string cloud_account{config::kCloudAccountOrigin};
+  std::string cloud_proxy{config::kCloudProxyOrigin};
 };
 
 }  // namespace mv::llm

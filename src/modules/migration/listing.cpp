@@ -1,3 +1,4 @@
+#include "core/rename.h"
 #include "modules/migration/listing.h"
 
 #include <algorithm>
@@ -50,8 +51,8 @@ bool entry_exists(const fs::path& p) {
 std::string system_text(int err) { return core::io_error_text(std::error_code(err, std::generic_category())); }
 
 std::expected<void, std::string> rename_no_replace(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-  return std::unexpected(system_text(errno));
+  if (auto ec = core::rename_no_replace(from, to)) return std::unexpected(core::io_error_text(ec));
+  return {};
 }
 
 }  // namespace mv::migration

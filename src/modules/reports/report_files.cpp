@@ -44,11 +44,6 @@ core::Status rename_checked(const fs::path& from, const fs::path& to, std::strin
 
 }  // namespace
 
-std::error_code rename_no_replace(const fs::path& from, const fs::path& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
-  return std::error_code(errno, std::generic_category());
-}
-
 core::Result<std::string> read_report_content(const fs::path& root, std::string_view patient,
                                               std::string_view specialty, std::string_view episode,
                                               std::string_view filename) {

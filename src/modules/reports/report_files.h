@@ -10,11 +10,11 @@
 #include <system_error>
 
 #include "core/error.h"
+#include "core/rename.h"
 
 namespace mv::reports {
 
-// A rename that never replaces an existing target (EEXIST when something is there).
-std::error_code rename_no_replace(const std::filesystem::path& from, const std::filesystem::path& to);
+using core::rename_no_replace;
 
 // The report's body trimmed of white space when it has front matter, else the whole text.
 core::Result<std::string> read_report_content(const std::filesystem::path& root, std::string_view patient,

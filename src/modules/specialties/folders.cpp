@@ -1,3 +1,4 @@
+#include "core/rename.h"
 #include "modules/specialties/folders.h"
 
 #include <cerrno>
@@ -124,11 +125,9 @@ core::Result<std::string> rename_consultation(const std::optional<std::string>& 
   MavrelError taken = MavrelError::validation("A consultation for " + std::string(new_date) + " already exists in this episode");
   if (path_exists(to)) return core::fail(taken);
   // No-replace rename: a folder that appeared under the new name in the meantime is kept.
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-    int err = errno;
-    if (err == EEXIST) return core::fail(taken);
-    auto r = core::to_rename_error(std::error_code(err, std::generic_category()));
-    return std::unexpected(r.error());
+  if (auto ec = core::rename_no_replace(from, to)) {
+    if (ec == std::errc::file_exists) return core::fail(taken);
+    return std::unexpected(core::to_rename_error(ec).error());
   }
   return name;
 }

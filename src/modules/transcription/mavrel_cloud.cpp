@@ -1,9 +1,8 @@
 #include "modules/transcription/mavrel_cloud.h"
 
-#include <cctype>
-
 #include <nlohmann/json.hpp>
 
+#include "cloud/redaction.h"
 #include "modules/transcription/text.h"
 
 namespace mv::transcription {
@@ -16,60 +15,6 @@ std::string cloud_transcription_url(std::string_view endpoint) {
   while (!endpoint.empty() && endpoint.back() == '/') endpoint.remove_suffix(1);
   if (endpoint.ends_with("/v1")) endpoint.remove_suffix(3);
   return std::string(endpoint) + "/v1/audio/transcriptions";
-}
-
-namespace {
-
-bool token_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_'; }
-
-}  // namespace
-
-std::string redact_stt_secrets(std::string_view text) {
-  static constexpr std::string_view kMark = "[REDACTED]";
-  // Provider keys: tokens that start with "sk-" and are longer than 8 characters keep 5.
-  std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (token_char(text[i]) && (i == 0 || !token_char(text[i - 1]))) {
-      std::size_t j = i;
-      while (j < text.size() && token_char(text[j])) ++j;
-      std::string_view tok = text.substr(i, j - i);
-      if (tok.starts_with("sk-") && tok.size() > 8) {
-        out.append(tok.substr(0, 5));
-        out.append(kMark);
-      } else {
-        out.append(tok);
-      }
-      i = j;
-    } else {
-      out.push_back(text[i++]);
-    }
-  }
-  // Values of key-like JSON members.
-  for (std::string_view key : {"\"litellm_key\"", "\"api_key\"", "\"apiKey\"", "\"authorization\""}) {
-    std::size_t pos = 0;
-    while ((pos = out.find(key, pos)) != std::string::npos) {
-      std::size_t k = pos + key.size();
-      while (k < out.size() && std::isspace(static_cast<unsigned char>(out[k]))) ++k;
-      if (k >= out.size() || out[k] != ':') {
-        pos = k;
-        continue;
-      }
-      ++k;
-      while (k < out.size() && std::isspace(static_cast<unsigned char>(out[k]))) ++k;
-      if (k >= out.size() || out[k] != '"') {
-        pos = k;
-        continue;
-      }
-      std::size_t start = k + 1, end = start;
-      while (end < out.size() && out[end] != '"') end += out[end] == '\\' ? 2 : 1;
-      if (end > out.size()) end = out.size();
-      out.replace(start, end - start, kMark);
-      pos = start + kMark.size();
-    }
-  }
-  return out;
 }
 
 core::Result<TranscriptionResult> MavrelCloudTranscriber::transcribe(const std::string& path) const {
@@ -120,7 +65,7 @@ core::Result<TranscriptionResult> MavrelCloudTranscriber::transcribe(const std::
       message = detail->get<std::string>();
     }
   }
-  std::string text = redact_stt_secrets(message + " (POST " + url + ")");
+  std::string text = cloud::redact_secrets(message + " (POST " + url + ")");
   return core::fail(core::api_error_from_body("Mavrel Cloud", reply->status, text));
 }
 

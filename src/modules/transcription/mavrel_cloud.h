@@ -24,7 +24,4 @@ class MavrelCloudTranscriber final : public TranscriptionProvider {
 // Endpoint without trailing "/" and one trailing "/v1", then "/v1/audio/transcriptions".
 std::string cloud_transcription_url(std::string_view endpoint);
 
-// Masks provider keys and the values of key-like JSON members in a text.
-std::string redact_stt_secrets(std::string_view text);
-
 }  // namespace mv::transcription
