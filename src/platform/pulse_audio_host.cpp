@@ -177,7 +177,7 @@ class PulseDevice final : public AudioDevice {
     spec.format = format == SampleFormat::F32 ? PA_SAMPLE_FLOAT32NE : PA_SAMPLE_S16NE;
     spec.rate = config.sample_rate;
     spec.channels = static_cast<std::uint8_t>(config.channels);
-    if (!pa_sample_spec_valid(&spec)) return std::unexpected(std::string("invalid sample specification"));
+    if (!pa_sample_spec_valid(&spec)) return std::unexpected(std::string("invalid sample format"));
     pa_channel_map map;
     pa_channel_map* mapp = pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX);
     Connection::Lock lock(conn_->loop);
