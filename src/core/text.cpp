@@ -1,3 +1,4 @@
+#include "core/unique_fd.h"
 #include "core/text.h"
 
 #include <cerrno>
@@ -177,20 +178,7 @@ std::string to_lower(std::string_view text) {
 
 namespace {
 
-// Closes a descriptor when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
+using Fd = core::UniqueFd;
 
 }  // namespace
 

@@ -1,3 +1,4 @@
+#include "core/unique_fd.h"
 #include "modules/specialties/uploads.h"
 
 #include <cerrno>
@@ -16,25 +17,7 @@ using core::MavrelError;
 
 namespace {
 
-// Closes a descriptor when it goes.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
+using Fd = core::UniqueFd;
 
 // The last name component of a path as given, or none ("/", "..", "" and the like).
 std::optional<std::string_view> file_name_of(std::string_view path) {
