@@ -1,4 +1,3 @@
-#include "core/unique_fd.h"
 #include "core/text.h"
 
 #include <cerrno>
@@ -8,6 +7,8 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utypes.h>
+
+#include "core/unique_fd.h"
 
 namespace mv::core {
 

@@ -1,4 +1,3 @@
-#include "core/unique_fd.h"
 #include "platform/process_runner.h"
 
 #include <cerrno>
@@ -12,6 +11,7 @@
 
 #include <system_error>
 
+#include "core/unique_fd.h"
 #include "core/error.h"
 
 namespace mv::platform {

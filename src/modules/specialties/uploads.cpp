@@ -1,4 +1,3 @@
-#include "core/unique_fd.h"
 #include "modules/specialties/uploads.h"
 
 #include <cerrno>
@@ -6,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/unique_fd.h"
 #include "core/text.h"
 #include "core/vault_path.h"
 #include "modules/specialties/folders.h"
