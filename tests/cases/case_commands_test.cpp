@@ -34,7 +34,9 @@ TEST_F(CaseCommands, CreateWritesOneCaseFileAndReturnsTheRecord) {
   json e = ok("create_case", {{"patient", "Anna"}, {"label", "E"}, {"notes", ""}});
   EXPECT_EQ(e["notes"], "");
   for (const auto& listed : ok("get_cases", {{"patient", "Anna"}}))
-    if (listed["id"] == e["id"]) EXPECT_FALSE(listed.contains("notes"));
+    if (listed["id"] == e["id"]) {
+      EXPECT_FALSE(listed.contains("notes"));
+    }
 }
 
 TEST_F(CaseCommands, PersonAndNameChecks) {

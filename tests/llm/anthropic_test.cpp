@@ -93,7 +93,9 @@ TEST(Anthropic, ThinkingTemperatureAndLongContextRules) {
       EXPECT_EQ(body["temperature"].is_number_integer(), c.temperature.is_number_integer());
     }
     EXPECT_EQ(body.contains("thinking"), c.thinking_key);
-    if (c.thinking_key) EXPECT_EQ(body["thinking"], (json{{"type", "adaptive"}}));
+    if (c.thinking_key) {
+      EXPECT_EQ(body["thinking"], (json{{"type", "adaptive"}}));
+    }
     if (c.output_config.is_null()) {
       EXPECT_FALSE(body.contains("output_config"));
     } else {

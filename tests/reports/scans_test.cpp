@@ -18,11 +18,6 @@ std::string dump(const std::vector<InProgressReport>& v) {
   for (const auto& r : v) a.push_back(to_json(r));
   return a.dump();
 }
-std::string dump(const std::vector<AppointmentEntry>& v) {
-  nlohmann::ordered_json a = nlohmann::ordered_json::array();
-  for (const auto& r : v) a.push_back(to_json(r));
-  return a.dump();
-}
 
 // Pins the local time zone for the dates derived from created_at.
 struct UtcZone {

@@ -85,7 +85,9 @@ TEST(Assets, RequestPathsAndFallbacks) {
     EXPECT_EQ(served->path, c.served) << c.request;
     EXPECT_EQ(served->content_type, c.type) << c.request;
     EXPECT_EQ(served->content_security_policy.has_value(), c.policy) << c.request;
-    if (c.policy) EXPECT_EQ(*served->content_security_policy, kPolicy) << c.request;
+    if (c.policy) {
+      EXPECT_EQ(*served->content_security_policy, kPolicy) << c.request;
+    }
   }
   auto js = serve_asset(f.table(), "/assets/app.js");
   EXPECT_EQ(js->bytes, "console.log(1)");
