@@ -18,18 +18,7 @@ core::Result<TranscriptionResult> GroqTranscriber::transcribe(const std::string&
   auto client = ctx_.make_client(120);
   if (!client) return core::fail(core::MavrelError::internal("Failed to create HTTP client: " + client.error()));
   auto reply = (*client)->post_multipart(ctx_.groq_base + "/openai/v1/audio/transcriptions", api_key_, form);
-  if (!reply) {
-    switch (reply.error().stage) {
-      case HttpFailure::Stage::Part:
-        return core::fail(core::MavrelError::internal("Failed to create multipart part: " + reply.error().text));
-      case HttpFailure::Stage::Body:
-        return core::fail(core::MavrelError::network("Failed to read response body: " + reply.error().text));
-      case HttpFailure::Stage::Build:
-        return core::fail(core::MavrelError::internal("Failed to create HTTP client: " + reply.error().text));
-      case HttpFailure::Stage::Send:
-        return core::fail(core::error_from_http(reply.error().text));
-    }
-  }
+  if (!reply) return core::fail(stt_request_error(reply.error(), core::ErrorKind::InternalError));
   if (reply->status >= 200 && reply->status <= 299) return parse_verbose_json_transcript(reply->body);
   return core::fail(core::api_error_from_body("Groq", reply->status, reply->body));
 }

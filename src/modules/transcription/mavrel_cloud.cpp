@@ -41,18 +41,7 @@ core::Result<TranscriptionResult> MavrelCloudTranscriber::transcribe(const std::
   }
   std::string url = cloud_transcription_url(endpoint_);
   auto reply = client->post_multipart(url, api_key_, form);
-  if (!reply) {
-    switch (reply.error().stage) {
-      case HttpFailure::Stage::Part:
-        return core::fail(core::MavrelError::internal("Failed to create multipart part: " + reply.error().text));
-      case HttpFailure::Stage::Body:
-        return core::fail(core::MavrelError::network("Failed to read response body: " + reply.error().text));
-      case HttpFailure::Stage::Build:
-        return core::fail(core::MavrelError::network("Failed to create HTTP client: " + reply.error().text));
-      case HttpFailure::Stage::Send:
-        return core::fail(core::error_from_http(reply.error().text));
-    }
-  }
+  if (!reply) return core::fail(stt_request_error(reply.error(), core::ErrorKind::NetworkError));
   if (reply->status >= 200 && reply->status <= 299) return parse_verbose_json_transcript(reply->body);
   std::string message = reply->body;
   auto doc = nlohmann::json::parse(reply->body, nullptr, false);

@@ -39,4 +39,18 @@ std::expected<std::shared_ptr<SttHttpClient>, std::string> make_stt_http_client(
   return std::shared_ptr<SttHttpClient>(std::make_shared<PlatformClient>(std::move(*c)));
 }
 
+core::MavrelError stt_request_error(const HttpFailure& failure, core::ErrorKind build_kind) {
+  switch (failure.stage) {
+    case HttpFailure::Stage::Part:
+      return core::MavrelError::internal("Failed to create multipart part: " + failure.text);
+    case HttpFailure::Stage::Body:
+      return core::MavrelError::network("Failed to read response body: " + failure.text);
+    case HttpFailure::Stage::Build:
+      return core::MavrelError(build_kind, "Failed to create HTTP client: " + failure.text);
+    case HttpFailure::Stage::Send:
+      break;
+  }
+  return core::error_from_http(failure.text);
+}
+
 }  // namespace mv::transcription

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/error.h"
+
 namespace mv::transcription {
 
 // One field of a multipart form.
@@ -26,6 +28,10 @@ struct HttpFailure {
   enum class Stage { Build, Part, Send, Body } stage;
   std::string text;
 };
+
+// The error a provider answers for a failed request; `build_kind` is the alternative a client
+// that could not be built is reported as (providers differ there).
+core::MavrelError stt_request_error(const HttpFailure& failure, core::ErrorKind build_kind);
 
 // The narrow HTTP use of the speech-to-text providers: one multipart POST with a bearer key,
 // under a whole-request time-out. Safe for concurrent requests.
