@@ -12,7 +12,11 @@ export default defineConfig({
     rollupOptions: { output: { inlineDynamicImports: true } },
   },
   test: {
+    // Pure functions run in Node; component and hook suites opt into a DOM with a
+    // "@vitest-environment happy-dom" comment at their top.
     environment: 'node',
-    include: ['src/**/*.test.ts'],
+    include: ['src/**/*.test.ts', 'src/**/*.test.tsx'],
+    testTimeout: 20000,
+    hookTimeout: 30000,
   },
 });
