@@ -12,9 +12,11 @@ namespace mv::config {
 // assets; a page of any other origin shown in the window gets none of these commands.
 inline constexpr std::string_view kGrantWindow = "main";
 
+// The opener's `open_path` is granted for vault folders and documents only (see
+// shell::opener_may_open_path): never for a program or a desktop launcher.
 // The external-program runner's `execute` is deliberately absent: the page never runs programs;
 // only the back end starts ffmpeg.
-inline constexpr std::array<std::string_view, 101> kGrantedCommands{
+inline constexpr std::array<std::string_view, 102> kGrantedCommands{
     "app:bundle_type", "app:identifier", "app:name", "app:register_listener", "app:remove_listener",
     "app:shell_version", "app:version", "dialog:ask", "dialog:confirm", "dialog:message", "dialog:open",
     "dialog:save", "event:emit", "event:emit_to", "event:listen", "event:unlisten", "image:from_bytes",
@@ -22,7 +24,7 @@ inline constexpr std::array<std::string_view, 101> kGrantedCommands{
     "menu:get", "menu:insert", "menu:is_checked", "menu:is_enabled", "menu:items", "menu:new", "menu:popup",
     "menu:prepend", "menu:remove", "menu:remove_at", "menu:set_accelerator", "menu:set_as_app_menu",
     "menu:set_as_help_menu_for_nsapp", "menu:set_as_window_menu", "menu:set_as_windows_menu_for_nsapp",
-    "menu:set_checked", "menu:set_enabled", "menu:set_icon", "menu:set_text", "menu:text", "opener:open_url",
+    "menu:set_checked", "menu:set_enabled", "menu:set_icon", "menu:set_text", "menu:text", "opener:open_path", "opener:open_url",
     "opener:reveal_item_in_dir", "path:basename", "path:dirname", "path:extname", "path:is_absolute",
     "path:join", "path:normalize", "path:resolve", "path:resolve_directory", "process:restart",
     "resources:close", "shell:open", "tray:get_by_id", "tray:new", "tray:remove_by_id", "tray:set_icon",

@@ -30,6 +30,8 @@ bool automation_requested(int argc, char** argv) {
 }
 
 void enable_automation(WebKitWebContext* context, WebKitWebView* view, const AppConfig&) {
+  // Driven sessions record from the web view's own test microphone, not from a real device.
+  webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(view), TRUE);
   webkit_web_context_set_automation_allowed(context, TRUE);
   g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
 }

@@ -1,5 +1,7 @@
 #include "shell/permissions.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <regex>
 
@@ -54,6 +56,21 @@ bool opener_may_open(std::string_view url) {
   return std::any_of(config::kOpenerUrlPatterns.begin(), config::kOpenerUrlPatterns.end(),
                      [&](std::string_view p) { return glob_match(p, url); });
 }
+
+bool opener_may_open_path(const std::string& path) {
+  if (path.empty() || path.front() != '/') return false;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) return true;
+  if (!S_ISREG(st.st_mode)) return false;
+  if ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0) return false;
+  std::string lower = path;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+  return !lower.ends_with(".desktop");
+}
+
+std::string open_path_refusal(std::string_view path) { return "Not allowed to open: " + std::string(path); }
 
 bool runner_may_open(std::string_view url) {
   static const std::regex re(std::string(config::kRunnerOpenPattern));

@@ -21,6 +21,14 @@ std::string refusal_text(std::string_view command);
 // The opener's scope: web (plain and secure), mail and telephone addresses only.
 bool opener_may_open(std::string_view url);
 
+// The opener's check of a file-system path handed to `open_path`: an existing folder, or a
+// regular file without execute permission whose name does not end in ".desktop". Links are
+// judged by what they point to. Anything else would let a click run a program.
+bool opener_may_open_path(const std::string& path);
+
+// "Not allowed to open: <path>".
+std::string open_path_refusal(std::string_view path);
+
 // The runner's own check of an address handed to its `open`.
 bool runner_may_open(std::string_view url);
 

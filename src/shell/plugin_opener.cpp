@@ -72,6 +72,19 @@ void register_opener_plugin(ShellCommands& commands) {
     }
     reply_launch(url, std::move(reply));
   };
+  commands["opener:open_path"] = [](Shell&, const nlohmann::json& args, ShellReply reply) {
+    const std::string path = text_arg(args, "path");
+    if (!opener_may_open_path(path)) {
+      reply(false, open_path_refusal(path));
+      return;
+    }
+    GFile* file = g_file_new_for_path(path.c_str());
+    gchar* uri = g_file_get_uri(file);
+    std::string text = uri;
+    g_free(uri);
+    g_object_unref(file);
+    reply_launch(text, std::move(reply));
+  };
   commands["opener:reveal_item_in_dir"] = [](Shell&, const nlohmann::json& args, ShellReply reply) {
     const std::string path = text_arg(args, "path");
     if (path.empty() || !g_path_is_absolute(path.c_str())) {

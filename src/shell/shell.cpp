@@ -181,6 +181,7 @@ void Shell::create_main_window() {
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   register_page_scheme(context, &config_.assets);
+  connect_downloads(*this, context);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   g_signal_connect(content, "script-message-with-reply-received::mv", G_CALLBACK(on_ipc_message), this);

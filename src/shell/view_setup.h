@@ -20,6 +20,9 @@ void connect_navigation(Shell& shell);
 // "drag-drop" ({paths, position} in device pixels) and "drag-leave", instead of being opened.
 void connect_file_drop(Shell& shell);
 
+// Downloads started by the page ask for their destination with the system's save dialog.
+void connect_downloads(Shell& shell, WebKitWebContext* context);
+
 // Opens `uri` with the system's default handler; `done` gets an error text or empty.
 void launch_uri(const std::string& uri, std::function<void(std::string error)> done);
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "config/grants.h"
 #include "shell/app_config.h"
@@ -27,7 +32,7 @@ TEST(Grant, AdmitsEveryShellCommandThePageNeeds) {
 
 TEST(Grant, RefusesWhatIsNotGranted) {
   for (const char* cmd : {"shell:execute", "shell:spawn", "shell:kill", "shell:stdin_write", "process:exit",
-                          "window:set_title", "window:close", "window:set_size", "opener:open_path",
+                          "window:set_title", "window:close", "window:set_size",
                           "webview:set_webview_size", "Dialog:open", "dialog:open ", "dialog:ope", "dialog",
                           ":open", "fs:read_file"})
     EXPECT_FALSE(is_granted(cmd, "main", kPage)) << cmd;
@@ -56,7 +61,7 @@ TEST(Grant, EveryImplementedShellCommandIsGrantedAndRunningProgramsIsNot) {
                           "event:unlisten", "opener:open_url", "opener:reveal_item_in_dir", "shell:open",
                           "path:join", "app:version", "process:restart"})
     EXPECT_TRUE(commands.contains(cmd)) << cmd;
-  EXPECT_EQ(mv::config::kGrantedCommands.size(), 101u);
+  EXPECT_EQ(mv::config::kGrantedCommands.size(), 102u);
 }
 
 TEST(Grant, OpenerScopeAllowsWebMailAndTelephoneOnly) {
@@ -85,3 +90,35 @@ TEST(Grant, OpenerScopeAllowsWebMailAndTelephoneOnly) {
 }
 
 }  // namespace
+
+TEST(Opener, OpensVaultFoldersAndDocumentsButNoProgramOrLauncher) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("mv-open-path-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "Reports");
+  auto make = [&](const char* name, fs::perms perms) {
+    std::ofstream(dir / name) << "x";
+    fs::permissions(dir / name, perms);
+  };
+  make("letter.pdf", fs::perms::owner_read | fs::perms::owner_write);
+  make("run.sh", fs::perms::owner_all);
+  make("tool.desktop", fs::perms::owner_read);
+  make("TOOL.DESKTOP", fs::perms::owner_read);
+  fs::create_symlink(dir / "run.sh", dir / "link-to-program");
+  fs::create_directory_symlink(dir / "Reports", dir / "link-to-folder");
+  ::mkfifo((dir / "pipe").c_str(), 0600);
+  struct Case {
+    std::string path;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {(dir / "Reports").string(), true},      {(dir / "letter.pdf").string(), true},
+      {(dir / "link-to-folder").string(), true}, {(dir / "run.sh").string(), false},
+      {(dir / "tool.desktop").string(), false}, {(dir / "TOOL.DESKTOP").string(), false},
+      {(dir / "link-to-program").string(), false}, {(dir / "pipe").string(), false},
+      {(dir / "missing.pdf").string(), false}, {"Reports/letter.pdf", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mv::shell::opener_may_open_path(c.path), c.allowed) << c.path;
+  EXPECT_EQ(mv::shell::open_path_refusal("/v/run.sh"), "Not allowed to open: /v/run.sh");
+  fs::remove_all(dir);
+}
