@@ -1,111 +1,12 @@
 // End-to-end tests of the desktop program: the real window under Xvfb, driven by
 // WebKitWebDriver. Run by scripts/test.d/e2e-shell as: node --test shell.e2e.mjs with
 // MV_BUILD_DIR set, inside xvfb-run.
-import { test, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
-import { createRequire } from 'node:module';
-import { mkdtempSync, writeFileSync, rmSync, mkdirSync, readFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, dirname } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import net from 'node:net';
-
-const here = dirname(fileURLToPath(import.meta.url));
-const require = createRequire(join(here, '../../ui/package.json'));
-const { Builder, By, until } = require('selenium-webdriver');
-
-const build = process.env.MV_BUILD_DIR;
-assert.ok(build, 'MV_BUILD_DIR must name the build folder');
-const e2eBinary = join(build, 'src/shell/mavrel-vuvod-e2e');
-const shippedBinary = join(build, 'src/shell/mavrel-vuvod');
-
-const children = new Set();
-function track(child) {
-  children.add(child);
-  child.on('exit', () => children.delete(child));
-  return child;
-}
-process.on('exit', () => {
-  for (const c of children) c.kill('SIGKILL');
-});
-
-const scratch = mkdtempSync(join(tmpdir(), 'mv-e2e-'));
-after(() => {
-  // Whatever a failed test left running goes, so the run always ends.
-  for (const c of children) c.kill('SIGKILL');
-  rmSync(scratch, { recursive: true, force: true });
-});
-
-// A private data and cache folder per program start, so nothing leaks between runs.
-function privateEnv(name) {
-  const base = join(scratch, name);
-  for (const d of ['data', 'cache', 'run']) mkdirSync(join(base, d), { recursive: true });
-  return {
-    ...process.env,
-    XDG_DATA_HOME: join(base, 'data'),
-    XDG_CACHE_HOME: join(base, 'cache'),
-    XDG_RUNTIME_DIR: join(base, 'run'),
-  };
-}
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const s = net.createServer();
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-    s.on('error', reject);
-  });
-}
-
-async function waitFor(check, ms, what) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await check();
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
-
-async function startDriver(envName = 'wd') {
-  const port = await freePort();
-  const driver = track(
-    spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'], env: privateEnv(envName) }),
-  );
-  await waitFor(
-    async () => {
-      try {
-        return (await fetch(`http://127.0.0.1:${port}/status`)).ok;
-      } catch {
-        return false;
-      }
-    },
-    15000,
-    'WebKitWebDriver',
-  );
-  const wd = await new Builder()
-    .usingServer(`http://127.0.0.1:${port}`)
-    .withCapabilities({
-      browserName: 'mavrel-vuvod',
-      'webkitgtk:browserOptions': { binary: e2eBinary, args: ['--automation'] },
-    })
-    .build();
-  return { wd, driver };
-}
-
-// Calls a command through the page's bridge; answers {ok, value} or {ok: false, error}.
-function call(wd, cmd, args = {}) {
-  return wd.executeAsyncScript(
-    `const [cmd, args, done] = arguments;
-     window.webkit.messageHandlers.mv.postMessage(JSON.stringify({ cmd, args }))
-       .then((text) => done(JSON.parse(text)), (e) => done({ ok: false, error: 'bridge: ' + e.message }));`,
-    cmd,
-    args,
-  );
-}
+import { spawn } from 'node:child_process';
+import { writeFileSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { By, until, shippedBinary, track, scratch, privateEnv, waitFor, startDriver, call, xdotool } from './support.mjs';
 
 test('the page in the window', { timeout: 90000 }, async (t) => {
   const { wd, driver } = await startDriver();
@@ -293,9 +194,6 @@ test('process:restart starts the program again and ends this one', { timeout: 60
   }
 });
 
-function xdotool(...args) {
-  return execFileSync('xdotool', args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).trim();
-}
 
 test('File > Exit ends the program with exit code 0', { timeout: 60000 }, async () => {
   // Arguments change nothing in the shipped program (it has no automation switch).

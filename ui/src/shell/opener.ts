@@ -14,3 +14,9 @@ export function revealItemInDir(path: string): Promise<void> {
 export function openExternal(url: string): Promise<void> {
   return invoke('shell:open', { path: url });
 }
+
+// Opens a vault folder, or a document of the vault in its default application. The shell
+// refuses programs and desktop launchers with "Not allowed to open: <path>".
+export function openPath(path: string): Promise<void> {
+  return invoke('opener:open_path', { path });
+}

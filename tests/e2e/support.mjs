@@ -1,0 +1,124 @@
+// What the end-to-end suites share: private folders per program start, the WebDriver session
+// on the test build of the program, waiting, and calls through the page's bridge. Every suite
+// runs as: node --test <file> with MV_BUILD_DIR set, inside xvfb-run.
+import { after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, execFileSync } from 'node:child_process';
+import { createRequire } from 'node:module';
+import { mkdtempSync, rmSync, mkdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import net from 'node:net';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const require = createRequire(join(here, '../../ui/package.json'));
+export const { Builder, By, Key, until } = require('selenium-webdriver');
+
+export const build = process.env.MV_BUILD_DIR;
+assert.ok(build, 'MV_BUILD_DIR must name the build folder');
+export const e2eBinary = join(build, 'src/shell/mavrel-vuvod-e2e');
+export const shippedBinary = join(build, 'src/shell/mavrel-vuvod');
+export const hostBinary = join(build, 'src/host/mavrel-vuvod-host');
+
+const children = new Set();
+export function track(child) {
+  children.add(child);
+  child.on('exit', () => children.delete(child));
+  return child;
+}
+process.on('exit', () => {
+  for (const c of children) c.kill('SIGKILL');
+});
+
+export const scratch = mkdtempSync(join(tmpdir(), 'mv-e2e-'));
+after(() => {
+  // Whatever a failed test left running goes, so the run always ends.
+  for (const c of children) c.kill('SIGKILL');
+  rmSync(scratch, { recursive: true, force: true });
+});
+
+// A private data and cache folder per program start, so nothing leaks between runs.
+export function privateEnv(name, extra = {}) {
+  const base = join(scratch, name);
+  for (const d of ['data', 'cache', 'run']) mkdirSync(join(base, d), { recursive: true });
+  return {
+    ...process.env,
+    XDG_DATA_HOME: join(base, 'data'),
+    XDG_CACHE_HOME: join(base, 'cache'),
+    XDG_RUNTIME_DIR: join(base, 'run'),
+    ...extra,
+  };
+}
+
+// The default vault of a program started with privateEnv(name).
+export function defaultVault(name) {
+  return join(scratch, name, 'data', 'com.torvexa.mavrel-vault', 'reports');
+}
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+    s.on('error', reject);
+  });
+}
+
+export async function waitFor(check, ms, what) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await check();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+// Starts WebKitWebDriver and a session on the test build of the program, with the private
+// folders of `envName` (and `extraEnv` on top) for both.
+export async function startDriver(envName = 'wd', extraEnv = {}) {
+  const port = await freePort();
+  const driver = track(
+    spawn('WebKitWebDriver', [`--port=${port}`], {
+      stdio: ['ignore', 'ignore', 'inherit'],
+      env: privateEnv(envName, extraEnv),
+    }),
+  );
+  await waitFor(
+    async () => {
+      try {
+        return (await fetch(`http://127.0.0.1:${port}/status`)).ok;
+      } catch {
+        return false;
+      }
+    },
+    15000,
+    'WebKitWebDriver',
+  );
+  const wd = await new Builder()
+    .usingServer(`http://127.0.0.1:${port}`)
+    .withCapabilities({
+      browserName: 'mavrel-vuvod',
+      'webkitgtk:browserOptions': { binary: e2eBinary, args: ['--automation'] },
+    })
+    .build();
+  return { wd, driver };
+}
+
+// Calls a command through the page's bridge; answers {ok, value} or {ok: false, error}.
+export function call(wd, cmd, args = {}) {
+  return wd.executeAsyncScript(
+    `const [cmd, args, done] = arguments;
+     window.webkit.messageHandlers.mv.postMessage(JSON.stringify({ cmd, args }))
+       .then((text) => done(JSON.parse(text)), (e) => done({ ok: false, error: 'bridge: ' + e.message }));`,
+    cmd,
+    args,
+  );
+}
+
+export function xdotool(...args) {
+  return execFileSync('xdotool', args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).trim();
+}
