@@ -16,7 +16,10 @@ function mount(targets: Partial<CreationActionsDeps>) {
   const views: MainView[] = [];
   const deps: CreationActionsDeps = {
     vaultPath: suite.vaultPath,
-    specialties: [{ name: DOMAIN, isPrimary: true }, { name: 'Neurology' }] as CreationActionsDeps['specialties'],
+    specialties: [
+      { name: DOMAIN, icon: 'briefcase', hasEpisodes: true, alwaysCreate: true, isPrimary: true },
+      { name: 'Neurology', icon: 'brain', hasEpisodes: true, alwaysCreate: false },
+    ],
     refreshVault: vi.fn(async () => undefined),
     setMainView: (v) => views.push(v),
     notify: (m) => toasts.push(m),
@@ -59,6 +62,7 @@ describe('creating from the sidebar', () => {
     expect(existsSync(join(suite.vaultPath, patient, DOMAIN, 'Episode_2024-04-01', session))).toBe(true);
 
     await act(() => result.current.onConfirmCreateCase(' Back pain ', ['Neurology']));
+    expect(toasts).toEqual([]);
     const cases = await getCases({ patient, vaultPath: suite.vaultPath });
     expect(cases).toEqual([expect.objectContaining({ label: 'Back pain', notes: 'Involved specialties: Neurology' })]);
     expect(existsSync(join(suite.vaultPath, patient, 'Neurology'))).toBe(true);

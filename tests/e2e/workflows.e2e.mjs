@@ -1,0 +1,153 @@
+// Consultation workflows in the real window: a stored report reopened from the sidebar, edited
+// and updated in place; an episode moved to another domain and still listed with its report.
+// Run inside xvfb-run as: node --test workflows.e2e.mjs with MV_BUILD_DIR set. A screenshot of
+// the window at the end goes to $MV_ARTIFACTS.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { By, Key, call, defaultVault, startDriver, until, waitFor } from './support.mjs';
+
+const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
+const PERSON = 'Bert Smit (1970-01-01)';
+const DOMAIN = 'Occupational Medicine';
+const EPISODE = 'Episode_2026-03-01';
+
+function filesUnder(dir) {
+  if (!existsSync(dir)) return [];
+  return readdirSync(dir).flatMap((name) => {
+    const p = join(dir, name);
+    return statSync(p).isDirectory() ? filesUnder(p) : [p];
+  });
+}
+
+async function must(wd, cmd, args) {
+  const answer = await call(wd, cmd, args);
+  assert.ok(answer.ok, `${cmd}: ${JSON.stringify(answer.error)}`);
+  return answer.value;
+}
+
+const sidebarRow = (text) =>
+  By.xpath(`//aside[@aria-label="Vault"]//*[contains(normalize-space(.), "${text}")][not(*[contains(normalize-space(.), "${text}")])]`);
+
+async function clickRow(wd, text) {
+  const el = await wd.wait(until.elementLocated(sidebarRow(text)), 10000);
+  await wd.executeScript('arguments[0].scrollIntoView({block: "center"})', el);
+  await el.click();
+  await wd.sleep(300);
+}
+
+async function clickButton(wd, text) {
+  const button = await wd.wait(until.elementLocated(By.xpath(`//button[normalize-space(.)="${text}"]`)), 10000);
+  await wd.wait(until.elementIsEnabled(button), 10000);
+  await wd.executeScript('arguments[0].scrollIntoView({block: "center"})', button);
+  await button.click();
+}
+
+const reportText = (wd) =>
+  wd.executeScript(`const el = document.querySelector('[data-testid="report-panel"] .cm-content'); return el ? el.innerText : '';`);
+
+test('workflows: reopen, edit and update a report; move its episode to another domain', { timeout: 300000 }, async (t) => {
+  const { wd, driver } = await startDriver('workflows');
+  const vault = defaultVault('workflows');
+  try {
+    await wd.wait(until.elementLocated(By.id('app-version')), 20000);
+    const specialties = await must(wd, 'get_specialties_list', {});
+    const other = specialties.map((s) => s.name).find((n) => n !== DOMAIN);
+    assert.ok(other, 'a second domain exists');
+    await must(wd, 'save_episode_metadata', { patient: PERSON, episode: EPISODE, specialty: DOMAIN, firstSickDayDate: '2026-03-01', isPreventative: false });
+    const file = await must(wd, 'save_report', {
+      title: `${EPISODE} - Consultation 2026-03-02`,
+      content: '# Consultation\n\nFirst text of the report.',
+      reportType: 'consultation',
+      patientName: PERSON,
+      episodeName: EPISODE,
+      specialty: DOMAIN,
+    });
+    await must(wd, 'create_specialty_folder', { patient: PERSON, specialtyName: other });
+    await wd.executeScript(`localStorage.setItem('mv_show_vault', 'true');`);
+    await wd.navigate().refresh();
+    await wd.wait(until.elementLocated(By.id('app-version')), 20000);
+
+    await t.test('a stored report opens from the sidebar, is edited and updated in its file', async () => {
+      for (const row of ['Bert Smit', DOMAIN, '2026-03-01']) await clickRow(wd, row);
+      await clickRow(wd, 'Consultation');
+      await waitFor(async () => (await reportText(wd)).includes('First text of the report.'), 15000, 'the report in the panel');
+      const editor = await wd.findElement(By.css('[data-testid="report-panel"] .cm-content'));
+      await editor.click();
+      await wd.actions({ async: true }).keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL).sendKeys(Key.ENTER, 'Edited in the window.').perform();
+      await wd.sleep(400);
+      await clickButton(wd, 'Update Report');
+      const path = join(vault, PERSON, DOMAIN, EPISODE, 'Reports', file);
+      await waitFor(() => existsSync(path) && readFileSync(path, 'utf8').includes('Edited in the window.'), 15000, 'the updated file');
+      const text = readFileSync(path, 'utf8');
+      assert.ok(text.includes('First text of the report.'));
+      assert.equal(filesUnder(join(vault, PERSON)).filter((f) => f.includes('/Reports/') && f.endsWith('.md')).length, 1, 'no second report was made');
+    });
+
+    await t.test('the episode moves to another domain and is listed there with its report', async () => {
+      const row = await wd.wait(until.elementLocated(sidebarRow('2026-03-01')), 10000);
+      const actions = await wd.executeScript(
+        `let el = arguments[0];
+         while (el && !el.querySelector('button[aria-label="Actions"]')) el = el.parentElement;
+         return el ? el.querySelector('button[aria-label="Actions"]') : null;`,
+        row,
+      );
+      assert.ok(actions, 'the episode row has an action menu');
+      await wd.executeScript('arguments[0].click()', actions);
+      const move = await wd.wait(until.elementLocated(By.xpath('//*[@role="menu"]//button[contains(normalize-space(.), "Move to")]')), 5000);
+      await move.click();
+      const select = await wd.wait(until.elementLocated(By.xpath('//*[@role="dialog"]//select')), 5000);
+      await wd.executeScript(
+        `const [el, v] = arguments;
+         const set = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
+         set.call(el, v);
+         el.dispatchEvent(new Event('change', { bubbles: true }));`,
+        select,
+        other,
+      );
+      await clickButton(wd, 'Move');
+      const moved = join(vault, PERSON, other, EPISODE, 'Reports', file);
+      await waitFor(() => existsSync(moved), 15000, 'the moved report');
+      assert.ok(readFileSync(moved, 'utf8').includes('Edited in the window.'));
+      assert.equal(existsSync(join(vault, PERSON, DOMAIN, EPISODE)), false);
+
+      // The sidebar lists the report as its date and time, under the episode in the new domain.
+      const label = `${file.slice(0, 4)}-${file.slice(4, 6)}-${file.slice(6, 8)} ${file.slice(8, 10)}:${file.slice(10, 12)}`;
+      const listedUnder = () =>
+        wd.executeScript(
+          `const [domain, label] = arguments;
+           // Shown means: the element is what a click at its centre would hit.
+           const seen = (el) => {
+             const r = el.getBoundingClientRect();
+             if (r.width === 0 || r.height === 0) return false;
+             const hit = document.elementFromPoint(r.left + Math.min(r.width / 2, 20), r.top + r.height / 2);
+             return !!hit && (hit === el || el.contains(hit) || hit.contains(el));
+           };
+           const rows = [...document.querySelectorAll('aside[aria-label="Vault"] *')].map((el) => el.children.length === 0 && seen(el) ? (el.textContent || '').trim() : '').filter(Boolean);
+           const at = rows.indexOf(domain);
+           return at >= 0 && rows.slice(at).some((r) => r.startsWith(label)) && rows.slice(at).some((r) => r.includes('2026-03-01'));`,
+          other,
+          label,
+        );
+      // The index refreshes after the move; a domain the tree shows closed is opened.
+      const shown = await waitFor(listedUnder, 6000, 'the report listed').catch(() => false);
+      if (!shown) {
+        await clickRow(wd, other);
+        const open = await waitFor(listedUnder, 3000, 'the report listed').catch(() => false);
+        if (!open) await clickRow(wd, '2026-03-01');
+        await waitFor(listedUnder, 10000, 'the report listed under the new domain');
+      }
+      await wd.sleep(300);
+    });
+  } finally {
+    try {
+      mkdirSync(artifacts, { recursive: true });
+      writeFileSync(join(artifacts, 'workflows.png'), Buffer.from(await wd.takeScreenshot(), 'base64'));
+    } catch (e) {
+      console.error('screenshot failed:', e);
+    }
+    await wd.quit().catch(() => {});
+    driver.kill();
+  }
+});
