@@ -70,11 +70,22 @@ inline Reply to_reply(core::Status r) {
   return nullptr;
 }
 
+// One parameter as the table describes it to tools (the page's command map): its key, its
+// type ("string", "boolean", "u32", "i64", "f64", "json", "map<string,string>", "array<…>" or
+// "class<qualified C++ name>" for a record) and whether it may be absent or null.
+struct ArgSpec {
+  std::string_view key;
+  std::string type;
+  bool optional = false;
+};
+
 struct Command {
   std::string_view name;
   Mode mode = Mode::Task;
   // Decodes the payload, runs the body and forms the answer.
   std::function<Answer(const App&, const Payload&)> invoke;
+  // The parameters in declaration order.
+  std::vector<ArgSpec> args = {};
 };
 
 template <class T>
@@ -148,6 +159,63 @@ struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
+// The qualified name of a type as the compiler spells it ("mv::person::PersonMetadata").
+template <class T>
+std::string_view cpp_type_name() {
+  std::string_view p = __PRETTY_FUNCTION__;
+  std::size_t start = p.find("T = ");
+  if (start == std::string_view::npos) return p;
+  start += 4;
+  std::size_t end = p.find_first_of(";]", start);
+  return p.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+// The type text of ArgSpec for a parameter type (without its std::optional).
+template <class T>
+struct ArgType {
+  static std::string describe() { return "class<" + std::string(cpp_type_name<T>()) + ">"; }
+};
+template <>
+struct ArgType<std::string> {
+  static std::string describe() { return "string"; }
+};
+template <>
+struct ArgType<bool> {
+  static std::string describe() { return "boolean"; }
+};
+template <>
+struct ArgType<std::uint32_t> {
+  static std::string describe() { return "u32"; }
+};
+template <>
+struct ArgType<std::int64_t> {
+  static std::string describe() { return "i64"; }
+};
+template <>
+struct ArgType<double> {
+  static std::string describe() { return "f64"; }
+};
+template <>
+struct ArgType<nlohmann::json> {
+  static std::string describe() { return "json"; }
+};
+template <>
+struct ArgType<std::map<std::string, std::string>> {
+  static std::string describe() { return "map<string,string>"; }
+};
+template <class T>
+struct ArgType<std::vector<T>> {
+  static std::string describe() { return "array<" + ArgType<T>::describe() + ">"; }
+};
+
+template <class T>
+ArgSpec arg_spec(std::string_view key) {
+  if constexpr (IsOptional<T>::value)
+    return ArgSpec{key, ArgType<typename T::value_type>::describe(), true};
+  else
+    return ArgSpec{key, ArgType<T>::describe(), false};
+}
+
 namespace detail {
 
 std::string argument_error(std::string_view command, std::string_view key, const std::string& reason);
@@ -198,7 +266,8 @@ Command command(std::string_view name, Mode mode, F body, Arg<T>... args) {
                      if (!ok) return Answer{false, nlohmann::json(error)};
                      return detail::answer_of(std::invoke(body, app, std::move(*std::get<I>(values))...));
                    }(std::index_sequence_for<T...>{});
-                 }};
+                 },
+                 std::vector<ArgSpec>{arg_spec<T>(args.key)...}};
 }
 
 }  // namespace mv::lib
