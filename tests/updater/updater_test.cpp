@@ -213,7 +213,9 @@ TEST_F(UpdaterTest, AVerifiedPackageIsWrittenIntoAFreshPrivateFolderAndHandedToT
   EXPECT_EQ(file.st_mode & 0777, 0600u);
 
   // A second installation gets a folder of its own.
-  auto again = install(settings(), u, kPackage);
+  Settings quiet = settings();
+  quiet.install_command = {"/bin/true"};
+  auto again = install(quiet, u, kPackage);
   ASSERT_TRUE(again.has_value()) << again.error();
   EXPECT_NE(again->parent_path(), path->parent_path());
 }
