@@ -48,6 +48,25 @@ std::expected<void, std::string> write_exclusive(const std::filesystem::path& pa
   return {};
 }
 
+// Whether `name` can be run: a path to an executable file, or such a file in a folder of PATH.
+bool runnable(const std::string& name) {
+  auto executable = [](const std::filesystem::path& p) {
+    struct stat st{};
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
+  };
+  if (name.find('/') != std::string::npos) return executable(name);
+  const char* path = std::getenv("PATH");
+  std::string folders = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+  for (std::size_t at = 0; at <= folders.size();) {
+    std::size_t end = folders.find(':', at);
+    if (end == std::string::npos) end = folders.size();
+    const std::string folder = folders.substr(at, end - at);
+    if (!folder.empty() && executable(std::filesystem::path(folder) / name)) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 nlohmann::json to_json(const Update& u) {
@@ -98,6 +117,8 @@ std::expected<std::string, std::string> download(const Settings& s, const Update
 std::expected<std::filesystem::path, std::string> install(const Settings& s, const Update& u,
                                                           const std::string& verified_bytes) {
   if (s.install_command.empty()) return fail("no package installer is configured");
+  if (!runnable(s.install_command[0]))
+    return fail("could not start " + s.install_command[0] + ": " + std::strerror(ENOENT));
   // The version was checked as a semantic version, so it is safe in a file name.
   std::string tmpl = (temp_root(s) / "mavrel-vault-update-XXXXXX").string();
   if (::mkdtemp(tmpl.data()) == nullptr) return fail(std::string("could not make a folder for the update: ") + std::strerror(errno));
@@ -105,7 +126,10 @@ std::expected<std::filesystem::path, std::string> install(const Settings& s, con
   if (auto w = write_exclusive(package, verified_bytes); !w)
     return fail("could not write the update: " + w.error());
 
-  std::vector<std::string> args = s.install_command;
+  // A shell stays the installer's parent while it runs: this program ends as soon as the
+  // installer has started, and pkexec refuses to run for a parent that is gone.
+  std::vector<std::string> args = {"/bin/sh", "-c", "\"$@\"; exit $?", "sh"};
+  args.insert(args.end(), s.install_command.begin(), s.install_command.end());
   args.push_back(package.string());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
@@ -117,7 +141,7 @@ std::expected<std::filesystem::path, std::string> install(const Settings& s, con
   pid_t pid = 0;
   const int rc = ::posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
-  if (rc != 0) return fail("could not start " + args[0] + ": " + std::strerror(rc));
+  if (rc != 0) return fail("could not start " + s.install_command[0] + ": " + std::strerror(rc));
   return package;
 }
 

@@ -226,6 +226,7 @@ TEST_F(UpdaterTest, AnInstallerThatCannotStartFailsWithItsReason) {
   auto r = install(s, Update{.version = "0.4.0"}, kPackage);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error(), "could not start /nonexistent/installer: No such file or directory");
+  EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
 }
 
 TEST_F(UpdaterTest, OnlyHttpsIsUsed) {
