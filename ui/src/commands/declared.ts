@@ -34,8 +34,8 @@ export interface OtherLimitation {
 export interface SpecialtyDefinition {
   name: string;
   icon: string;
-  hasEpisodes?: boolean;
-  alwaysCreate?: boolean;
+  hasEpisodes: boolean;
+  alwaysCreate: boolean;
   systemPrompt?: string | null;
   isPrimary?: boolean;
 }
