@@ -270,3 +270,68 @@ describe('settings export and import', () => {
     expect((await within(dialogEl()).findByRole('alert')).textContent).toMatch(/^Import error: /);
   });
 });
+
+// A caller that only takes the saved values, as the application's own save handler does.
+function ValuesOnlyShell({ onSaved }: { onSaved: (v: SettingsDialogValues) => void }) {
+  const [values, setValues] = useState<SettingsDialogValues>(() => ({
+    llm: {
+      activeProfileId: 'default-anthropic',
+      credentials: { anthropic: { apiKey: '' }, ollama: { apiKey: 'http://localhost:11434' } },
+      profiles: [{ id: 'default-anthropic', name: 'Claude Opus 4.7', provider: 'anthropic', model: 'claude-opus-4-7', maxTokens: 128000, temperature: 0.4 }],
+    },
+    transcriptionProvider: 'mavrel-cloud',
+    transcriptionModel: 'transcribing_diarization',
+    transcriptionMaxFileSize: 15,
+    useCaseMemory: false,
+    privacyMode: 'protected',
+    vaultPath: '',
+  }));
+  const [open, setOpen] = useState(false);
+  return (
+    <>
+      <button type="button" onClick={() => setOpen(true)}>
+        Open settings
+      </button>
+      <SettingsDialog
+        isOpen={open}
+        onClose={() => setOpen(false)}
+        settings={values}
+        onSave={(v) => {
+          setValues(v);
+          onSaved(v);
+          setOpen(false);
+        }}
+        onOpenLibrary={() => undefined}
+        appVersion="0.3.11"
+        updateCheckStatus="idle"
+        updateCheckError={null}
+        updateLastCheckedAt={null}
+        updateAvailable={false}
+        updateVersion={null}
+        updating={false}
+        onCheckForUpdate={() => undefined}
+        onInstallUpdate={() => undefined}
+        cloud={cloud}
+      />
+    </>
+  );
+}
+
+describe('provider keys on Save Settings', () => {
+  it('stores an entered key in the credential store and removes a cleared one, whatever the caller does', async () => {
+    const saved: SettingsDialogValues[] = [];
+    render(<ValuesOnlyShell onSaved={(v) => saved.push(v)} />);
+    await userEvent.click(screen.getByRole('button', { name: 'Open settings' }));
+    await userEvent.type(within(dialogEl()).getByLabelText('Anthropic'), KEY);
+    await userEvent.click(within(dialogEl()).getByRole('button', { name: 'Save Settings' }));
+    await waitFor(() => expect(saved).toHaveLength(1));
+    expect(saved[0].llm.credentials.anthropic.apiKey).toBe(KEY);
+    expect(await getProviderApiKeys()).toMatchObject({ anthropic: KEY });
+
+    await userEvent.click(screen.getByRole('button', { name: 'Open settings' }));
+    await userEvent.clear(within(dialogEl()).getByLabelText('Anthropic'));
+    await userEvent.click(within(dialogEl()).getByRole('button', { name: 'Save Settings' }));
+    await waitFor(() => expect(saved).toHaveLength(2));
+    expect(await getProviderApiKeys()).not.toHaveProperty('anthropic');
+  }, 60_000);
+});

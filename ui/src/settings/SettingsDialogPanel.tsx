@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { Library, Plus, X } from 'lucide-react';
 import { listAnthropicModels, loadSettings, readExportFile, writeExportFile } from '../commands';
 import { Button } from '../components/Button';
@@ -19,6 +19,7 @@ import { PrivacySection } from './PrivacySection';
 import { ProfileCard } from './ProfileCard';
 import { ProfileEditor } from './ProfileEditor';
 import { liveAnthropicChoices, newProfile, type ModelChoice } from './profileRules';
+import { storeChangedProviderKeys } from './providerKeys';
 import { randomId } from './randomId';
 import type { SettingsDialogProps, SettingsDialogValues } from './SettingsDialog';
 import { applySettingsImport, checkSettingsFile, parseSettingsFile } from './settingsImport';
@@ -56,6 +57,13 @@ export function SettingsDialogPanel(props: SettingsDialogProps) {
   const [liveAnthropic, setLiveAnthropic] = useState<ModelChoice[] | null>(null);
   const [askOpenMode, setAskOpenMode] = useState(false);
   const [askNewVault, setAskNewVault] = useState(false);
+  const [storingKeys, setStoringKeys] = useState(false);
+  const bannerRef = useRef<HTMLDivElement>(null);
+
+  // A message that arrives while the dialog is scrolled down is brought into view.
+  useEffect(() => {
+    if (banner) bannerRef.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [banner]);
 
   const llm = work.llm;
   const setLlm = (next: LlmSettings) => setWork((w) => ({ ...w, llm: next }));
@@ -164,7 +172,20 @@ export function SettingsDialogPanel(props: SettingsDialogProps) {
     setBanner({ type: 'success', message: "Settings loaded! Click 'Save Settings' to apply." });
   };
 
-  const save = () => {
+  // Keys go into the credential store before the values are handed on; a key that cannot be
+  // stored keeps the dialog open with the reason, so no key is lost without a word.
+  const save = async () => {
+    if (storingKeys) return;
+    setStoringKeys(true);
+    try {
+      await storeChangedProviderKeys(settings.llm.credentials, work.llm.credentials);
+    } catch (error) {
+      logger.error('[Settings] Failed to store API keys:', error);
+      setBanner({ type: 'error', message: `Failed to store API keys: ${errorText(error)}` });
+      return;
+    } finally {
+      setStoringKeys(false);
+    }
     void props.onSave({
       llm: work.llm,
       transcriptionProvider: work.transcriptionProvider,
@@ -188,7 +209,7 @@ export function SettingsDialogPanel(props: SettingsDialogProps) {
         footer={
           <>
             <Button onClick={props.onClose}>Cancel</Button>
-            <Button variant="primary" onClick={save}>
+            <Button variant="primary" onClick={() => void save()} disabled={storingKeys}>
               Save Settings
             </Button>
           </>
@@ -196,6 +217,7 @@ export function SettingsDialogPanel(props: SettingsDialogProps) {
       >
         {banner && (
           <div
+            ref={bannerRef}
             role={banner.type === 'error' ? 'alert' : 'status'}
             className={cn(
               'mt-4 flex items-start gap-2 rounded-md border px-3 py-2 text-sm',
