@@ -3,6 +3,8 @@ import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { EditorState } from '@codemirror/state';
 import { markdown, markdownLanguage } from '@codemirror/lang-markdown';
+import { EditorView, ViewPlugin } from '@codemirror/view';
+import { undo } from '@codemirror/commands';
 import { useState } from 'react';
 import { MarkdownEditor } from './MarkdownEditor';
 import { deletionAt } from './markdownSections';
@@ -119,5 +121,56 @@ describe('MarkdownEditor delete gutter', () => {
     fireEvent.mouseDown(mark);
     expect(onDeleted).toHaveBeenCalledWith('section');
     expect(screen.getByTestId('text').textContent).toBe('# A\n## C\nc text');
+  });
+});
+
+describe('MarkdownEditor with a long text', () => {
+  // The editor's view, caught through an extension the way any plugin sees it.
+  function catchView() {
+    const caught: { view: EditorView | null } = { view: null };
+    const ext = ViewPlugin.define((view) => {
+      caught.view = view;
+      return {};
+    });
+    return { caught, ext };
+  }
+  const LONG = `# Long report\n\n${'A sentence of the report that fills the text up.\n'.repeat(5000)}`;
+
+  it('reports typing once the keys pause, and at once when the editor loses the focus', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      const onChange = vi.fn();
+      const { caught, ext } = catchView();
+      render(<MarkdownEditor value={LONG} onChange={onChange} extraExtensions={[ext]} height={400} />);
+      await waitFor(() => expect(caught.view).not.toBeNull(), { timeout: 15000 });
+      const view = caught.view!;
+      for (const ch of 'abc') view.dispatch({ changes: { from: 2, insert: ch }, userEvent: 'input.type' });
+      expect(onChange).not.toHaveBeenCalled();
+      vi.advanceTimersByTime(1000);
+      expect(onChange).toHaveBeenCalledTimes(1);
+      expect(onChange.mock.calls[0][0].startsWith('# cbaLong report')).toBe(true);
+
+      view.dispatch({ changes: { from: 0, insert: 'x' }, userEvent: 'input.type' });
+      fireEvent.blur(view.contentDOM);
+      expect(onChange).toHaveBeenCalledTimes(2);
+      expect(onChange.mock.calls[1][0].startsWith('x# cba')).toBe(true);
+      vi.advanceTimersByTime(1000);
+      expect(onChange).toHaveBeenCalledTimes(2);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it('shows a new long text given from outside, without reporting it back', async () => {
+    const onChange = vi.fn();
+    const { caught, ext } = catchView();
+    const { rerender } = render(<MarkdownEditor value="" onChange={onChange} extraExtensions={[ext]} height={400} />);
+    await waitFor(() => expect(caught.view).not.toBeNull(), { timeout: 15000 });
+    rerender(<MarkdownEditor value={LONG} onChange={onChange} extraExtensions={[ext]} height={400} />);
+    await waitFor(() => expect(document.querySelector('.cm-line')?.textContent).toBe('# Long report'));
+    expect(caught.view!.state.doc.toString()).toBe(LONG);
+    // The old text is not one undo away.
+    expect(undo(caught.view!)).toBe(false);
+    expect(onChange).not.toHaveBeenCalled();
   });
 });

@@ -28,6 +28,10 @@ import { ensurePortalRoot } from './portalRoot';
 // Marks the transactions that carry a text set from outside, which are not reported back.
 const fromOutside = Annotation.define<boolean>();
 
+// Texts longer than this (in characters) are long: typing in them is reported after a pause.
+const LARGE_TEXT = 200_000;
+const TYPING_PAUSE_MS = 300;
+
 // The languages of fenced code blocks are loaded on first use; the list itself only once.
 let codeLanguages: Promise<readonly LanguageDescription[]> | null = null;
 function loadCodeLanguages(): Promise<readonly LanguageDescription[]> {
@@ -105,6 +109,24 @@ export function MarkdownEditorView({
     extra: new Compartment(),
     label: new Compartment(),
   }));
+  // The extensions outside the compartments, kept for a new editor state.
+  const fixedExtensions = useRef<Extension[]>([]);
+  const pendingTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const cancelPending = () => {
+    if (pendingTimer.current) clearTimeout(pendingTimer.current);
+    pendingTimer.current = null;
+  };
+  const reportNow = (view: EditorView) => {
+    cancelPending();
+    const text = view.state.doc.toString();
+    if (text === lastText.current) return;
+    lastText.current = text;
+    callbacks.current.onChange?.(text);
+  };
+  const schedulePending = (view: EditorView) => {
+    cancelPending();
+    pendingTimer.current = setTimeout(() => reportNow(view), TYPING_PAUSE_MS);
+  };
   const [fullscreen, setFullscreen] = useState(false);
   const [headings, setHeadings] = useState<OutlineHeading[]>(() => (showOutline ? collectHeadings(value) : []));
   const [scrolled, setScrolled] = useState(false);
@@ -132,15 +154,8 @@ export function MarkdownEditorView({
     const host = hostRef.current;
     if (!host) return;
     const c = compartments;
-    const extensions: Extension[] = [
+    const configurable: Extension[] = [
       c.language.of(markdownSupport(frontmatter)),
-      history(),
-      drawSelection(),
-      dropCursor(),
-      indentOnInput(),
-      EditorView.lineWrapping,
-      keymap.of([...defaultKeymap, ...historyKeymap, ...searchKeymap, ...foldKeymap]),
-      tooltips({ parent: ensurePortalRoot(), position: 'fixed' }),
       c.editable.of([EditorState.readOnly.of(ro), EditorView.editable.of(!ro)]),
       c.lineNumbers.of(lineNumbers ? [lineNumbersExt(), highlightActiveLineGutter()] : []),
       c.fold.of(foldGutter ? foldGutterExt() : []),
@@ -150,21 +165,37 @@ export function MarkdownEditorView({
       c.size.of(sizing),
       c.extra.of(extraExtensions ? [...extraExtensions] : []),
       c.label.of(ariaLabel ? EditorView.contentAttributes.of({ 'aria-label': ariaLabel }) : []),
+    ];
+    fixedExtensions.current = [
+      history(),
+      drawSelection(),
+      dropCursor(),
+      indentOnInput(),
+      EditorView.lineWrapping,
+      keymap.of([...defaultKeymap, ...historyKeymap, ...searchKeymap, ...foldKeymap]),
+      tooltips({ parent: ensurePortalRoot(), position: 'fixed' }),
       EditorView.updateListener.of((update) => {
         if (!update.docChanged) return;
-        refreshOutline(update.view, 200);
+        const large = update.state.doc.length > LARGE_TEXT;
+        refreshOutline(update.view, large ? 600 : 200);
         if (update.transactions.some((tr) => tr.annotation(fromOutside))) return;
-        const text = update.state.doc.toString();
-        lastText.current = text;
-        callbacks.current.onChange?.(text);
+        // Typing in a long text is reported once the keys pause, so that the page around the
+        // editor is not rendered again for every key; any other edit is reported at once.
+        const typing = update.transactions.some(
+          (tr) => tr.isUserEvent('input') || tr.isUserEvent('delete.backward') || tr.isUserEvent('delete.forward'),
+        );
+        if (large && typing) schedulePending(update.view);
+        else reportNow(update.view);
       }),
       EditorView.domEventHandlers({
-        blur: () => {
+        blur: (_event, v) => {
+          if (pendingTimer.current) reportNow(v);
           callbacks.current.onBlur?.();
           return false;
         },
       }),
     ];
+    const extensions = [...configurable, ...fixedExtensions.current];
     const view = new EditorView({ state: EditorState.create({ doc: value, extensions }), parent: host });
     viewRef.current = view;
     lastText.current = value;
@@ -180,6 +211,7 @@ export function MarkdownEditorView({
     });
     return () => {
       alive = false;
+      if (pendingTimer.current) reportNow(view);
       if (outlineTimer.current) clearTimeout(outlineTimer.current);
       view.scrollDOM.removeEventListener('scroll', onScroll);
       view.destroy();
@@ -192,10 +224,22 @@ export function MarkdownEditorView({
   useEffect(() => {
     const view = viewRef.current;
     if (!view || value === lastText.current) return;
+    // The text from outside wins over edits not yet reported.
+    cancelPending();
     const current = view.state.doc.toString();
     lastText.current = value;
     if (current === value) return;
     const change = minimalChange(current, value);
+    if (change.insert.length > LARGE_TEXT / 4) {
+      // A new long text (another report opened) starts a new editor state: its first screen
+      // is drawn at once even while the editor is scrolled out of sight, and undo does not
+      // go back into the text it replaced.
+      const c = compartments;
+      const kept = (Object.keys(c) as (keyof typeof c)[]).map((k) => c[k].of(c[k].get(view.state) ?? []));
+      view.setState(EditorState.create({ doc: value, extensions: [...kept, ...fixedExtensions.current] }));
+      refreshOutline(view, 0);
+      return;
+    }
     const head = Math.min(view.state.selection.main.head, value.length);
     view.dispatch({
       changes: change,

@@ -1,0 +1,143 @@
+// Page benchmark of the Markdown editor in the real window: a 1 MB report in a default vault,
+// opened from the sidebar into the report panel, then typed into.
+//   open:   from the click on the report's row to its text painted in the editor;
+//   typing: per keystroke, from the key's arrival in the page (keydown) to the next frame
+//           painted, and to the frame after it (which shows work the keystroke left for later).
+// Run: MV_BUILD_DIR=build xvfb-run -a -s "-screen 0 1400x1000x24" node --test bench/page/markdown_typing.mjs
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { By, Key, until, call, startDriver } from '../../tests/e2e/support.mjs';
+
+const PERSON = 'Anna Groen (1980-05-05)';
+const DOMAIN = 'Occupational Medicine';
+const EPISODE = 'Episode_2026-04-01';
+const FIRST_LINE = 'Report opening sentence for the typing benchmark.';
+const OPEN_GOAL_MS = 200;
+const KEY_GOAL_MS = 16;
+
+// A report of about `bytes` bytes: sections with sub-sections, paragraphs, lists, tables and code.
+function bigReport(bytes) {
+  const parts = [`# Occupational health report\n\n${FIRST_LINE}\n`];
+  let size = parts[0].length;
+  for (let s = 1; size < bytes; s++) {
+    const section =
+      `\n## Section ${s}: consultation findings\n\n` +
+      `The employee reported on day ${s} that the complaints in the lower back had changed. Work in the ` +
+      `warehouse was resumed for ${s % 8} hours a day, with lifting limited to ten kilograms.\n\n` +
+      `### Observations ${s}\n\n` +
+      `- Walking distance about ${100 + s} metres without pain\n- Sitting tolerated for thirty minutes\n` +
+      `- Sleep disturbed on ${s % 5} nights of the week\n\n` +
+      `| Measure | Value |\n| --- | --- |\n| Grip strength | ${30 + (s % 20)} kg |\n| Pain score | ${s % 10} |\n\n` +
+      '```text\n' + `follow-up ${s}: review in two weeks\n` + '```\n\n' +
+      `Advice: continue the graded return to work and contact the practitioner when the complaints ` +
+      `increase. A next consultation is planned; the manager is informed of the capacities only.\n`;
+    parts.push(section);
+    size += section.length;
+  }
+  return parts.join('');
+}
+
+async function must(wd, cmd, args) {
+  const answer = await call(wd, cmd, args);
+  assert.ok(answer.ok, `${cmd}: ${JSON.stringify(answer.error)}`);
+  return answer.value;
+}
+
+const sidebarRow = (text) =>
+  By.xpath(`//aside[@aria-label="Vault"]//*[contains(normalize-space(.), "${text}")][not(*[contains(normalize-space(.), "${text}")])]`);
+
+async function clickRow(wd, text) {
+  const el = await wd.wait(until.elementLocated(sidebarRow(text)), 15000);
+  await wd.executeScript('arguments[0].scrollIntoView({block: "center"})', el);
+  await el.click();
+  await wd.sleep(300);
+}
+
+const stats = (a) => {
+  const s = [...a].sort((x, y) => x - y);
+  return { median: s[Math.floor(s.length / 2)], p90: s[Math.floor(s.length * 0.9)], worst: s[s.length - 1] };
+};
+const fmt = (s) => `median ${s.median.toFixed(1)} ms, p90 ${s.p90.toFixed(1)} ms, worst ${s.worst.toFixed(1)} ms`;
+
+test('Markdown editor on a 1 MB report: open and typing', { timeout: 600000 }, async () => {
+  const { wd, driver } = await startDriver('bench-typing');
+  try {
+    await wd.wait(until.elementLocated(By.id('app-version')), 30000);
+    const content = bigReport(1024 * 1024);
+    await must(wd, 'save_episode_metadata', { patient: PERSON, episode: EPISODE, specialty: DOMAIN, firstSickDayDate: '2026-04-01', isPreventative: false });
+    await must(wd, 'save_report', {
+      title: `${EPISODE} - Consultation 2026-04-02`,
+      content,
+      reportType: 'consultation',
+      patientName: PERSON,
+      episodeName: EPISODE,
+      specialty: DOMAIN,
+    });
+    console.log(`report: ${content.length} characters, ${content.split('\n').length} lines`);
+    await wd.executeScript(`localStorage.setItem('mv_show_vault', 'true');`);
+    await wd.navigate().refresh();
+    await wd.wait(until.elementLocated(By.id('app-version')), 30000);
+    for (const row of ['Anna Groen', DOMAIN, '2026-04-01']) await clickRow(wd, row);
+
+    // Open: the click on the report's row, to the report's first line painted in the editor.
+    const row = await wd.wait(until.elementLocated(sidebarRow('Consultation')), 15000);
+    await wd.executeScript('arguments[0].scrollIntoView({block: "center"})', row);
+    const open = await wd.executeAsyncScript(
+      `const [row, first, done] = arguments;
+       const shown = () => [...document.querySelectorAll('[data-testid="report-panel"] .cm-line')].some((l) => l.textContent === first);
+       const t0 = performance.now();
+       row.click();
+       const tick = () => (shown() ? requestAnimationFrame(() => done(performance.now() - t0)) : requestAnimationFrame(tick));
+       tick();`,
+      row,
+      FIRST_LINE,
+    );
+    console.log(`open: ${open.toFixed(0)} ms from the click to the report painted (goal < ${OPEN_GOAL_MS} ms)`);
+    await wd.sleep(1500);
+
+    // Typing: the cursor at the end of the first paragraph, then letters, spaces, Enter and
+    // Backspace, one key at a time.
+    const line = await wd.findElement(By.xpath(`//*[@data-testid="report-panel"]//*[contains(@class, "cm-line")][normalize-space(.)="${FIRST_LINE}"]`));
+    await line.click();
+    await wd.actions({ async: true }).sendKeys(Key.END).perform();
+    await wd.executeScript(
+      `window.__keys = [];
+       document.addEventListener('keydown', () => {
+         const t0 = performance.now();
+         const entry = {};
+         window.__keys.push(entry);
+         // After the frame's paint: a message posted from the frame's callback runs once it is painted.
+         const afterPaint = (then) => requestAnimationFrame(() => {
+           const ch = new MessageChannel();
+           ch.port1.onmessage = () => then(performance.now() - t0);
+           ch.port2.postMessage(0);
+         });
+         afterPaint((ms) => { entry.first = ms; afterPaint((ms2) => { entry.second = ms2; }); });
+       }, true);`,
+    );
+    const keys = [...' typed while the text is one megabyte long'.split(''), Key.ENTER, ...'next line'.split(''), Key.BACK_SPACE, Key.BACK_SPACE, Key.BACK_SPACE];
+    for (const k of keys) {
+      await wd.actions({ async: true }).sendKeys(k).perform();
+      await wd.wait(async () => wd.executeScript('const k = window.__keys; return k.length > 0 && k[k.length - 1].second !== undefined;'), 10000);
+    }
+    const measured = await wd.executeScript('return window.__keys');
+    assert.equal(measured.length, keys.length, 'every key reached the page');
+    const text = await wd.executeScript(
+      `return [...document.querySelectorAll('[data-testid="report-panel"] .cm-line')].map((l) => l.textContent).join('\\n');`,
+    );
+    assert.ok(text.includes(`${FIRST_LINE} typed while the text is one megabyte long\nnext l`), 'the typed text is in the editor');
+    const first = stats(measured.map((m) => m.first));
+    const second = stats(measured.map((m) => m.second));
+    console.log(`typing (${keys.length} keys), keydown to next frame painted: ${fmt(first)} (goal < ${KEY_GOAL_MS} ms)`);
+    console.log(`typing, keydown to the frame after that: ${fmt(second)}`);
+  } finally {
+    if (process.env.MV_ARTIFACTS) {
+      mkdirSync(process.env.MV_ARTIFACTS, { recursive: true });
+      writeFileSync(join(process.env.MV_ARTIFACTS, 'markdown_typing.png'), Buffer.from(await wd.takeScreenshot(), 'base64'));
+    }
+    await wd.quit().catch(() => {});
+    driver.kill();
+  }
+});

@@ -1,0 +1,175 @@
+// The page's shared components in the real window: the Markdown editor takes typed text and its
+// delete marks remove a line and a heading's section under a real mouse click; a file dragged
+// from another window and dropped on the program reaches the page, which offers to attach it.
+// Run inside xvfb-run as: node --test components.e2e.mjs with MV_BUILD_DIR set (the drop needs
+// xdotool). Screenshots of the window go to $MV_ARTIFACTS.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { By, Key, build, call, scratch, startDriver, track, until, waitFor, xdotool } from './support.mjs';
+
+const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
+const dragSource = join(build, 'tests/e2e/mv-e2e-drag-source');
+const PERSON = 'Carla Visser (1975-02-02)';
+const DOMAIN = 'Occupational Medicine';
+const EPISODE = 'Episode_2026-05-01';
+
+async function must(wd, cmd, args) {
+  const answer = await call(wd, cmd, args);
+  assert.ok(answer.ok, `${cmd}: ${JSON.stringify(answer.error)}`);
+  return answer.value;
+}
+
+async function screenshot(wd, name) {
+  mkdirSync(artifacts, { recursive: true });
+  writeFileSync(join(artifacts, name), Buffer.from(await wd.takeScreenshot(), 'base64'));
+}
+
+const sidebarRow = (text) =>
+  By.xpath(`//aside[@aria-label="Vault"]//*[contains(normalize-space(.), "${text}")][not(*[contains(normalize-space(.), "${text}")])]`);
+
+async function clickRow(wd, text) {
+  const el = await wd.wait(until.elementLocated(sidebarRow(text)), 10000);
+  await wd.executeScript('arguments[0].scrollIntoView({block: "center"})', el);
+  await el.click();
+  await wd.sleep(300);
+}
+
+// The report editor's text as shown, line by line (the whole short report is on screen).
+const shownText = (wd) =>
+  wd.executeScript(`return [...document.querySelectorAll('[data-testid="report-panel"] .cm-line')].map((l) => l.textContent).join('\\n');`);
+
+// The delete mark in the gutter row of the shown line with this text.
+async function markOf(wd, lineText) {
+  const mark = await wd.executeScript(
+    `const [text] = arguments;
+     const panel = document.querySelector('[data-testid="report-panel"]');
+     const line = [...panel.querySelectorAll('.cm-line')].find((l) => l.textContent === text);
+     if (!line) return null;
+     const r = line.getBoundingClientRect();
+     return [...panel.querySelectorAll('.mv-delete-mark')].find((m) => {
+       const b = m.getBoundingClientRect();
+       return b.height > 0 && b.top + b.height / 2 > r.top && b.top + b.height / 2 < r.top + Math.max(b.height, 20);
+     }) ?? null;`,
+    lineText,
+  );
+  assert.ok(mark, `a delete mark beside "${lineText}"`);
+  return mark;
+}
+
+const REPORT = ['# Consultation', '', 'First text of the report.', 'Remove this line.', '', '## Findings', '', 'Finding one.', '', '# Advice', '', 'Keep walking.'].join('\n');
+
+test('the report editor: typing, and the delete marks under the mouse', { timeout: 180000 }, async (t) => {
+  const { wd, driver } = await startDriver('components-editor');
+  try {
+    await wd.wait(until.elementLocated(By.id('app-version')), 20000);
+    await must(wd, 'save_episode_metadata', { patient: PERSON, episode: EPISODE, specialty: DOMAIN, firstSickDayDate: '2026-05-01', isPreventative: false });
+    await must(wd, 'save_report', {
+      title: `${EPISODE} - Consultation 2026-05-02`,
+      content: REPORT,
+      reportType: 'consultation',
+      patientName: PERSON,
+      episodeName: EPISODE,
+      specialty: DOMAIN,
+    });
+    await wd.executeScript(`localStorage.setItem('mv_show_vault', 'true');`);
+    await wd.navigate().refresh();
+    await wd.wait(until.elementLocated(By.id('app-version')), 20000);
+    for (const row of ['Carla Visser', DOMAIN, '2026-05-01']) await clickRow(wd, row);
+    await clickRow(wd, 'Consultation');
+    await waitFor(async () => (await shownText(wd)) === REPORT, 15000, 'the stored report in the editor');
+    const panel = await wd.findElement(By.css('[data-testid="report-panel"]'));
+    await wd.executeScript('arguments[0].scrollIntoView({block: "start"})', panel);
+
+    await t.test('typed text lands where the cursor is', async () => {
+      const line = await wd.findElement(By.xpath('//*[@data-testid="report-panel"]//*[contains(@class, "cm-line")][.="Keep walking."]'));
+      await line.click();
+      await wd.actions({ async: true }).sendKeys(Key.END, ' Swim twice a week.', Key.ENTER, 'Typed line.').perform();
+      await waitFor(async () => (await shownText(wd)).endsWith('Keep walking. Swim twice a week.\nTyped line.'), 5000, 'the typed text');
+    });
+
+    await t.test('a click on a line\'s delete mark removes that line', async () => {
+      const before = await shownText(wd);
+      const mark = await markOf(wd, 'Remove this line.');
+      await wd.actions({ async: true }).move({ origin: mark }).pause(150).click().perform();
+      await waitFor(async () => (await shownText(wd)) === before.replace('Remove this line.\n', ''), 5000, 'the line gone');
+      await wd.wait(until.elementLocated(By.xpath('//*[contains(normalize-space(.), "Line deleted")][not(*)]')), 5000);
+    });
+
+    await t.test('a click on a heading\'s delete mark removes its whole section, up to the next heading of its level', async () => {
+      const before = await shownText(wd);
+      const mark = await markOf(wd, '## Findings');
+      await wd.actions({ async: true }).move({ origin: mark }).pause(150).click().perform();
+      const after = '# Consultation\n\nFirst text of the report.\n\n# Advice\n\nKeep walking. Swim twice a week.\nTyped line.';
+      assert.ok(before.includes('## Findings\n\nFinding one.\n\n# Advice'));
+      await waitFor(async () => (await shownText(wd)) === after, 5000, 'the section gone');
+      await wd.wait(until.elementLocated(By.xpath('//*[contains(normalize-space(.), "Section deleted")][not(*)]')), 5000);
+      // Undo brings the section back as one step.
+      await wd.actions({ async: true }).keyDown(Key.CONTROL).sendKeys('z').keyUp(Key.CONTROL).perform();
+      await waitFor(async () => (await shownText(wd)) === before, 5000, 'the section back after undo');
+    });
+  } finally {
+    await screenshot(wd, 'components-editor.png').catch((e) => console.error('screenshot failed:', e));
+    await wd.quit().catch(() => {});
+    driver.kill();
+  }
+});
+
+// Drags with the real pointer: press in the source window, move in steps, release over `to`.
+async function dragPointer(from, to) {
+  xdotool('mousemove', String(from.x), String(from.y));
+  xdotool('mousedown', '1');
+  const steps = 8;
+  for (let i = 1; i <= steps; i++) {
+    const x = Math.round(from.x + ((to.x - from.x) * i) / steps);
+    const y = Math.round(from.y + ((to.y - from.y) * i) / steps);
+    xdotool('mousemove', String(x), String(y));
+    await new Promise((r) => setTimeout(r, 120));
+  }
+  xdotool('mousemove', String(to.x + 2), String(to.y + 2));
+  await new Promise((r) => setTimeout(r, 300));
+  xdotool('mouseup', '1');
+}
+
+function geometry(win) {
+  const text = xdotool('getwindowgeometry', win);
+  const [, x, y] = /Position: (\d+),(\d+)/.exec(text);
+  const [, w, h] = /Geometry: (\d+)x(\d+)/.exec(text);
+  return { x: Number(x), y: Number(y), w: Number(w), h: Number(h) };
+}
+
+test('a file dragged from another window onto the program is offered for attaching', { timeout: 120000 }, async () => {
+  assert.ok(existsSync(dragSource), `the drag source program is built (${dragSource})`);
+  const { wd, driver } = await startDriver('components-drop');
+  let source = null;
+  try {
+    await wd.wait(until.elementLocated(By.id('app-version')), 20000);
+    const main = geometry(xdotool('search', '--onlyvisible', '--name', '^Mavrel Vuvod$').split('\n')[0]);
+    const file = join(scratch, 'Referral letter.pdf');
+    writeFileSync(file, '%PDF-1.4\n%%EOF\n');
+
+    // The source window sits in the corner of the screen, beside the program's window.
+    const at = { x: main.x + main.w - 30, y: main.y + main.h - 50 };
+    source = track(spawn(dragSource, ['--at', `${at.x},${at.y}`, file], { stdio: ['ignore', 'pipe', 'inherit'] }));
+    const said = [];
+    source.stdout.on('data', (d) => said.push(...String(d).trim().split('\n')));
+    await waitFor(() => said.includes('ready'), 10000, 'the drag source window');
+
+    await dragPointer({ x: at.x + 60, y: at.y + 40 }, { x: main.x + Math.round(main.w / 2), y: main.y + Math.round(main.h / 3) });
+    await waitFor(() => said.some((l) => l.startsWith('end')), 10000, 'the end of the drag');
+    assert.ok(said.includes('end copy'), `the program took the drop (${said.join(', ')})`);
+
+    const dialog = await wd.wait(until.elementLocated(By.xpath('//*[@role="dialog"][.//*[normalize-space(.)="Attach File"]]')), 10000);
+    await wd.wait(until.elementLocated(By.xpath('//*[@role="dialog"]//*[normalize-space(.)="Referral letter.pdf"]')), 5000);
+    await screenshot(wd, 'components-drop.png');
+    await wd.actions({ async: true }).sendKeys(Key.ESCAPE).perform();
+    await wd.wait(until.stalenessOf(dialog), 5000);
+  } finally {
+    if (source) source.kill();
+    await screenshot(wd, 'components-drop-end.png').catch(() => {});
+    await wd.quit().catch(() => {});
+    driver.kill();
+  }
+});
