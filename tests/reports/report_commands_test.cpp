@@ -159,6 +159,36 @@ TEST_F(ReportCommands, ErrorTexts) {
   EXPECT_EQ(bad_vault.message(), "Vuvod path must not contain '..' components");
 }
 
+TEST_F(ReportCommands, RefusedFileNamePartsCreateNothing) {
+  // The vault root does not exist yet: a refused save must not create it, nor any folder below.
+  const fs::path root = vault_ / "fresh";
+  struct Case {
+    json extra;
+    const char* message;
+  } cases[] = {
+      {{{"reportType", "../x"}}, "Report type contains invalid path characters"},
+      {{{"reportType", "a\\b"}}, "Report type contains invalid path characters"},
+      {{{"reportType", "letter"}, {"displayFilename", "Notes/2024"}}, "Display filename contains invalid path characters"},
+      {{{"reportType", "letter"}, {"displayFilename", " a..b "}}, "Display filename contains invalid path characters"},
+      // The names are tested first.
+      {{{"reportType", "a/b"}, {"episodeName", ""}}, "Episode name cannot be empty"},
+  };
+  for (const auto& c : cases) {
+    json a = {{"title", "t"}, {"content", "c"}, {"patientName", "P"}, {"episodeName", "E"}, {"vaultPath", root.string()}};
+    a.update(c.extra);
+    auto r = call("save_report", a);
+    EXPECT_EQ(r.type(), "ValidationError") << a.dump();
+    EXPECT_EQ(r.message(), c.message) << a.dump();
+    EXPECT_FALSE(fs::exists(root)) << a.dump();
+  }
+  // An empty report type and a blank display name pass.
+  json saved = call("save_report", {{"title", "t"}, {"content", "c"}, {"patientName", "P"}, {"episodeName", "E"},
+                                    {"reportType", ""}, {"displayFilename", "  "}, {"vaultPath", root.string()}})
+                   .value;
+  ASSERT_TRUE(saved.is_string()) << saved.dump();
+  EXPECT_TRUE(saved.get<std::string>().ends_with("_.md")) << saved;
+}
+
 TEST_F(ReportCommands, ReleaseOfBrokenFrontmatterAndWorkCapacity) {
   vault_.write("Anna/Occupational Medicine/E1/Reports/r.md", "---\ntitle: [broken\n---\nbody");
   testing::internal::CaptureStderr();
