@@ -189,6 +189,25 @@ TEST_F(ReportCommands, RefusedFileNamePartsCreateNothing) {
   EXPECT_TRUE(saved.get<std::string>().ends_with("_.md")) << saved;
 }
 
+TEST_F(ReportCommands, WriteLeftoversAreNotListedInTheIndex) {
+  const std::string ep = "Anna/Occupational Medicine/E1/";
+  for (const char* f : {"Reports/r.md", "Reports/r.md.tmp", "Reports/202401011000 Consultation.md",
+                        "Reports/202412311000 Consultation.md.tmp", "Files/f.pdf", "Files/list.json.tmp",
+                        "episode.md.tmp", "loose.txt", "Consultation_2024-01-01/c.pdf", "Consultation_2024-01-01/c.md.tmp"})
+    vault_.write(ep + f, "x");
+  json episode = ok("get_vault_index", json::object())["Anna"]["specialties"]["Occupational Medicine"]["episodes"]["E1"];
+  std::string shown = episode.dump();
+  EXPECT_EQ(shown.find(".tmp"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("loose.txt"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("c.pdf"), std::string::npos) << shown;
+  EXPECT_FALSE(fs::exists(vault_ / (ep + "Reports/r.md.tmp")));
+  EXPECT_FALSE(fs::exists(vault_ / (ep + "episode.md.tmp")));
+  // The latest consultation is a report, never a write's temporary file.
+  vault_.write(ep + "Reports/202401011000 Consultation.md", "saved");
+  vault_.write(ep + "Reports/202412311000 Consultation.md.tmp", "half-written");
+  EXPECT_EQ(ok("get_latest_consultation_context", {{"patient", "Anna"}, {"episode", "E1"}}), "saved");
+}
+
 TEST_F(ReportCommands, ReleaseOfBrokenFrontmatterAndWorkCapacity) {
   vault_.write("Anna/Occupational Medicine/E1/Reports/r.md", "---\ntitle: [broken\n---\nbody");
   testing::internal::CaptureStderr();
