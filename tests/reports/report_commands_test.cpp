@@ -195,8 +195,11 @@ TEST_F(ReportCommands, WriteLeftoversAreNotListedInTheIndex) {
                         "Reports/202412311000 Consultation.md.tmp", "Files/f.pdf", "Files/list.json.tmp",
                         "episode.md.tmp", "loose.txt", "Consultation_2024-01-01/c.pdf", "Consultation_2024-01-01/c.md.tmp"})
     vault_.write(ep + f, "x");
-  json episode = ok("get_vault_index", json::object())["Anna"]["specialties"]["Occupational Medicine"]["episodes"]["E1"];
-  std::string shown = episode.dump();
+  vault_.write("Anna/Occupational Medicine/notes.md.tmp", "x");  // loose files of the specialty folder
+  vault_.write("Anna/Occupational Medicine/loose.pdf", "x");
+  json episodes = ok("get_vault_index", json::object())["Anna"]["specialties"]["Occupational Medicine"]["episodes"];
+  EXPECT_EQ(episodes["Legacy"], json::array({"loose.pdf"}));
+  std::string shown = episodes["E1"].dump();
   EXPECT_EQ(shown.find(".tmp"), std::string::npos) << shown;
   EXPECT_NE(shown.find("loose.txt"), std::string::npos) << shown;
   EXPECT_NE(shown.find("c.pdf"), std::string::npos) << shown;

@@ -217,7 +217,7 @@ std::optional<json> specialties_of(const Dir& pdir) {
       if (k == EntryKind::Folder) {
         Dir edir = sdir.open_child(e.name);
         episodes[name_text(e.name)] = edir.valid() ? episode_entry(edir) : json::array();
-      } else if (k == EntryKind::File && e.name[0] != '.') {
+      } else if (k == EntryKind::File && !is_leftover(sdir, e.name) && e.name[0] != '.') {
         loose.push_back(name_text(e.name));
       }
     }
