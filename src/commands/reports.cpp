@@ -83,14 +83,28 @@ struct Where {
   std::string specialty;  // empty with SpecialtyRule::None and no specialty sent
 };
 
+// A text that goes into a file name as a part of it (not the whole name): it may be empty, but
+// it must not hold "..", a slash, a backslash or NUL.
+core::Status validate_name_part(std::string_view value, std::string_view label) {
+  constexpr std::string_view kSeparators("/\\\0", 3);
+  if (value.find("..") != std::string_view::npos || value.find_first_of(kSeparators) != std::string_view::npos)
+    return core::fail(MavrelError::validation(std::string(label) + " contains invalid path characters"));
+  return {};
+}
+
+// `name_parts` are the texts that become parts of a file name; they are tested after the names
+// and the specialty, still before anything on disk is touched.
 Result<Where> prologue(std::initializer_list<Named> names, const opt& specialty, const opt& vault_path,
-                       SpecialtyRule rule, bool create_root = true) {
+                       SpecialtyRule rule, bool create_root = true, std::initializer_list<Named> name_parts = {}) {
   for (const auto& n : names)
     if (n.value)
       if (auto st = core::validate_path_segment(*n.value, n.label); !st) return core::fail(std::move(st.error()));
   if (specialty)
     if (auto st = core::validate_path_segment(*specialty, "Specialty name"); !st)
       return core::fail(std::move(st.error()));
+  for (const auto& n : name_parts)
+    if (n.value)
+      if (auto st = validate_name_part(*n.value, n.label); !st) return core::fail(std::move(st.error()));
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return core::fail(std::move(root.error()));
   if (create_root) {
@@ -140,8 +154,10 @@ Reply save_report(const lib::App&, std::string title, std::string content, std::
                   opt report_date, opt author_specialty, opt author_name, opt recording_filename,
                   opt attachment_filename, opt display_filename, opt appointment_datetime, opt case_details,
                   opt module, opt prompt_hash, opt model_profile) {
+  display_filename = not_blank(std::move(display_filename));
   auto w = prologue({{&patient_name, "Patient name"}, {&episode_name, "Episode name"}}, specialty, vault_path,
-                    SpecialtyRule::Primary);
+                    SpecialtyRule::Primary, true,
+                    {{&report_type, "Report type"}, {given(display_filename), "Display filename"}});
   if (!w) return core::fail(std::move(w.error()));
   std::uint64_t now = reports::unix_now_secs();
   reports::NewReport r;
@@ -153,7 +169,7 @@ Reply save_report(const lib::App&, std::string title, std::string content, std::
   r.specialty = w->specialty;
   r.episode = std::move(episode_name);
   r.report_date = std::move(report_date);
-  r.display_filename = not_blank(std::move(display_filename));
+  r.display_filename = std::move(display_filename);
   r.author_specialty = not_blank(std::move(author_specialty));
   r.author_name = not_blank(std::move(author_name));
   r.recording = not_blank(std::move(recording_filename));

@@ -74,7 +74,7 @@ std::size_t RecordBase::position(const FieldBase* f) const {
 
 ReadStatus RecordBase::read_yaml(void* obj, const YamlNode& n, YamlCtx& c) const {
   if (n.is_mapping() || n.is_empty_plain()) return read_yaml_mapping(obj, n, c);
-  if (n.is_sequence() && !extra_) return read_yaml_sequence(obj, n, c);
+  if (n.is_sequence() && !extra_ && yaml_sequence_form_) return read_yaml_sequence(obj, n, c);
   return c.at(n, "invalid type: " + describe_node(n) + ", expected struct " + name_);
 }
 

@@ -157,6 +157,7 @@ class RecordBase {
   const std::string& name() const { return name_; }
   bool has_catch_all() const { return extra_ != nullptr; }
   bool reads_empty_document_as_mapping() const { return empty_doc_mapping_; }
+  bool reads_yaml_sequence_form() const { return yaml_sequence_form_; }
 
   ReadStatus read_yaml(void* obj, const YamlNode& n, YamlCtx& c) const;
   ReadStatus read_json(void* obj, const JsonNode& n) const;
@@ -170,6 +171,7 @@ class RecordBase {
   std::string name_;
   Absent absent_;
   bool empty_doc_mapping_ = false;
+  bool yaml_sequence_form_ = true;
   std::vector<std::shared_ptr<const FieldBase>> fields_;
   std::shared_ptr<FieldBase> last_;
   std::map<std::string, std::size_t, std::less<>> index_;
@@ -506,6 +508,11 @@ class Record : public detail::RecordBase {
   // "missing field `…`") instead of failing with "EOF while parsing a value".
   Record& empty_document_as_mapping() {
     empty_doc_mapping_ = true;
+    return *this;
+  }
+  // In YAML the record is a mapping only: a sequence in its place is refused, not read by position.
+  Record& yaml_mapping_only() {
+    yaml_sequence_form_ = false;
     return *this;
   }
 

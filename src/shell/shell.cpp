@@ -9,6 +9,7 @@
 
 #include "lib/command_table.h"
 #include "lib/runtime.h"
+#include "shell/argument_depth.h"
 #include "shell/automation.h"
 #include "shell/ipc_frame.h"
 #include "shell/permissions.h"
@@ -128,6 +129,12 @@ void Shell::emit_on_main(const std::string& event, const nlohmann::json& payload
 
 void Shell::dispatch(const std::string& cmd, nlohmann::json args, ShellReply reply) {
   if (is_shell_command(cmd)) {
+    // The application's commands check their arguments' nesting in the command table; the
+    // shell's own are checked here, before a handler copies, writes out or walks them.
+    if (auto deep = too_deep_argument(cmd, args)) {
+      reply(false, std::move(*deep));
+      return;
+    }
     const char* uri = view_ ? webkit_web_view_get_uri(view_) : nullptr;
     if (!is_granted(cmd, config_.window.label, uri ? uri : "")) {
       reply(false, refusal_text(cmd));

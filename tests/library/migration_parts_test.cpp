@@ -61,6 +61,18 @@ TEST(DetectVaultVersion, Rules) {
          mkdir(d, "v/Jan (1980-01-01)/19800101 - X");
        },
        2, "Person-centric vault format (no version file)"},
+      {"person.md next to legacy folders is a company",
+       [](auto& d) {
+         d.write("v/Jan (1980-01-01)/person.md", "---\nname: Jan\n---\n");
+         mkdir(d, "v/Jan (1980-01-01)/19800101 - X");
+       },
+       1, "Old company-centric vault format detected (unmigrated patient folders)"},
+      {"person.json next to legacy folders is a person",
+       [](auto& d) {
+         d.write("v/Jan (1980-01-01)/person.json", "{}");
+         mkdir(d, "v/Jan (1980-01-01)/19800101 - X");
+       },
+       2, "Person-centric vault format (no version file)"},
       {"not legacy names",
        [](auto& d) {
          mkdir(d, "v/A/1980010 - X");

@@ -96,9 +96,14 @@ TEST(MigrationRun, CompaniesOfEveryKind) {
   d.write("v/Broken/19900101 - Kept/Episode_1/x", "x");
   // No company.json, legacy folders: a default client.
   d.write("v/Gamma/19850505 - Third/Episode_2/x", "x");
-  // A person folder (person.md) is never a company, even with legacy-named folders inside.
+  // A person.md next to legacy patient folders does not hide them: the folder is a company
+  // folder (as detection reports it), its patient moves out and its own files stay.
   d.write("v/Jan (1960-01-01)/person.md", R"({"name": "Jan", "companies": [{"name": "Gamma"}]})");
-  d.write("v/Jan (1960-01-01)/19000101 - Not a patient/x", "x");
+  d.write("v/Jan (1960-01-01)/Lab/l.md", "l");
+  d.write("v/Jan (1960-01-01)/19000101 - Left behind/x", "x");
+  // A person.json protects its folder.
+  d.write("v/Kees (1970-01-01)/person.json", R"({"name": "Kees"})");
+  d.write("v/Kees (1970-01-01)/19000101 - Not a patient/x", "x");
   // A person folder without a record gets one.
   fs::create_directories(v / "Loose (1999-09-09)/Lab");
   fs::create_directories(v / "No Parentheses");
@@ -106,14 +111,14 @@ TEST(MigrationRun, CompaniesOfEveryKind) {
   Doubles dbl;
   auto r = mv::migration::run_vault_migration(v.string(), dbl.services());
   ASSERT_TRUE(r) << mv::core::describe_error(r.error());
-  EXPECT_EQ(r->patients_migrated, 2u);
-  EXPECT_EQ(r->companies_migrated, 4u);
-  EXPECT_EQ(r->message, "Migration complete: 2 patients, 4 companies, 0 TODOs migrated");
+  EXPECT_EQ(r->patients_migrated, 3u);
+  EXPECT_EQ(r->companies_migrated, 5u);
+  EXPECT_EQ(r->message, "Migration complete: 3 patients, 5 companies, 0 TODOs migrated");
 
   json reg = read_json(v / "_meta/register.json");
   std::vector<std::string> names;
   for (const auto& c : reg) names.push_back(c["name"]);
-  EXPECT_EQ(names, (std::vector<std::string>{"Gamma", "Acme B.V.", "Arbo"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Gamma", "Jan (1960-01-01)", "Acme B.V.", "Arbo"}));
 
   json p = read_json(v / "Sample Person (1980-01-01)/person.md");
   EXPECT_EQ(p["name"], "Sample Person");
@@ -132,7 +137,11 @@ TEST(MigrationRun, CompaniesOfEveryKind) {
   EXPECT_EQ(mv::test::read_file(v / "Broken/company.json"), "{nope");
   EXPECT_TRUE(fs::exists(v / "Broken/19900101 - Kept/Episode_1/x"));
   EXPECT_FALSE(fs::exists(v / "Gamma"));
-  EXPECT_TRUE(fs::exists(v / "Jan (1960-01-01)/19000101 - Not a patient/x"));
+  EXPECT_TRUE(fs::exists(v / "Left behind (1900-01-01)/x"));
+  EXPECT_EQ(read_json(v / "Left behind (1900-01-01)/person.md")["companies"][0]["name"], "Jan (1960-01-01)");
+  EXPECT_TRUE(fs::exists(v / "Jan (1960-01-01)/Lab/l.md"));
+  EXPECT_EQ(mv::test::read_file(v / "Jan (1960-01-01)/person.md"), R"({"name": "Jan", "companies": [{"name": "Gamma"}]})");
+  EXPECT_TRUE(fs::exists(v / "Kees (1970-01-01)/19000101 - Not a patient/x"));
 
   json loose = read_json(v / "Loose (1999-09-09)/person.md");
   EXPECT_EQ(loose["companies"], json::array());

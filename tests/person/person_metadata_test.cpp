@@ -165,6 +165,11 @@ TEST(PersonMetadata, YamlReader) {
       {"name: A\ndate_of_birth: d\ncan_supervise: yes\n", "*"},
       {"name: A\ndate_of_birth: d\nwork_hours_per_week: inf\n", "*"},
       {"name: A\ndate_of_birth: d\nx: !local 1\n", "*"},
+      // In person.md a list item is a mapping: the JSON array form has no YAML counterpart.
+      {"name: A\ndate_of_birth: d\ncompanies:\n- [Acme]\n",
+       "companies[0]: invalid type: sequence, expected struct CompanyLink at line 4 column 3"},
+      {"name: A\ndate_of_birth: d\ntreaters: [[Clinic, id]]\n",
+       "treaters[0]: invalid type: sequence, expected struct Treater at line 3 column 12"},
   };
   for (const auto& c : cases) {
     auto r = person_metadata_from_yaml(c.yaml);

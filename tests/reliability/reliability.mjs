@@ -201,6 +201,35 @@ for (const [kind, make] of Object.entries(writes)) {
 }
 console.log(`[${seconds()}] kill rounds: ${intact}/${rounds} intact over ${Object.keys(writes).length} write kinds`);
 
+// ---- what killed writes leave behind is never listed, and goes once no write owns it ----
+{
+  const h = new Host();
+  const episode = path.join(vault, person, 'Occupational Medicine', 'Leftovers');
+  const report = (await h.call('save_report', { title: 't', content: 'whole', reportType: 'letter', patientName: person,
+    episodeName: 'Leftovers', specialty: 'Occupational Medicine', ...V })).ok;
+  // A process that has ended: its pid names the hidden temporary files of a killed copy.
+  const gone = spawn(process.execPath, ['-e', '']);
+  await new Promise((resolve) => gone.on('exit', resolve));
+  const specialtyFolder = path.join(vault, person, 'Occupational Medicine');
+  const planted = [
+    path.join(episode, 'Reports', `${report}.tmp`),
+    path.join(episode, 'episode.md.tmp'),
+    path.join(episode, 'Reports', `.${report}.${gone.pid}-0123456789ab.tmp`),
+    path.join(specialtyFolder, `.scan.pdf.${gone.pid}-0123456789ab.tmp`),
+    path.join(specialtyFolder, 'notes.md.tmp'),
+  ];
+  for (const f of planted) fs.writeFileSync(f, 'half');
+  const index = JSON.stringify((await h.call('get_vault_index', V)).ok ?? null);
+  const listed = JSON.stringify((await h.call('get_specialty_files', { patient: person, specialtyName: 'Occupational Medicine', ...V })).ok ?? null);
+  await h.close();
+  const shown = [index, listed].some((t) => t.includes('.tmp'));
+  const left = planted.filter((f) => fs.existsSync(f)).length;
+  const names = (t) => (t.match(/"[^"]*\.tmp"/g) ?? []).join(', ');
+  check(index.includes(report) && !shown, `no write's temporary file is listed: ${names(index)} ${names(listed)}`);
+  check(left === 0, `${left} unowned temporary files left after listing`);
+  console.log(`[${seconds()}] write leftovers: ${planted.length} planted, ${shown ? 'SHOWN' : 'none listed'}, ${left} left after listing`);
+}
+
 // ---- links planted at every temporary and job-file name ----
 const outside = path.join(root, 'outside');
 fs.mkdirSync(outside);

@@ -159,6 +159,58 @@ TEST_F(ReportCommands, ErrorTexts) {
   EXPECT_EQ(bad_vault.message(), "Vuvod path must not contain '..' components");
 }
 
+TEST_F(ReportCommands, RefusedFileNamePartsCreateNothing) {
+  // The vault root does not exist yet: a refused save must not create it, nor any folder below.
+  const fs::path root = vault_ / "fresh";
+  struct Case {
+    json extra;
+    const char* message;
+  } cases[] = {
+      {{{"reportType", "../x"}}, "Report type contains invalid path characters"},
+      {{{"reportType", "a\\b"}}, "Report type contains invalid path characters"},
+      {{{"reportType", "letter"}, {"displayFilename", "Notes/2024"}}, "Display filename contains invalid path characters"},
+      {{{"reportType", "letter"}, {"displayFilename", " a..b "}}, "Display filename contains invalid path characters"},
+      // The names are tested first.
+      {{{"reportType", "a/b"}, {"episodeName", ""}}, "Episode name cannot be empty"},
+  };
+  for (const auto& c : cases) {
+    json a = {{"title", "t"}, {"content", "c"}, {"patientName", "P"}, {"episodeName", "E"}, {"vaultPath", root.string()}};
+    a.update(c.extra);
+    auto r = call("save_report", a);
+    EXPECT_EQ(r.type(), "ValidationError") << a.dump();
+    EXPECT_EQ(r.message(), c.message) << a.dump();
+    EXPECT_FALSE(fs::exists(root)) << a.dump();
+  }
+  // An empty report type and a blank display name pass.
+  json saved = call("save_report", {{"title", "t"}, {"content", "c"}, {"patientName", "P"}, {"episodeName", "E"},
+                                    {"reportType", ""}, {"displayFilename", "  "}, {"vaultPath", root.string()}})
+                   .value;
+  ASSERT_TRUE(saved.is_string()) << saved.dump();
+  EXPECT_TRUE(saved.get<std::string>().ends_with("_.md")) << saved;
+}
+
+TEST_F(ReportCommands, WriteLeftoversAreNotListedInTheIndex) {
+  const std::string ep = "Anna/Occupational Medicine/E1/";
+  for (const char* f : {"Reports/r.md", "Reports/r.md.tmp", "Reports/202401011000 Consultation.md",
+                        "Reports/202412311000 Consultation.md.tmp", "Files/f.pdf", "Files/list.json.tmp",
+                        "episode.md.tmp", "loose.txt", "Consultation_2024-01-01/c.pdf", "Consultation_2024-01-01/c.md.tmp"})
+    vault_.write(ep + f, "x");
+  vault_.write("Anna/Occupational Medicine/notes.md.tmp", "x");  // loose files of the specialty folder
+  vault_.write("Anna/Occupational Medicine/loose.pdf", "x");
+  json episodes = ok("get_vault_index", json::object())["Anna"]["specialties"]["Occupational Medicine"]["episodes"];
+  EXPECT_EQ(episodes["Legacy"], json::array({"loose.pdf"}));
+  std::string shown = episodes["E1"].dump();
+  EXPECT_EQ(shown.find(".tmp"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("loose.txt"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("c.pdf"), std::string::npos) << shown;
+  EXPECT_FALSE(fs::exists(vault_ / (ep + "Reports/r.md.tmp")));
+  EXPECT_FALSE(fs::exists(vault_ / (ep + "episode.md.tmp")));
+  // The latest consultation is a report, never a write's temporary file.
+  vault_.write(ep + "Reports/202401011000 Consultation.md", "saved");
+  vault_.write(ep + "Reports/202412311000 Consultation.md.tmp", "half-written");
+  EXPECT_EQ(ok("get_latest_consultation_context", {{"patient", "Anna"}, {"episode", "E1"}}), "saved");
+}
+
 TEST_F(ReportCommands, ReleaseOfBrokenFrontmatterAndWorkCapacity) {
   vault_.write("Anna/Occupational Medicine/E1/Reports/r.md", "---\ntitle: [broken\n---\nbody");
   testing::internal::CaptureStderr();

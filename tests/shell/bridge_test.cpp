@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +10,8 @@
 #include "shell/app_config.h"
 #include "shell/ipc_frame.h"
 #include "shell/path_ops.h"
+#include "shell/permissions.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -36,6 +39,42 @@ TEST(IpcFrame, EnvelopesNeverThrowOnBadText) {
 TEST(IpcFrame, EventScriptCarriesJsonLiterals) {
   EXPECT_EQ(mv::shell::event_script("cloud-error", "</script>\u2028"),
             "window.__mvShell && window.__mvShell.emit(\"cloud-error\", \"</script>\u2028\");");
+}
+
+// Arrays nested `levels` deep around a number, built by the parser (which does not recurse).
+nlohmann::json nested(std::size_t levels) {
+  return nlohmann::json::parse(std::string(levels, '[') + "1" + std::string(levels, ']'));
+}
+
+TEST(ShellBridge, DeepArgumentsOfShellCommandsAreRefusedBeforeAnyHandler) {
+  bool handled = false;
+  mv::shell::ShellCommands commands;
+  commands["event:emit"] = [&](mv::shell::Shell&, const nlohmann::json&, mv::shell::ShellReply reply) {
+    handled = true;
+    reply(true, nullptr);
+  };
+  mv::shell::Shell shell(mv::shell::AppConfig{}, std::move(commands), false);
+  struct Case {
+    nlohmann::json args;
+    const char* refusal;  // null: not refused for its depth
+  } cases[] = {
+      {{{"event", "x"}, {"payload", nested(129)}}, "invalid args `payload` for command `event:emit`: recursion limit exceeded"},
+      {{{"payload", nested(200000)}}, "invalid args `payload` for command `event:emit`: recursion limit exceeded"},
+      {nested(129), "invalid args for command `event:emit`: recursion limit exceeded"},
+      {{{"event", "x"}, {"payload", nested(128)}}, nullptr},
+  };
+  for (auto& c : cases) {
+    std::optional<nlohmann::json> answer;
+    shell.dispatch("event:emit", std::move(c.args), [&](bool ok, nlohmann::json value) {
+      EXPECT_FALSE(ok);
+      answer = std::move(value);
+    });
+    ASSERT_TRUE(answer);
+    if (c.refusal) EXPECT_EQ(*answer, c.refusal);
+    // Within the limit the call goes on to the grant, which a shell without its page refuses.
+    else EXPECT_EQ(*answer, mv::shell::refusal_text("event:emit"));
+  }
+  EXPECT_FALSE(handled);
 }
 
 TEST(PathJoin, NormalisesLexically) {

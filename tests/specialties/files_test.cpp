@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include "modules/specialties/local_time.h"
@@ -149,6 +153,30 @@ TEST(Listings, OrderFilterAndMissingFolders) {
   EXPECT_EQ(call("get_consultation_files", cargs).type(), "FileReadError");
   cargs["episode"] = "";
   EXPECT_EQ(call("get_consultation_files", cargs).message(), "Episode cannot be empty");
+}
+
+TEST(Listings, WriteLeftoversAreNeverShownAndUnownedOnesGo) {
+  test::TempDir t;
+  const std::string vp = (t / "vault").string();
+  const fs::path lab = t / "vault/Jan (1980-01-01)/Lab";
+  const std::string mine = ".b.pdf." + std::to_string(::getpid()) + "-0123456789ab.tmp";
+  for (const std::string& name : std::vector<std::string>{"a.pdf", "draft.tmp", "notes.md.tmp", ".c.pdf.999999999-0123456789ab.tmp",
+                                 ".d.pdf.upload-999999999.tmp", mine})
+    t.write("vault/Jan (1980-01-01)/Lab/" + name, "x");
+  t.write("outside.json", "keep");
+  fs::create_symlink(t / "outside.json", lab / "data.json.tmp");
+
+  auto r = call("get_specialty_files", {{"patient", "Jan (1980-01-01)"}, {"specialtyName", "Lab"}, {"vaultPath", vp}});
+  ASSERT_TRUE(r.ok) << r.value;
+  // A ".tmp" name of no writer's form is the user's own file.
+  EXPECT_EQ(r.value, json({"a.pdf", "draft.tmp"}));
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(lab)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  // Gone: the atomic writer's leftovers (no write holds their lock) and hidden temporary files
+  // of a process that no longer runs. Kept: a temporary file of this running process.
+  EXPECT_EQ(left, (std::vector<std::string>{mine, "a.pdf", "draft.tmp"}));
+  EXPECT_EQ(test::read_file(t / "outside.json"), "keep");
 }
 
 TEST(Deletions, MessagesAndSingleFilesOnly) {

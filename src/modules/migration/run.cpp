@@ -80,22 +80,14 @@ core::Result<MigrationReport> run_vault_migration(const std::optional<std::strin
   if (!reg) return core::fail(std::move(reg.error()));
   std::vector<nlohmann::json> register_list = std::move(*reg);
 
-  // The company folders. A folder with any person file (person.md included, as detection has
-  // it) is a person, never a company.
+  // The company folders, by the same test as detection's.
   auto entries = list_folder(root);
   if (!entries) return core::fail(std::move(entries.error()));
   std::vector<CompanyFolder> companies;
   for (const auto& e : *entries) {
-    if (!e.is_real_dir || e.name.starts_with("_")) continue;
-    bool person_file = entry_exists(e.path / "person.json") || entry_exists(e.path / "patient.json") ||
-                       entry_exists(e.path / "person.md");
-    if (entry_exists(e.path / "company.json")) {
-      if (person_file) continue;
-      companies.push_back({e.name, e.path});
-    } else if (!person_file && has_legacy_patient_folders(e.path)) {
-      add_unless_named(register_list, default_company(e.name));
-      companies.push_back({e.name, e.path});
-    }
+    if (!e.is_real_dir || e.name.starts_with("_") || !is_company_folder(e.path)) continue;
+    if (!entry_exists(e.path / "company.json")) add_unless_named(register_list, default_company(e.name));
+    companies.push_back({e.name, e.path});
   }
 
   MigrationReport report;

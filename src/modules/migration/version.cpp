@@ -56,6 +56,12 @@ bool has_legacy_patient_folders(const fs::path& folder) {
   return false;
 }
 
+bool is_company_folder(const fs::path& folder) {
+  if (entry_exists(folder / "company.json")) return !holds_person_file(folder);
+  return !entry_exists(folder / "person.json") && !entry_exists(folder / "patient.json") &&
+         has_legacy_patient_folders(folder);
+}
+
 nlohmann::ordered_json to_json(const DetectedVaultVersion& v) {
   nlohmann::ordered_json j;
   j["version"] = v.version;
@@ -74,7 +80,7 @@ core::Result<DetectedVaultVersion> detect_vault_version(const std::optional<std:
   if (!entries) return core::fail(std::move(entries.error()));
   for (const auto& e : *entries) {
     if (!e.is_dir || e.name.starts_with("_")) continue;
-    if (holds_person_file(e.path)) continue;
+    if (!is_company_folder(e.path)) continue;
     if (entry_exists(e.path / "company.json") && has_non_meta_subfolder(e.path))
       return DetectedVaultVersion{1, "Old company-centric vault format detected"};
     if (has_legacy_patient_folders(e.path))

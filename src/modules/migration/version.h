@@ -20,6 +20,12 @@ bool has_non_meta_subfolder(const std::filesystem::path& folder);
 // The folder holds a folder with a legacy patient folder name.
 bool has_legacy_patient_folders(const std::filesystem::path& folder);
 
+// A folder at the vault root that detection and migration both treat as an old company folder:
+// one holding "company.json" and no person file, or one holding neither "person.json" nor
+// "patient.json" that has legacy patient folders (a "person.md" next to them does not make it a
+// person folder: those folders were never moved out). The name's "_" rule is the caller's.
+bool is_company_folder(const std::filesystem::path& folder);
+
 struct DetectedVaultVersion {
   std::uint32_t version = 0;
   std::string description;

@@ -9,7 +9,8 @@ const core::Record<CompanyLink>& CompanyLink::record_spec() {
                                .field("start_date", &CompanyLink::start_date)
                                .field("end_date", &CompanyLink::end_date)
                                .field("active", &CompanyLink::active)
-                               .field("relationship", &CompanyLink::relationship);
+                               .field("relationship", &CompanyLink::relationship)
+                               .yaml_mapping_only();
   return spec;
 }
 
@@ -19,7 +20,8 @@ const core::Record<Treater>& Treater::record_spec() {
                                .field("professional_id", &Treater::professional_id)
                                .field("professional_name", &Treater::professional_name)
                                .field("care_type", &Treater::care_type)
-                               .field("notes", &Treater::notes);
+                               .field("notes", &Treater::notes)
+                               .yaml_mapping_only();
   return spec;
 }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/text.h"
+#include "modules/frontmatter/write_leftovers.h"
 #include "modules/reports/dir_walk.h"
 #include "modules/reports/layout.h"
 
@@ -63,8 +64,9 @@ core::Result<std::optional<std::string>> latest_consultation_context(const std::
     Dir fdir = edir.open_child(folder);
     if (!fdir.valid() || !list_dir(fdir, entries)) continue;
     for (const auto& e : entries) {
-      // Hidden names are job files and temporary files, never a consultation report.
-      if (e.name[0] == '.') continue;
+      // Hidden names are job files and temporary files, never a consultation report; nor is a
+      // write's temporary file.
+      if (e.name[0] == '.' || frontmatter::is_write_leftover_name(e.name)) continue;
       std::string name = name_text(e.name);
       if (core::to_lower(name).find("consultation") == std::string::npos) continue;
       if (entry_kind(fdir, e) != EntryKind::File) continue;

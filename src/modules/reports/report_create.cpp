@@ -15,6 +15,7 @@
 #include "core/value.h"
 #include "core/vault_path.h"
 #include "core/yaml_emit.h"
+#include "modules/frontmatter/write_leftovers.h"
 #include "modules/reports/layout.h"
 
 namespace mv::reports {
@@ -28,21 +29,6 @@ std::string strftime_text(const std::tm& tm, const char* format) {
   char buf[64];
   std::size_t n = std::strftime(buf, sizeof buf, format, &tm);
   return std::string(buf, n);
-}
-
-std::string unique_suffix() {
-  unsigned char bytes[6];
-  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-    auto now = static_cast<std::uint64_t>(::getpid()) ^ static_cast<std::uint64_t>(std::time(nullptr));
-    for (auto& b : bytes) b = static_cast<unsigned char>(now >>= 8);
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string s;
-  for (unsigned char b : bytes) {
-    s += kHex[b >> 4];
-    s += kHex[b & 15];
-  }
-  return s;
 }
 
 // Writes the bytes to a new file (never an existing one) and flushes them to disk.
@@ -146,7 +132,7 @@ core::Result<std::string> create_report_file_at(const fs::path& root, const NewR
 
   // The file is written once under a hidden temporary name, then committed under the first
   // free candidate by a rename that fails rather than replace what another creation made.
-  fs::path tmp = folder / ("." + first + "." + unique_suffix() + ".tmp");
+  fs::path tmp = folder / frontmatter::hidden_temp_name(first);
   if (auto st = write_new_file(tmp, text); !st) return core::fail(std::move(st.error()));
   std::string stem = stem_without_md(first);
   std::string candidate = first;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 #include "core/json_util.h"
 #include "modules/frontmatter/split.h"
+#include "modules/frontmatter/write_leftovers.h"
 #include "modules/reports/dir_walk.h"
 #include "modules/reports/layout.h"
 #include "modules/reports/parallel.h"
@@ -117,6 +119,14 @@ bool listed(const std::vector<DirEntry>* entries, std::string_view name) {
   return it != entries->end() && it->name == name;
 }
 
+// A write's temporary file is never one of the listed files; one that no running write owns
+// any more is removed (through the open folder, whatever path reached it).
+bool is_leftover(const Dir& d, const std::string& name) {
+  if (!frontmatter::is_write_leftover_name(name)) return false;
+  frontmatter::remove_stale_write_leftover("/proc/self/fd/" + std::to_string(d.fd()), name);
+  return true;
+}
+
 // Adds the names of the regular files of a subfolder of the episode, when it is a folder.
 void add_subfolder_files(const Dir& edir, const std::vector<DirEntry>* edir_entries, std::string_view sub,
                          bool skip_underscore, std::vector<std::string>& names, std::vector<DirEntry>& scratch) {
@@ -124,7 +134,7 @@ void add_subfolder_files(const Dir& edir, const std::vector<DirEntry>* edir_entr
   Dir d = edir.open_child(sub);
   if (!d.valid() || !list_dir(d, scratch)) return;
   for (const auto& e : scratch) {
-    if (e.name.empty() || e.name[0] == '.' || (skip_underscore && e.name[0] == '_')) continue;
+    if (e.name.empty() || is_leftover(d, e.name) || e.name[0] == '.' || (skip_underscore && e.name[0] == '_')) continue;
     if (entry_kind(d, e) != EntryKind::File) continue;
     names.push_back(name_text(e.name));
   }
@@ -154,7 +164,8 @@ json episode_entry(const Dir& edir) {
       std::vector<std::string> names;
       if (cdir.valid() && list_dir(cdir, scratch)) {
         for (const auto& f : scratch)
-          if (f.name[0] != '.' && entry_kind(cdir, f) == EntryKind::File) names.push_back(name_text(f.name));
+          if (!is_leftover(cdir, f.name) && f.name[0] != '.' && entry_kind(cdir, f) == EntryKind::File)
+            names.push_back(name_text(f.name));
       }
       std::sort(names.begin(), names.end());
       for (auto& n : names) files.push_back(std::move(n));
@@ -168,7 +179,9 @@ json episode_entry(const Dir& edir) {
     add_subfolder_files(edir, known, sub, false, files, scratch);
   if (listed_ok) {
     for (const auto& e : entries) {
-      if (e.name[0] == '.' || e.name[0] == '_' || e.name == kEpisodeFile || e.name == kEpisodeLegacyJson) continue;
+      if (is_leftover(edir, e.name) || e.name[0] == '.' || e.name[0] == '_' || e.name == kEpisodeFile ||
+          e.name == kEpisodeLegacyJson)
+        continue;
       if (entry_kind(edir, e) != EntryKind::File) continue;
       files.push_back(name_text(e.name));
     }
@@ -204,7 +217,7 @@ std::optional<json> specialties_of(const Dir& pdir) {
       if (k == EntryKind::Folder) {
         Dir edir = sdir.open_child(e.name);
         episodes[name_text(e.name)] = edir.valid() ? episode_entry(edir) : json::array();
-      } else if (k == EntryKind::File && e.name[0] != '.') {
+      } else if (k == EntryKind::File && !is_leftover(sdir, e.name) && e.name[0] != '.') {
         loose.push_back(name_text(e.name));
       }
     }

@@ -9,6 +9,7 @@
 #include "core/unique_fd.h"
 #include "core/text.h"
 #include "core/vault_path.h"
+#include "modules/frontmatter/write_leftovers.h"
 #include "modules/specialties/folders.h"
 
 namespace mv::specialties {
@@ -106,8 +107,7 @@ core::Result<std::string> copy_into_folder(const fs::path& folder, std::string_v
   // The copy is written under a hidden temporary name and committed under the first free
   // name by a rename that never replaces: a killed upload leaves no truncated attachment under
   // its final name, and a name taken in the meantime (or a dangling link) is never written.
-  const fs::path tmp = folder / ("." + first + ".upload-" + std::to_string(::getpid()) + ".tmp");
-  ::unlink(tmp.c_str());  // a leftover of this form is never a user's file
+  const fs::path tmp = folder / frontmatter::hidden_temp_name(first);
   Fd out(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777));
   if (out.get() < 0) return core::fail(core::error_from_errno(errno));
   auto copied = copy_bytes(in.get(), out.get());

@@ -8,6 +8,7 @@
 
 #include "core/text.h"
 #include "core/vault_path.h"
+#include "modules/frontmatter/write_leftovers.h"
 #include "modules/specialties/folders.h"
 
 namespace mv::specialties {
@@ -51,6 +52,11 @@ core::Result<std::vector<std::string>> list_folder_files(const fs::path& folder)
     }
     std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
+    // A write's temporary file is never a user's file; one that no write owns any more goes.
+    if (frontmatter::is_write_leftover_name(name)) {
+      frontmatter::remove_stale_write_leftover(folder, name);
+      continue;
+    }
     struct stat st;
     if (::fstatat(::dirfd(dir.get()), e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
     if (!core::is_valid_utf8(name) || name.starts_with('.')) continue;

@@ -13,7 +13,8 @@
 namespace mv::specialties {
 
 // Names of the regular files (links followed) directly in `folder` whose names are UTF-8 and
-// do not begin with ".", in byte order.
+// do not begin with ".", in byte order. The writers' temporary files are left out, and those
+// that no running write owns are removed.
 core::Result<std::vector<std::string>> list_folder_files(const std::filesystem::path& folder);
 
 core::Result<std::vector<std::string>> get_specialty_files(const std::optional<std::string>& vault_path,
