@@ -9,10 +9,33 @@ namespace mv::core {
 std::string format_double(double v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, v);
+  char buf[400];
+  const double mag = std::fabs(v);
+  if (mag == 0 || (mag >= 1e-5 && mag < 1e16)) {
+    // Plain notation, so that every whole number (a time stamp in milliseconds, say) keeps
+    // its digits.
+    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    std::string s(buf, res.ptr);
+    if (s.find('.') == std::string::npos) s += ".0";
+    return s;
+  }
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
   std::string s(buf, res.ptr);
-  if (s.find_first_of(".eE") == std::string::npos) s += ".0";
+  // "1e+020" style padding is not written: the exponent's own digits only.
+  const std::size_t e = s.find('e');
+  if (e != std::string::npos) {
+    std::size_t digits = e + 2;
+    while (digits + 1 < s.size() && s[digits] == '0') s.erase(digits, 1);
+  }
+  return s;
+}
+
+std::string describe_double(double v) {
+  if (!std::isfinite(v)) return format_double(v);
+  char buf[400];
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  std::string s(buf, res.ptr);
+  if (s.find('.') == std::string::npos) s += ".0";
   return s;
 }
 
@@ -27,7 +50,7 @@ std::string describe_json_value(const nlohmann::json& v) {
     case nlohmann::json::value_t::number_unsigned:
       return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
     case nlohmann::json::value_t::number_float:
-      return "floating point `" + format_double(v.get<double>()) + "`";
+      return "floating point `" + describe_double(v.get<double>()) + "`";
     case nlohmann::json::value_t::string:
       return "string " + nlohmann::json(v.get<std::string>()).dump();
     case nlohmann::json::value_t::array:

@@ -9,10 +9,16 @@
 
 namespace mv::core {
 
-// Shortest decimal form that reads back as the same number, with ".0" for a whole number;
-// locale-free. Non-finite values give "NaN", "inf" and "-inf" (callers writing YAML use the
-// YAML spellings).
+// Shortest decimal form that reads back as the same number, locale-free: plain notation with at
+// least one digit after the point when the magnitude is 0 or from 0.00001 to below 10^16 (a whole
+// number ends in ".0"), else exponent notation ("1e+16", "2.5e-7"). Non-finite values give "NaN",
+// "inf" and "-inf" (callers writing YAML use the YAML spellings).
 std::string format_double(double v);
+
+// How a reader's message tells a float it met: the shortest plain decimal form that reads back
+// as the same number, never an exponent, whole numbers with ".0" (1e20 is told as
+// 100000000000000000000.0).
+std::string describe_double(double v);
 
 // How a JSON reader names a value it did not expect: "null", "boolean `true`",
 // "integer `5`", "floating point `100.0`", "string \"x\"", "sequence", "map".

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <unicode/uchar.h>
@@ -183,9 +184,26 @@ using Fd = core::UniqueFd;
 
 }  // namespace
 
+int open_for_reading(int dir_fd, const char* path) {
+  int fd = ::openat(dir_fd, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  // Regular files never block; the flag only kept the open itself from waiting.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 Result<std::string> read_file_bytes(const std::filesystem::path& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return fail(error_from_errno(errno));
+  Fd fd(open_for_reading(AT_FDCWD, path.c_str()));
+  if (fd.get() < 0) {
+    if (errno == EINVAL) return fail(MavrelError::file_read("not a regular file"));
+    return fail(error_from_errno(errno));
+  }
   std::string out;
   char buf[65536];
   for (;;) {

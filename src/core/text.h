@@ -41,7 +41,14 @@ std::string_view trim_white_space_end(std::string_view text);
 // of the process locale. Ill-formed input is read as its lossy form.
 std::string to_lower(std::string_view text);
 
-// The whole file as bytes. Failures carry the system's text (error_from_io).
+// Opens a vault file for reading (relative to `dir_fd`, or AT_FDCWD) without ever blocking:
+// a FIFO, socket or device, reached directly or through a link, is refused with EINVAL, so
+// that no read waits forever or grows without end. Folders open as before (reads then fail
+// with EISDIR). Returns the descriptor, or -1 with errno set.
+int open_for_reading(int dir_fd, const char* path);
+
+// The whole file as bytes. Failures carry the system's text (error_from_io); a file that is
+// not a regular file is FileReadError "not a regular file".
 Result<std::string> read_file_bytes(const std::filesystem::path& path);
 
 // The whole file as UTF-8 text: failures as read_file_bytes; bytes that are not UTF-8 give

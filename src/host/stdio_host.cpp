@@ -9,7 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_node.h"
 #include "core/json_util.h"
+#include "core/nesting.h"
 #include "lib/app.h"
 #include "lib/command_table.h"
 #include "lib/runtime.h"
@@ -110,7 +112,10 @@ int serve_stdio(std::istream& in, std::FILE* out, const lib::CommandTable& table
     if (text.find_first_not_of(" \t") == std::string::npos) continue;
     auto req = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
     nlohmann::json id = nullptr;
-    if (req.is_object() && req.contains("id")) id = req["id"];
+    // An id nested too deep to copy and echo safely is answered as a request without one.
+    if (req.is_object() && req.contains("id") && !core::json_value_too_deep(req["id"], core::kJsonDepthLimit)) {
+      id = req["id"];
+    }
     if (req.is_discarded() || !req.is_object() || !req.contains("cmd") || !req["cmd"].is_string()) {
       writer->write(reply_line(id, lib::Answer{false, "invalid request: expected {\"id\":…,\"cmd\":\"…\",\"args\":{…}}"}));
       continue;

@@ -29,7 +29,9 @@
 #include <nlohmann/json.hpp>
 
 #include "core/error.h"
+#include "core/json_node.h"
 #include "core/json_util.h"
+#include "core/nesting.h"
 #include "lib/app.h"
 
 namespace mv::core {
@@ -230,6 +232,10 @@ std::expected<T, std::string> decode_arg(std::string_view command, std::string_v
   if (p.json.is_object()) {
     auto it = p.json.find(key);
     if (it != p.json.end()) v = &*it;
+  }
+  // Depth first, before any decode or copy walks the value.
+  if (v != nullptr && core::json_value_too_deep(*v, core::kJsonDepthLimit)) {
+    return std::unexpected(argument_error(command, key, "recursion limit exceeded"));
   }
   if constexpr (IsOptional<T>::value) {
     if (v == nullptr || v->is_null()) return T{};

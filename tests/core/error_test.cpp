@@ -64,6 +64,15 @@ TEST(JsonUtil, NumbersAndMismatches) {
   EXPECT_EQ(format_double(32), "32.0");
   EXPECT_EQ(format_double(0.1), "0.1");
   EXPECT_EQ(format_double(1.5), "1.5");
+  // Plain below 10^16 (a millisecond time stamp keeps its digits), exponent form beyond.
+  const std::pair<double, const char*> written[] = {
+      {0, "0.0"},          {1700000000000.0, "1700000000000.0"}, {1e15, "1000000000000000.0"},
+      {1e16, "1e+16"},     {0.00001, "0.00001"},                 {2.5e-7, "2.5e-7"},
+      {-1e6, "-1000000.0"}};
+  for (const auto& [v, text] : written) EXPECT_EQ(format_double(v), text) << v;
+  // A number beyond 64 bits is read as a float and told in plain digits.
+  EXPECT_EQ(json_to_u32(nlohmann::json::parse("100000000000000000000")).error(),
+            "invalid type: floating point `100000000000000000000.0`, expected u32");
   EXPECT_EQ(json_to_u32(nlohmann::json(-1)).error(), "invalid value: integer `-1`, expected u32");
   EXPECT_EQ(json_to_u32(nlohmann::json(4294967296ULL)).error(), "invalid value: integer `4294967296`, expected u32");
   EXPECT_EQ(json_to_u32(nlohmann::json(100.0)).error(), "invalid type: floating point `100.0`, expected u32");

@@ -8,7 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_node.h"
 #include "core/json_util.h"
+#include "core/nesting.h"
 #include "core/text.h"
 #include "core/vault_path.h"
 #include "modules/companies/register.h"
@@ -54,7 +56,7 @@ core::Status rewrite_legacy_person_files(const fs::path& root, std::string_view 
     if (path_exists(patient_json) && !path_exists(person_json)) ::rename(patient_json.c_str(), person_json.c_str());
     if (!path_exists(person_json)) continue;
     auto text = core::read_text_file(person_json);
-    if (!text) continue;
+    if (!text || core::json_text_too_deep(*text, core::kJsonDepthLimit)) continue;
     nlohmann::json doc;
     try {
       doc = nlohmann::json::parse(*text);

@@ -14,9 +14,21 @@ namespace {
 
 std::string errno_text(int err) { return core::io_error_text(std::error_code(err, std::generic_category())); }
 
+// Creates the temporary file afresh: whatever stands at its name (a leftover of a killed
+// write, or a link planted there) is removed first, and the file is only ever created, never
+// opened through a link, so the write cannot land anywhere but beside the target.
+int create_temp(const std::filesystem::path& tmp) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return -1;
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 // Writes all bytes to a new temporary file and flushes it; returns 0 or the errno.
 int write_temp(const std::filesystem::path& tmp, std::string_view content) {
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = create_temp(tmp);
   if (fd < 0) return errno;
   int err = 0;
   const char* p = content.data();

@@ -1,14 +1,17 @@
 #include "modules/jobs/stored_job.h"
 
-#include <cstdio>
-#include <fstream>
+#include <cerrno>
+#include <fcntl.h>
 #include <set>
 #include <system_error>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "core/json_node.h"
 #include "core/text.h"
+#include "core/unique_fd.h"
+#include "modules/frontmatter/atomic_write.h"
 
 namespace fs = std::filesystem;
 
@@ -128,13 +131,21 @@ core::Status write_job_sidecar(const fs::path& report_path, const StoredJob& job
   const fs::path path = job_sidecar_path(report_path);
   auto text = job_file_text(job);
   if (!text) return core::fail(std::move(text.error()));
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return core::fail(core::error_from_errno(errno));
-  const bool wrote = std::fwrite(text->data(), 1, text->size(), f) == text->size();
-  const int write_errno = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (!wrote) return core::fail(core::error_from_errno(write_errno));
-  if (!closed) return core::fail(core::error_from_errno(errno));
+  // Never through a link: a link planted at the job file's name is refused, not followed.
+  core::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (fd.get() < 0) return core::fail(core::error_from_errno(errno));
+  const char* p = text->data();
+  std::size_t left = text->size();
+  while (left > 0) {
+    ssize_t n = ::write(fd.get(), p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return core::fail(core::error_from_errno(errno));
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  if (::close(fd.release()) != 0 && errno != EINTR) return core::fail(core::error_from_errno(errno));
   return {};
 }
 
@@ -160,32 +171,7 @@ void delete_job_sidecar(const fs::path& report_path) {
 }
 
 bool rewrite_job_sidecar(const fs::path& sidecar_path, std::string_view content) {
-  fs::path tmp = sidecar_path;
-  tmp.replace_extension(".tmp");
-  auto drop_tmp = [&] {
-    std::error_code ec;
-    fs::remove(tmp, ec);
-  };
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      drop_tmp();
-      return false;
-    }
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.close();
-    if (!out) {
-      drop_tmp();
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(tmp, sidecar_path, ec);
-  if (ec) {
-    drop_tmp();
-    return false;
-  }
-  return true;
+  return !frontmatter::write_atomic_code(sidecar_path, content);
 }
 
 std::string generation_job_key(std::string_view patient, std::string_view specialty, std::string_view episode,

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/text.h"
+
 namespace mv::reports {
 
 namespace {
@@ -158,7 +160,7 @@ FrontmatterBounds locate_frontmatter(std::string_view t, bool at_eof) {
 std::optional<FrontmatterPrefix> read_frontmatter_prefix(const Dir& dir, std::string_view name) {
   if (!dir.valid()) return std::nullopt;
   CName n(name);
-  int fd = ::openat(dir.fd(), n.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = core::open_for_reading(dir.fd(), n.c_str());
   if (fd < 0) return std::nullopt;
   FrontmatterPrefix out;
   bool eof = false;
@@ -186,7 +188,7 @@ std::optional<FrontmatterPrefix> read_frontmatter_prefix(const Dir& dir, std::st
 std::optional<std::string> read_whole_at(const Dir& dir, std::string_view name) {
   if (!dir.valid()) return std::nullopt;
   CName n(name);
-  int fd = ::openat(dir.fd(), n.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = core::open_for_reading(dir.fd(), n.c_str());
   if (fd < 0) return std::nullopt;
   std::string text;
   for (;;) {

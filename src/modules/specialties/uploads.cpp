@@ -1,6 +1,7 @@
 #include "modules/specialties/uploads.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,24 +103,29 @@ core::Result<std::string> copy_into_folder(const fs::path& folder, std::string_v
     if (parts.ext) return date + "_" + parts.stem + " (" + std::to_string(n) + ")." + *parts.ext;
     return date + "_" + parts.stem + "_" + std::to_string(n);
   };
+  // The copy is written under a hidden temporary name and committed under the first free
+  // name by a rename that never replaces: a killed upload leaves no truncated attachment under
+  // its final name, and a name taken in the meantime (or a dangling link) is never written.
+  const fs::path tmp = folder / ("." + first + ".upload-" + std::to_string(::getpid()) + ".tmp");
+  ::unlink(tmp.c_str());  // a leftover of this form is never a user's file
+  Fd out(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777));
+  if (out.get() < 0) return core::fail(core::error_from_errno(errno));
+  auto copied = copy_bytes(in.get(), out.get());
+  if (copied && ::fsync(out.get()) != 0) copied = core::fail(core::error_from_errno(errno));
+  if (copied && ::close(out.release()) != 0) copied = core::fail(core::error_from_errno(errno));
+  if (!copied) {
+    ::unlink(tmp.c_str());
+    return std::unexpected(copied.error());
+  }
   for (std::uint64_t n = 0;; ++n) {
     std::string chosen = candidate(n);
     fs::path target = folder / chosen;
     if (path_exists(target)) continue;
-    // O_EXCL: a name taken in the meantime (or a dangling link) is never written through.
-    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return core::fail(core::error_from_errno(errno));
-    }
-    Fd out(fd);
-    auto copied = copy_bytes(in.get(), out.get());
-    if (copied && ::close(out.release()) != 0) copied = core::fail(core::error_from_errno(errno));
-    if (!copied) {
-      ::unlink(target.c_str());
-      return std::unexpected(copied.error());
-    }
-    return chosen;
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return chosen;
+    if (errno == EEXIST) continue;
+    const int err = errno;
+    ::unlink(tmp.c_str());
+    return core::fail(core::error_from_errno(err));
   }
 }
 

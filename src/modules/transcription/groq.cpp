@@ -1,5 +1,6 @@
 #include "modules/transcription/groq.h"
 
+#include "modules/llm/text.h"
 #include "modules/transcription/text.h"
 
 namespace mv::transcription {
@@ -20,7 +21,8 @@ core::Result<TranscriptionResult> GroqTranscriber::transcribe(const std::string&
   auto reply = (*client)->post_multipart(ctx_.groq_base + "/openai/v1/audio/transcriptions", api_key_, form);
   if (!reply) return core::fail(stt_request_error(reply.error(), core::ErrorKind::InternalError));
   if (reply->status >= 200 && reply->status <= 299) return parse_verbose_json_transcript(reply->body);
-  return core::fail(core::api_error_from_body("Groq", reply->status, reply->body));
+  // The error text never repeats the key that was sent, whatever the reply holds.
+  return core::fail(core::api_error_from_body("Groq", reply->status, llm::mask_secret(reply->body, api_key_)));
 }
 
 }  // namespace mv::transcription

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cloud/redaction.h"
+#include "modules/llm/text.h"
 #include "modules/transcription/text.h"
 
 namespace mv::transcription {
@@ -54,7 +55,7 @@ core::Result<TranscriptionResult> MavrelCloudTranscriber::transcribe(const std::
       message = detail->get<std::string>();
     }
   }
-  std::string text = cloud::redact_secrets(message + " (POST " + url + ")");
+  std::string text = llm::mask_secret(cloud::redact_secrets(message + " (POST " + url + ")"), api_key_);
   return core::fail(core::api_error_from_body("Mavrel Cloud", reply->status, text));
 }
 
