@@ -25,4 +25,8 @@ inline constexpr std::string_view kUpdaterPubkey =
 inline constexpr std::string_view kUpdaterPlatform = "linux-x86_64";
 inline constexpr std::string_view kUpdaterInstallMode = "passive";
 
+// The system's package installer that a verified update is handed to, followed by the
+// package's path. It runs without questions (apt-get's -y); pkexec asks for the rights.
+inline constexpr std::array<std::string_view, 4> kUpdaterInstallCommand{"pkexec", "apt-get", "install", "-y"};
+
 }  // namespace mv::config

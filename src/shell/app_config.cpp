@@ -27,6 +27,7 @@ std::expected<AppConfig, std::string> build_config(const AssetTable& assets) {
   c.updater.pubkey = std::string(config::kUpdaterPubkey);
   c.updater.platform = std::string(config::kUpdaterPlatform);
   c.updater.install_mode = std::string(config::kUpdaterInstallMode);
+  for (auto a : config::kUpdaterInstallCommand) c.updater.install_command.emplace_back(a);
   return c;
 }
 

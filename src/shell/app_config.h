@@ -16,6 +16,7 @@ struct UpdaterSettings {
   std::string pubkey;
   std::string platform;
   std::string install_mode;
+  std::vector<std::string> install_command;  // the package's path is added as the last argument
 };
 
 struct AppConfig {

@@ -70,6 +70,8 @@ TEST(Configuration, BuiltOnItsOwnThreadFromTheCompiledSettings) {
   EXPECT_TRUE(c->updater.endpoints[0].starts_with("https://"));
   EXPECT_TRUE(c->updater.endpoints[0].ends_with("/download/latest.json"));
   EXPECT_EQ(c->updater.pubkey.size(), 152u);
+  EXPECT_EQ(c->updater.platform, "linux-x86_64");
+  EXPECT_EQ(c->updater.install_command, (std::vector<std::string>{"pkexec", "apt-get", "install", "-y"}));
   EXPECT_EQ(mv::shell::kConfigThreadStack, 8388608u);
 }
 

@@ -59,7 +59,8 @@ TEST(Grant, EveryImplementedShellCommandIsGrantedAndRunningProgramsIsNot) {
   EXPECT_FALSE(commands.contains("shell:execute"));
   for (const char* cmd : {"dialog:open", "dialog:save", "dialog:message", "dialog:confirm", "event:listen",
                           "event:unlisten", "opener:open_url", "opener:reveal_item_in_dir", "shell:open",
-                          "path:join", "app:version", "process:restart"})
+                          "path:join", "app:version", "process:restart", "updater:check", "updater:download",
+                          "updater:install", "updater:download_and_install"})
     EXPECT_TRUE(commands.contains(cmd)) << cmd;
   EXPECT_EQ(mv::config::kGrantedCommands.size(), 102u);
 }

@@ -1,0 +1,155 @@
+#include "updater/updater.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <nlohmann/json.hpp>
+
+#include "updater/manifest.h"
+#include "updater/minisign.h"
+
+extern char** environ;
+
+namespace mv::updater {
+
+namespace {
+
+std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
+
+bool is_https(const std::string& url) { return url.rfind("https://", 0) == 0; }
+
+std::filesystem::path temp_root(const Settings& s) {
+  if (!s.temp_root.empty()) return s.temp_root;
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && *tmp ? std::filesystem::path(tmp) : std::filesystem::path("/tmp");
+}
+
+std::expected<void, std::string> write_exclusive(const std::filesystem::path& path, const std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return fail(std::strerror(errno));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const std::string why = std::strerror(errno);
+      ::close(fd);
+      return fail(why);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) return fail(std::strerror(errno));
+  return {};
+}
+
+// Whether `name` can be run: a path to an executable file, or such a file in a folder of PATH.
+bool runnable(const std::string& name) {
+  auto executable = [](const std::filesystem::path& p) {
+    struct stat st{};
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
+  };
+  if (name.find('/') != std::string::npos) return executable(name);
+  const char* path = std::getenv("PATH");
+  std::string folders = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+  for (std::size_t at = 0; at <= folders.size();) {
+    std::size_t end = folders.find(':', at);
+    if (end == std::string::npos) end = folders.size();
+    const std::string folder = folders.substr(at, end - at);
+    if (!folder.empty() && executable(std::filesystem::path(folder) / name)) return true;
+    at = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+nlohmann::json to_json(const Update& u) {
+  return {{"version", u.version},
+          {"notes", u.notes ? nlohmann::json(*u.notes) : nlohmann::json(nullptr)},
+          {"date", u.date ? nlohmann::json(*u.date) : nlohmann::json(nullptr)}};
+}
+
+std::expected<std::optional<Update>, std::string> check(const Settings& s) {
+  auto running = Version::parse(s.current_version);
+  if (!running) return fail("the running version " + s.current_version + " is not a semantic version");
+  if (s.endpoints.empty()) return fail(std::string(kInvalidRelease));
+  std::string last_error;
+  for (const auto& endpoint : s.endpoints) {
+    if (!is_https(endpoint)) return fail("the updater endpoint " + endpoint + " is not an HTTPS address");
+    auto reply = https_get(endpoint, "application/json", s.ca_file);
+    if (!reply) {
+      last_error = reply.error();
+      continue;
+    }
+    if (reply->status < 200 || reply->status > 299) {
+      last_error = kInvalidRelease;
+      continue;
+    }
+    auto manifest = parse_manifest(reply->body);
+    if (!manifest) return fail(manifest.error());
+    if (!(manifest->version > *running)) return std::optional<Update>{};
+    auto entry = platform_entry(reply->body, s.platform);
+    if (!entry) return fail(entry.error());
+    return std::optional<Update>(Update{.version = manifest->version.text(),
+                                        .notes = manifest->notes,
+                                        .date = manifest->pub_date,
+                                        .url = entry->url,
+                                        .signature = entry->signature});
+  }
+  return fail(last_error);
+}
+
+std::expected<std::string, std::string> download(const Settings& s, const Update& u, const ChunkFn& on_chunk) {
+  auto reply = https_get(u.url, "application/octet-stream", s.ca_file, on_chunk);
+  if (!reply) return fail(reply.error());
+  if (reply->status < 200 || reply->status > 299)
+    return fail("Download request failed with status: " + std::to_string(reply->status));
+  if (auto ok = verify_minisign(s.pubkey, u.signature, reply->body); !ok) return fail(ok.error());
+  return std::move(reply->body);
+}
+
+std::expected<std::filesystem::path, std::string> install(const Settings& s, const Update& u,
+                                                          const std::string& verified_bytes) {
+  if (s.install_command.empty()) return fail("no package installer is configured");
+  if (!runnable(s.install_command[0]))
+    return fail("could not start " + s.install_command[0] + ": " + std::strerror(ENOENT));
+  // The version was checked as a semantic version, so it is safe in a file name.
+  std::string tmpl = (temp_root(s) / "mavrel-vault-update-XXXXXX").string();
+  if (::mkdtemp(tmpl.data()) == nullptr) return fail(std::string("could not make a folder for the update: ") + std::strerror(errno));
+  const std::filesystem::path package = std::filesystem::path(tmpl) / ("mavrel-vault_" + u.version + "_amd64.deb");
+  if (auto w = write_exclusive(package, verified_bytes); !w)
+    return fail("could not write the update: " + w.error());
+
+  // A shell stays the installer's parent while it runs: this program ends as soon as the
+  // installer has started, and pkexec refuses to run for a parent that is gone.
+  std::vector<std::string> args = {"/bin/sh", "-c", "\"$@\"; exit $?", "sh"};
+  args.insert(args.end(), s.install_command.begin(), s.install_command.end());
+  args.push_back(package.string());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  // Its own session, so the installer outlives this program, which ends once it has started.
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+  pid_t pid = 0;
+  const int rc = ::posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) return fail("could not start " + s.install_command[0] + ": " + std::strerror(rc));
+  return package;
+}
+
+std::expected<std::filesystem::path, std::string> download_and_install(const Settings& s, const Update& u,
+                                                                       const ChunkFn& on_chunk) {
+  auto bytes = download(s, u, on_chunk);
+  if (!bytes) return fail(bytes.error());
+  return install(s, u, *bytes);
+}
+
+}  // namespace mv::updater
