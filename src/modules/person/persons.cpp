@@ -44,8 +44,12 @@ core::Result<std::vector<std::string>> person_folders(const fs::path& root) {
     std::string_view name = e->d_name;
     if (name == "." || name == ".." || name.starts_with('_')) continue;
     if (!core::is_valid_utf8(name)) continue;
-    struct stat st;
-    if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0 || !S_ISDIR(st.st_mode)) continue;
+    // The entry's type when the file system gives it; links and unknown types are looked up.
+    if (e->d_type != DT_DIR) {
+      if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
+      struct stat st;
+      if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0 || !S_ISDIR(st.st_mode)) continue;
+    }
     names.emplace_back(name);
   }
   ::closedir(dir);
