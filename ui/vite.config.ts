@@ -5,11 +5,11 @@ import react from '@vitejs/plugin-react';
 export default defineConfig({
   plugins: [react()],
   build: {
-    // One script bundle and one style sheet: the program's content-security policy lists the
-    // hash of exactly that bundle.
+    // The first view loads one entry script and one style sheet; the editor and its code
+    // languages come as further scripts of the page's own origin when first used.
     modulePreload: { polyfill: false },
     assetsInlineLimit: 0,
-    rollupOptions: { output: { inlineDynamicImports: true } },
+    chunkSizeWarningLimit: 1500,
   },
   test: {
     // Pure functions run in Node; component and hook suites opt into a DOM with a

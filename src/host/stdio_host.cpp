@@ -1,9 +1,11 @@
 #include "host/stdio_host.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -11,6 +13,7 @@
 #include "lib/app.h"
 #include "lib/command_table.h"
 #include "lib/runtime.h"
+#include "modules/llm/service_addresses.h"
 
 namespace mv::host {
 
@@ -62,6 +65,22 @@ class InFlight {
   std::size_t n_ = 0;
 };
 
+// The headless host serves tests and scripts: the base addresses of the outside services may
+// be pointed at fake servers through the environment (the desktop program reads none of these).
+void apply_service_overrides(lib::ManagedState& state) {
+  auto& bases = state.get<llm::ServiceAddresses>();
+  const std::pair<const char*, std::string*> overrides[] = {
+      {"MAVREL_HOST_ANTHROPIC_BASE", &bases.anthropic},
+      {"MAVREL_HOST_GROQ_BASE", &bases.groq},
+      {"MAVREL_HOST_CLOUD_ACCOUNT_BASE", &bases.cloud_account},
+      {"MAVREL_HOST_CLOUD_PROXY_BASE", &bases.cloud_proxy},
+  };
+  for (const auto& [name, base] : overrides) {
+    const char* v = std::getenv(name);
+    if (v != nullptr && *v != '\0') *base = v;
+  }
+}
+
 nlohmann::json reply_line(const nlohmann::json& id, const lib::Answer& a) {
   nlohmann::json line = nlohmann::json::object();
   line["id"] = id;
@@ -83,6 +102,7 @@ int serve_stdio(std::istream& in, std::FILE* out, const lib::CommandTable& table
     line["payload"] = payload;
     writer->write(line);
   });
+  apply_service_overrides(app.state());
 
   std::string text;
   while (std::getline(in, text)) {

@@ -104,12 +104,24 @@ template <class T>
 struct IsResult : std::false_type {};
 template <class T, class E>
 struct IsResult<std::expected<T, E>> : std::is_same<E, core::MavrelError> {};
+// One parameter as the table describes it to tools (the page's command map): its key, its
+// type ("string", "boolean", "u32", "i64", "f64", "json", "map<string,string>", "array<…>" or
+// "class<qualified C++ name>" for a record) and whether it may be absent or null.
+struct ArgSpec {
+  std::string_view key;
+  std::string type;
+  bool optional = false;
+};
 
 struct Command {
   std::string_view name;
   Mode mode = Mode::Task;
   // Decodes the payload, runs the body and forms the answer.
   std::function<Answer(const App&, const Payload&)> invoke;
+  // The parameters in declaration order (those of an argument group in its order).
+  std::vector<ArgSpec> args = {};
+  // The reply's type as ArgSpec spells types, "null" for none, "optional<…>" for a value or null.
+  std::string result = "json";
 };
 
 template <class T>
@@ -220,6 +232,95 @@ struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
+// The qualified name of a type as the compiler spells it ("mv::person::PersonMetadata").
+template <class T>
+std::string_view cpp_type_name() {
+  std::string_view p = __PRETTY_FUNCTION__;
+  std::size_t start = p.find("T = ");
+  if (start == std::string_view::npos) return p;
+  start += 4;
+  std::size_t end = p.find_first_of(";]", start);
+  return p.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+// The type text of ArgSpec for a parameter type (without its std::optional).
+template <class T>
+struct ArgType {
+  static std::string describe() { return "class<" + std::string(cpp_type_name<T>()) + ">"; }
+};
+template <>
+struct ArgType<std::string> {
+  static std::string describe() { return "string"; }
+};
+template <>
+struct ArgType<bool> {
+  static std::string describe() { return "boolean"; }
+};
+template <>
+struct ArgType<std::uint32_t> {
+  static std::string describe() { return "u32"; }
+};
+template <>
+struct ArgType<std::int64_t> {
+  static std::string describe() { return "i64"; }
+};
+template <>
+struct ArgType<double> {
+  static std::string describe() { return "f64"; }
+};
+template <>
+struct ArgType<nlohmann::json> {
+  static std::string describe() { return "json"; }
+};
+template <>
+struct ArgType<std::map<std::string, std::string>> {
+  static std::string describe() { return "map<string,string>"; }
+};
+template <class T>
+struct ArgType<std::vector<T>> {
+  static std::string describe() { return "array<" + ArgType<T>::describe() + ">"; }
+};
+
+template <class T>
+ArgSpec arg_spec(std::string_view key) {
+  if constexpr (IsOptional<T>::value)
+    return ArgSpec{key, ArgType<typename T::value_type>::describe(), true};
+  else
+    return ArgSpec{key, ArgType<T>::describe(), false};
+}
+
+// The type text of a reply: ArgSpec's texts, "null" for a body without a result, "optional<…>"
+// for a value or null, "map<string,…>" for a map of values.
+template <class T>
+struct ResultType {
+  static std::string describe() { return ArgType<T>::describe(); }
+};
+template <>
+struct ResultType<void> {
+  static std::string describe() { return "null"; }
+};
+template <>
+struct ResultType<nlohmann::ordered_json> {
+  static std::string describe() { return "json"; }
+};
+template <>
+struct ResultType<std::uint64_t> {
+  static std::string describe() { return "u64"; }
+};
+template <class T>
+struct ResultType<std::optional<T>> {
+  static std::string describe() { return "optional<" + ResultType<T>::describe() + ">"; }
+};
+template <class T>
+struct ResultType<std::vector<T>> {
+  static std::string describe() { return "array<" + ResultType<T>::describe() + ">"; }
+};
+template <class T>
+  requires(!std::is_same_v<T, std::string>)
+struct ResultType<std::map<std::string, T>> {
+  static std::string describe() { return "map<string," + ResultType<T>::describe() + ">"; }
+};
+
 namespace detail {
 
 std::string argument_error(std::string_view command, std::string_view key, const std::string& reason);
@@ -275,6 +376,22 @@ std::expected<S, std::string> decode_param(std::string_view command, const ArgGr
   return out;
 }
 
+template <class T>
+void add_specs(std::vector<ArgSpec>& out, const Arg<T>& a) {
+  out.push_back(arg_spec<T>(a.key));
+}
+template <class S, class... M>
+void add_specs(std::vector<ArgSpec>& out, const ArgGroup<S, M...>& g) {
+  std::apply([&](const auto&... m) { (out.push_back(arg_spec<std::remove_cvref_t<decltype(S{}.*(m.ptr))>>(m.key)), ...); },
+             g.members);
+}
+template <class... P>
+std::vector<ArgSpec> arg_specs(const P&... params) {
+  std::vector<ArgSpec> out;
+  (add_specs(out, params), ...);
+  return out;
+}
+
 }  // namespace detail
 
 template <class F, class... P>
@@ -297,7 +414,8 @@ Command command(std::string_view name, Mode mode, F body, P... params) {
                      if (!ok) return Answer{false, nlohmann::json(error)};
                      return detail::answer_of(to_reply(std::invoke(body, app, std::move(*std::get<I>(values))...)));
                    }(std::index_sequence_for<P...>{});
-                 }};
+                 },
+                 detail::arg_specs(params...), ResultType<typename R::value_type>::describe()};
 }
 
 }  // namespace mv::lib

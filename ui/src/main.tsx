@@ -6,6 +6,13 @@ import { installPageScripts } from './shell/page_scripts';
 
 installPageScripts();
 
+// The window itself never scrolls, only the panes inside it.
+function keepWindowAtTopLeft() {
+  if (window.scrollX !== 0 || window.scrollY !== 0) window.scrollTo(0, 0);
+}
+keepWindowAtTopLeft();
+window.addEventListener('scroll', keepWindowAtTopLeft, { passive: true });
+
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
     <App />

@@ -1,0 +1,85 @@
+import { useEffect, useRef, useState } from 'react';
+import { Loader2 } from 'lucide-react';
+import { appendTodoToFile } from '../commands';
+import { DialogFrame } from './DialogFrame';
+
+export interface AddTodoDialogProps {
+  isOpen: boolean;
+  vaultPath?: string;
+  patientFolderName?: string;
+  source?: string;
+  onClose: () => void;
+  onAdded: () => void;
+}
+
+// Writes one open to-do into the person's to-do file without leaving the form.
+export function AddTodoDialog({ isOpen, vaultPath, patientFolderName, source, onClose, onAdded }: AddTodoDialogProps) {
+  const [text, setText] = useState('');
+  const [busy, setBusy] = useState(false);
+  const input = useRef<HTMLInputElement | null>(null);
+
+  useEffect(() => {
+    if (!isOpen) return;
+    setText('');
+    setBusy(false);
+    input.current?.focus();
+  }, [isOpen]);
+
+  if (!isOpen) return null;
+  const canSubmit = text.trim() !== '' && !!patientFolderName && !busy;
+
+  const submit = async () => {
+    if (!canSubmit || !patientFolderName) return;
+    setBusy(true);
+    try {
+      await appendTodoToFile({ patientName: patientFolderName, text: text.trim(), source: source ?? null, vaultPath: vaultPath ?? null });
+    } catch (e) {
+      console.warn('Failed to append to-do to todo.md:', e);
+      setBusy(false);
+      return;
+    }
+    onAdded();
+    onClose();
+  };
+
+  return (
+    <DialogFrame
+      title="Add to-do"
+      onClose={onClose}
+      footer={
+        <>
+          <button type="button" onClick={onClose} className="rounded border px-3 py-1.5 text-sm">
+            Cancel
+          </button>
+          <button
+            type="button"
+            disabled={!canSubmit}
+            onClick={() => void submit()}
+            className="inline-flex items-center gap-1 rounded bg-blue-600 px-3 py-1.5 text-sm text-white disabled:opacity-50"
+          >
+            {busy && <Loader2 className="h-3.5 w-3.5 animate-spin" />}
+            Add to todo.md
+          </button>
+        </>
+      }
+    >
+      <input
+        ref={input}
+        type="text"
+        value={text}
+        onChange={(e) => setText(e.target.value)}
+        onKeyDown={(e) => {
+          if (e.key === 'Enter') {
+            e.preventDefault();
+            void submit();
+          }
+        }}
+        placeholder="e.g. Request prior records from GP; book follow-up in 2 weeks"
+        className="w-full rounded border px-2 py-1.5 text-sm"
+      />
+      {!patientFolderName && (
+        <p className="text-xs text-amber-700">Enter the person name + date of birth first — there's nowhere to save the to-do yet.</p>
+      )}
+    </DialogFrame>
+  );
+}

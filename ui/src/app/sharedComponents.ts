@@ -1,0 +1,2 @@
+// The shared components this folder mounts.
+export { AudioDropZone, FrontmatterEditor, MarkdownEditor, OcrButton, RecorderPanel, SearchableSelect } from '../components';

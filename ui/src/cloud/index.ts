@@ -1,0 +1,12 @@
+export { CreditBadge, creditBadgeState } from './CreditBadge';
+export type { CreditBadgeProps, CreditBadgeState } from './CreditBadge';
+export { CloudCreditDialogs } from './CloudCreditDialogs';
+export type { CloudCreditDialogsProps } from './CloudCreditDialogs';
+export { LowCreditBanner } from './LowCreditBanner';
+export { BuyCreditDialog } from './BuyCreditDialog';
+export { OutOfCreditDialog } from './OutOfCreditDialog';
+export { TopUpPackPicker } from './TopUpPackPicker';
+export { CloudAccountPanel } from './CloudAccountPanel';
+export { formatCredit } from './formatCredit';
+export { copyText } from './copyText';
+export type { CloudCreditState, CreditStatus, TopUpStatus } from './creditTypes';

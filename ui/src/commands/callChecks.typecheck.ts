@@ -1,0 +1,26 @@
+// Checked by tsc only (never run): calls that the command map must refuse. Each line below
+// the marker has to be a type error; if one compiles, tsc fails on the unused marker.
+import { getPatientMetadata, getVaultIndex, saveReport, setMedicationList } from './index';
+
+const report = { title: 'Intake', content: '', reportType: 'intake', patientName: 'Anna Berg', episodeName: 'Episode_1' };
+
+export async function refusedCalls(): Promise<void> {
+  // @ts-expect-error a misspelt argument key
+  await saveReport({ ...report, patientNaam: 'Anna Berg' });
+
+  // @ts-expect-error an argument of the wrong type
+  await saveReport({ ...report, title: 42 });
+
+  // @ts-expect-error a required argument left out
+  await getPatientMetadata({ vaultPath: null });
+
+  const person = await getPatientMetadata({ patient: 'Anna Berg' });
+  // @ts-expect-error a result member that does not exist
+  void person.date_of_brith;
+
+  // @ts-expect-error a key of another command
+  await getVaultIndex({ patient: 'Anna Berg' });
+
+  // @ts-expect-error a record member of the wrong type inside an argument
+  await setMedicationList({ patient: 'A', specialty: 'S', episode: 'E', confirmedAt: '', medications: [{ id: 1, name: 'x' }] });
+}

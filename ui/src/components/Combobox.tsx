@@ -1,0 +1,164 @@
+import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { ChevronDown } from 'lucide-react';
+import { cn } from '../foundation/cn';
+import { orderComboboxOptions } from './comboboxOrder';
+
+export interface ComboboxProps {
+  name: string;
+  value: string;
+  options: readonly string[];
+  // Called with the typed text on every keystroke and with an option when one is chosen.
+  onChange: (text: string) => void;
+  placeholder?: string;
+  disabled?: boolean;
+  // Shown in the list when no option matches the typed text.
+  emptyMessage?: string;
+  className?: string;
+  autoFocus?: boolean;
+}
+
+// A text input with a list of suggestions; free text is a valid value too.
+export function Combobox({
+  name,
+  value,
+  options,
+  onChange,
+  placeholder,
+  disabled = false,
+  emptyMessage,
+  className,
+  autoFocus,
+}: ComboboxProps) {
+  const [open, setOpen] = useState(false);
+  const [active, setActive] = useState(-1);
+  const rootRef = useRef<HTMLDivElement>(null);
+  const listId = useId();
+  const shown = useMemo(() => orderComboboxOptions(options, value), [options, value]);
+  const inputRef = useRef<HTMLInputElement>(null);
+  const [listStyle, setListStyle] = useState<CSSProperties>({});
+
+  // The list is placed fixed under the input, so that a scrolling dialog body does not cut it.
+  const place = () => {
+    const r = inputRef.current?.getBoundingClientRect();
+    if (!r) return;
+    const below = window.innerHeight - r.bottom;
+    const up = below < 200 && r.top > below;
+    setListStyle({
+      position: 'fixed',
+      left: r.left,
+      width: r.width,
+      ...(up ? { bottom: window.innerHeight - r.top + 4 } : { top: r.bottom + 4 }),
+      maxHeight: Math.max(120, Math.min(240, (up ? r.top : below) - 12)),
+    });
+  };
+  useLayoutEffect(() => {
+    if (open) place();
+  }, [open]);
+
+  useEffect(() => {
+    if (!open) return;
+    const onDown = (e: MouseEvent) => {
+      if (rootRef.current && e.target instanceof Node && !rootRef.current.contains(e.target)) setOpen(false);
+    };
+    const onMove = () => place();
+    document.addEventListener('mousedown', onDown);
+    window.addEventListener('resize', onMove);
+    document.addEventListener('scroll', onMove, true);
+    return () => {
+      document.removeEventListener('mousedown', onDown);
+      window.removeEventListener('resize', onMove);
+      document.removeEventListener('scroll', onMove, true);
+    };
+  }, [open]);
+
+  useEffect(() => setActive(-1), [value]);
+
+  const choose = (option: string) => {
+    onChange(option);
+    setOpen(false);
+  };
+
+  return (
+    <div ref={rootRef} className={cn('relative', className)}>
+      <div className="relative">
+        <input
+          ref={inputRef}
+          type="text"
+          name={name}
+          role="combobox"
+          aria-expanded={open}
+          aria-controls={listId}
+          aria-autocomplete="list"
+          autoComplete="off"
+          autoFocus={autoFocus}
+          value={value}
+          placeholder={placeholder}
+          disabled={disabled}
+          onChange={(e) => {
+            onChange(e.target.value);
+            setOpen(true);
+          }}
+          onFocus={() => setOpen(true)}
+          onKeyDown={(e) => {
+            if (e.key === 'ArrowDown') {
+              e.preventDefault();
+              setOpen(true);
+              setActive((i) => Math.min(i + 1, shown.length - 1));
+            } else if (e.key === 'ArrowUp') {
+              e.preventDefault();
+              setActive((i) => Math.max(i - 1, 0));
+            } else if (e.key === 'Enter' && open && active >= 0 && active < shown.length) {
+              e.preventDefault();
+              choose(shown[active]);
+            } else if (e.key === 'Escape' && open) {
+              // The list closes first; a second Escape reaches the surrounding dialog.
+              e.preventDefault();
+              e.stopPropagation();
+              setOpen(false);
+            } else if (e.key === 'Tab') {
+              setOpen(false);
+            }
+          }}
+          className="w-full rounded-md border border-slate-300 bg-white py-1.5 pl-2.5 pr-8 text-sm focus:border-blue-500 focus:outline-none focus:ring-1 focus:ring-blue-500 disabled:bg-slate-100 disabled:text-slate-400"
+        />
+        <button
+          type="button"
+          tabIndex={-1}
+          aria-label="Show options"
+          disabled={disabled}
+          onMouseDown={(e) => e.preventDefault()}
+          onClick={() => setOpen((o) => !o)}
+          className="absolute inset-y-0 right-0 flex w-8 items-center justify-center text-slate-400 hover:text-slate-600"
+        >
+          <ChevronDown className="h-4 w-4" />
+        </button>
+      </div>
+      {open && !disabled && (shown.length > 0 || emptyMessage) && (
+        <ul
+          id={listId}
+          role="listbox"
+          style={listStyle}
+          className="z-[450] overflow-auto rounded-md border border-slate-200 bg-white py-1 text-sm shadow-lg"
+        >
+          {shown.length === 0 ? (
+            <li className="px-3 py-1.5 italic text-slate-400">{emptyMessage}</li>
+          ) : (
+            shown.map((o, i) => (
+              <li
+                key={o}
+                role="option"
+                aria-selected={i === active}
+                onMouseDown={(e) => e.preventDefault()}
+                onClick={() => choose(o)}
+                onMouseEnter={() => setActive(i)}
+                className={cn('cursor-pointer px-3 py-1.5', i === active ? 'bg-blue-50 text-blue-900' : 'text-slate-700')}
+              >
+                {o}
+              </li>
+            ))
+          )}
+        </ul>
+      )}
+    </div>
+  );
+}

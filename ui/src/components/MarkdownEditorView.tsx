@@ -1,0 +1,319 @@
+import { useEffect, useRef, useState } from 'react';
+import { ArrowUp, Maximize2, Minimize2 } from 'lucide-react';
+import { Annotation, Compartment, EditorState, type Extension } from '@codemirror/state';
+import {
+  EditorView,
+  drawSelection,
+  dropCursor,
+  highlightActiveLineGutter,
+  keymap,
+  lineNumbers as lineNumbersExt,
+  placeholder as placeholderExt,
+  tooltips,
+} from '@codemirror/view';
+import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
+import { foldGutter as foldGutterExt, foldKeymap, indentOnInput } from '@codemirror/language';
+import { searchKeymap } from '@codemirror/search';
+import { markdown, markdownLanguage } from '@codemirror/lang-markdown';
+import { yamlFrontmatter } from '@codemirror/lang-yaml';
+import type { LanguageDescription } from '@codemirror/language';
+import { cn } from '../foundation/cn';
+import { deleteGutter } from './deleteGutter';
+import { collectHeadings, type OutlineHeading } from './headingOutline';
+import { MarkdownOutline } from './MarkdownOutline';
+import type { MarkdownEditorProps } from './markdownEditorProps';
+import { cssSize, markdownLook, sizeTheme } from './markdownTheme';
+import { ensurePortalRoot } from './portalRoot';
+
+// Marks the transactions that carry a text set from outside, which are not reported back.
+const fromOutside = Annotation.define<boolean>();
+
+// The languages of fenced code blocks are loaded on first use; the list itself only once.
+let codeLanguages: Promise<readonly LanguageDescription[]> | null = null;
+function loadCodeLanguages(): Promise<readonly LanguageDescription[]> {
+  codeLanguages ??= import('@codemirror/language-data').then((m) => m.languages);
+  return codeLanguages;
+}
+
+function markdownSupport(frontmatter: boolean, languages?: readonly LanguageDescription[]): Extension {
+  const md = markdown({ base: markdownLanguage, codeLanguages: languages ? [...languages] : undefined });
+  return frontmatter ? yamlFrontmatter({ content: md }) : md;
+}
+
+function sameOutline(a: readonly OutlineHeading[], b: readonly OutlineHeading[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) {
+    if (a[i].line !== b[i].line || a[i].level !== b[i].level || a[i].text !== b[i].text) return false;
+  }
+  return true;
+}
+
+// The smallest change turning `from` into `to`, so that the cursor stays where it was.
+function minimalChange(from: string, to: string): { from: number; to: number; insert: string } {
+  let start = 0;
+  const max = Math.min(from.length, to.length);
+  while (start < max && from.charCodeAt(start) === to.charCodeAt(start)) start++;
+  let endA = from.length;
+  let endB = to.length;
+  while (endA > start && endB > start && from.charCodeAt(endA - 1) === to.charCodeAt(endB - 1)) {
+    endA--;
+    endB--;
+  }
+  return { from: start, to: endA, insert: to.slice(start, endB) };
+}
+
+// The Markdown editor on CodeMirror. Loaded on demand through MarkdownEditor.
+export function MarkdownEditorView({
+  value,
+  onChange,
+  height,
+  minHeight,
+  maxHeight,
+  placeholder,
+  readOnly = false,
+  editable = true,
+  autoFocus = false,
+  lineNumbers = false,
+  foldGutter = false,
+  extraExtensions,
+  className,
+  showOutline = false,
+  showBackToTop = false,
+  reading = false,
+  allowFullscreen = true,
+  variant = 'default',
+  showDeleteGutter = false,
+  onLineDeleted,
+  onBlur,
+  ariaLabel,
+  frontmatter = false,
+}: MarkdownEditorProps) {
+  const hostRef = useRef<HTMLDivElement>(null);
+  const viewRef = useRef<EditorView | null>(null);
+  const lastText = useRef(value);
+  const callbacks = useRef({ onChange, onLineDeleted, onBlur });
+  callbacks.current = { onChange, onLineDeleted, onBlur };
+  const [compartments] = useState(() => ({
+    language: new Compartment(),
+    editable: new Compartment(),
+    lineNumbers: new Compartment(),
+    fold: new Compartment(),
+    del: new Compartment(),
+    placeholder: new Compartment(),
+    look: new Compartment(),
+    size: new Compartment(),
+    extra: new Compartment(),
+    label: new Compartment(),
+  }));
+  const [fullscreen, setFullscreen] = useState(false);
+  const [headings, setHeadings] = useState<OutlineHeading[]>(() => (showOutline ? collectHeadings(value) : []));
+  const [scrolled, setScrolled] = useState(false);
+  const outlineTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const wantOutline = useRef(showOutline);
+  wantOutline.current = showOutline;
+
+  const ro = readOnly || !editable;
+  const sizing = fullscreen ? sizeTheme('100%') : height !== undefined ? sizeTheme('100%') : sizeTheme(undefined, minHeight, maxHeight);
+
+  const refreshOutline = (view: EditorView, delay: number) => {
+    if (!wantOutline.current) return;
+    if (outlineTimer.current) clearTimeout(outlineTimer.current);
+    outlineTimer.current = setTimeout(() => {
+      outlineTimer.current = null;
+      const next = collectHeadings(view.state.doc.toString());
+      // Typing inside a paragraph moves the headings' positions but not their lines: the list
+      // is only replaced when what it shows changed.
+      setHeadings((prev) => (sameOutline(prev, next) ? prev : next));
+    }, delay);
+  };
+
+  // Created once; every later change of the properties goes through a compartment.
+  useEffect(() => {
+    const host = hostRef.current;
+    if (!host) return;
+    const c = compartments;
+    const extensions: Extension[] = [
+      c.language.of(markdownSupport(frontmatter)),
+      history(),
+      drawSelection(),
+      dropCursor(),
+      indentOnInput(),
+      EditorView.lineWrapping,
+      keymap.of([...defaultKeymap, ...historyKeymap, ...searchKeymap, ...foldKeymap]),
+      tooltips({ parent: ensurePortalRoot(), position: 'fixed' }),
+      c.editable.of([EditorState.readOnly.of(ro), EditorView.editable.of(!ro)]),
+      c.lineNumbers.of(lineNumbers ? [lineNumbersExt(), highlightActiveLineGutter()] : []),
+      c.fold.of(foldGutter ? foldGutterExt() : []),
+      c.del.of(showDeleteGutter ? deleteGutter((kind) => callbacks.current.onLineDeleted?.(kind)) : []),
+      c.placeholder.of(placeholder ? placeholderExt(placeholder) : []),
+      c.look.of(markdownLook(reading)),
+      c.size.of(sizing),
+      c.extra.of(extraExtensions ? [...extraExtensions] : []),
+      c.label.of(ariaLabel ? EditorView.contentAttributes.of({ 'aria-label': ariaLabel }) : []),
+      EditorView.updateListener.of((update) => {
+        if (!update.docChanged) return;
+        refreshOutline(update.view, 200);
+        if (update.transactions.some((tr) => tr.annotation(fromOutside))) return;
+        const text = update.state.doc.toString();
+        lastText.current = text;
+        callbacks.current.onChange?.(text);
+      }),
+      EditorView.domEventHandlers({
+        blur: () => {
+          callbacks.current.onBlur?.();
+          return false;
+        },
+      }),
+    ];
+    const view = new EditorView({ state: EditorState.create({ doc: value, extensions }), parent: host });
+    viewRef.current = view;
+    lastText.current = value;
+    const onScroll = () => setScrolled(view.scrollDOM.scrollTop > 200);
+    view.scrollDOM.addEventListener('scroll', onScroll, { passive: true });
+    if (autoFocus) view.focus();
+    let alive = true;
+    void loadCodeLanguages().then((languages) => {
+      if (!alive) return;
+      view.dispatch({
+        effects: c.language.reconfigure(markdownSupport(frontmatter, languages)),
+      });
+    });
+    return () => {
+      alive = false;
+      if (outlineTimer.current) clearTimeout(outlineTimer.current);
+      view.scrollDOM.removeEventListener('scroll', onScroll);
+      view.destroy();
+      viewRef.current = null;
+    };
+    // The view is created once; the effects below keep it in step with the properties.
+  }, []);
+
+  // A text given from outside replaces the editor's text unless it is the one it reported.
+  useEffect(() => {
+    const view = viewRef.current;
+    if (!view || value === lastText.current) return;
+    const current = view.state.doc.toString();
+    lastText.current = value;
+    if (current === value) return;
+    const change = minimalChange(current, value);
+    const head = Math.min(view.state.selection.main.head, value.length);
+    view.dispatch({
+      changes: change,
+      selection: change.to <= head || change.from >= head ? undefined : { anchor: Math.min(change.from + change.insert.length, value.length) },
+      annotations: fromOutside.of(true),
+    });
+  }, [value]);
+
+  const reconfigure = (compartment: Compartment, ext: Extension) => {
+    viewRef.current?.dispatch({ effects: compartment.reconfigure(ext) });
+  };
+  useEffect(() => reconfigure(compartments.editable, [EditorState.readOnly.of(ro), EditorView.editable.of(!ro)]), [ro]);
+  useEffect(
+    () => reconfigure(compartments.lineNumbers, lineNumbers ? [lineNumbersExt(), highlightActiveLineGutter()] : []),
+    [lineNumbers],
+  );
+  useEffect(() => reconfigure(compartments.fold, foldGutter ? foldGutterExt() : []), [foldGutter]);
+  useEffect(
+    () =>
+      reconfigure(
+        compartments.del,
+        showDeleteGutter ? deleteGutter((kind) => callbacks.current.onLineDeleted?.(kind)) : [],
+      ),
+    [showDeleteGutter],
+  );
+  useEffect(() => reconfigure(compartments.placeholder, placeholder ? placeholderExt(placeholder) : []), [placeholder]);
+  useEffect(() => reconfigure(compartments.look, markdownLook(reading)), [reading]);
+  useEffect(
+    () => reconfigure(compartments.size, sizing),
+    [fullscreen, cssSize(height), cssSize(minHeight), cssSize(maxHeight)],
+  );
+  // Extensions are compared one by one, so that a new array holding the same ones changes nothing.
+  const extraRef = useRef(extraExtensions);
+  useEffect(() => {
+    const before = extraRef.current ?? [];
+    const now = extraExtensions ?? [];
+    extraRef.current = extraExtensions;
+    if (before.length === now.length && before.every((e, i) => e === now[i])) return;
+    reconfigure(compartments.extra, [...now]);
+  }, [extraExtensions]);
+  useEffect(
+    () => reconfigure(compartments.label, ariaLabel ? EditorView.contentAttributes.of({ 'aria-label': ariaLabel }) : []),
+    [ariaLabel],
+  );
+  useEffect(() => {
+    const view = viewRef.current;
+    if (showOutline && view) setHeadings(collectHeadings(view.state.doc.toString()));
+  }, [showOutline]);
+
+  const goTo = (h: OutlineHeading) => {
+    const view = viewRef.current;
+    if (!view) return;
+    const doc = view.state.doc;
+    const pos = h.line <= doc.lines ? doc.line(h.line).from : doc.length;
+    view.dispatch({ selection: { anchor: pos }, effects: EditorView.scrollIntoView(pos, { y: 'start' }) });
+    view.focus();
+  };
+
+  const toTop = () => {
+    const view = viewRef.current;
+    if (!view) return;
+    view.scrollDOM.scrollTo({ top: 0 });
+    setScrolled(false);
+  };
+
+  const fixedHeight = !fullscreen && height !== undefined ? cssSize(height) : undefined;
+  return (
+    <div
+      data-markdown-editor=""
+      data-fullscreen={fullscreen ? 'true' : undefined}
+      style={fixedHeight !== undefined ? { height: fixedHeight } : undefined}
+      onKeyDown={(e) => {
+        if (fullscreen && e.key === 'Escape' && !e.defaultPrevented) {
+          e.preventDefault();
+          setFullscreen(false);
+        }
+      }}
+      className={cn(
+        'relative flex min-h-0 overflow-hidden',
+        variant === 'default' ? 'rounded-md border border-slate-300 bg-white' : 'bg-transparent',
+        ro && variant === 'default' && 'bg-slate-50',
+        className,
+        fullscreen && 'fixed inset-0 z-[300] h-auto rounded-none border-0 bg-white p-4',
+      )}
+    >
+      <div ref={hostRef} className="relative min-h-0 min-w-0 flex-1 [&_.cm-editor]:h-full" />
+      {showOutline && headings.length > 0 && <MarkdownOutline headings={headings} onSelect={goTo} />}
+      {allowFullscreen && (
+        <button
+          type="button"
+          title={fullscreen ? 'Exit fullscreen' : 'Fullscreen'}
+          aria-label={fullscreen ? 'Exit fullscreen' : 'Fullscreen'}
+          onClick={() => {
+            setFullscreen((f) => !f);
+            requestAnimationFrame(() => viewRef.current?.focus());
+          }}
+          className={cn(
+            'absolute top-1.5 z-10 rounded bg-white/80 p-1 text-slate-400 hover:bg-slate-100 hover:text-slate-700',
+            showOutline && headings.length > 0 ? 'right-[12.5rem]' : 'right-1.5',
+          )}
+        >
+          {fullscreen ? <Minimize2 className="h-3.5 w-3.5" /> : <Maximize2 className="h-3.5 w-3.5" />}
+        </button>
+      )}
+      {showBackToTop && scrolled && (
+        <button
+          type="button"
+          title="Back to top"
+          aria-label="Back to top"
+          onClick={toTop}
+          className={cn(
+            'absolute bottom-3 z-10 rounded-full border border-slate-200 bg-white p-1.5 text-slate-500 shadow hover:text-slate-800',
+            showOutline && headings.length > 0 ? 'right-[13rem]' : 'right-4',
+          )}
+        >
+          <ArrowUp className="h-4 w-4" />
+        </button>
+      )}
+    </div>
+  );
+}

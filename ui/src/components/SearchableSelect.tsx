@@ -1,0 +1,248 @@
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent } from 'react';
+import { Check, ChevronDown, Search, Star } from 'lucide-react';
+import { cn } from '../foundation/cn';
+import { SEARCH_BOX_FROM, arrangeSelectOptions, filterSelectOptions, type SelectOption } from './selectOptions';
+
+export interface SearchableSelectProps {
+  options: readonly SelectOption[];
+  value: string;
+  onChange: (value: string) => void;
+  placeholder?: string;
+  className?: string;
+  disabled?: boolean;
+  // Shows the placeholder again after each choice (for "add …" pickers).
+  resetAfterSelect?: boolean;
+  // Values marked with a filled star; with `onToggleStar` every option has a star toggle.
+  starredValues?: readonly string[];
+  onToggleStar?: (value: string) => void;
+  // Sort the options (default); off keeps the given order.
+  sortOptions?: boolean;
+  id?: string;
+  ariaLabel?: string;
+}
+
+// A button that opens a list of options with group headings and, from six options on, a
+// search box over the labels.
+export function SearchableSelect({
+  options,
+  value,
+  onChange,
+  placeholder = '— Select —',
+  className,
+  disabled = false,
+  resetAfterSelect = false,
+  starredValues,
+  onToggleStar,
+  sortOptions = true,
+  id,
+  ariaLabel,
+}: SearchableSelectProps) {
+  const [open, setOpen] = useState(false);
+  const [query, setQuery] = useState('');
+  const [active, setActive] = useState(-1);
+  const [popupStyle, setPopupStyle] = useState<CSSProperties>({});
+  const rootRef = useRef<HTMLDivElement>(null);
+  const buttonRef = useRef<HTMLButtonElement>(null);
+  const searchRef = useRef<HTMLInputElement>(null);
+  const listRef = useRef<HTMLDivElement>(null);
+
+  const withSearch = options.length >= SEARCH_BOX_FROM;
+  const groups = useMemo(
+    () => arrangeSelectOptions(filterSelectOptions(options, withSearch ? query : ''), sortOptions),
+    [options, query, withSearch, sortOptions],
+  );
+  const flat = useMemo(() => groups.flatMap((g) => g.options.map((o) => ({ o, group: g.group }))), [groups]);
+  const starred = useMemo(() => new Set(starredValues ?? []), [starredValues]);
+  const selected = resetAfterSelect ? undefined : options.find((o) => o.value === value);
+
+  const place = () => {
+    const b = buttonRef.current?.getBoundingClientRect();
+    if (!b) return;
+    const below = window.innerHeight - b.bottom;
+    const up = below < 240 && b.top > below;
+    setPopupStyle({
+      position: 'fixed',
+      left: b.left,
+      width: Math.max(b.width, 220),
+      ...(up ? { bottom: window.innerHeight - b.top + 4 } : { top: b.bottom + 4 }),
+      maxHeight: Math.max(160, Math.min(320, (up ? b.top : below) - 12)),
+    });
+  };
+
+  useLayoutEffect(() => {
+    if (open) place();
+  }, [open]);
+
+  useEffect(() => {
+    if (!open) return;
+    const onDown = (e: MouseEvent) => {
+      if (rootRef.current && e.target instanceof Node && !rootRef.current.contains(e.target)) setOpen(false);
+    };
+    const onMove = () => place();
+    document.addEventListener('mousedown', onDown);
+    window.addEventListener('resize', onMove);
+    document.addEventListener('scroll', onMove, true);
+    (withSearch ? searchRef.current : listRef.current)?.focus();
+    return () => {
+      document.removeEventListener('mousedown', onDown);
+      window.removeEventListener('resize', onMove);
+      document.removeEventListener('scroll', onMove, true);
+    };
+  }, [open, withSearch]);
+
+  useEffect(() => {
+    if (!open) return;
+    setActive(flat.findIndex(({ o }) => o.value === value && !o.disabled));
+  }, [open, query]);
+
+  const close = (refocus: boolean) => {
+    setOpen(false);
+    setQuery('');
+    if (refocus) buttonRef.current?.focus();
+  };
+
+  const choose = (o: SelectOption) => {
+    if (o.disabled) return;
+    onChange(o.value);
+    close(true);
+  };
+
+  const step = (dir: 1 | -1) => {
+    if (flat.length === 0) return;
+    let i = active;
+    for (let n = 0; n < flat.length; n++) {
+      i = (i + dir + flat.length) % flat.length;
+      if (!flat[i].o.disabled) break;
+    }
+    setActive(i);
+    listRef.current?.querySelector(`[data-index="${i}"]`)?.scrollIntoView?.({ block: 'nearest' });
+  };
+
+  const onKeyDown = (e: KeyboardEvent) => {
+    if (e.key === 'ArrowDown') {
+      e.preventDefault();
+      step(1);
+    } else if (e.key === 'ArrowUp') {
+      e.preventDefault();
+      step(-1);
+    } else if (e.key === 'Enter') {
+      e.preventDefault();
+      const item = flat[active];
+      if (item) choose(item.o);
+    } else if (e.key === 'Escape') {
+      e.preventDefault();
+      e.stopPropagation();
+      e.nativeEvent.stopImmediatePropagation();
+      close(true);
+    } else if (e.key === 'Tab') {
+      close(false);
+    }
+  };
+
+  let index = -1;
+  return (
+    <div ref={rootRef} className={cn('relative', className)}>
+      <button
+        ref={buttonRef}
+        id={id}
+        type="button"
+        aria-haspopup="listbox"
+        aria-expanded={open}
+        aria-label={ariaLabel}
+        disabled={disabled}
+        onClick={() => (open ? close(false) : setOpen(true))}
+        onKeyDown={(e) => {
+          if (!open && (e.key === 'ArrowDown' || e.key === 'ArrowUp')) {
+            e.preventDefault();
+            setOpen(true);
+          }
+        }}
+        className="flex w-full items-center gap-2 rounded-md border border-slate-300 bg-white px-2.5 py-1.5 text-left text-sm hover:border-slate-400 focus:border-blue-500 focus:outline-none focus:ring-1 focus:ring-blue-500 disabled:cursor-not-allowed disabled:bg-slate-100 disabled:text-slate-400"
+      >
+        <span className={cn('min-w-0 flex-1 truncate', !selected && 'text-slate-400')}>
+          {selected ? selected.label : placeholder}
+        </span>
+        <ChevronDown className="h-4 w-4 shrink-0 text-slate-400" />
+      </button>
+      {open && (
+        <div
+          style={popupStyle}
+          className="z-[450] flex flex-col overflow-hidden rounded-md border border-slate-200 bg-white text-sm shadow-lg"
+          onKeyDown={onKeyDown}
+        >
+          {withSearch && (
+            <div className="flex items-center gap-1.5 border-b border-slate-100 px-2 py-1.5">
+              <Search className="h-3.5 w-3.5 shrink-0 text-slate-400" />
+              <input
+                ref={searchRef}
+                type="text"
+                role="searchbox"
+                aria-label="Search options"
+                placeholder="Search…"
+                value={query}
+                onChange={(e) => setQuery(e.target.value)}
+                className="w-full bg-transparent text-sm focus:outline-none"
+              />
+            </div>
+          )}
+          <div ref={listRef} role="listbox" tabIndex={-1} className="min-h-0 flex-1 overflow-auto py-1 focus:outline-none">
+            {flat.length === 0 && <div className="px-3 py-1.5 italic text-slate-400">No matches</div>}
+            {groups.map((g) => (
+              <div key={`g:${g.group}`} role="group" aria-label={g.group || undefined}>
+                {g.group && (
+                  <div className="px-3 pb-0.5 pt-1.5 text-[11px] font-semibold uppercase tracking-wide text-slate-400">
+                    {g.group}
+                  </div>
+                )}
+                {g.options.map((o) => {
+                  index += 1;
+                  const i = index;
+                  const isStarred = starred.has(o.value);
+                  return (
+                    <div
+                      key={`${g.group}\u0000${o.value}`}
+                      role="option"
+                      data-index={i}
+                      aria-selected={o.value === value}
+                      aria-disabled={o.disabled || undefined}
+                      onMouseEnter={() => !o.disabled && setActive(i)}
+                      onClick={() => choose(o)}
+                      className={cn(
+                        'flex items-center gap-2 px-3 py-1.5',
+                        o.disabled ? 'cursor-not-allowed text-slate-300' : 'cursor-pointer text-slate-700',
+                        i === active && !o.disabled && 'bg-blue-50 text-blue-900',
+                      )}
+                    >
+                      <span className="min-w-0 flex-1 truncate">{o.label}</span>
+                      {o.value === value && !resetAfterSelect && <Check className="h-3.5 w-3.5 shrink-0 text-blue-600" />}
+                      {onToggleStar ? (
+                        <button
+                          type="button"
+                          tabIndex={-1}
+                          aria-label={isStarred ? `Unstar ${o.label}` : `Star ${o.label}`}
+                          aria-pressed={isStarred}
+                          title={isStarred ? 'Unstar' : 'Star as favourite'}
+                          onClick={(e) => {
+                            e.stopPropagation();
+                            onToggleStar(o.value);
+                          }}
+                          className="shrink-0 rounded p-0.5 hover:bg-slate-100"
+                        >
+                          <Star className={cn('h-3.5 w-3.5', isStarred ? 'fill-amber-400 text-amber-500' : 'text-slate-300')} />
+                        </button>
+                      ) : (
+                        isStarred && (
+                          <Star aria-label="Starred" className="h-3.5 w-3.5 shrink-0 fill-amber-400 text-amber-500" />
+                        )
+                      )}
+                    </div>
+                  );
+                })}
+              </div>
+            ))}
+          </div>
+        </div>
+      )}
+    </div>
+  );
+}

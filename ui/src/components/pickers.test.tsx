@@ -1,0 +1,162 @@
+// @vitest-environment happy-dom
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, render, screen, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { useState } from 'react';
+import { Combobox } from './Combobox';
+import { SearchableSelect } from './SearchableSelect';
+import { orderComboboxOptions } from './comboboxOrder';
+import { arrangeSelectOptions, type SelectOption } from './selectOptions';
+
+afterEach(cleanup);
+
+describe('combobox ordering', () => {
+  const orgs = ['Arbo Noord', 'Fysio Centrum', 'noord', 'Noordwest Zorg', 'Zorggroep Noord', 'Apotheek'];
+  it.each([
+    ['', ['Apotheek', 'Arbo Noord', 'Fysio Centrum', 'noord', 'Noordwest Zorg', 'Zorggroep Noord']],
+    // exact match first (ignoring case), then prefix matches, then the rest containing the text
+    ['Noord', ['noord', 'Noordwest Zorg', 'Arbo Noord', 'Zorggroep Noord']],
+    ['zorg', ['Zorggroep Noord', 'Noordwest Zorg']],
+    ['xyz', []],
+  ])('typing %j lists %j', (text, expected) => {
+    expect(orderComboboxOptions(orgs, text)).toEqual(expected);
+  });
+});
+
+function ComboHarness({ onChange }: { onChange: (v: string) => void }) {
+  const [v, setV] = useState('');
+  return (
+    <Combobox
+      name="referral-org"
+      value={v}
+      options={['Arbo Noord', 'Noordwest Zorg', 'Fysio']}
+      onChange={(t) => {
+        setV(t);
+        onChange(t);
+      }}
+      placeholder="Pick"
+      emptyMessage="No match — the typed name is used"
+    />
+  );
+}
+
+describe('Combobox', () => {
+  it('takes typed text as its value, lists matches and accepts a chosen option', async () => {
+    const user = userEvent.setup();
+    const onChange = vi.fn();
+    render(<ComboHarness onChange={onChange} />);
+    const input = screen.getByRole('combobox');
+    await user.type(input, 'noord');
+    expect(onChange).toHaveBeenLastCalledWith('noord');
+    expect(screen.getAllByRole('option').map((o) => o.textContent)).toEqual(['Noordwest Zorg', 'Arbo Noord']);
+    await user.keyboard('{ArrowDown}{ArrowDown}{Enter}');
+    expect(onChange).toHaveBeenLastCalledWith('Arbo Noord');
+    expect(input).toHaveProperty('value', 'Arbo Noord');
+    expect(screen.queryByRole('listbox')).toBeNull();
+    await user.clear(input);
+    await user.type(input, 'Nieuwe praktijk');
+    expect(screen.getByText('No match — the typed name is used')).toBeTruthy();
+    expect(onChange).toHaveBeenLastCalledWith('Nieuwe praktijk');
+  });
+});
+
+describe('select ordering and grouping', () => {
+  const options: SelectOption[] = [
+    { value: 'x', label: 'Loose' },
+    { value: 'tpl:2', label: 'Verslag', group: 'Templates' },
+    { value: 'pipe:1', label: 'Keten', group: 'Pipelines' },
+    { value: 'tpl:1', label: 'Intake', group: 'Templates' },
+    { value: 'tpl:1', label: 'Intake', group: 'Favourites' },
+    { value: 'a', label: 'Another' },
+  ];
+  it('puts grouped options first, groups by name, options by label', () => {
+    expect(arrangeSelectOptions(options).map((g) => [g.group, g.options.map((o) => o.label)])).toEqual([
+      ['Favourites', ['Intake']],
+      ['Pipelines', ['Keten']],
+      ['Templates', ['Intake', 'Verslag']],
+      ['', ['Another', 'Loose']],
+    ]);
+  });
+  it('keeps the given order when sorting is off', () => {
+    expect(arrangeSelectOptions(options, false).map((g) => g.group)).toEqual([
+      '',
+      'Templates',
+      'Pipelines',
+      'Templates',
+      'Favourites',
+      '',
+    ]);
+  });
+});
+
+describe('SearchableSelect', () => {
+  const five: SelectOption[] = ['Echo', 'Delta', 'Charlie', 'Bravo', 'Alpha'].map((l) => ({ value: l.toLowerCase(), label: l }));
+
+  it('shows no search box below six options, and one from six on that filters labels ignoring case', async () => {
+    const user = userEvent.setup();
+    const { rerender } = render(<SearchableSelect options={five} value="" onChange={() => {}} />);
+    await user.click(screen.getByRole('button', { name: '— Select —' }));
+    expect(screen.queryByRole('searchbox')).toBeNull();
+    expect(screen.getAllByRole('option').map((o) => o.textContent)).toEqual(['Alpha', 'Bravo', 'Charlie', 'Delta', 'Echo']);
+    await user.keyboard('{Escape}');
+    const six = [...five, { value: 'foxtrot', label: 'Foxtrot' }];
+    rerender(<SearchableSelect options={six} value="" onChange={() => {}} />);
+    await user.click(screen.getByRole('button', { name: '— Select —' }));
+    const search = screen.getByRole('searchbox');
+    expect(document.activeElement).toBe(search);
+    await user.type(search, 'HA');
+    expect(screen.getAllByRole('option').map((o) => o.textContent)).toEqual(['Alpha', 'Charlie']);
+  });
+
+  it('shows group headings, skips disabled options and reports the chosen value', async () => {
+    const user = userEvent.setup();
+    const onChange = vi.fn();
+    render(
+      <SearchableSelect
+        placeholder="Add a block..."
+        options={[
+          { value: 'snp:1', label: 'Zeta snippet', group: 'Snippets' },
+          { value: 'tpl:1', label: 'Beta', group: 'Templates', disabled: true },
+          { value: 'tpl:2', label: 'Alpha', group: 'Templates' },
+        ]}
+        value=""
+        onChange={onChange}
+        resetAfterSelect
+      />,
+    );
+    await user.click(screen.getByRole('button', { name: 'Add a block...' }));
+    const groups = screen.getAllByRole('group');
+    expect(groups.map((g) => g.getAttribute('aria-label'))).toEqual(['Snippets', 'Templates']);
+    expect(within(groups[1]).getAllByRole('option').map((o) => o.textContent)).toEqual(['Alpha', 'Beta']);
+    await user.click(screen.getByRole('option', { name: 'Beta' }));
+    expect(onChange).not.toHaveBeenCalled();
+    await user.keyboard('{ArrowDown}{ArrowDown}{Enter}');
+    expect(onChange).toHaveBeenCalledWith('tpl:2');
+    // a resetting picker shows its placeholder again
+    expect(screen.getByRole('button', { name: 'Add a block...' })).toBeTruthy();
+  });
+
+  it('marks starred values and toggles a star without choosing the option', async () => {
+    const user = userEvent.setup();
+    const onChange = vi.fn();
+    const onToggleStar = vi.fn();
+    render(
+      <SearchableSelect
+        options={[
+          { value: 'tpl:a', label: 'Intake', group: 'Templates' },
+          { value: 'tpl:b', label: 'Follow-up', group: 'Templates' },
+        ]}
+        value="tpl:b"
+        onChange={onChange}
+        starredValues={['tpl:a']}
+        onToggleStar={onToggleStar}
+      />,
+    );
+    await user.click(screen.getByRole('button', { name: 'Follow-up' }));
+    expect(screen.getByRole('button', { name: 'Unstar Intake' }).getAttribute('aria-pressed')).toBe('true');
+    await user.click(screen.getByRole('button', { name: 'Star Follow-up' }));
+    expect(onToggleStar).toHaveBeenCalledWith('tpl:b');
+    expect(onChange).not.toHaveBeenCalled();
+    expect(screen.getByRole('listbox')).toBeTruthy();
+  });
+});

@@ -1,0 +1,96 @@
+// @vitest-environment happy-dom
+import { existsSync, readFileSync } from 'node:fs';
+import { act, renderHook, waitFor } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { useHost } from '../testing';
+import { useMicRecorder } from './useMicRecorder';
+
+useHost();
+
+// The browser's microphone and recorder, as far as the hook uses them.
+class FakeRecorder {
+  static supported: string[] = [];
+  static isTypeSupported(type: string) {
+    return FakeRecorder.supported.includes(type);
+  }
+  state: 'inactive' | 'recording' = 'inactive';
+  ondataavailable: ((e: { data: Blob }) => void) | null = null;
+  onstop: (() => void) | null = null;
+  constructor(
+    readonly stream: unknown,
+    readonly options?: { mimeType?: string },
+  ) {}
+  start() {
+    this.state = 'recording';
+    this.ondataavailable?.({ data: new Blob(['RIFFaudio-bytes']) });
+  }
+  stop() {
+    this.state = 'inactive';
+    setTimeout(() => this.onstop?.(), 0);
+  }
+}
+
+function installMicrophone(getUserMedia: () => Promise<unknown>) {
+  const track = { stop: vi.fn() };
+  vi.stubGlobal('MediaRecorder', FakeRecorder);
+  Object.defineProperty(navigator, 'mediaDevices', {
+    configurable: true,
+    value: { getUserMedia: vi.fn(async () => ({ getTracks: () => [track], ...((await getUserMedia()) as object) })) },
+  });
+  return track;
+}
+
+afterEach(() => vi.unstubAllGlobals());
+
+describe('microphone recorder', () => {
+  it('saves a recording of a browser that only records audio/mp4 as an m4a file', async () => {
+    FakeRecorder.supported = ['audio/mp4'];
+    const track = installMicrophone(async () => ({}));
+    const { result, unmount } = renderHook(() => useMicRecorder());
+    await act(() => result.current.startRecording());
+    expect(result.current.isRecording).toBe(true);
+    expect(result.current.mediaStream).not.toBeNull();
+    act(() => result.current.stopRecording());
+    await waitFor(() => expect(result.current.recordingFilePath).not.toBeNull(), { timeout: 10_000 });
+    const path = result.current.recordingFilePath as string;
+    expect(path).toMatch(/\.m4a$/);
+    expect(readFileSync(path, 'utf8')).toBe('RIFFaudio-bytes');
+    expect(result.current.isRecording).toBe(false);
+    expect(result.current.mediaStream).toBeNull();
+    expect(track.stop).toHaveBeenCalled();
+
+    act(() => result.current.clearRecording());
+    await waitFor(() => expect(existsSync(path)).toBe(false), { timeout: 10_000 });
+    expect(result.current.hasRecording).toBe(false);
+    unmount();
+  });
+
+  it('leaves no file when a running recording is cleared', async () => {
+    FakeRecorder.supported = ['audio/webm;codecs=opus'];
+    installMicrophone(async () => ({}));
+    const { result, unmount } = renderHook(() => useMicRecorder());
+    await act(() => result.current.startRecording());
+    act(() => result.current.clearRecording());
+    await act(() => new Promise((r) => setTimeout(r, 200)));
+    expect(result.current.recordingFilePath).toBeNull();
+    expect(result.current.recordingDuration).toBe(0);
+    expect(result.current.isRecording).toBe(false);
+    unmount();
+  });
+
+  it.each([
+    ['NotAllowedError', 'Permission denied', 'Microphone access denied. Please allow microphone access in System Settings.'],
+    ['NotFoundError', 'Requested device not found', 'No microphone found. Please connect a microphone.'],
+    ['Error', 'Device busy', 'Device busy'],
+  ])('shows %s as a message and opens nothing', async (name, message, shown) => {
+    installMicrophone(async () => {
+      throw Object.assign(new Error(message), { name });
+    });
+    const { result, unmount } = renderHook(() => useMicRecorder());
+    await act(() => result.current.startRecording());
+    expect(result.current.recordingError).toBe(shown);
+    expect(result.current.isRecording).toBe(false);
+    expect(result.current.mediaStream).toBeNull();
+    unmount();
+  });
+});

@@ -1,0 +1,169 @@
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { deleteTempAudio, saveTempAudio } from '../commands';
+import { blobToBase64, chooseRecordingFormat, microphoneErrorText } from './recordingFormat';
+
+// Records from the microphone in the page and hands the recording to the back end as a temporary
+// audio file.
+
+export const RECORDER_TIMESLICE_MS = 1000;
+
+export interface UseMicRecorderResult {
+  isRecording: boolean;
+  recordingDuration: number;
+  recordingFilePath: string | null;
+  recordingError: string | null;
+  mediaStream: MediaStream | null;
+  hasRecording: boolean;
+  startRecording: () => Promise<void>;
+  stopRecording: () => void;
+  clearRecording: () => void;
+  replaceRecording: (path: string) => void;
+}
+
+function errorMessage(e: unknown): string {
+  if (e instanceof Error) return e.message;
+  if (typeof e === 'string') return e;
+  if (typeof e === 'object' && e !== null && typeof (e as { message?: unknown }).message === 'string')
+    return (e as { message: string }).message;
+  return '';
+}
+
+export function useMicRecorder(): UseMicRecorderResult {
+  const [isRecording, setIsRecording] = useState(false);
+  const [recordingDuration, setRecordingDuration] = useState(0);
+  const [recordingFilePath, setRecordingFilePath] = useState<string | null>(null);
+  const [recordingError, setRecordingError] = useState<string | null>(null);
+  const [mediaStream, setMediaStream] = useState<MediaStream | null>(null);
+
+  const recorder = useRef<MediaRecorder | null>(null);
+  const stream = useRef<MediaStream | null>(null);
+  const timer = useRef<ReturnType<typeof setInterval> | null>(null);
+  // Raised by clearRecording: a recording of an older generation is never kept.
+  const generation = useRef(0);
+  const filePath = useRef<string | null>(null);
+  const alive = useRef(true);
+
+  const stopTimer = useCallback(() => {
+    if (timer.current !== null) clearInterval(timer.current);
+    timer.current = null;
+  }, []);
+
+  const releaseMicrophone = useCallback(() => {
+    stream.current?.getTracks().forEach((t) => t.stop());
+    stream.current = null;
+    if (alive.current) setMediaStream(null);
+  }, []);
+
+  const startRecording = useCallback(async () => {
+    setRecordingError(null);
+    let opened: MediaStream | null = null;
+    try {
+      opened = await navigator.mediaDevices.getUserMedia({ audio: true });
+    } catch (e) {
+      opened?.getTracks().forEach((t) => t.stop());
+      setRecordingError(microphoneErrorText(e));
+      return;
+    }
+    const format = chooseRecordingFormat((type) => MediaRecorder.isTypeSupported(type));
+    let rec: MediaRecorder;
+    try {
+      rec = format.mimeType ? new MediaRecorder(opened, { mimeType: format.mimeType }) : new MediaRecorder(opened);
+    } catch (e) {
+      opened.getTracks().forEach((t) => t.stop());
+      setRecordingError(microphoneErrorText(e));
+      return;
+    }
+    const chunks: Blob[] = [];
+    const mine = ++generation.current;
+    stream.current = opened;
+    recorder.current = rec;
+    rec.ondataavailable = (event: BlobEvent) => {
+      if (event.data && event.data.size > 0) chunks.push(event.data);
+    };
+    rec.onstop = () => {
+      stopTimer();
+      const audio = new Blob(chunks, { type: format.mimeType ?? 'audio/webm' });
+      opened.getTracks().forEach((t) => t.stop());
+      if (stream.current === opened) releaseMicrophone();
+      if (recorder.current === rec) recorder.current = null;
+      if (mine !== generation.current) return;
+      void (async () => {
+        try {
+          const base64 = await blobToBase64(audio);
+          const path = await saveTempAudio({ audioBase64: base64, extension: format.extension });
+          if (mine !== generation.current) {
+            // Cleared while the file was being written: remove it again.
+            void deleteTempAudio({ path }).catch(() => undefined);
+            return;
+          }
+          filePath.current = path;
+          if (alive.current) setRecordingFilePath(path);
+        } catch (e) {
+          if (alive.current) setRecordingError(errorMessage(e) || 'Failed to save recording');
+        } finally {
+          if (alive.current && mine === generation.current) setIsRecording(false);
+        }
+      })();
+    };
+    rec.start(RECORDER_TIMESLICE_MS);
+    setMediaStream(opened);
+    setIsRecording(true);
+    const startedAt = Date.now();
+    setRecordingDuration(0);
+    stopTimer();
+    timer.current = setInterval(() => {
+      setRecordingDuration(Math.floor((Date.now() - startedAt) / 1000));
+    }, 1000);
+  }, [releaseMicrophone, stopTimer]);
+
+  const stopRecording = useCallback(() => {
+    const rec = recorder.current;
+    if (rec && rec.state === 'recording') rec.stop();
+  }, []);
+
+  const clearRecording = useCallback(() => {
+    stopTimer();
+    generation.current += 1;
+    const rec = recorder.current;
+    recorder.current = null;
+    if (rec && rec.state !== 'inactive') rec.stop();
+    releaseMicrophone();
+    const path = filePath.current;
+    filePath.current = null;
+    if (path) void deleteTempAudio({ path }).catch(() => undefined);
+    setIsRecording(false);
+    setRecordingDuration(0);
+    setRecordingFilePath(null);
+    setRecordingError(null);
+  }, [releaseMicrophone, stopTimer]);
+
+  const replaceRecording = useCallback((path: string) => {
+    filePath.current = path;
+    setRecordingFilePath(path);
+  }, []);
+
+  useEffect(() => {
+    alive.current = true;
+    return () => {
+      alive.current = false;
+      if (timer.current !== null) clearInterval(timer.current);
+      generation.current += 1;
+      const rec = recorder.current;
+      if (rec && rec.state !== 'inactive') rec.stop();
+      stream.current?.getTracks().forEach((t) => t.stop());
+    };
+  }, []);
+
+  return {
+    isRecording,
+    recordingDuration,
+    recordingFilePath,
+    recordingError,
+    mediaStream,
+    hasRecording: recordingFilePath !== null,
+    startRecording,
+    stopRecording,
+    clearRecording,
+    replaceRecording,
+  };
+}

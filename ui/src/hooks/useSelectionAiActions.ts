@@ -1,0 +1,169 @@
+import { useCallback, useRef, useState } from 'react';
+import { guardedInvoke, pseudonymizeNames, restorePseudonyms, stripThinking } from '../foundation';
+import type { AnchorRect, SelectionAction } from './selectionActionTooltip';
+
+// Rephrasing or explaining a text selected in an editor, with names protected.
+
+export interface SelectionAiProfile {
+  provider: string;
+  model: string;
+  apiKey: string;
+  maxTokens: number;
+  temperature: number;
+  thinking?: string | null;
+  effort?: string | null;
+  extendedContext?: boolean | null;
+  endpoint?: string | null;
+  promptId?: string | null;
+  personName?: string | null;
+  companyName?: string | null;
+  extraNames?: ReadonlyArray<string | null | undefined>;
+}
+
+export interface SelectionRange {
+  from: number;
+  to: number;
+}
+
+export interface SelectionAiState {
+  isLoading: boolean;
+  result: string | null;
+  action: SelectionAction | null;
+  originalText: string;
+  selectionRange: SelectionRange | null;
+  error: string | null;
+  activeEditorId: string | null;
+  awaitingInstructions: boolean;
+  anchorRect: AnchorRect | null;
+}
+
+export interface UseSelectionAiActionsResult extends SelectionAiState {
+  run: (
+    action: SelectionAction,
+    text: string,
+    editorId: string,
+    from?: number,
+    to?: number,
+    anchor?: AnchorRect | null,
+  ) => void;
+  executeRephrase: (instructions?: string) => void;
+  clear: () => void;
+}
+
+export const REPHRASE_PROMPT =
+  'Rewrite the following text. Keep the same meaning, language, and tone. Return only the rewritten text, nothing else. Do not add any explanation, preamble, or commentary.';
+export const EXPLAIN_PROMPT =
+  'Explain the following text in clear, simple language. Keep the same language as the input. Be concise.';
+
+export function rephrasePromptWith(instructions: string): string {
+  return `Rewrite the following text. Keep the same meaning and language. Additional instructions from the user: ${instructions}. Return only the rewritten text, nothing else.`;
+}
+
+const START: SelectionAiState = {
+  isLoading: false,
+  result: null,
+  action: null,
+  originalText: '',
+  selectionRange: null,
+  error: null,
+  activeEditorId: null,
+  awaitingInstructions: false,
+  anchorRect: null,
+};
+
+function failureMessage(e: unknown): string {
+  if (e instanceof Error) return e.message;
+  if (typeof e === 'string') return e;
+  try {
+    return JSON.stringify(e) ?? String(e);
+  } catch {
+    return String(e);
+  }
+}
+
+export function useSelectionAiActions(profile: SelectionAiProfile): UseSelectionAiActionsResult {
+  const [state, setState] = useState<SelectionAiState>(START);
+  const latest = useRef(profile);
+  latest.current = profile;
+  const busy = useRef(false);
+  // Raised by `clear`: an answer to an older request is dropped.
+  const generation = useRef(0);
+  const current = useRef(state);
+  current.current = state;
+
+  const request = useCallback(async (action: SelectionAction, text: string, systemPrompt: string) => {
+    const p = latest.current;
+    const names = [p.personName ?? '', p.companyName ?? '', ...(p.extraNames ?? [])];
+    const { text: protectedText, map } = pseudonymizeNames(text, names, 'P');
+    busy.current = true;
+    const mine = generation.current;
+    try {
+      const answer = await guardedInvoke(
+        'generate_report',
+        {
+          provider: p.provider,
+          model: p.model,
+          apiKey: p.apiKey,
+          maxTokens: p.maxTokens,
+          temperature: p.temperature,
+          systemPrompt,
+          userPrompt: protectedText,
+          thinking: p.thinking ?? null,
+          effort: p.effort ?? null,
+          extendedContext: p.extendedContext ?? null,
+          endpoint: p.endpoint ?? null,
+          promptId: p.promptId ?? null,
+        },
+        { mustNotContain: names },
+      );
+      if (mine !== generation.current) return;
+      const result = restorePseudonyms(stripThinking(answer), map);
+      setState((s) => ({ ...s, result, isLoading: false, awaitingInstructions: false }));
+    } catch (e) {
+      if (mine !== generation.current) return;
+      setState((s) => ({ ...s, error: `Failed to ${action}: ${failureMessage(e)}`, isLoading: false }));
+    } finally {
+      if (mine === generation.current) busy.current = false;
+    }
+  }, []);
+
+  const run = useCallback<UseSelectionAiActionsResult['run']>(
+    (action, text, editorId, from, to, anchor) => {
+      if (busy.current) return;
+      const range = from !== undefined && to !== undefined ? { from, to } : null;
+      const next: SelectionAiState = {
+        isLoading: action === 'explain',
+        result: null,
+        action,
+        originalText: text,
+        selectionRange: range,
+        error: null,
+        activeEditorId: editorId,
+        awaitingInstructions: action === 'rephrase',
+        anchorRect: anchor ?? null,
+      };
+      setState(next);
+      if (action === 'explain') void request('explain', text, EXPLAIN_PROMPT);
+    },
+    [request],
+  );
+
+  const executeRephrase = useCallback(
+    (instructions?: string) => {
+      const text = current.current.originalText;
+      if (!text || busy.current) return;
+      const trimmed = (instructions ?? '').trim();
+      setState((s) => ({ ...s, isLoading: true, awaitingInstructions: false }));
+      void request('rephrase', text, trimmed ? rephrasePromptWith(trimmed) : REPHRASE_PROMPT);
+    },
+    [request],
+  );
+
+  const clear = useCallback(() => {
+    generation.current += 1;
+    busy.current = false;
+    setState(START);
+  }, []);
+
+  return { ...state, run, executeRephrase, clear };
+}

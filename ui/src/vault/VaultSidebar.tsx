@@ -1,0 +1,457 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useVirtualizer } from '@tanstack/react-virtual';
+import { Building2, ChevronsDownUp, Filter, Plus, RefreshCw, Search, Users, X } from 'lucide-react';
+import {
+  cancelBackgroundReportGeneration,
+  getAllCompanies,
+  getInProgressReports,
+  listMemoryProposals,
+  retryBackgroundReportGeneration,
+  type CompanyMetadata,
+  type InProgressReport,
+  type MemoryProposalItem,
+} from '../commands';
+import { Button, IconButton } from '../components';
+import { cn } from '../foundation/cn';
+import { editionConfig } from '../foundation/edition';
+import { errorText } from '../foundation/errors';
+import { opener, path } from '../shell';
+import { CaseTreeNode } from './CaseTreeNode';
+import { CompanyGroupList, type CompanySection } from './CompanyGroupList';
+import { ConsultationTreeItem } from './ConsultationTreeItem';
+import { EpisodeTreeNode } from './EpisodeTreeNode';
+import { InProgressJobsList } from './InProgressJobsList';
+import { MemoryToReviewList } from './MemoryToReviewList';
+import { PersonTreeNode } from './PersonTreeNode';
+import { PrivateSessionsHeader } from './PrivateSessionsHeader';
+import { RecordingTreeItem } from './RecordingTreeItem';
+import { ReportTreeItem } from './ReportTreeItem';
+import { SidebarEmptyState } from './SidebarEmptyState';
+import { buildSidebarRows, visiblePersons, type PersonFilter, type RowWithDepth } from './sidebarRows';
+import type { VaultSidebarProps } from './sidebarTypes';
+import { SpecialtyTreeNode } from './SpecialtyTreeNode';
+import { TodoTreeItem } from './TodoTreeItem';
+import { ROW_HEIGHT } from './TreeRow';
+import { useBackendEvent } from '../hooks/useBackendEvent';
+import { useEpisodeReportsMetadata, type OpenEpisode } from './useEpisodeReportsMetadata';
+
+type Tab = 'people' | 'companies';
+
+const FILTER_TITLES: Record<PersonFilter, string> = {
+  off: 'Filter: people with open todos (click again for referrals)',
+  todos: 'Showing people with open todos — click for referrals',
+  referrals: 'Showing people with open referrals — click to show all',
+};
+const NEXT_FILTER: Record<PersonFilter, PersonFilter> = { off: 'todos', todos: 'referrals', referrals: 'off' };
+const NO_COUNTS: Readonly<Record<string, number>> = {};
+
+// The "Vuvod Index" panel: persons and their records, or the organisations of the register,
+// with the reports in progress and the memory updates waiting for review.
+export function VaultSidebar(props: VaultSidebarProps) {
+  const {
+    vaultIndex,
+    vaultPath,
+    searchQuery,
+    onSearchChange,
+    currentReport,
+    personTodoCounts = NO_COUNTS,
+    personReferralCounts = NO_COUNTS,
+  } = props;
+  const [tab, setTab] = useState<Tab>('people');
+  const [openSections, setOpenSections] = useState<ReadonlySet<CompanySection>>(() => new Set(['client', 'arbodienst', 'referral']));
+  const [filter, setFilter] = useState<PersonFilter>('off');
+  const [privateOpen, setPrivateOpen] = useState(true);
+  const [companies, setCompanies] = useState<CompanyMetadata[]>([]);
+  const [inProgress, setInProgress] = useState<InProgressReport[]>([]);
+  const [proposals, setProposals] = useState<MemoryProposalItem[]>([]);
+  const vp = vaultPath || null;
+  const propsRef = useRef(props);
+  propsRef.current = props;
+
+  const loadInProgress = useCallback(() => {
+    getInProgressReports({ vaultPath: vp }).then(setInProgress, () => setInProgress([]));
+  }, [vp]);
+  const loadProposals = useCallback(() => {
+    listMemoryProposals({ vaultPath: vp }).then(setProposals, () => setProposals([]));
+  }, [vp]);
+  const loadCompanies = useCallback(() => {
+    getAllCompanies({ vaultPath: vp }).then(setCompanies, () => setCompanies([]));
+  }, [vp]);
+
+  useEffect(() => {
+    loadInProgress();
+    loadProposals();
+  }, [loadInProgress, loadProposals]);
+  useEffect(() => {
+    if (tab === 'companies') loadCompanies();
+  }, [tab, loadCompanies]);
+
+  useBackendEvent(
+    'report-generation-updated',
+    () => {
+      propsRef.current.onRefresh?.();
+      loadInProgress();
+    },
+  );
+  useBackendEvent('memory-proposal-updated', () => loadProposals());
+
+  const persons = useMemo(
+    () => visiblePersons(vaultIndex, { filter, todoCounts: personTodoCounts, referralCounts: personReferralCounts }),
+    [vaultIndex, filter, personTodoCounts, personReferralCounts],
+  );
+  const rows = useMemo(
+    () =>
+      buildSidebarRows(vaultIndex, persons, {
+        expanded: {
+          persons: props.expandedPersons,
+          specialties: props.expandedSpecialties,
+          episodes: props.expandedEpisodes,
+          cases: props.expandedCases,
+        },
+        filter,
+        todoCounts: personTodoCounts,
+        referralCounts: personReferralCounts,
+        privateOpen,
+      }),
+    [vaultIndex, persons, props.expandedPersons, props.expandedSpecialties, props.expandedEpisodes, props.expandedCases, filter, personTodoCounts, personReferralCounts, privateOpen],
+  );
+  const openEpisodes = useMemo<OpenEpisode[]>(
+    () =>
+      rows.flatMap((r) =>
+        r.kind === 'episode' && r.expanded
+          ? [{ key: r.key, person: r.person, specialty: r.specialty, episode: r.episode, files: r.contents.files }]
+          : [],
+      ),
+    [rows],
+  );
+  const metadata = useEpisodeReportsMetadata(openEpisodes, vaultPath);
+
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const virtualizer = useVirtualizer({
+    count: rows.length,
+    getScrollElement: () => scrollRef.current,
+    estimateSize: (i) => (rows[i]?.kind === 'case-notes' ? ROW_HEIGHT * 2 : ROW_HEIGHT),
+    overscan: 12,
+    getItemKey: (i) => rows[i]?.key ?? i,
+  });
+
+  const retry = (item: InProgressReport) => {
+    retryBackgroundReportGeneration({
+      patient: item.patient,
+      episode: item.episode,
+      specialty: item.specialty,
+      filename: item.filename,
+      vaultPath: vp,
+      credentials: props.llmApiKeys ?? null,
+    }).then(
+      () => loadInProgress(),
+      (e: unknown) => props.onNotify?.(`Retry failed: ${errorText(e)}`, 'error'),
+    );
+  };
+  const stop = (item: InProgressReport) => {
+    cancelBackgroundReportGeneration({
+      patient: item.patient,
+      episode: item.episode,
+      specialty: item.specialty,
+      filename: item.filename,
+      vaultPath: vp,
+    }).then(
+      () => loadInProgress(),
+      () => {},
+    );
+  };
+  const removeItem = async (item: InProgressReport) => {
+    try {
+      await props.onDeleteReport?.(item.patient, item.episode, item.filename, item.specialty);
+    } finally {
+      loadInProgress();
+    }
+  };
+  const goToFolder = (person: string, specialty: string, episode: string) => {
+    path
+      .join(vaultPath, person, specialty, episode)
+      .then((folder) => opener.openExternal(folder))
+      .catch(() => {});
+  };
+
+  const anyExpanded = props.expandedPersons.size > 0;
+  const indexEmpty = Object.keys(vaultIndex).length === 0;
+
+  const renderRow = (row: RowWithDepth) => {
+    const cr = currentReport ?? null;
+    switch (row.kind) {
+      case 'private-header':
+        return <PrivateSessionsHeader count={row.count} open={row.open} onToggle={() => setPrivateOpen((o) => !o)} />;
+      case 'person': {
+        const p = row.person;
+        return (
+          <PersonTreeNode
+            person={p}
+            entry={row.entry}
+            depth={row.depth}
+            expanded={row.expanded}
+            highlighted={cr?.patient === p}
+            todoCount={personTodoCounts[p] ?? 0}
+            referralCount={personReferralCounts[p] ?? 0}
+            onToggle={() => props.onTogglePerson(p)}
+            onOpenOverview={props.onOpenPersonOverview && (() => props.onOpenPersonOverview?.(p))}
+            onFillForm={props.onFillFormFromPerson && (() => props.onFillFormFromPerson?.(p))}
+            onEdit={props.onOpenPersonDetail && (() => props.onOpenPersonDetail?.(p))}
+            onAskQuestion={props.onAskQuestionPerson && (() => props.onAskQuestionPerson?.(p))}
+            onAddSpecialty={props.onAddSpecialty && (() => props.onAddSpecialty?.(p))}
+            onNewCase={props.onCreateCase && (() => props.onCreateCase?.(p))}
+            onDelete={props.onDeletePerson && (() => props.onDeletePerson?.(p))}
+          />
+        );
+      }
+      case 'todo':
+        return <TodoTreeItem kind="todo" count={personTodoCounts[row.person] ?? 0} depth={row.depth} onOpen={() => props.onOpenTodoFile?.(row.person)} />;
+      case 'referrals':
+        return <TodoTreeItem kind="referrals" count={personReferralCounts[row.person] ?? 0} depth={row.depth} onOpen={() => props.onOpenTodoFile?.(row.person)} />;
+      case 'case': {
+        const { person, item } = row;
+        return (
+          <CaseTreeNode
+            label={item.label}
+            depth={row.depth}
+            expanded={row.expanded}
+            onToggle={() => props.onToggleCase(row.key)}
+            onEdit={props.onEditCase && (() => props.onEditCase?.(person, item.id))}
+            onAskQuestion={props.onAskQuestionCase && (() => props.onAskQuestionCase?.(person, item.id))}
+            onDelete={props.onDeleteCase && (() => props.onDeleteCase?.(person, item.id))}
+          />
+        );
+      }
+      case 'case-notes':
+        return (
+          <div style={{ paddingLeft: 26 + row.depth * 14, height: ROW_HEIGHT * 2 }} className="overflow-hidden whitespace-pre-wrap pr-2 text-xs text-slate-500" data-testid="case-notes">
+            {row.notes}
+          </div>
+        );
+      case 'specialty': {
+        const { person, specialty } = row;
+        return (
+          <SpecialtyTreeNode
+            specialty={specialty}
+            episodeCount={row.episodeCount}
+            depth={row.depth}
+            expanded={row.expanded}
+            highlighted={cr?.patient === person && cr.specialty === specialty}
+            onToggle={() => props.onToggleSpecialty(row.key)}
+            onNewEpisode={props.onNewEpisode && (() => props.onNewEpisode?.(person, specialty))}
+            onAskQuestion={props.onAskQuestionSpecialty && (() => props.onAskQuestionSpecialty?.(person, specialty))}
+            onNewCase={props.onCreateCase && (() => props.onCreateCase?.(person))}
+          />
+        );
+      }
+      case 'episode': {
+        const { person: p, specialty: s, episode: e } = row;
+        const pse = <T extends unknown[]>(fn: ((...a: T) => void) | undefined, ...args: T) => (fn ? () => fn(...args) : undefined);
+        return (
+          <EpisodeTreeNode
+            episode={e}
+            count={row.contents.count}
+            depth={row.depth}
+            expanded={row.expanded}
+            highlighted={cr?.patient === p && cr.specialty === s && cr.episode === e}
+            onToggle={() => props.onToggleEpisode(row.key)}
+            onFillForm={pse(props.onFillFormFromEpisode, p, e, s)}
+            onEdit={pse(props.onEditEpisode, p, e, s)}
+            onAskQuestion={pse(props.onAskQuestionEpisode, p, e, s)}
+            onNewConsultation={pse(props.onNewConsultation, p, s, e)}
+            onAddCorrespondence={pse(props.onAddCorrespondence, p, s, e)}
+            onAddMedicalHistory={pse(props.onAddMedicalHistory, p, s, e)}
+            onManageReferences={pse(props.onManageReferences, p, s, e)}
+            onMove={pse(props.onMoveEpisode, p, s, e)}
+            onCloseEpisode={pse(props.onCloseEpisode, p, e, s)}
+            onReopenEpisode={pse(props.onReopenEpisode, p, e, s)}
+            onLinkToCase={pse(props.onLinkEpisodeToCase, p, s, e)}
+            onGoToFolder={vaultPath ? () => goToFolder(p, s, e) : undefined}
+            onDelete={pse(props.onDeleteEpisode, p, e, s)}
+          />
+        );
+      }
+      case 'consultation':
+        return (
+          <ConsultationTreeItem
+            folder={row.folder}
+            fileCount={row.fileCount}
+            depth={row.depth}
+            onSelect={() => props.onSelectConsultation?.(row.person, row.specialty, row.episode, row.folder)}
+          />
+        );
+      case 'report': {
+        const { person: p, specialty: s, episode: e, file } = row;
+        const epKey = row.key.slice(0, row.key.lastIndexOf('\u0000f\u0000'));
+        const on = (fn: ((a: string, b: string, c: string, d: string) => void | Promise<unknown>) | undefined) => (fn ? () => void fn(p, e, file, s) : undefined);
+        return (
+          <ReportTreeItem
+            file={file}
+            depth={row.depth}
+            highlighted={cr?.patient === p && cr.specialty === s && cr.episode === e && cr.filename === file}
+            metadata={metadata.get(epKey)?.get(file)}
+            onOpen={on(props.onLoadReport)}
+            onAskQuestion={on(props.onAskQuestionReport)}
+            onRename={on(props.onRenameReport)}
+            onMove={props.onMoveReport && (() => props.onMoveReport?.(p, s, e, file))}
+            onDelete={on(props.onDeleteReport)}
+          />
+        );
+      }
+      case 'recording': {
+        const { person: p, specialty: s, episode: e, file } = row;
+        return (
+          <RecordingTreeItem
+            file={file}
+            depth={row.depth}
+            onTranscribe={props.onTranscribeRecording && (() => props.onTranscribeRecording?.(p, s, e, file))}
+            onReveal={props.onRevealRecording && (() => props.onRevealRecording?.(p, s, e, file))}
+          />
+        );
+      }
+    }
+  };
+
+  const peopleBody = () => {
+    if (indexEmpty && filter === 'off') {
+      return searchQuery.trim() ? (
+        <SidebarEmptyState title="No matches found" message="Try a different search term." />
+      ) : (
+        <SidebarEmptyState title="Vuvod is empty" message="Select a vault folder or save your first report to get started.">
+          <Button size="sm" onClick={() => props.onSelectVaultFolder?.()}>
+            Select Vuvod Folder
+          </Button>
+          <Button size="sm" variant="secondary" onClick={() => props.onRefresh?.()}>
+            Refresh
+          </Button>
+        </SidebarEmptyState>
+      );
+    }
+    if (persons.length === 0) {
+      if (filter === 'todos') return <SidebarEmptyState title="No open todos" message="All people are up to date." />;
+      if (filter === 'referrals') return <SidebarEmptyState title="No open referrals" message="No outstanding referrals." />;
+      return <SidebarEmptyState title="No matches found" message="Try a different search term." />;
+    }
+    return (
+      <div role="tree" aria-label="People" style={{ height: virtualizer.getTotalSize(), position: 'relative' }}>
+        {virtualizer.getVirtualItems().map((v) => {
+          const row = rows[v.index];
+          if (!row) return null;
+          return (
+            <div key={v.key} style={{ position: 'absolute', top: 0, left: 0, right: 0, transform: `translateY(${v.start}px)` }}>
+              {renderRow(row)}
+            </div>
+          );
+        })}
+      </div>
+    );
+  };
+
+  return (
+    <aside className="flex h-full min-h-0 w-full flex-col border-r border-slate-200 bg-white" aria-label="Vuvod Index">
+      <div className="flex items-center gap-1 border-b border-slate-200 px-2 py-1.5">
+        <h2 className="min-w-0 flex-1 truncate text-sm font-semibold text-slate-800">Vuvod Index</h2>
+        <IconButton title="People" isActive={tab === 'people'} onClick={() => setTab('people')}>
+          <Users className="h-4 w-4" />
+        </IconButton>
+        <IconButton title="Companies" isActive={tab === 'companies'} onClick={() => setTab('companies')}>
+          <Building2 className="h-4 w-4" />
+        </IconButton>
+        {tab === 'people' ? (
+          <IconButton title="Add Person" onClick={() => props.onCreatePerson?.()}>
+            <Plus className="h-4 w-4" />
+          </IconButton>
+        ) : (
+          <IconButton title="Add Company" onClick={() => props.onOpenCompanyDetail?.('')}>
+            <Plus className="h-4 w-4" />
+          </IconButton>
+        )}
+        <IconButton
+          title="Refresh Vuvod"
+          onClick={() => {
+            props.onRefresh?.();
+            if (tab === 'companies') loadCompanies();
+          }}
+        >
+          <RefreshCw className="h-4 w-4" />
+        </IconButton>
+      </div>
+      <div className="flex items-center gap-1 border-b border-slate-200 px-2 py-1.5">
+        <div className="relative min-w-0 flex-1">
+          <Search className="pointer-events-none absolute left-2 top-1/2 h-3.5 w-3.5 -translate-y-1/2 text-slate-400" />
+          <input
+            type="search"
+            value={searchQuery}
+            onChange={(e) => onSearchChange(e.target.value)}
+            placeholder={tab === 'people' ? 'Search people...' : 'Search companies...'}
+            aria-label={tab === 'people' ? 'Search people...' : 'Search companies...'}
+            className="w-full rounded border border-slate-300 py-1 pl-7 pr-7 text-sm focus:border-blue-500 focus:outline-none"
+          />
+          {searchQuery && (
+            <button
+              type="button"
+              title="Clear search"
+              aria-label="Clear search"
+              onClick={() => onSearchChange('')}
+              className="absolute right-1 top-1/2 -translate-y-1/2 rounded p-0.5 text-slate-400 hover:text-slate-700"
+            >
+              <X className="h-3.5 w-3.5" />
+            </button>
+          )}
+        </div>
+        {tab === 'people' && anyExpanded && (
+          <IconButton title="Collapse all" onClick={() => props.onCollapseAll?.()}>
+            <ChevronsDownUp className="h-4 w-4" />
+          </IconButton>
+        )}
+        {tab === 'people' && (
+          <IconButton title={FILTER_TITLES[filter]} isActive={filter !== 'off'} onClick={() => setFilter((f) => NEXT_FILTER[f])}>
+            <Filter className={cn('h-4 w-4', filter === 'referrals' && 'text-amber-600')} />
+          </IconButton>
+        )}
+      </div>
+      {tab === 'people' ? (
+        <>
+          {inProgress.length > 0 && (
+            <div className="max-h-[40%] shrink-0 overflow-auto">
+              <InProgressJobsList
+                items={inProgress}
+                showDeadlines={editionConfig.features.sickLeaveTracking}
+                onOpen={(i) => props.onLoadReport?.(i.patient, i.episode, i.filename, i.specialty)}
+                onRetry={retry}
+                onStop={stop}
+                onDelete={(i) => void removeItem(i)}
+              />
+            </div>
+          )}
+          <div className="max-h-[25%] shrink-0 overflow-auto">
+            <MemoryToReviewList items={proposals} onSelect={props.onSelectMemoryProposal} />
+          </div>
+          <div ref={scrollRef} data-testid="sidebar-scroll" className="min-h-0 flex-1 overflow-auto">
+            {peopleBody()}
+          </div>
+        </>
+      ) : (
+        <div className="min-h-0 flex-1 overflow-auto">
+          <CompanyGroupList
+            companies={companies}
+            vaultIndex={vaultIndex}
+            searchQuery={searchQuery}
+            openSections={openSections}
+            onToggleSection={(s) =>
+              setOpenSections((cur) => {
+                const n = new Set(cur);
+                if (n.has(s)) n.delete(s);
+                else n.add(s);
+                return n;
+              })
+            }
+            onOpenCompanyDetail={props.onOpenCompanyDetail}
+            onAskQuestionCompany={props.onAskQuestionCompany}
+            onAskQuestionDepartment={props.onAskQuestionDepartment}
+          />
+        </div>
+      )}
+    </aside>
+  );
+}
