@@ -12,6 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/error.h"
+#include "core/record.h"
 #include "modules/person/person_metadata.h"
 
 namespace mv::person {
@@ -50,8 +51,8 @@ struct PersonSummary {
   bool can_supervise = false;
   OptText big_registration;
   OptText notes;
+  static const core::Record<PersonSummary>& record_spec();
 };
-nlohmann::ordered_json person_summary_to_json(const PersonSummary& s);
 
 core::Result<std::vector<PersonSummary>> get_all_persons_summary(const OptText& vault_path);
 core::Result<std::vector<PersonSummary>> get_professionals(const OptText& vault_path);
