@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { mkdirSync, writeFileSync, existsSync } from 'node:fs';
@@ -10,6 +10,10 @@ import { FilesView } from './FilesView';
 
 const suite = useHost();
 afterEach(cleanup);
+// The editor code is loaded on first use; loading it up front keeps the tests' waits short.
+beforeAll(async () => {
+  await import('./MarkdownEditorView');
+}, 60_000);
 
 const patient = 'Berg, Anna (1980-01-01)';
 const specialty = 'Occupational Medicine';

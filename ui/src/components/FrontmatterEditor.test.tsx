@@ -1,11 +1,15 @@
 // @vitest-environment happy-dom
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
 import { EditorView } from '@codemirror/view';
 import { FrontmatterEditor } from './FrontmatterEditor';
 import { checkValue, parseFrontmatterText, type FrontmatterField } from './frontmatterText';
 
 afterEach(cleanup);
+// The editor code is loaded on first use; loading it up front keeps the tests' waits short.
+beforeAll(async () => {
+  await import('./FrontmatterEditorView');
+}, 60_000);
 
 const schema: FrontmatterField[] = [
   { key: 'company', kind: 'text' },
@@ -73,7 +77,7 @@ describe('FrontmatterEditor', () => {
     const onChange = vi.fn();
     const onErrorsChange = vi.fn();
     render(<FrontmatterEditor schema={schema} values={values} body="Notes" onChange={onChange} onErrorsChange={onErrorsChange} height={200} />);
-    await waitFor(() => editorView(), { timeout: 5000 });
+    await waitFor(() => editorView(), { timeout: 15000 });
     expect(editorView().state.doc.toString()).toBe('---\ncompany: Acme\ndob: 1980-03-14\nappointment: \n---\n\nNotes');
 
     typeAt('1980-03-14', '1980-14-03');
@@ -90,7 +94,7 @@ describe('FrontmatterEditor', () => {
   it('empties a key whose line was removed', async () => {
     const onChange = vi.fn();
     render(<FrontmatterEditor schema={schema} values={values} body="" onChange={onChange} />);
-    await waitFor(() => editorView(), { timeout: 5000 });
+    await waitFor(() => editorView(), { timeout: 15000 });
     typeAt('company: Acme\n', '');
     await waitFor(() => expect(onChange).toHaveBeenCalled());
     expect(onChange.mock.calls[0][0]).toEqual({ company: '', dob: '1980-03-14', appointment: '', first_day: '' });
@@ -99,7 +103,7 @@ describe('FrontmatterEditor', () => {
   it('rebuilds its text when the values change from outside', async () => {
     const onChange = vi.fn();
     const { rerender } = render(<FrontmatterEditor schema={schema} values={values} body="Notes" onChange={onChange} />);
-    await waitFor(() => editorView(), { timeout: 5000 });
+    await waitFor(() => editorView(), { timeout: 15000 });
     rerender(
       <FrontmatterEditor
         schema={schema}

@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { EditorState } from '@codemirror/state';
 import { markdown, markdownLanguage } from '@codemirror/lang-markdown';
@@ -9,6 +9,10 @@ import { deletionAt } from './markdownSections';
 import { collectHeadings } from './headingOutline';
 
 afterEach(cleanup);
+// The editor code is loaded on first use; loading it up front keeps the tests' waits short.
+beforeAll(async () => {
+  await import('./MarkdownEditorView');
+}, 60_000);
 
 const REPORT = [
   '# Report', // 1
@@ -85,7 +89,7 @@ async function markOnLine(lineText: string): Promise<HTMLElement> {
       if (l.length === 0) throw new Error('editor not shown yet');
       return l;
     },
-    { timeout: 5000 },
+    { timeout: 15000 },
   );
   const index = lines.findIndex((l) => l.textContent === lineText);
   const cells = [...document.querySelectorAll<HTMLElement>('.mv-delete-gutter .cm-gutterElement')].filter(

@@ -92,6 +92,7 @@ describe('RecorderPanel', () => {
 
     await user.click(screen.getByRole('button', { name: 'Stop' }));
     await waitFor(() => expect(panelState()).toBe('stopped'));
+    await waitFor(() => expect(onAudioFileAvailable).toHaveBeenCalled());
     const path = onAudioFileAvailable.mock.calls[0][0] as string;
     expect(path).toMatch(/\.ogg$/);
     expect(readFileSync(path, 'utf8')).toBe('OggS fake opus audio');
@@ -131,6 +132,7 @@ describe('RecorderPanel', () => {
     await user.click(screen.getByRole('button', { name: 'Stop' }));
     await waitFor(() => expect(screen.getByLabelText('Transcription').textContent).toBe('The back pain started in March.'));
     await waitFor(() => expect(panelState()).toBe('idle'));
+    await waitFor(() => expect(onAudioFileAvailable).toHaveBeenCalled());
     await waitFor(() => expect(existsSync(onAudioFileAvailable.mock.calls[0][0] as string)).toBe(false));
   });
 
@@ -143,6 +145,7 @@ describe('RecorderPanel', () => {
     await user.click(screen.getByRole('button', { name: 'Record' }));
     await user.click(screen.getByRole('button', { name: 'Stop' }));
     await waitFor(() => expect(panelState()).toBe('stopped'));
+    await waitFor(() => expect(onAudioFileAvailable).toHaveBeenCalled());
     const first = onAudioFileAvailable.mock.calls[0][0] as string;
 
     await user.click(screen.getByRole('button', { name: 'Record' }));

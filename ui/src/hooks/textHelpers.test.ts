@@ -138,3 +138,21 @@ describe('person overview', () => {
     expect(overviewFileName('Jan / De Vries', new Date(2026, 2, 1))).toBe('patient-overview-jan-_-de-vries-2026-03-01.html');
   });
 });
+
+describe('selection tooltip', () => {
+  it('appears for a selection of three characters, not two', async () => {
+    const { EditorState, EditorSelection } = await import('@codemirror/state');
+    const { showTooltip } = await import('@codemirror/view');
+    const { selectionActionTooltip } = await import('./selectionActionTooltip');
+    const tips = (to: number) =>
+      EditorState.create({
+        doc: 'abcdef',
+        selection: EditorSelection.single(0, to),
+        extensions: [selectionActionTooltip(() => undefined)],
+      })
+        .facet(showTooltip)
+        .filter((t) => t !== null);
+    expect(tips(2)).toHaveLength(0);
+    expect(tips(3)).toMatchObject([{ pos: 0, end: 3, above: true, strictSide: true, arrow: false }]);
+  });
+});

@@ -4,7 +4,7 @@ import { join } from 'node:path';
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { getProviderApiKeys, loadSettings, saveSettings as saveSettingsCommand } from '../commands';
-import { getPrivacyMode } from '../foundation';
+import { getPrivacyMode, setPrivacyMode } from '../foundation';
 import { useHost } from '../testing';
 import { readImportedSettings } from './settingsDocument';
 import { useSettings } from './useSettings';
@@ -130,6 +130,40 @@ describe('settings', () => {
     expect(localStorage.getItem('mv_llm_settings')).toContain('http://127.0.0.1:1');
     expect(await getProviderApiKeys()).toMatchObject({ groq: 'gsk-left-behind' });
     unmount();
+  });
+
+  it('keeps the settings of the default vault when no vault path is set, and shows its stored mode', async () => {
+    const first = renderHook(() => useSettings());
+    act(() => {
+      first.result.current.actions.openSettings();
+      first.result.current.setTempPrivacyMode('open');
+    });
+    await act(() => first.result.current.actions.saveSettings());
+    expect(first.result.current.saveError).toBeNull();
+    const doc = JSON.parse((await loadSettings({ vaultPath: null })) ?? 'null') as Record<string, unknown>;
+    expect(doc.privacyMode).toBe('open');
+
+    // Another instance on the same vault (a recognition button makes its own) leaves the mode as it is.
+    const second = renderHook(() => useSettings());
+    expect(second.result.current.settings.privacyMode).toBe('open');
+    await new Promise((r) => setTimeout(r, 300));
+    expect(getPrivacyMode()).toBe('open');
+    second.unmount();
+
+    // Leaving for another vault protects; coming back to the default vault reads its "open" again.
+    act(() => first.result.current.setVaultPath(suite.vaultPath));
+    expect(getPrivacyMode()).toBe('protected');
+    act(() => first.result.current.setVaultPath(''));
+    expect(first.result.current.settings.privacyMode).toBe('protected');
+    await waitFor(() => expect(first.result.current.settings.privacyMode).toBe('open'), { timeout: 10_000 });
+    expect(getPrivacyMode()).toBe('open');
+
+    // A page started with the mode protected takes the default vault's stored mode from its document.
+    setPrivacyMode('protected');
+    const third = renderHook(() => useSettings());
+    await waitFor(() => expect(third.result.current.settings.privacyMode).toBe('open'), { timeout: 10_000 });
+    first.unmount();
+    third.unmount();
   });
 });
 

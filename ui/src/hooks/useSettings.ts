@@ -8,6 +8,7 @@ import {
 import { confirm } from '../shell';
 import {
   errorText,
+  getPrivacyMode,
   logger,
   normalizePrivacyMode,
   setPrivacyMode,
@@ -40,6 +41,7 @@ import {
   utcDate,
   type SettingsValuesForDocument,
 } from './settingsDocument';
+import { vaultPathArg } from './vaultPathArg';
 
 // The page's technical settings: live values for the page and an editable copy for the settings
 // dialog, kept in local storage (without provider keys), in the vault's settings document and,
@@ -170,6 +172,11 @@ function blankStoredKeys(): void {
   writeStoredJson(storageKeys.LLM_SETTINGS, withoutApiKeys(s));
 }
 
+// The vault path whose privacy mode the page last took, shared by every instance of the hook: an
+// instance created later on the same vault (the recognition and summary hooks make their own)
+// leaves the page-wide mode alone; only a change of vault resets it.
+let pageVaultSeen: string | undefined;
+
 function downloadText(fileName: string, text: string, mediaType: string): void {
   const url = URL.createObjectURL(new Blob([text], { type: mediaType }));
   const a = document.createElement('a');
@@ -191,7 +198,9 @@ export function useSettings(): UseSettingsResult {
   const [transcriptionMaxFileSize, setTranscriptionMaxFileSize] = useState(initial.transcriptionMaxFileSize);
   const [useCaseMemory, setUseCaseMemory] = useState(initial.useCaseMemory);
   const [vaultPath, setVaultPath] = useState(initial.vaultPath);
-  const [privacyMode, setLivePrivacyMode] = useState<PrivacyMode>('protected');
+  const [privacyMode, setLivePrivacyMode] = useState<PrivacyMode>(() =>
+    pageVaultSeen === initial.vaultPath ? getPrivacyMode() : 'protected',
+  );
 
   const [tempLlm, setTempLlmSettings] = useState<LlmSettings>(initial.llm);
   const [tempTranscriptionProvider, setTempTranscriptionProvider] = useState(initial.transcriptionProvider);
@@ -199,7 +208,7 @@ export function useSettings(): UseSettingsResult {
   const [tempTranscriptionMaxFileSize, setTempTranscriptionMaxFileSize] = useState(initial.transcriptionMaxFileSize);
   const [tempUseCaseMemory, setTempUseCaseMemory] = useState(initial.useCaseMemory);
   const [tempVaultPath, setTempVaultPath] = useState(initial.vaultPath);
-  const [tempPrivacyMode, setTempPrivacyMode] = useState<PrivacyMode>('protected');
+  const [tempPrivacyMode, setTempPrivacyMode] = useState<PrivacyMode>(privacyMode);
 
   const [saveError, setSaveError] = useState<string | null>(null);
   const [lastImportResult, setLastImportResult] = useState<ImportResult | null>(null);
@@ -264,12 +273,11 @@ export function useSettings(): UseSettingsResult {
     };
   }, [initial]);
 
-  // The vault's settings document at start.
+  // The vault's settings document at start; without a stored path, the default vault's.
   useEffect(() => {
     const path = readStoredText(storageKeys.VAULT_PATH);
-    if (!path) return;
     let cancelled = false;
-    loadSettings({ vaultPath: path })
+    loadSettings({ vaultPath: vaultPathArg(path) })
       .then((text) => {
         if (cancelled || !text) return;
         let doc: Record<string, unknown>;
@@ -300,17 +308,15 @@ export function useSettings(): UseSettingsResult {
   }, [applyPrivacyModeSetting]);
 
   // Each vault has its own privacy mode: "protected" from the moment another vault is live until
-  // that vault's document says "open".
-  const seenVault = useRef<string | undefined>(undefined);
+  // that vault's document says "open". The empty path is the default vault.
   useEffect(() => {
-    if (seenVault.current === vaultPath) return;
-    seenVault.current = vaultPath;
+    if (pageVaultSeen === vaultPath) return;
+    pageVaultSeen = vaultPath;
     applyPrivacyModeSetting('protected');
-    if (!vaultPath) return;
     const path = vaultPath;
-    loadSettings({ vaultPath: path })
+    loadSettings({ vaultPath: vaultPathArg(path) })
       .then((text) => {
-        if (!text || seenVault.current !== path) return;
+        if (!text || pageVaultSeen !== path) return;
         const doc = JSON.parse(text) as { privacyMode?: unknown } | null;
         if (typeof doc !== 'object' || doc === null) return;
         applyPrivacyModeSetting(normalizePrivacyMode(doc.privacyMode));
@@ -366,7 +372,7 @@ export function useSettings(): UseSettingsResult {
     setUseCaseMemory(t.useCaseMemory);
     setVaultPath(t.vaultPath);
     // The vault-change effect must not reset the mode the user just saved for this vault.
-    seenVault.current = t.vaultPath;
+    pageVaultSeen = t.vaultPath;
     applyPrivacyModeSetting(t.privacyMode);
 
     const providers = new Set([...Object.keys(t.llm.credentials), 'anthropic', 'groq']);
@@ -380,14 +386,13 @@ export function useSettings(): UseSettingsResult {
       if (mounted.current) setSaveError(errorText(e));
     }
 
-    if (t.vaultPath) {
-      const doc = buildSettingsDocument({ ...t, privacyMode: t.privacyMode });
-      try {
-        await saveSettingsCommand({ settingsData: JSON.stringify(doc), vaultPath: t.vaultPath });
-      } catch (e) {
-        logger.error('[Settings] Failed to save to vault file:', e);
-        if (mounted.current) setSaveError(errorText(e));
-      }
+    // An empty vault path saves into the default vault.
+    const doc = buildSettingsDocument({ ...t, privacyMode: t.privacyMode });
+    try {
+      await saveSettingsCommand({ settingsData: JSON.stringify(doc), vaultPath: vaultPathArg(t.vaultPath) });
+    } catch (e) {
+      logger.error('[Settings] Failed to save to vault file:', e);
+      if (mounted.current) setSaveError(errorText(e));
     }
   }, [applyPrivacyModeSetting]);
 
@@ -399,11 +404,10 @@ export function useSettings(): UseSettingsResult {
     setLlmSettings(next);
     storeLlmSettings(next);
     const path = readStoredText(storageKeys.VAULT_PATH);
-    if (!path) return;
     try {
       await saveSettingsCommand({
         settingsData: JSON.stringify(buildSettingsDocument({ ...current, llm: next })),
-        vaultPath: path,
+        vaultPath: vaultPathArg(path),
       });
     } catch (e) {
       logger.error('[Settings] Failed to persist profile switch:', e);

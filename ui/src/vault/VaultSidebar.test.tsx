@@ -76,8 +76,12 @@ describe('the People tree of a real vault', () => {
     const onLoadReport = vi.fn();
     const onSelectConsultation = vi.fn();
     const onTranscribe = vi.fn();
+    const onSelectSpecialty = vi.fn();
+    const onSelectEpisode = vi.fn();
     render(
       <Harness
+        onSelectSpecialty={onSelectSpecialty}
+        onSelectEpisode={onSelectEpisode}
         onLoadReport={onLoadReport}
         onSelectConsultation={onSelectConsultation}
         onTranscribeRecording={onTranscribe}
@@ -102,10 +106,12 @@ describe('the People tree of a real vault', () => {
     expect(rowTexts('specialty-node').map((t) => t.replace(/\d+$/, ''))).toEqual(expect.arrayContaining([OM, 'Lab']));
 
     await user.click(screen.getAllByTestId('specialty-node').find((el) => el.textContent?.startsWith(OM))!);
+    expect(onSelectSpecialty).toHaveBeenCalledWith(fx.anna, OM);
     const episodes = rowTexts('episode-node');
     expect(episodes).toEqual(expect.arrayContaining(['Episode 2026-01-054', 'Episode 2025-01-01 — 2025-03-011']));
 
     await user.click(screen.getAllByTestId('episode-node').find((el) => el.textContent?.startsWith('Episode 2026'))!);
+    expect(onSelectEpisode).toHaveBeenCalledWith(fx.anna, fx.openEpisode, OM, false, '2026-01-05');
     expect(rowTexts('consultation-item')).toEqual([`${fx.consultation.replace('Consultation_', 'Session ')}0 files`]);
     expect(rowTexts('recording-item')).toEqual(['session-audio.webm']);
     expect(screen.getAllByTestId('report-item')).toHaveLength(2);

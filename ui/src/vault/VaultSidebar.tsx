@@ -22,6 +22,7 @@ import { ConsultationTreeItem } from './ConsultationTreeItem';
 import { EpisodeTreeNode } from './EpisodeTreeNode';
 import { InProgressJobsList } from './InProgressJobsList';
 import { MemoryToReviewList } from './MemoryToReviewList';
+import { episodeSelection } from './names';
 import { PersonTreeNode } from './PersonTreeNode';
 import { PrivateSessionsHeader } from './PrivateSessionsHeader';
 import { RecordingTreeItem } from './RecordingTreeItem';
@@ -237,7 +238,10 @@ export function VaultSidebar(props: VaultSidebarProps) {
             depth={row.depth}
             expanded={row.expanded}
             highlighted={cr?.patient === person && cr.specialty === specialty}
-            onToggle={() => props.onToggleSpecialty(row.key)}
+            onToggle={() => {
+              props.onToggleSpecialty(row.key);
+              props.onSelectSpecialty?.(person, specialty);
+            }}
             onNewEpisode={props.onNewEpisode && (() => props.onNewEpisode?.(person, specialty))}
             onAskQuestion={props.onAskQuestionSpecialty && (() => props.onAskQuestionSpecialty?.(person, specialty))}
             onNewCase={props.onCreateCase && (() => props.onCreateCase?.(person))}
@@ -254,7 +258,10 @@ export function VaultSidebar(props: VaultSidebarProps) {
             depth={row.depth}
             expanded={row.expanded}
             highlighted={cr?.patient === p && cr.specialty === s && cr.episode === e}
-            onToggle={() => props.onToggleEpisode(row.key)}
+            onToggle={() => {
+              props.onToggleEpisode(row.key);
+              props.onSelectEpisode?.(p, e, s, ...episodeSelection(e));
+            }}
             onFillForm={pse(props.onFillFormFromEpisode, p, e, s)}
             onEdit={pse(props.onEditEpisode, p, e, s)}
             onAskQuestion={pse(props.onAskQuestionEpisode, p, e, s)}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { correspondenceTitle } from './AddCorrespondenceDialog';
-import { dateOfBirthFromFolder, episodeReferenceLabel, personFolderDisplayName, renamedEpisodeForFirstSickDay, sameCompanyName } from './names';
+import { dateOfBirthFromFolder, episodeReferenceLabel, episodeSelection, personFolderDisplayName, renamedEpisodeForFirstSickDay, sameCompanyName } from './names';
 
 describe('the episode name after a new first sick day', () => {
   const cases: [string, string, string][] = [
@@ -20,6 +20,9 @@ describe('name helpers', () => {
     expect(dateOfBirthFromFolder('Private 2026-03-01 0930')).toBe('');
     expect(episodeReferenceLabel('Preventief_2026-01-01')).toBe('Preventive 2026-01-01');
     expect(episodeReferenceLabel('Episode_2026-01-01')).toBe('Episode 2026-01-01');
+    expect(episodeSelection('Preventief_2026-01-01')).toEqual([true, '2026-01-01']);
+    expect(episodeSelection('Episode_2025-01-01_2025-03-01')).toEqual([false, '2025-01-01_2025-03-01']);
+    expect(episodeSelection('Intake')).toEqual([false, 'Intake']);
     expect(sameCompanyName('  Acme   BV ', 'acme bv')).toBe(true);
     expect(correspondenceTitle('Psychology', ' Dr. Smit ')).toBe('Clinical correspondence — Psychology (Dr. Smit)');
     expect(correspondenceTitle('Psychology', '')).toBe('Clinical correspondence — Psychology');

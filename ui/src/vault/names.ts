@@ -36,6 +36,14 @@ export function renamedEpisodeForFirstSickDay(episode: string, firstDay: string)
   return rest.length > 0 ? `Episode_${firstDay}_${rest.join('_')}` : `Episode_${firstDay}`;
 }
 
+// What selecting an episode hands on: whether it is a preventive one, and its name without the
+// "Episode_" or "Preventief_" prefix.
+export function episodeSelection(episode: string): [preventative: boolean, name: string] {
+  if (episode.startsWith('Preventief_')) return [true, episode.slice('Preventief_'.length)];
+  if (episode.startsWith('Episode_')) return [false, episode.slice('Episode_'.length)];
+  return [false, episode];
+}
+
 export function episodeReferenceLabel(episode: string): string {
   if (episode.startsWith('Episode_')) return `Episode ${episode.slice('Episode_'.length)}`;
   if (episode.startsWith('Preventief_')) return `Preventive ${episode.slice('Preventief_'.length)}`;
