@@ -11,7 +11,7 @@
 #include "modules/specialties/list_store.h"
 #include "modules/specialties/notes.h"
 #include "modules/specialties/specialty_list.h"
-#include "modules/specialties/uploads.h"
+#include "modules/specialties/attached_files.h"
 
 namespace mv::lib {
 // Elements of the `specialties` argument are read like the entries of the list file.

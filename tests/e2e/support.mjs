@@ -35,7 +35,13 @@ export const scratch = mkdtempSync(join(tmpdir(), 'mv-e2e-'));
 after(() => {
   // Whatever a failed test left running goes, so the run always ends.
   for (const c of children) c.kill('SIGKILL');
-  rmSync(scratch, { recursive: true, force: true });
+  // A web process of a program that has just ended may still be writing its cache; removal is
+  // retried and never fails the run.
+  try {
+    rmSync(scratch, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  } catch (e) {
+    console.error(`could not remove ${scratch}: ${e.message}`);
+  }
 });
 
 // A private data and cache folder per program start, so nothing leaks between runs.

@@ -1,5 +1,7 @@
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <openssl/evp.h>
 
 #include <string>
@@ -133,20 +135,26 @@ TEST(EmbeddedPage, EntryDocumentAndScriptHash) {
   EXPECT_NE(entry->bytes.find("<div id=\"cm-portal-root\"></div>"), std::string::npos);
   EXPECT_NE(entry->bytes.find("href=\"/favicon.png\""), std::string::npos);
 
-  ASSERT_EQ(table.script_hashes.size(), 1u);
-  const std::string hash(table.script_hashes[0]);
-  EXPECT_EQ(hash.size(), 53u);
-  EXPECT_NE(entry->content_security_policy->find("script-src 'self' " + hash + ";"), std::string::npos);
-  int scripts = 0;
+  // The entry script and the scripts it loads later (the editor and its languages) each have
+  // their hash in the table and in the entry document's policy.
+  ASSERT_FALSE(table.script_hashes.empty());
+  std::size_t scripts = 0;
+  bool entry_loads_a_script = false;
   for (const auto& a : table.assets) {
     if (!a.path.ends_with(".js")) continue;
     ++scripts;
     auto js = serve_asset(table, a.path);
     ASSERT_TRUE(js);
-    EXPECT_EQ(hash, "'sha256-" + sha256_base64(js->bytes) + "'");
-    EXPECT_NE(entry->bytes.find(std::string(a.path)), std::string::npos) << "the entry loads " << a.path;
+    const std::string hash = "'sha256-" + sha256_base64(js->bytes) + "'";
+    EXPECT_EQ(hash.size(), 53u);
+    EXPECT_NE(std::find(table.script_hashes.begin(), table.script_hashes.end(), hash), table.script_hashes.end())
+        << a.path;
+    EXPECT_NE(entry->content_security_policy->find(" " + hash), std::string::npos) << a.path;
+    if (entry->bytes.find(std::string(a.path)) != std::string::npos) entry_loads_a_script = true;
   }
-  EXPECT_EQ(scripts, 1);
+  EXPECT_EQ(scripts, table.script_hashes.size());
+  EXPECT_TRUE(entry_loads_a_script);
+  EXPECT_NE(entry->content_security_policy->find("script-src 'self' '"), std::string::npos);
   EXPECT_TRUE(serve_asset(table, "/favicon.png"));
 }
 

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "modules/specialties/local_time.h"
-#include "modules/specialties/uploads.h"
+#include "modules/specialties/attached_files.h"
 #include "support/temp_dir.h"
 #include "support/command_call.h"
 

@@ -22,7 +22,7 @@ import { useSettings } from '../hooks/useSettings';
 import { useToasts } from '../hooks/useToasts';
 import { useUpdater } from '../hooks/useUpdater';
 import { useVaultIndex } from '../hooks/useVaultIndex';
-import { combinedSystemPrompt, primarySpecialtyOf } from './primarySpecialty';
+import { combinedSystemPrompt, primarySpecialtyOf } from './defaultDomain';
 import { AppBanners } from './AppBanners';
 import { AppHeader } from './AppHeader';
 import { consentMessage } from './consentText';

@@ -21,7 +21,7 @@ export * from './patient_memory';
 export * from './persons';
 export * from './prompts';
 export * from './reports';
-export * from './specialties';
+export * from './specialtyFolders';
 export * from './system_audio';
 export * from './time_tracking';
 export * from './todos';

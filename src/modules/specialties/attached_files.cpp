@@ -1,4 +1,4 @@
-#include "modules/specialties/uploads.h"
+#include "modules/specialties/attached_files.h"
 
 #include <cerrno>
 #include <cstdio>
