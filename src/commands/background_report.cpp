@@ -117,15 +117,17 @@ struct StartedGeneration {
   std::string specialty;
   std::string episode;
   std::string filename;
-  static const core::Record<StartedGeneration>& record_spec() {
-    static const auto spec = core::Record<StartedGeneration>("StartedGeneration")
-                                 .field("patient", &StartedGeneration::patient)
-                                 .field("specialty", &StartedGeneration::specialty)
-                                 .field("episode", &StartedGeneration::episode)
-                                 .field("filename", &StartedGeneration::filename);
-    return spec;
-  }
+  static const core::Record<StartedGeneration>& record_spec();
 };
+
+const core::Record<StartedGeneration>& StartedGeneration::record_spec() {
+  static const auto spec = core::Record<StartedGeneration>("StartedGeneration")
+                               .field("patient", &StartedGeneration::patient)
+                               .field("specialty", &StartedGeneration::specialty)
+                               .field("episode", &StartedGeneration::episode)
+                               .field("filename", &StartedGeneration::filename);
+  return spec;
+}
 
 core::Result<StartedGeneration> start_background_report_generation(const App& app, GenerationRequest r) {
   auto& [title, report_type, patient_name, episode_name, specialty, vault_path, id, report_date, author_specialty,

@@ -46,11 +46,11 @@ struct PersonSummary {
   std::string person_id;
   std::string name;
   std::string folder_name;
-  OptText professional_type;
+  std::optional<std::string> professional_type;
   std::vector<std::string> qualified_specialties;
   bool can_supervise = false;
-  OptText big_registration;
-  OptText notes;
+  std::optional<std::string> big_registration;
+  std::optional<std::string> notes;
   static const core::Record<PersonSummary>& record_spec();
 };
 
