@@ -313,6 +313,20 @@ function argToTs(desc, where) {
   fail(`${where}: unknown parameter type ${desc}`);
 }
 
+// A result type of the table dump → TS ("null", "optional<…>", "map<string,…>", "u64" and
+// the parameter types).
+function resultToTs(desc, where) {
+  if (desc === 'null') return 'null';
+  if (desc === 'u64') return 'number';
+  let m = desc.match(/^optional<(.*)>$/);
+  if (m) return `${resultToTs(m[1], where)} | null`;
+  m = desc.match(/^array<(.*)>$/);
+  if (m) return arrayOf(resultToTs(m[1], where));
+  m = desc.match(/^map<string,(.*)>$/);
+  if (m && m[1] !== 'string') return `Record<string, ${resultToTs(m[1], where)}>`;
+  return argToTs(desc, where);
+}
+
 // ---- The map ----------------------------------------------------------------------------------
 
 function generate() {
@@ -321,7 +335,8 @@ function generate() {
   for (const c of table.commands) {
     const fields = c.args.map((a) => `      ${a.key}${a.optional ? '?' : ''}: ${argToTs(a.type, `${c.name}.${a.key}`)}${a.optional ? ' | null' : ''};`);
     const args = fields.length ? `{\n${fields.join('\n')}\n    }` : 'Record<string, never>';
-    commandLines.push(`  ${c.name}: {\n    mode: '${c.mode}';\n    args: ${args};\n  };`);
+    const result = resultToTs(c.result ?? 'json', `${c.name} result`);
+    commandLines.push(`  ${c.name}: {\n    mode: '${c.mode}';\n    args: ${args};\n    result: ${result};\n  };`);
   }
   // Every record of the vault, also those only results carry.
   for (const [struct, r] of [...records].sort(([a], [b]) => a.localeCompare(b))) {
@@ -335,13 +350,14 @@ function generate() {
     imports.length ? `import type { ${imports.join(', ')} } from './declared';\n` : '',
     [...emitted.values()].join('\n\n'),
     '',
-    '// Every command: how it runs and its argument object (optional keys may also be null).',
+    '// Every command: how it runs, its argument object (optional keys may also be null) and its result.',
     'export interface CommandMap {',
     ...commandLines,
     '}',
     '',
     'export type CommandName = keyof CommandMap;',
     "export type Args<C extends CommandName> = CommandMap[C]['args'];",
+    "export type Result<C extends CommandName> = CommandMap[C]['result'];",
     '',
     'export const errorKinds = [',
     ...table.errors.map((e) => `  '${e}',`),

@@ -1,5 +1,5 @@
 // mv-command-table: writes the program's command table as JSON for the build's tools (the
-// page's command map): every command's name, mode and parameters (key, type, optional), and
+// page's command map): every command's name, mode, parameters (key, type, optional) and result type, and
 // the names of the error kinds in their order.
 //
 //   mv-command-table <output.json>
@@ -24,7 +24,8 @@ int main(int argc, char** argv) {
     for (const auto& a : c.args) args.push_back({{"key", a.key}, {"type", a.type}, {"optional", a.optional}});
     commands.push_back({{"name", c.name},
                         {"mode", c.mode == mv::lib::Mode::MainThread ? "main-thread" : "task"},
-                        {"args", std::move(args)}});
+                        {"args", std::move(args)},
+                        {"result", c.result}});
   }
   nlohmann::ordered_json errors = nlohmann::ordered_json::array();
   for (auto k = static_cast<unsigned>(mv::core::ErrorKind::FileNotFound);

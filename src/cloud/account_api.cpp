@@ -99,31 +99,31 @@ std::expected<MeResponse, std::string> read_me(const json& v) {
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const MeResponse& r) {
-  nlohmann::ordered_json j;
-  j["install_id"] = r.install_id;
-  j["spend_display_eur"] = r.spend_display_eur;
-  j["max_display_eur"] = r.max_display_eur;
-  j["balance_display_eur"] = r.balance_display_eur;
-  j["currency"] = r.currency;
-  j["markup_multiplier"] = r.markup_multiplier;
-  j["default_model"] = r.default_model;
-  j["low_balance"] = r.low_balance;
-  j["out_of_credit"] = r.out_of_credit;
-  return j;
+const core::Record<MeResponse>& MeResponse::record_spec() {
+  static const auto spec = core::Record<MeResponse>("MeResponse")
+      .field("install_id", &MeResponse::install_id)
+      .field("spend_display_eur", &MeResponse::spend_display_eur)
+      .field("max_display_eur", &MeResponse::max_display_eur)
+      .field("balance_display_eur", &MeResponse::balance_display_eur)
+      .field("currency", &MeResponse::currency)
+      .field("markup_multiplier", &MeResponse::markup_multiplier)
+      .field("default_model", &MeResponse::default_model)
+      .field("low_balance", &MeResponse::low_balance)
+      .field("out_of_credit", &MeResponse::out_of_credit);
+  return spec;
 }
 
-nlohmann::ordered_json to_json(const CheckoutResponse& r) {
-  nlohmann::ordered_json j;
-  j["checkout_url"] = r.checkout_url;
-  j["session_id"] = r.session_id;
-  return j;
+const core::Record<CheckoutResponse>& CheckoutResponse::record_spec() {
+  static const auto spec = core::Record<CheckoutResponse>("CheckoutResponse")
+      .field("checkout_url", &CheckoutResponse::checkout_url)
+      .field("session_id", &CheckoutResponse::session_id);
+  return spec;
 }
 
-nlohmann::ordered_json to_json(const PortalResponse& r) {
-  nlohmann::ordered_json j;
-  j["portal_url"] = r.portal_url;
-  return j;
+const core::Record<PortalResponse>& PortalResponse::record_spec() {
+  static const auto spec = core::Record<PortalResponse>("PortalResponse")
+      .field("portal_url", &PortalResponse::portal_url);
+  return spec;
 }
 
 CloudApi cloud_api_client(lib::ManagedState& state) {

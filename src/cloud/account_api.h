@@ -8,6 +8,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/error.h"
+#include "core/record.h"
 #include "platform/http_client.h"
 
 namespace mv::lib {
@@ -27,6 +28,7 @@ struct MeResponse {
   std::string default_model;
   bool low_balance = false;
   bool out_of_credit = false;
+  static const core::Record<MeResponse>& record_spec();
 };
 
 // POST /api/register.
@@ -41,17 +43,15 @@ struct RegisterResponse {
 struct CheckoutResponse {
   std::string checkout_url;
   std::string session_id;
+  static const core::Record<CheckoutResponse>& record_spec();
 };
 
 // GET /api/portal.
 struct PortalResponse {
   std::string portal_url;
+  static const core::Record<PortalResponse>& record_spec();
 };
 
-// The page's forms: the keys in declaration order.
-nlohmann::ordered_json to_json(const MeResponse& r);
-nlohmann::ordered_json to_json(const CheckoutResponse& r);
-nlohmann::ordered_json to_json(const PortalResponse& r);
 
 // The account API's base and the one client of all account calls (30 seconds per request).
 struct CloudApi {

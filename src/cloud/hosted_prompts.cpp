@@ -69,17 +69,16 @@ bool name_char(char c) {
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const HostedPrompt& p) {
-  auto opt = [](const std::optional<std::string>& v) { return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr); };
-  nlohmann::ordered_json j;
-  j["prompt_id"] = p.prompt_id;
-  j["model"] = opt(p.model);
-  j["environment"] = opt(p.environment);
-  j["content"] = p.content;
-  j["updated_at"] = opt(p.updated_at);
-  j["variables"] = p.variables;
-  j["body_only_variables"] = p.body_only_variables;
-  return j;
+const core::Record<HostedPrompt>& HostedPrompt::record_spec() {
+  static const auto spec = core::Record<HostedPrompt>("HostedPrompt")
+      .field("prompt_id", &HostedPrompt::prompt_id)
+      .field("model", &HostedPrompt::model)
+      .field("environment", &HostedPrompt::environment)
+      .field("content", &HostedPrompt::content)
+      .field("updated_at", &HostedPrompt::updated_at)
+      .field("variables", &HostedPrompt::variables)
+      .field("body_only_variables", &HostedPrompt::body_only_variables);
+  return spec;
 }
 
 std::pair<std::string, std::string> split_dotprompt(std::string_view text) {

@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/error.h"
+#include "core/record.h"
 
 namespace mv::lib {
 class ManagedState;
@@ -25,9 +26,9 @@ struct HostedPrompt {
   std::optional<std::string> updated_at;
   std::vector<std::string> variables;
   std::vector<std::string> body_only_variables;
+  static const core::Record<HostedPrompt>& record_spec();
 };
 
-nlohmann::ordered_json to_json(const HostedPrompt& p);
 
 // The prompt file's front matter and body (dotprompt form: YAML between "---" lines).
 std::pair<std::string, std::string> split_dotprompt(std::string_view text);

@@ -29,7 +29,6 @@ std::vector<lib::Command> background_report_commands();
 namespace {
 
 using lib::App;
-using lib::Reply;
 using OptString = std::optional<std::string>;
 using jobs::SessionDocPayload;
 using jobs::StoredJob;
@@ -78,15 +77,63 @@ fs::path report_path_of(const Target& t, const std::string& patient, const std::
   return reports::episode_dir(t.root, patient, t.specialty, episode) / reports::kReportsFolder / filename;
 }
 
-Reply start_background_report_generation(
-    const App& app, std::string title, std::string report_type, std::string patient_name, std::string episode_name,
-    OptString specialty, OptString vault_path, OptString id, OptString report_date, OptString author_specialty,
-    OptString author_name, OptString recording_filename, OptString display_filename, OptString appointment_datetime,
-    OptString case_details, std::string provider, std::string model, std::string api_key, std::uint32_t max_tokens,
-    double temperature, std::string system_prompt, std::string user_prompt, OptString thinking, OptString effort,
-    std::optional<bool> extended_context, OptString endpoint, OptString prompt_id, OptString original_patient_name,
-    OptString original_company_name, std::optional<std::vector<SessionDocPayload>> session_documents,
-    OptString model_profile_name) {
+// The arguments of a background generation: the report to create, then the model request.
+struct GenerationRequest {
+  std::string title;
+  std::string report_type;
+  std::string patient_name;
+  std::string episode_name;
+  OptString specialty;
+  OptString vault_path;
+  OptString id;
+  OptString report_date;
+  OptString author_specialty;
+  OptString author_name;
+  OptString recording_filename;
+  OptString display_filename;
+  OptString appointment_datetime;
+  OptString case_details;
+  std::string provider;
+  std::string model;
+  std::string api_key;
+  std::uint32_t max_tokens = 0;
+  double temperature = 0;
+  std::string system_prompt;
+  std::string user_prompt;
+  OptString thinking;
+  OptString effort;
+  std::optional<bool> extended_context;
+  OptString endpoint;
+  OptString prompt_id;
+  OptString original_patient_name;
+  OptString original_company_name;
+  std::optional<std::vector<SessionDocPayload>> session_documents;
+  OptString model_profile_name;
+};
+
+// Where the new report lies.
+struct StartedGeneration {
+  std::string patient;
+  std::string specialty;
+  std::string episode;
+  std::string filename;
+  static const core::Record<StartedGeneration>& record_spec();
+};
+
+const core::Record<StartedGeneration>& StartedGeneration::record_spec() {
+  static const auto spec = core::Record<StartedGeneration>("StartedGeneration")
+                               .field("patient", &StartedGeneration::patient)
+                               .field("specialty", &StartedGeneration::specialty)
+                               .field("episode", &StartedGeneration::episode)
+                               .field("filename", &StartedGeneration::filename);
+  return spec;
+}
+
+core::Result<StartedGeneration> start_background_report_generation(const App& app, GenerationRequest r) {
+  auto& [title, report_type, patient_name, episode_name, specialty, vault_path, id, report_date, author_specialty,
+         author_name, recording_filename, display_filename, appointment_datetime, case_details, provider, model,
+         api_key, max_tokens, temperature, system_prompt, user_prompt, thinking, effort, extended_context, endpoint,
+         prompt_id, original_patient_name, original_company_name, session_documents, model_profile_name] = r;
   if (auto ok = core::validate_path_segment(patient_name, "Patient name"); !ok) return core::fail(std::move(ok.error()));
   if (auto ok = core::validate_path_segment(episode_name, "Episode name"); !ok) return core::fail(std::move(ok.error()));
   if (specialty) {
@@ -175,12 +222,11 @@ Reply start_background_report_generation(
   (void)jobs::take_generation_cancelled(app, jobs::generation_job_key(patient_name, t.specialty, episode_name, *filename));
   jobs::emit_report_generation_updated(app, patient_name, t.specialty, episode_name, *filename);
   jobs::spawn_generation_job(app, t.root, report_path, std::move(job));
-  return nlohmann::ordered_json{
-      {"patient", patient_name}, {"specialty", t.specialty}, {"episode", episode_name}, {"filename", *filename}};
+  return StartedGeneration{patient_name, t.specialty, episode_name, *filename};
 }
 
-Reply cancel_background_report_generation(const App& app, std::string patient, std::string episode,
-                                          OptString specialty, std::string filename, OptString vault_path) {
+core::Status cancel_background_report_generation(const App& app, std::string patient, std::string episode,
+                                                 OptString specialty, std::string filename, OptString vault_path) {
   auto t = prologue(patient, episode, &filename, specialty, vault_path);
   if (!t) return core::fail(std::move(t.error()));
   jobs::mark_generation_cancelled(app, jobs::generation_job_key(patient, t->specialty, episode, filename));
@@ -194,7 +240,7 @@ Reply cancel_background_report_generation(const App& app, std::string patient, s
     return core::fail(std::move(ok.error()));
   }
   jobs::emit_report_generation_updated(app, patient, t->specialty, episode, filename);
-  return nlohmann::json(nullptr);
+  return {};
 }
 
 // Puts the provider's key from the page's credentials into the job; true when the job file
@@ -215,9 +261,9 @@ core::Result<bool> fill_retry_api_key(StoredJob& job, const std::optional<std::m
   return held_key;
 }
 
-Reply retry_background_report_generation(const App& app, std::string patient, std::string episode,
-                                         OptString specialty, std::string filename, OptString vault_path,
-                                         std::optional<std::map<std::string, std::string>> credentials) {
+core::Status retry_background_report_generation(const App& app, std::string patient, std::string episode,
+                                                OptString specialty, std::string filename, OptString vault_path,
+                                                std::optional<std::map<std::string, std::string>> credentials) {
   auto t = prologue(patient, episode, &filename, specialty, vault_path);
   if (!t) return core::fail(std::move(t.error()));
   const std::string key = jobs::generation_job_key(patient, t->specialty, episode, filename);
@@ -248,17 +294,13 @@ Reply retry_background_report_generation(const App& app, std::string patient, st
   }
   jobs::emit_report_generation_updated(app, job->patient, job->specialty, job->episode, job->filename);
   jobs::spawn_generation_job(app, t->root, report_path, std::move(*job), std::move(claim));
-  return nlohmann::json(nullptr);
+  return {};
 }
 
-Reply cleanup_orphan_generations(const App& app, OptString vault_path) {
+core::Result<jobs::OrphanCleanupReport> cleanup_orphan_generations(const App& app, OptString vault_path) {
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return core::fail(std::move(root.error()));
-  auto report = jobs::cleanup_orphan_generations(app, *root);
-  if (!report) return core::fail(std::move(report.error()));
-  return nlohmann::ordered_json{{"recovered", report->recovered},
-                                {"redactedKeys", report->redacted_keys},
-                                {"failedRedactions", report->failed_redactions}};
+  return jobs::cleanup_orphan_generations(app, *root);
 }
 
 }  // namespace
@@ -266,21 +308,30 @@ Reply cleanup_orphan_generations(const App& app, OptString vault_path) {
 std::vector<lib::Command> background_report_commands() {
   using lib::arg;
   using lib::command;
+  using lib::member;
   using lib::Mode;
-  using Docs = std::optional<std::vector<SessionDocPayload>>;
+  using R = GenerationRequest;
   using Creds = std::optional<std::map<std::string, std::string>>;
   return {
       command("start_background_report_generation", Mode::Task, &start_background_report_generation,
-              arg<std::string>("title"), arg<std::string>("reportType"), arg<std::string>("patientName"),
-              arg<std::string>("episodeName"), arg<OptString>("specialty"), arg<OptString>("vaultPath"),
-              arg<OptString>("id"), arg<OptString>("reportDate"), arg<OptString>("authorSpecialty"),
-              arg<OptString>("authorName"), arg<OptString>("recordingFilename"), arg<OptString>("displayFilename"),
-              arg<OptString>("appointmentDatetime"), arg<OptString>("caseDetails"), arg<std::string>("provider"),
-              arg<std::string>("model"), arg<std::string>("apiKey"), arg<std::uint32_t>("maxTokens"),
-              arg<double>("temperature"), arg<std::string>("systemPrompt"), arg<std::string>("userPrompt"),
-              arg<OptString>("thinking"), arg<OptString>("effort"), arg<std::optional<bool>>("extendedContext"),
-              arg<OptString>("endpoint"), arg<OptString>("promptId"), arg<OptString>("originalPatientName"),
-              arg<OptString>("originalCompanyName"), arg<Docs>("sessionDocuments"), arg<OptString>("modelProfileName")),
+              lib::group(member("title", &R::title), member("reportType", &R::report_type),
+                         member("patientName", &R::patient_name), member("episodeName", &R::episode_name),
+                         member("specialty", &R::specialty), member("vaultPath", &R::vault_path),
+                         member("id", &R::id), member("reportDate", &R::report_date),
+                         member("authorSpecialty", &R::author_specialty), member("authorName", &R::author_name),
+                         member("recordingFilename", &R::recording_filename),
+                         member("displayFilename", &R::display_filename),
+                         member("appointmentDatetime", &R::appointment_datetime),
+                         member("caseDetails", &R::case_details), member("provider", &R::provider),
+                         member("model", &R::model), member("apiKey", &R::api_key),
+                         member("maxTokens", &R::max_tokens), member("temperature", &R::temperature),
+                         member("systemPrompt", &R::system_prompt), member("userPrompt", &R::user_prompt),
+                         member("thinking", &R::thinking), member("effort", &R::effort),
+                         member("extendedContext", &R::extended_context), member("endpoint", &R::endpoint),
+                         member("promptId", &R::prompt_id), member("originalPatientName", &R::original_patient_name),
+                         member("originalCompanyName", &R::original_company_name),
+                         member("sessionDocuments", &R::session_documents),
+                         member("modelProfileName", &R::model_profile_name))),
       command("cancel_background_report_generation", Mode::Task, &cancel_background_report_generation,
               arg<std::string>("patient"), arg<std::string>("episode"), arg<OptString>("specialty"),
               arg<std::string>("filename"), arg<OptString>("vaultPath")),

@@ -17,56 +17,41 @@ std::vector<lib::Command> cases_commands();
 namespace {
 
 using lib::App;
-using lib::Reply;
 using OptString = std::optional<std::string>;
+using core::Result;
+using core::Status;
 
-Reply case_reply(core::Result<cases::CaseDefinition> r) {
-  if (!r) return core::fail(std::move(r.error()));
-  return nlohmann::json(cases::to_json(*r));
+Result<cases::CaseDefinition> create_case(const App&, std::string patient, std::string label, OptString notes,
+                                          OptString vault_path) {
+  return cases::create_case(patient, label, notes, vault_path);
 }
 
-Reply create_case(const App&, std::string patient, std::string label, OptString notes, OptString vault_path) {
-  return case_reply(cases::create_case(patient, label, notes, vault_path));
+Result<std::vector<cases::CaseDefinition>> get_cases(const App&, std::string patient, OptString vault_path) {
+  return cases::get_cases(patient, vault_path);
 }
 
-Reply get_cases(const App&, std::string patient, OptString vault_path) {
-  auto list = cases::get_cases(patient, vault_path);
-  if (!list) return core::fail(std::move(list.error()));
-  auto out = nlohmann::json::array();
-  for (const auto& c : *list) out.push_back(nlohmann::json(cases::to_json(c)));
-  return out;
+Result<cases::CaseDefinition> update_case(const App&, std::string patient, std::string case_id, OptString label,
+                                          OptString notes, OptString vault_path) {
+  return cases::update_case(patient, case_id, label, notes, vault_path);
 }
 
-Reply update_case(const App&, std::string patient, std::string case_id, OptString label, OptString notes,
-                  OptString vault_path) {
-  return case_reply(cases::update_case(patient, case_id, label, notes, vault_path));
+Status delete_case(const App&, std::string patient, std::string case_id, OptString vault_path) {
+  return cases::delete_case(patient, case_id, vault_path);
 }
 
-Reply null_reply(core::Status s) {
-  if (!s) return core::fail(std::move(s.error()));
-  return nlohmann::json(nullptr);
+Status link_episode_to_case(const App&, std::string patient, std::string specialty, std::string episode,
+                            std::string case_id, OptString vault_path) {
+  return cases::link_episode_to_case(patient, specialty, episode, case_id, vault_path);
 }
 
-Reply delete_case(const App&, std::string patient, std::string case_id, OptString vault_path) {
-  return null_reply(cases::delete_case(patient, case_id, vault_path));
+Status unlink_episode_from_case(const App&, std::string patient, std::string specialty, std::string episode,
+                                OptString vault_path) {
+  return cases::unlink_episode_from_case(patient, specialty, episode, vault_path);
 }
 
-Reply link_episode_to_case(const App&, std::string patient, std::string specialty, std::string episode,
-                           std::string case_id, OptString vault_path) {
-  return null_reply(cases::link_episode_to_case(patient, specialty, episode, case_id, vault_path));
-}
-
-Reply unlink_episode_from_case(const App&, std::string patient, std::string specialty, std::string episode,
-                               OptString vault_path) {
-  return null_reply(cases::unlink_episode_from_case(patient, specialty, episode, vault_path));
-}
-
-Reply get_case_context(const App&, std::string patient, std::string case_id, OptString vault_path) {
-  auto docs = cases::get_case_context(patient, case_id, vault_path);
-  if (!docs) return core::fail(std::move(docs.error()));
-  auto out = nlohmann::json::array();
-  for (const auto& d : *docs) out.push_back({{"path", d.path}, {"content", d.content}});
-  return out;
+Result<std::vector<cases::CaseContextDocument>> get_case_context(const App&, std::string patient, std::string case_id,
+                                                                 OptString vault_path) {
+  return cases::get_case_context(patient, case_id, vault_path);
 }
 
 }  // namespace

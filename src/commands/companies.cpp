@@ -23,57 +23,49 @@ std::vector<lib::Command> companies_commands();
 
 namespace {
 
+using core::Result;
+using core::Status;
 using lib::App;
 using lib::arg;
 using lib::Mode;
-using lib::Reply;
 using OptText = std::optional<std::string>;
 namespace co = companies;
 
-Reply get_all_companies(const App&, OptText vault_path) {
-  auto r = co::get_all_companies(vault_path);
-  if (!r) return std::unexpected(std::move(r.error()));
-  nlohmann::json out = nlohmann::json::array();
-  for (const auto& c : *r) out.push_back(nlohmann::json(co::company_to_json(c)));
-  return out;
+Result<std::vector<co::CompanyMetadata>> get_all_companies(const App&, OptText vault_path) {
+  return co::get_all_companies(vault_path);
 }
 
-Reply get_company_metadata(const App&, std::string name, OptText vault_path) {
-  auto r = co::get_company_metadata(name, vault_path);
-  if (!r) return std::unexpected(std::move(r.error()));
-  return nlohmann::json(co::company_to_json(*r));
+Result<co::CompanyMetadata> get_company_metadata(const App&, std::string name, OptText vault_path) {
+  return co::get_company_metadata(name, vault_path);
 }
 
-Reply save_company_metadata(const App&, co::CompanyMetadata metadata, OptText vault_path) {
-  return lib::to_reply(co::save_company_metadata(metadata, vault_path));
+Status save_company_metadata(const App&, co::CompanyMetadata metadata, OptText vault_path) {
+  return co::save_company_metadata(metadata, vault_path);
 }
 
-Reply delete_company_metadata(const App&, std::string name, OptText vault_path) {
-  return lib::to_reply(co::delete_company_metadata(name, vault_path));
+Status delete_company_metadata(const App&, std::string name, OptText vault_path) {
+  return co::delete_company_metadata(name, vault_path);
 }
 
-Reply rename_company(const App&, std::string old_name, std::string new_name, OptText vault_path) {
-  return lib::to_reply(co::rename_company(old_name, new_name, vault_path));
+Status rename_company(const App&, std::string old_name, std::string new_name, OptText vault_path) {
+  return co::rename_company(old_name, new_name, vault_path);
 }
 
-Reply get_organizations_by_type(const App&, std::string type, OptText vault_path) {
-  auto r = co::get_organizations_by_type(type, vault_path);
-  if (!r) return std::unexpected(std::move(r.error()));
-  return nlohmann::json(*r);
+Result<std::vector<std::string>> get_organizations_by_type(const App&, std::string type, OptText vault_path) {
+  return co::get_organizations_by_type(type, vault_path);
 }
 
-Reply ensure_organization_exists(const App&, std::string name, std::string type, OptText vault_path) {
-  auto r = co::ensure_organization_exists(name, type, vault_path);
-  if (!r) return std::unexpected(std::move(r.error()));
-  return nlohmann::json(*r);
+Result<bool> ensure_organization_exists(const App&, std::string name, std::string type, OptText vault_path) {
+  return co::ensure_organization_exists(name, type, vault_path);
 }
 
-Reply add_department(const App&, std::string company, std::vector<std::string> path, OptText vault_path) {
-  return lib::to_reply(co::add_department(company, path, vault_path));
+Status add_department(const App&, std::string company, std::vector<std::string> path, OptText vault_path) {
+  return co::add_department(company, path, vault_path);
 }
 
-Reply save_departments(const App&, std::string company, std::vector<co::DepartmentNode> departments, OptText vault_path) {
-  return lib::to_reply(co::save_departments(company, departments, vault_path));
+Status save_departments(const App&, std::string company, std::vector<co::DepartmentNode> departments,
+                        OptText vault_path) {
+  return co::save_departments(company, departments, vault_path);
 }
 
 }  // namespace

@@ -18,36 +18,24 @@ namespace {
 
 using OptText = std::optional<std::string>;
 
-lib::Reply load_settings(const lib::App&, OptText vault_path) {
-  auto text = library::load_settings(vault_path);
-  if (!text) return core::fail(std::move(text.error()));
-  if (!*text) return nlohmann::json(nullptr);
-  return nlohmann::json(std::move(**text));
+core::Result<std::optional<std::string>> load_settings(const lib::App&, OptText vault_path) {
+  return library::load_settings(vault_path);
 }
 
-lib::Reply save_settings(const lib::App&, std::string settings_data, OptText vault_path) {
-  auto saved = library::save_settings(settings_data, vault_path);
-  if (!saved) return core::fail(std::move(saved.error()));
-  return nlohmann::json(nullptr);
+core::Status save_settings(const lib::App&, std::string settings_data, OptText vault_path) {
+  return library::save_settings(settings_data, vault_path);
 }
 
-lib::Reply load_library(const lib::App&, OptText vault_path) {
-  auto text = library::load_library(vault_path);
-  if (!text) return core::fail(std::move(text.error()));
-  if (!*text) return nlohmann::json(nullptr);
-  return nlohmann::json(std::move(**text));
+core::Result<std::optional<std::string>> load_library(const lib::App&, OptText vault_path) {
+  return library::load_library(vault_path);
 }
 
-lib::Reply save_library(const lib::App&, std::string library_data, OptText vault_path) {
-  auto saved = library::save_library(library_data, vault_path);
-  if (!saved) return core::fail(std::move(saved.error()));
-  return nlohmann::json(nullptr);
+core::Status save_library(const lib::App&, std::string library_data, OptText vault_path) {
+  return library::save_library(library_data, vault_path);
 }
 
-lib::Reply write_export_file(const lib::App&, std::string path, std::string content) {
-  auto written = library::write_export_file(path, content);
-  if (!written) return core::fail(std::move(written.error()));
-  return nlohmann::json(nullptr);
+core::Status write_export_file(const lib::App&, std::string path, std::string content) {
+  return library::write_export_file(path, content);
 }
 
 }  // namespace

@@ -22,96 +22,59 @@ namespace {
 
 using OptText = std::optional<std::string>;
 
-lib::Reply generate_report(const lib::App& app, std::string provider, std::string model, std::string api_key,
-                           std::uint32_t max_tokens, double temperature, std::string system_prompt,
-                           std::string user_prompt, OptText thinking, OptText effort,
-                           std::optional<bool> extended_context, OptText endpoint, OptText prompt_id,
-                           std::optional<nlohmann::json> prompt_variables, OptText server_prompt_model) {
-  llm::LlmJobPayload p{.provider = std::move(provider),
-                       .model = std::move(model),
-                       .api_key = std::move(api_key),
-                       .max_tokens = max_tokens,
-                       .temperature = temperature,
-                       .system_prompt = std::move(system_prompt),
-                       .user_prompt = std::move(user_prompt),
-                       .thinking = std::move(thinking),
-                       .effort = std::move(effort),
-                       .extended_context = extended_context,
-                       .endpoint = std::move(endpoint),
-                       .prompt_id = std::move(prompt_id),
-                       .prompt_variables = std::move(prompt_variables),
-                       .prompt_model = std::move(server_prompt_model)};
-  auto text = llm::run_llm_completion(app.state(), p);
-  if (!text) return core::fail(std::move(text.error()));
-  return nlohmann::json(std::move(*text));
+core::Result<std::string> generate_report(const lib::App& app, llm::LlmJobPayload payload) {
+  return llm::run_llm_completion(app.state(), payload);
 }
 
-lib::Reply list_anthropic_models(const lib::App& app, std::string api_key) {
-  auto models = llm::list_anthropic_models(api_key, app.state().get<llm::ServiceAddresses>().anthropic);
-  if (!models) return core::fail(std::move(models.error()));
-  return nlohmann::json(*models);
+core::Result<nlohmann::ordered_json> list_anthropic_models(const lib::App& app, std::string api_key) {
+  return llm::list_anthropic_models(api_key, app.state().get<llm::ServiceAddresses>().anthropic);
 }
 
-lib::Reply cloud_status(const lib::App& app) {
-  auto me = cloud::cloud_status(app.state());
-  if (!me) return core::fail(std::move(me.error()));
-  return nlohmann::json(cloud::to_json(*me));
+core::Result<cloud::MeResponse> cloud_status(const lib::App& app) { return cloud::cloud_status(app.state()); }
+
+core::Result<cloud::MeResponse> cloud_ensure_registered(const lib::App& app) { return cloud::register_cloud(app.state()); }
+
+core::Result<cloud::CheckoutResponse> cloud_create_topup(const lib::App& app, std::uint32_t pack) {
+  return cloud::cloud_create_topup(app.state(), pack);
 }
 
-lib::Reply cloud_ensure_registered(const lib::App& app) {
-  auto me = cloud::register_cloud(app.state());
-  if (!me) return core::fail(std::move(me.error()));
-  return nlohmann::json(cloud::to_json(*me));
+core::Result<cloud::PortalResponse> cloud_open_portal(const lib::App& app) {
+  return cloud::cloud_open_portal(app.state());
 }
 
-lib::Reply cloud_create_topup(const lib::App& app, std::uint32_t pack) {
-  auto r = cloud::cloud_create_topup(app.state(), pack);
-  if (!r) return core::fail(std::move(r.error()));
-  return nlohmann::json(cloud::to_json(*r));
+core::Result<nlohmann::ordered_json> cloud_get_credential(const lib::App& app) {
+  return cloud::cloud_get_credential(app.state());
 }
 
-lib::Reply cloud_open_portal(const lib::App& app) {
-  auto r = cloud::cloud_open_portal(app.state());
-  if (!r) return core::fail(std::move(r.error()));
-  return nlohmann::json(cloud::to_json(*r));
+core::Result<std::optional<std::string>> cloud_install_id(const lib::App& app) {
+  return cloud::cloud_install_id(app.state());
 }
 
-lib::Reply cloud_get_credential(const lib::App& app) {
-  auto r = cloud::cloud_get_credential(app.state());
-  if (!r) return core::fail(std::move(r.error()));
-  return nlohmann::json(*r);
+core::Result<std::map<std::string, std::string>> get_provider_api_keys(const lib::App& app) {
+  return cloud::get_provider_api_keys(app.state());
 }
 
-lib::Reply cloud_install_id(const lib::App& app) {
-  auto r = cloud::cloud_install_id(app.state());
-  if (!r) return core::fail(std::move(r.error()));
-  return *r ? nlohmann::json(**r) : nlohmann::json(nullptr);
-}
-
-lib::Reply get_provider_api_keys(const lib::App& app) {
-  auto keys = cloud::get_provider_api_keys(app.state());
-  if (!keys) return core::fail(std::move(keys.error()));
-  return nlohmann::json(*keys);
-}
-
-lib::Reply set_provider_api_key(const lib::App& app, std::string provider, std::string api_key) {
-  auto r = cloud::set_provider_api_key(app.state(), provider, api_key);
-  if (!r) return core::fail(std::move(r.error()));
-  return nlohmann::json(nullptr);
+core::Status set_provider_api_key(const lib::App& app, std::string provider, std::string api_key) {
+  return cloud::set_provider_api_key(app.state(), provider, api_key);
 }
 
 }  // namespace
 
 std::vector<lib::Command> llm_commands() {
   using lib::arg;
+  using lib::member;
   using lib::Mode;
+  using P = llm::LlmJobPayload;
   return {
-      lib::command("generate_report", Mode::Task, &generate_report, arg<std::string>("provider"),
-                   arg<std::string>("model"), arg<std::string>("apiKey"), arg<std::uint32_t>("maxTokens"),
-                   arg<double>("temperature"), arg<std::string>("systemPrompt"), arg<std::string>("userPrompt"),
-                   arg<OptText>("thinking"), arg<OptText>("effort"), arg<std::optional<bool>>("extendedContext"),
-                   arg<OptText>("endpoint"), arg<OptText>("promptId"),
-                   arg<std::optional<nlohmann::json>>("promptVariables"), arg<OptText>("serverPromptModel")),
+      lib::command("generate_report", Mode::Task, &generate_report,
+                   lib::group(member("provider", &P::provider), member("model", &P::model),
+                              member("apiKey", &P::api_key), member("maxTokens", &P::max_tokens),
+                              member("temperature", &P::temperature), member("systemPrompt", &P::system_prompt),
+                              member("userPrompt", &P::user_prompt), member("thinking", &P::thinking),
+                              member("effort", &P::effort), member("extendedContext", &P::extended_context),
+                              member("endpoint", &P::endpoint), member("promptId", &P::prompt_id),
+                              member("promptVariables", &P::prompt_variables),
+                              member("serverPromptModel", &P::prompt_model))),
       lib::command("list_anthropic_models", Mode::Task, &list_anthropic_models, arg<std::string>("apiKey")),
       lib::command("cloud_status", Mode::Task, &cloud_status),
       lib::command("cloud_ensure_registered", Mode::Task, &cloud_ensure_registered),

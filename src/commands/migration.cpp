@@ -19,16 +19,12 @@ namespace {
 
 using OptText = std::optional<std::string>;
 
-lib::Reply detect_vault_version(const lib::App&, OptText vault_path) {
-  auto v = migration::detect_vault_version(vault_path);
-  if (!v) return core::fail(std::move(v.error()));
-  return nlohmann::json(migration::to_json(*v));
+core::Result<migration::DetectedVaultVersion> detect_vault_version(const lib::App&, OptText vault_path) {
+  return migration::detect_vault_version(vault_path);
 }
 
-lib::Reply migrate_vault(const lib::App&, OptText vault_path) {
-  auto report = migration::run_vault_migration(vault_path, migration::default_services());
-  if (!report) return core::fail(std::move(report.error()));
-  return nlohmann::json(migration::to_json(*report));
+core::Result<migration::MigrationReport> migrate_vault(const lib::App&, OptText vault_path) {
+  return migration::run_vault_migration(vault_path, migration::default_services());
 }
 
 }  // namespace

@@ -14,41 +14,38 @@ std::vector<lib::Command> move_items_commands();
 
 namespace {
 
+using core::Result;
 using lib::App;
-using lib::Reply;
 using OptString = std::optional<std::string>;
 
-Reply text_reply(core::Result<std::string> r) {
-  if (!r) return core::fail(std::move(r.error()));
-  return nlohmann::json(std::move(*r));
+Result<std::string> move_episode(const App&, std::string patient, OptString from_specialty, std::string to_specialty,
+                                 std::string episode, OptString vault_path) {
+  return cases::move_episode({std::move(patient), std::move(from_specialty), std::move(to_specialty),
+                              std::move(episode), std::move(vault_path)});
 }
 
-Reply move_episode(const App&, std::string patient, OptString from_specialty, std::string to_specialty,
-                   std::string episode, OptString vault_path) {
-  return text_reply(cases::move_episode({std::move(patient), std::move(from_specialty), std::move(to_specialty),
-                                         std::move(episode), std::move(vault_path)}));
+Result<std::string> move_report(const App&, std::string patient, OptString from_specialty, std::string from_episode,
+                                std::string to_specialty, std::string to_episode, std::string filename,
+                                OptString vault_path) {
+  return cases::move_report({std::move(patient), std::move(from_specialty), std::move(from_episode),
+                             std::move(to_specialty), std::move(to_episode), std::move(filename),
+                             std::move(vault_path)});
 }
 
-Reply move_report(const App&, std::string patient, OptString from_specialty, std::string from_episode,
-                  std::string to_specialty, std::string to_episode, std::string filename, OptString vault_path) {
-  return text_reply(cases::move_report({std::move(patient), std::move(from_specialty), std::move(from_episode),
-                                        std::move(to_specialty), std::move(to_episode), std::move(filename),
-                                        std::move(vault_path)}));
+Result<std::string> move_recording(const App&, std::string patient, std::string from_specialty, std::string from_episode,
+                                   std::string to_specialty, std::string to_episode, std::string filename,
+                                   OptString vault_path) {
+  return cases::move_recording({std::move(patient), std::move(from_specialty), std::move(from_episode),
+                                std::move(to_specialty), std::move(to_episode), std::move(filename),
+                                std::move(vault_path)});
 }
 
-Reply move_recording(const App&, std::string patient, std::string from_specialty, std::string from_episode,
-                     std::string to_specialty, std::string to_episode, std::string filename, OptString vault_path) {
-  return text_reply(cases::move_recording({std::move(patient), std::move(from_specialty), std::move(from_episode),
-                                           std::move(to_specialty), std::move(to_episode), std::move(filename),
-                                           std::move(vault_path)}));
-}
-
-Reply move_consultation(const App&, std::string patient, std::string from_specialty, std::string from_episode,
-                        std::string to_specialty, std::string to_episode, std::string consultation,
-                        OptString vault_path) {
-  return text_reply(cases::move_consultation({std::move(patient), std::move(from_specialty), std::move(from_episode),
-                                              std::move(to_specialty), std::move(to_episode), std::move(consultation),
-                                              std::move(vault_path)}));
+Result<std::string> move_consultation(const App&, std::string patient, std::string from_specialty,
+                                      std::string from_episode, std::string to_specialty, std::string to_episode,
+                                      std::string consultation, OptString vault_path) {
+  return cases::move_consultation({std::move(patient), std::move(from_specialty), std::move(from_episode),
+                                   std::move(to_specialty), std::move(to_episode), std::move(consultation),
+                                   std::move(vault_path)});
 }
 
 }  // namespace

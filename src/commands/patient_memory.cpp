@@ -13,6 +13,8 @@ std::vector<lib::Command> patient_memory_commands();
 
 namespace {
 
+using core::Result;
+using core::Status;
 using lib::App;
 using lib::arg;
 using lib::Mode;
@@ -22,15 +24,12 @@ namespace ps = person;
 
 constexpr const char* kProposalEvent = "memory-proposal-updated";
 
-Reply get_patient_memory(const App&, std::string patient, OptText vault_path) {
-  auto r = ps::get_patient_memory(patient, vault_path);
-  if (!r) return std::unexpected(std::move(r.error()));
-  return *r ? nlohmann::json(**r) : nlohmann::json(nullptr);
+Result<std::optional<std::string>> get_patient_memory(const App&, std::string patient, OptText vault_path) {
+  return ps::get_patient_memory(patient, vault_path);
 }
 
-Reply save_patient_memory(const App&, std::string patient, std::string content, OptText vault_path) {
-  if (auto ok = ps::save_patient_memory(patient, content, vault_path); !ok) return std::unexpected(std::move(ok.error()));
-  return nullptr;
+Status save_patient_memory(const App&, std::string patient, std::string content, OptText vault_path) {
+  return ps::save_patient_memory(patient, content, vault_path);
 }
 
 Reply list_memory_proposals(const App&, OptText vault_path) {
@@ -47,10 +46,8 @@ Reply save_memory_proposal(const App& app, std::string patient, ps::MemoryPropos
   return nullptr;
 }
 
-Reply get_memory_proposal(const App&, std::string patient, OptText vault_path) {
-  auto r = ps::get_memory_proposal(patient, vault_path);
-  if (!r) return std::unexpected(std::move(r.error()));
-  return *r ? nlohmann::json(ps::memory_proposal_to_json(**r)) : nlohmann::json(nullptr);
+Result<std::optional<ps::MemoryProposal>> get_memory_proposal(const App&, std::string patient, OptText vault_path) {
+  return ps::get_memory_proposal(patient, vault_path);
 }
 
 Reply delete_memory_proposal(const App& app, std::string patient, OptText vault_path) {

@@ -15,58 +15,55 @@ std::vector<lib::Command> persons_commands();
 
 namespace {
 
+using core::Result;
+using core::Status;
 using lib::App;
 using lib::arg;
 using lib::Mode;
-using lib::Reply;
 using OptText = std::optional<std::string>;
 namespace ps = person;
 
-Reply summaries_reply(core::Result<std::vector<ps::PersonSummary>> r) {
-  if (!r) return std::unexpected(std::move(r.error()));
-  nlohmann::json out = nlohmann::json::array();
-  for (const auto& s : *r) out.push_back(nlohmann::json(ps::person_summary_to_json(s)));
-  return out;
-}
-
-Reply create_patient(const App&, std::string name, std::string date_of_birth, OptText company_name, OptText department,
-                     std::optional<std::vector<std::string>> roles, OptText big_registration, OptText vault_path) {
+Result<std::string> create_patient(const App&, std::string name, std::string date_of_birth, OptText company_name,
+                                   OptText department, std::optional<std::vector<std::string>> roles,
+                                   OptText big_registration, OptText vault_path) {
   ps::NewPerson p{std::move(name), std::move(date_of_birth), std::move(company_name), std::move(department),
                   std::move(roles), std::move(big_registration)};
-  return lib::to_reply(ps::create_patient(p, vault_path));
+  return ps::create_patient(p, vault_path);
 }
 
-Reply create_private_consultation(const App&, std::string appointment, OptText sex, std::optional<std::uint32_t> age,
-                                  OptText vault_path) {
-  return lib::to_reply(ps::create_private_consultation(appointment, sex, age, vault_path));
+Result<std::string> create_private_consultation(const App&, std::string appointment, OptText sex,
+                                                std::optional<std::uint32_t> age, OptText vault_path) {
+  return ps::create_private_consultation(appointment, sex, age, vault_path);
 }
 
-Reply get_patient_metadata(const App&, std::string patient, OptText vault_path) {
-  auto r = ps::get_patient_metadata(patient, vault_path);
-  if (!r) return std::unexpected(std::move(r.error()));
-  return nlohmann::json(ps::person_metadata_to_json(*r));
+Result<ps::PersonMetadata> get_patient_metadata(const App&, std::string patient, OptText vault_path) {
+  return ps::get_patient_metadata(patient, vault_path);
 }
 
-Reply save_patient_metadata(const App&, std::string patient, ps::PersonMetadata metadata, OptText vault_path) {
-  return lib::to_reply(ps::save_patient_metadata(patient, metadata, vault_path));
+Status save_patient_metadata(const App&, std::string patient, ps::PersonMetadata metadata, OptText vault_path) {
+  return ps::save_patient_metadata(patient, metadata, vault_path);
 }
 
-Reply link_patient_to_company(const App&, std::string patient, std::string company, OptText department, OptText start,
-                              OptText vault_path) {
-  return lib::to_reply(ps::link_patient_to_company(patient, company, department, start, vault_path));
+Status link_patient_to_company(const App&, std::string patient, std::string company, OptText department, OptText start,
+                               OptText vault_path) {
+  return ps::link_patient_to_company(patient, company, department, start, vault_path);
 }
 
-Reply check_duplicate_person(const App&, std::string last_name, std::string date_of_birth, OptText exclude,
-                             OptText vault_path) {
-  return lib::to_reply(ps::check_duplicate_person(last_name, date_of_birth, exclude, vault_path));
+Result<std::vector<std::string>> check_duplicate_person(const App&, std::string last_name, std::string date_of_birth,
+                                                        OptText exclude, OptText vault_path) {
+  return ps::check_duplicate_person(last_name, date_of_birth, exclude, vault_path);
 }
 
-Reply get_all_persons_summary(const App&, OptText vault_path) { return summaries_reply(ps::get_all_persons_summary(vault_path)); }
+Result<std::vector<ps::PersonSummary>> get_all_persons_summary(const App&, OptText vault_path) {
+  return ps::get_all_persons_summary(vault_path);
+}
 
-Reply get_professionals(const App&, OptText vault_path) { return summaries_reply(ps::get_professionals(vault_path)); }
+Result<std::vector<ps::PersonSummary>> get_professionals(const App&, OptText vault_path) {
+  return ps::get_professionals(vault_path);
+}
 
-Reply get_patients_by_company(const App&, std::string company, OptText vault_path) {
-  return lib::to_reply(ps::get_patients_by_company(company, vault_path));
+Result<std::vector<std::string>> get_patients_by_company(const App&, std::string company, OptText vault_path) {
+  return ps::get_patients_by_company(company, vault_path);
 }
 
 }  // namespace

@@ -12,12 +12,8 @@ std::vector<lib::Command> prompts_commands();
 
 namespace {
 
-lib::Reply list_hosted_prompts(const lib::App& app) {
-  auto prompts = cloud::list_hosted_prompts(app.state());
-  if (!prompts) return core::fail(std::move(prompts.error()));
-  nlohmann::json out = nlohmann::json::array();
-  for (const auto& p : *prompts) out.push_back(nlohmann::json(cloud::to_json(p)));
-  return out;
+core::Result<std::vector<cloud::HostedPrompt>> list_hosted_prompts(const lib::App& app) {
+  return cloud::list_hosted_prompts(app.state());
 }
 
 }  // namespace

@@ -140,10 +140,17 @@ Reply done(const core::Status& st) {
   return json(nullptr);
 }
 
+// The listing as the reply's array. Each item's ordered form is converted in memory (the
+// reply's objects keep their keys sorted), and the item is released once converted, so a long
+// listing is not held twice over while its reply is built.
 template <class T>
-json array_of(const std::vector<T>& items) {
+json array_of(std::vector<T> items) {
   json arr = json::array();
-  for (const auto& i : items) arr.push_back(json::parse(reports::to_json(i).dump()));
+  arr.get_ref<json::array_t&>().reserve(items.size());
+  for (auto& i : items) {
+    arr.push_back(json(reports::to_json(i)));
+    i = T{};
+  }
   return arr;
 }
 
@@ -500,7 +507,7 @@ Reply get_in_progress_reports(const lib::App&, opt vault_path) {
   if (!w) return core::fail(std::move(w.error()));
   auto items = reports::scan_unreleased_reports(w->root);
   reports::annotate_in_progress_reports(w->root, items, organisation_sources());
-  return array_of(items);
+  return array_of(std::move(items));
 }
 
 Reply list_appointments(const lib::App&, opt vault_path) {
@@ -517,7 +524,7 @@ Reply get_dossier_context(const lib::App&, std::string patient, opt specialty, o
   auto list = reports::build_dossier_context(w->root, patient, specialty, episode, filename,
                                              include_references.value_or(true));
   if (!list) return core::fail(std::move(list.error()));
-  return array_of(*list);
+  return array_of(std::move(*list));
 }
 
 Reply get_dossier_context_by_scope(const lib::App&, std::string company_name, opt department,
@@ -539,7 +546,7 @@ Reply get_dossier_context_by_scope(const lib::App&, std::string company_name, op
                                         },
                                         specialties::primary_specialty_name(*root));
   if (!list) return core::fail(std::move(list.error()));
-  return array_of(*list);
+  return array_of(std::move(*list));
 }
 
 }  // namespace

@@ -15,88 +15,75 @@ std::vector<lib::Command> todos_commands();
 
 namespace {
 
+using core::Result;
+using core::Status;
 using lib::App;
-using lib::Reply;
 using OptString = std::optional<std::string>;
 
 // Checks the person folder name first, then resolves the vault root.
-core::Result<std::filesystem::path> person_vault(const std::string& patient, const OptString& vault_path) {
+Result<std::filesystem::path> person_vault(const std::string& patient, const OptString& vault_path) {
   if (auto ok = core::validate_path_segment(patient, "Patient name"); !ok) return core::fail(std::move(ok.error()));
   return core::resolve_vault_root(vault_path);
 }
 
-Reply append(const std::string& patient, const std::string& text, const OptString& source, const OptString& vault_path,
-             bool referral) {
+Status append(const std::string& patient, const std::string& text, const OptString& source, const OptString& vault_path,
+              bool referral) {
   auto vault = person_vault(patient, vault_path);
   if (!vault) return core::fail(std::move(vault.error()));
-  if (auto ok = todos::append_todo_item(*vault, patient, text, source, referral); !ok) {
-    return core::fail(std::move(ok.error()));
-  }
-  return nlohmann::json(nullptr);
+  return todos::append_todo_item(*vault, patient, text, source, referral);
 }
 
-Reply append_todo_to_file(const App&, std::string patient, std::string text, OptString source, OptString vault_path) {
+Status append_todo_to_file(const App&, std::string patient, std::string text, OptString source, OptString vault_path) {
   return append(patient, text, source, vault_path, false);
 }
 
-Reply append_referral_to_todo(const App&, std::string patient, std::string bullet, OptString source,
-                              OptString vault_path) {
+Status append_referral_to_todo(const App&, std::string patient, std::string bullet, OptString source,
+                               OptString vault_path) {
   return append(patient, bullet, source, vault_path, true);
 }
 
-Reply count(const std::string& patient, const OptString& vault_path, bool referrals) {
+Result<std::uint32_t> count(const std::string& patient, const OptString& vault_path, bool referrals) {
   auto vault = person_vault(patient, vault_path);
   if (!vault) return core::fail(std::move(vault.error()));
-  auto n = todos::count_open(*vault, patient, referrals);
-  if (!n) return core::fail(std::move(n.error()));
-  return nlohmann::json(*n);
+  return todos::count_open(*vault, patient, referrals);
 }
 
-Reply count_open_todos(const App&, std::string patient, OptString vault_path) {
+Result<std::uint32_t> count_open_todos(const App&, std::string patient, OptString vault_path) {
   return count(patient, vault_path, false);
 }
 
-Reply count_open_referrals(const App&, std::string patient, OptString vault_path) {
+Result<std::uint32_t> count_open_referrals(const App&, std::string patient, OptString vault_path) {
   return count(patient, vault_path, true);
 }
 
-Reply scan_all_open_todos(const App&, OptString vault_path) {
+Result<std::vector<todos::OpenTodoItem>> scan_all_open_todos(const App&, OptString vault_path) {
   auto vault = core::resolve_vault_root(vault_path);
   if (!vault) return core::fail(std::move(vault.error()));
-  nlohmann::json out = nlohmann::json::array();
-  for (const auto& item : todos::scan_open_todos(*vault)) out.push_back(todos::to_json(item));
-  return out;
+  return todos::scan_open_todos(*vault);
 }
 
-Reply read_todo_file(const App&, std::string patient, OptString vault_path) {
+Result<std::optional<std::string>> read_todo_file(const App&, std::string patient, OptString vault_path) {
   auto vault = person_vault(patient, vault_path);
   if (!vault) return core::fail(std::move(vault.error()));
-  auto text = todos::read_todo_text(*vault, patient);
-  if (!text) return core::fail(std::move(text.error()));
-  if (!*text) return nlohmann::json(nullptr);
-  return nlohmann::json(std::move(**text));
+  return todos::read_todo_text(*vault, patient);
 }
 
-Reply save_todo_file(const App&, std::string patient, std::string content, OptString vault_path) {
+Status save_todo_file(const App&, std::string patient, std::string content, OptString vault_path) {
   auto vault = person_vault(patient, vault_path);
   if (!vault) return core::fail(std::move(vault.error()));
-  if (auto ok = todos::save_todo_text(*vault, patient, content); !ok) return core::fail(std::move(ok.error()));
-  return nlohmann::json(nullptr);
+  return todos::save_todo_text(*vault, patient, content);
 }
 
-Reply extract_todos_to_file(const App&, std::string patient, std::string episode, std::string specialty,
-                            std::string report_filename, std::string content, OptString vault_path) {
+Status extract_todos_to_file(const App&, std::string patient, std::string episode, std::string specialty,
+                             std::string report_filename, std::string content, OptString vault_path) {
   auto vault = person_vault(patient, vault_path);
   if (!vault) return core::fail(std::move(vault.error()));
-  if (auto ok = todos::extract_report_todos_to_file(*vault, patient, episode, specialty, report_filename, content,
-                                                    todos::local_date_today());
-      !ok) {
-    return core::fail(std::move(ok.error()));
-  }
-  return nlohmann::json(nullptr);
+  return todos::extract_report_todos_to_file(*vault, patient, episode, specialty, report_filename, content,
+                                             todos::local_date_today());
 }
 
-Reply bulk_complete_todos(const App&, std::vector<todos::BulkCompleteTarget> items, OptString vault_path) {
+Result<std::uint32_t> bulk_complete_todos(const App&, std::vector<todos::BulkCompleteTarget> items,
+                                          OptString vault_path) {
   for (const auto& t : items) {
     if (auto ok = core::validate_path_segment(t.patient_folder, "Patient name"); !ok) {
       return core::fail(std::move(ok.error()));
@@ -104,9 +91,7 @@ Reply bulk_complete_todos(const App&, std::vector<todos::BulkCompleteTarget> ite
   }
   auto vault = core::resolve_vault_root(vault_path);
   if (!vault) return core::fail(std::move(vault.error()));
-  auto n = todos::complete_todos(*vault, items);
-  if (!n) return core::fail(std::move(n.error()));
-  return nlohmann::json(*n);
+  return todos::complete_todos(*vault, items);
 }
 
 }  // namespace

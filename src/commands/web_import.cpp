@@ -12,11 +12,7 @@ std::vector<lib::Command> web_import_commands();
 
 namespace {
 
-lib::Reply fetch_url_text(const lib::App&, std::string url) {
-  auto text = web_import::fetch_url_text(url);
-  if (!text) return core::fail(std::move(text.error()));
-  return nlohmann::json(std::move(*text));
-}
+core::Result<std::string> fetch_url_text(const lib::App&, std::string url) { return web_import::fetch_url_text(url); }
 
 }  // namespace
 

@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+
+#include "core/text.h"
 
 namespace mv::core {
 
@@ -118,7 +121,62 @@ std::expected<double, std::string> json_to_f64(const nlohmann::json& v) {
 
 namespace {
 
-void escape_into(std::string& out, const std::string& s) { out += nlohmann::json(s).dump(); }
+// Appends `s` as a JSON string, escaped as nlohmann's dump escapes it (UTF-8 kept as it is,
+// control characters short or as \u00xx), straight into `out`. Text that is not valid UTF-8
+// goes through nlohmann, which refuses it with its own error.
+void escape_into(std::string& out, const std::string& s) {
+  if (!is_valid_utf8(s)) {
+    out += nlohmann::json(s).dump();
+    return;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  const char* p = s.data();
+  const char* end = p + s.size();
+  const char* run = p;
+  for (; p != end; ++p) {
+    auto c = static_cast<unsigned char>(*p);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(run, p);
+    run = p + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\f': out += "\\f"; break;
+      case '\r': out += "\\r"; break;
+      default: {
+        char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+        out.append(u, 6);
+      }
+    }
+  }
+  out.append(run, end);
+  out += '"';
+}
+
+template <class J>
+void write_scalar(std::string& out, const J& v) {
+  char buf[24];
+  switch (v.type()) {
+    case nlohmann::json::value_t::string: escape_into(out, v.template get_ref<const std::string&>()); return;
+    case nlohmann::json::value_t::boolean: out += v.template get<bool>() ? "true" : "false"; return;
+    case nlohmann::json::value_t::null: out += "null"; return;
+    case nlohmann::json::value_t::number_integer: {
+      auto r = std::to_chars(buf, buf + sizeof buf, v.template get<std::int64_t>());
+      out.append(buf, r.ptr);
+      return;
+    }
+    case nlohmann::json::value_t::number_unsigned: {
+      auto r = std::to_chars(buf, buf + sizeof buf, v.template get<std::uint64_t>());
+      out.append(buf, r.ptr);
+      return;
+    }
+    default: out += v.dump();
+  }
+}
 
 template <class J>
 void write(std::string& out, const J& v, int indent, int depth) {
@@ -170,7 +228,7 @@ void write(std::string& out, const J& v, int indent, int depth) {
       return;
     }
     default:
-      out += v.dump();
+      write_scalar(out, v);
   }
 }
 

@@ -1,11 +1,15 @@
 #include "host/stdio_host.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,22 +25,88 @@ namespace mv::host {
 
 namespace {
 
+// Arrays of at least this many items are written in slices on several threads.
+constexpr std::size_t kParallelItems = 4096;
+
+// Appends the compact text of `v` to `pieces`, the same bytes as `core::dump_compact(v)`. A long
+// array, at the top or one level down (a listing inside its reply object), is cut into slices
+// written on several threads and kept as pieces in order, so no piece is copied again.
+void append_compact(std::vector<std::string>& pieces, const nlohmann::json& v, int depth = 0) {
+  if (depth <= 1 && v.is_object() && !v.empty()) {
+    pieces.back() += '{';
+    bool first = true;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      if (!first) pieces.back() += ',';
+      first = false;
+      pieces.back() += core::dump_compact(nlohmann::json(it.key()));
+      pieces.back() += ':';
+      append_compact(pieces, it.value(), depth + 1);
+    }
+    pieces.back() += '}';
+    return;
+  }
+  if (depth > 1 || !v.is_array() || v.size() < kParallelItems) {
+    pieces.back() += core::dump_compact(v);
+    return;
+  }
+  std::size_t n = v.size();
+  std::size_t slices = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
+  slices = std::min(slices, n / 1024);
+  std::vector<std::string> texts(slices);
+  std::vector<std::exception_ptr> errors(slices);
+  auto write_slice = [&](std::size_t k) {
+    try {
+      std::size_t from = n * k / slices, to = n * (k + 1) / slices;
+      std::string& t = texts[k];
+      for (std::size_t i = from; i < to; ++i) {
+        if (i != 0) t += ',';
+        t += core::dump_compact(v[i]);
+      }
+    } catch (...) {
+      errors[k] = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> workers;
+    for (std::size_t k = 1; k < slices; ++k) workers.emplace_back(write_slice, k);
+    write_slice(0);
+  }
+  for (auto& e : errors)
+    if (e) std::rethrow_exception(e);
+  pieces.back() += '[';
+  for (auto& t : texts) pieces.push_back(std::move(t));
+  pieces.emplace_back("]");
+}
+
 // One line to stdout at a time.
 class LineWriter {
  public:
   explicit LineWriter(std::FILE* out) : out_(out) {}
 
-  void write(const nlohmann::json& j) {
-    std::string line;
+  // Writes `{"<first>":<a>,"<second>":<b>}`: the two members in the order the caller gives,
+  // which is the order of their names, as a JSON object of them would be written. Each value
+  // is written once, straight into the line.
+  void write_pair(const char* first, const nlohmann::json& a, const char* second, const nlohmann::json& b) {
+    std::vector<std::string> pieces(1);
     try {
-      line = core::dump_compact(j);
+      pieces[0] = "{\"";
+      pieces[0] += first;
+      pieces[0] += "\":";
+      append_compact(pieces, a);
+      pieces.back() += ",\"";
+      pieces.back() += second;
+      pieces.back() += "\":";
+      append_compact(pieces, b);
+      pieces.back() += "}\n";
     } catch (const std::exception&) {
       // Text that is not UTF-8 cannot be written as JSON as it is; replace what is broken.
-      line = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      nlohmann::json j = nlohmann::json::object();
+      j[first] = a;
+      j[second] = b;
+      pieces.assign(1, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
     }
-    line += '\n';
     std::lock_guard lock(mu_);
-    std::fwrite(line.data(), 1, line.size(), out_);
+    for (const auto& p : pieces) std::fwrite(p.data(), 1, p.size(), out_);
     std::fflush(out_);
   }
 
@@ -83,11 +153,12 @@ void apply_service_overrides(lib::ManagedState& state) {
   }
 }
 
-nlohmann::json reply_line(const nlohmann::json& id, const lib::Answer& a) {
-  nlohmann::json line = nlohmann::json::object();
-  line["id"] = id;
-  line[a.ok ? "ok" : "err"] = a.value;
-  return line;
+// `{"id":…,"ok":…}` or `{"err":…,"id":…}`.
+void write_reply(LineWriter& w, const nlohmann::json& id, const lib::Answer& a) {
+  if (a.ok)
+    w.write_pair("id", id, "ok", a.value);
+  else
+    w.write_pair("err", a.value, "id", id);
 }
 
 }  // namespace
@@ -99,10 +170,7 @@ int serve_stdio(std::istream& in, std::FILE* out, const lib::CommandTable& table
   auto in_flight = std::make_shared<InFlight>();
   auto runtime = std::make_shared<lib::Runtime>();
   lib::App app(runtime, [writer](const std::string& event, const nlohmann::json& payload) {
-    nlohmann::json line = nlohmann::json::object();
-    line["event"] = event;
-    line["payload"] = payload;
-    writer->write(line);
+    writer->write_pair("event", nlohmann::json(event), "payload", payload);
   });
   apply_service_overrides(app.state());
 
@@ -117,7 +185,7 @@ int serve_stdio(std::istream& in, std::FILE* out, const lib::CommandTable& table
       id = req["id"];
     }
     if (req.is_discarded() || !req.is_object() || !req.contains("cmd") || !req["cmd"].is_string()) {
-      writer->write(reply_line(id, lib::Answer{false, "invalid request: expected {\"id\":…,\"cmd\":\"…\",\"args\":{…}}"}));
+      write_reply(*writer, id, lib::Answer{false, "invalid request: expected {\"id\":…,\"cmd\":\"…\",\"args\":{…}}"});
       continue;
     }
     std::string cmd = req["cmd"].get<std::string>();
@@ -126,11 +194,11 @@ int serve_stdio(std::istream& in, std::FILE* out, const lib::CommandTable& table
 
     in_flight->add();
     bool found = table.handle(app, cmd, std::move(payload), [writer, in_flight, id](lib::Answer a) {
-      writer->write(reply_line(id, a));
+      write_reply(*writer, id, a);
       in_flight->done();
     });
     if (!found) {
-      writer->write(reply_line(id, lib::Answer{false, lib::command_not_found(cmd)}));
+      write_reply(*writer, id, lib::Answer{false, lib::command_not_found(cmd)});
       in_flight->done();
     }
   }

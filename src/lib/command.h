@@ -6,8 +6,12 @@
 //   Command{...} = command("get_cases", Mode::Task, &get_cases,
 //                          arg<std::string>("patient"), arg<std::optional<std::string>>("vaultPath"));
 //
-// with   core::Result<nlohmann::json> get_cases(const App&, std::string patient,
-//                                               std::optional<std::string> vault_path);
+// with   core::Result<std::vector<cases::CaseDefinition>> get_cases(const App&, std::string patient,
+//                                                                  std::optional<std::string> vault_path);
+//
+// A body returns core::Result<R> and the declaration turns R into the reply: records of the
+// record framework (and vectors, optionals and maps of them) in their JSON form, strings,
+// booleans, numbers and nlohmann::json as they are; core::Status answers null.
 //
 // Parameter types: std::string, bool, std::uint32_t, std::int64_t, double, nlohmann::json,
 // std::vector<std::string>, std::map<std::string, std::string>, any record type of the
@@ -32,14 +36,8 @@
 #include "core/json_node.h"
 #include "core/json_util.h"
 #include "core/nesting.h"
+#include "core/record.h"
 #include "lib/app.h"
-
-namespace mv::core {
-// Record decoding from JSON, defined by the record framework (core/record.h) for every
-// declared record type. The error is the reader's message.
-template <class T>
-std::expected<T, std::string> from_json_value(const nlohmann::json& v);
-}  // namespace mv::core
 
 namespace mv::lib {
 
@@ -60,11 +58,43 @@ struct Answer {
 
 using Reply = core::Result<nlohmann::json>;
 
-// A body's result as a reply: the value as JSON (through its nlohmann conversion), or the error.
+// Encoding of a body's result R into the reply: records and text enums through the record
+// framework's JSON form, other types as nlohmann converts them.
+template <class T>
+struct ResultCodec {
+  static nlohmann::json encode(const T& v) {
+    if constexpr (core::IsRecord<T> || core::TextEnum<T>)
+      return nlohmann::json(core::to_json_value(v));
+    else
+      return nlohmann::json(v);
+  }
+};
+template <class T>
+struct ResultCodec<std::optional<T>> {
+  static nlohmann::json encode(const std::optional<T>& v) { return v ? ResultCodec<T>::encode(*v) : nlohmann::json(nullptr); }
+};
+template <class T>
+struct ResultCodec<std::vector<T>> {
+  static nlohmann::json encode(const std::vector<T>& v) {
+    auto out = nlohmann::json::array();
+    for (const auto& item : v) out.push_back(ResultCodec<T>::encode(item));
+    return out;
+  }
+};
+template <class T>
+struct ResultCodec<std::map<std::string, T>> {
+  static nlohmann::json encode(const std::map<std::string, T>& v) {
+    auto out = nlohmann::json::object();
+    for (const auto& [k, item] : v) out[k] = ResultCodec<T>::encode(item);
+    return out;
+  }
+};
+
+// A body's result as a reply: the value in its JSON form, or the error.
 template <class T>
 Reply to_reply(core::Result<T> r) {
   if (!r) return std::unexpected(std::move(r.error()));
-  return nlohmann::json(std::move(*r));
+  return ResultCodec<T>::encode(*r);
 }
 // A body without a result answers null.
 inline Reply to_reply(core::Status r) {
@@ -72,6 +102,10 @@ inline Reply to_reply(core::Status r) {
   return nullptr;
 }
 
+template <class T>
+struct IsResult : std::false_type {};
+template <class T, class E>
+struct IsResult<std::expected<T, E>> : std::is_same<E, core::MavrelError> {};
 // One parameter as the table describes it to tools (the page's command map): its key, its
 // type ("string", "boolean", "u32", "i64", "f64", "json", "map<string,string>", "array<…>" or
 // "class<qualified C++ name>" for a record) and whether it may be absent or null.
@@ -86,8 +120,10 @@ struct Command {
   Mode mode = Mode::Task;
   // Decodes the payload, runs the body and forms the answer.
   std::function<Answer(const App&, const Payload&)> invoke;
-  // The parameters in declaration order.
+  // The parameters in declaration order (those of an argument group in its order).
   std::vector<ArgSpec> args = {};
+  // The reply's type as ArgSpec spells types, "null" for none, "optional<…>" for a value or null.
+  std::string result = "json";
 };
 
 template <class T>
@@ -98,6 +134,43 @@ template <class T>
 constexpr Arg<T> arg(std::string_view key) {
   return Arg<T>{key};
 }
+
+// A group of parameters decoded into one declared argument record S, each key into its member,
+// in the order given (the refusal of the first bad key is the same as for single parameters):
+//
+//   command("generate_report", Mode::Task, &generate_report,
+//           group(member("provider", &LlmJobPayload::provider), member("model", &LlmJobPayload::model), ...))
+//
+// with   core::Result<std::string> generate_report(const App&, LlmJobPayload payload);
+template <class S, class M>
+struct Member {
+  std::string_view key;
+  M S::* ptr;
+};
+template <class S, class M>
+constexpr Member<S, M> member(std::string_view key, M S::* ptr) {
+  return Member<S, M>{key, ptr};
+}
+template <class S, class... M>
+struct ArgGroup {
+  std::tuple<Member<S, M>...> members;
+};
+template <class S, class... M>
+constexpr ArgGroup<S, M...> group(Member<S, M>... members) {
+  return ArgGroup<S, M...>{std::make_tuple(members...)};
+}
+
+// The body's parameter type of a declared parameter.
+template <class P>
+struct ParamOf;
+template <class T>
+struct ParamOf<Arg<T>> {
+  using type = T;
+};
+template <class S, class... M>
+struct ParamOf<ArgGroup<S, M...>> {
+  using type = S;
+};
 
 // Decoding of one present, non-null JSON value into T; the error is the reader's message.
 template <class T>
@@ -218,6 +291,38 @@ ArgSpec arg_spec(std::string_view key) {
     return ArgSpec{key, ArgType<T>::describe(), false};
 }
 
+// The type text of a reply: ArgSpec's texts, "null" for a body without a result, "optional<…>"
+// for a value or null, "map<string,…>" for a map of values.
+template <class T>
+struct ResultType {
+  static std::string describe() { return ArgType<T>::describe(); }
+};
+template <>
+struct ResultType<void> {
+  static std::string describe() { return "null"; }
+};
+template <>
+struct ResultType<nlohmann::ordered_json> {
+  static std::string describe() { return "json"; }
+};
+template <>
+struct ResultType<std::uint64_t> {
+  static std::string describe() { return "u64"; }
+};
+template <class T>
+struct ResultType<std::optional<T>> {
+  static std::string describe() { return "optional<" + ResultType<T>::describe() + ">"; }
+};
+template <class T>
+struct ResultType<std::vector<T>> {
+  static std::string describe() { return "array<" + ResultType<T>::describe() + ">"; }
+};
+template <class T>
+  requires(!std::is_same_v<T, std::string>)
+struct ResultType<std::map<std::string, T>> {
+  static std::string describe() { return "map<string," + ResultType<T>::describe() + ">"; }
+};
+
 namespace detail {
 
 std::string argument_error(std::string_view command, std::string_view key, const std::string& reason);
@@ -250,18 +355,61 @@ std::expected<T, std::string> decode_arg(std::string_view command, std::string_v
   }
 }
 
+template <class T>
+std::expected<T, std::string> decode_param(std::string_view command, const Arg<T>& a, const Payload& p) {
+  return decode_arg<T>(command, a.key, p);
+}
+
+template <class S, class... M>
+std::expected<S, std::string> decode_param(std::string_view command, const ArgGroup<S, M...>& g, const Payload& p) {
+  S out{};
+  std::string error;
+  bool ok = std::apply(
+      [&](const auto&... m) {
+        return ([&] {
+          using V = std::remove_cvref_t<decltype(out.*(m.ptr))>;
+          auto r = decode_arg<V>(command, m.key, p);
+          if (!r) {
+            error = std::move(r.error());
+            return false;
+          }
+          out.*(m.ptr) = std::move(*r);
+          return true;
+        }() && ...);
+      },
+      g.members);
+  if (!ok) return std::unexpected(std::move(error));
+  return out;
+}
+
+template <class T>
+void add_specs(std::vector<ArgSpec>& out, const Arg<T>& a) {
+  out.push_back(arg_spec<T>(a.key));
+}
+template <class S, class... M>
+void add_specs(std::vector<ArgSpec>& out, const ArgGroup<S, M...>& g) {
+  std::apply([&](const auto&... m) { (out.push_back(arg_spec<std::remove_cvref_t<decltype(S{}.*(m.ptr))>>(m.key)), ...); },
+             g.members);
+}
+template <class... P>
+std::vector<ArgSpec> arg_specs(const P&... params) {
+  std::vector<ArgSpec> out;
+  (add_specs(out, params), ...);
+  return out;
+}
+
 }  // namespace detail
 
-template <class F, class... T>
-Command command(std::string_view name, Mode mode, F body, Arg<T>... args) {
-  static_assert(std::is_invocable_r_v<Reply, F, const App&, T...>,
-                "a command body takes (const App&, parameters...) and returns Reply");
-  return Command{name, mode, [name, body, keys = std::make_tuple(args.key...)](const App& app, const Payload& p) -> Answer {
+template <class F, class... P>
+Command command(std::string_view name, Mode mode, F body, P... params) {
+  using R = std::invoke_result_t<F, const App&, typename ParamOf<P>::type...>;
+  static_assert(IsResult<R>::value, "a command body takes (const App&, parameters...) and returns core::Result<R>");
+  return Command{name, mode, [name, body, params = std::make_tuple(params...)](const App& app, const Payload& p) -> Answer {
                    return [&]<std::size_t... I>(std::index_sequence<I...>) -> Answer {
-                     std::tuple<std::optional<T>...> values;
+                     std::tuple<std::optional<typename ParamOf<P>::type>...> values;
                      std::string error;
                      bool ok = ([&] {
-                       auto r = detail::decode_arg<T>(name, std::get<I>(keys), p);
+                       auto r = detail::decode_param(name, std::get<I>(params), p);
                        if (!r) {
                          error = std::move(r.error());
                          return false;
@@ -270,10 +418,10 @@ Command command(std::string_view name, Mode mode, F body, Arg<T>... args) {
                        return true;
                      }() && ...);
                      if (!ok) return Answer{false, nlohmann::json(error)};
-                     return detail::answer_of(std::invoke(body, app, std::move(*std::get<I>(values))...));
-                   }(std::index_sequence_for<T...>{});
+                     return detail::answer_of(to_reply(std::invoke(body, app, std::move(*std::get<I>(values))...)));
+                   }(std::index_sequence_for<P...>{});
                  },
-                 std::vector<ArgSpec>{arg_spec<T>(args.key)...}};
+                 detail::arg_specs(params...), ResultType<typename R::value_type>::describe()};
 }
 
 }  // namespace mv::lib

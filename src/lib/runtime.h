@@ -7,9 +7,12 @@
 
 namespace mv::lib {
 
-// The task runtime. Every task gets a thread at once: an idle worker when there is one, else a
-// new one, so a task that waits a minute on a model never delays a short command. Workers
-// that stay idle for a while end themselves.
+// The task runtime. A task goes to an idle worker when there is one, else to a new worker up to
+// one per core. Past that it waits for a worker to come free, and if the busy workers stop
+// taking tasks for a millisecond (they are all held by long calls, such as a model that answers
+// in a minute) a watcher starts more, so a long task never holds up a short command while a
+// burst of short ones runs on a bounded set of threads. Workers that stay idle for a while end
+// themselves.
 class Runtime {
  public:
   // `idle_expiry`: how long a worker waits for a new task before it ends itself.

@@ -32,7 +32,10 @@ std::expected<std::filesystem::path, std::string> private_temp_folder() {
   } else {
     const char* tmp = std::getenv("TMPDIR");
     std::filesystem::path base = is_folder(tmp) ? std::filesystem::path(tmp) : std::filesystem::path("/tmp");
-    folder = base / (std::string(config::kIdentifier) + "-" + std::to_string(::getuid()));
+    std::string name(config::kIdentifier);
+    name += '-';
+    name += std::to_string(::getuid());
+    folder = base / name;
   }
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     return std::unexpected("cannot create " + folder.string() + ": " + errno_text(errno));

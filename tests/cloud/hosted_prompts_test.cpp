@@ -32,7 +32,7 @@ TEST(HostedPrompts, ReadsModelAndVariablesFromTheText) {
   auto broken = mv::cloud::to_hosted_prompt("p4", std::nullopt, std::nullopt, "---\ninput: [unclosed\n---\n{{q}}\n");
   EXPECT_EQ(broken.variables, (Names{"q"}));
   auto none = mv::cloud::to_hosted_prompt("p5", std::nullopt, std::nullopt, std::nullopt);
-  EXPECT_EQ(mv::cloud::to_json(none).dump(),
+  EXPECT_EQ(mv::core::to_json_value(none).dump(),
             R"({"prompt_id":"p5","model":null,"environment":null,"content":"","updated_at":null,"variables":[],"body_only_variables":[]})");
 }
 

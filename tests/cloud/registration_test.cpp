@@ -90,7 +90,7 @@ TEST(CloudRegistration, FirstStartRegistersAndStoresTheReply) {
   auto status = mv::cloud::cloud_status(cloud.state);
   ASSERT_TRUE(status.has_value()) << status.error().text();
   EXPECT_EQ(status->balance_display_eur, 12.0);
-  EXPECT_EQ(mv::cloud::to_json(*status).dump(),
+  EXPECT_EQ(mv::core::to_json_value(*status).dump(),
             R"({"install_id":"inst-1","spend_display_eur":1.5,"max_display_eur":20.0,"balance_display_eur":12.0,)"
             R"("currency":"EUR","markup_multiplier":1.2,"default_model":"claude-sonnet-4-6","low_balance":false,"out_of_credit":false})");
 }
@@ -204,7 +204,7 @@ TEST(CloudAccount, TopUpPortalAndBase) {
   auto empty_base = mv::cloud::cloud_open_portal(state);
   ::unsetenv("MAVREL_SIDECAR_BASE");
   ASSERT_TRUE(top.has_value()) << top.error().text();
-  EXPECT_EQ(mv::cloud::to_json(*top).dump(), R"({"checkout_url":"https://pay/x","session_id":"s1"})");
+  EXPECT_EQ(mv::core::to_json_value(*top).dump(), R"({"checkout_url":"https://pay/x","session_id":"s1"})");
   auto seen = server.requests();
   EXPECT_EQ(seen.at(0).query, "pack=0");
   EXPECT_EQ(seen.at(0).header("authorization"), "Bearer sk-key-1234567890");

@@ -135,6 +135,7 @@ TEST(Host, RefusesToStartWithoutStdio) {
 #include <mutex>
 #include <thread>
 
+#include "core/json_util.h"
 #include "host/stdio_host.h"
 #include "lib/command_table.h"
 
@@ -185,6 +186,59 @@ TEST(Host, EventsAndAnswersFromManyThreadsAreWholeLines) {
   EXPECT_EQ(answers, 41);
   EXPECT_EQ(events, 40);
   EXPECT_EQ(event_ns.size(), 40u);
+}
+
+}  // namespace
+
+namespace {
+
+// Everything the host writes for `input` over `table`.
+std::string serve_text(const mv::lib::CommandTable& table, const std::string& input) {
+  std::istringstream in(input);
+  std::FILE* out = std::tmpfile();
+  EXPECT_NE(out, nullptr);
+  EXPECT_EQ(mv::host::serve_stdio(in, out, table), 0);
+  std::fflush(out);
+  std::rewind(out);
+  std::string text;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) text.append(buf, n);
+  std::fclose(out);
+  return text;
+}
+
+TEST(Host, LongListingsAreWrittenExactlyAsOneCompactPassWouldWriteThem) {
+  // Items with escapes, non-ASCII text, control characters, floats, big and negative integers.
+  nlohmann::json items = nlohmann::json::array();
+  for (int i = 0; i < 9001; ++i) {
+    items.push_back({{"name", "Zoë \"" + std::to_string(i) + "\"\\\n\t\x01\x7f"},
+                     {"score", i * 0.25},
+                     {"n", static_cast<std::int64_t>(i) - 4500},
+                     {"big", 18446744073709551615ull},
+                     {"tags", nlohmann::json::array({"a", nullptr, true})}});
+  }
+  nlohmann::json wrapped = {{"entries", items}, {"total", 9001}, {"empty", nlohmann::json::object()}};
+  nlohmann::json broken = items;
+  broken[7000]["name"] = std::string("bad \xC3\x28 byte");
+  auto table = mv::lib::CommandTable::make({
+      mv::lib::command("list_appointments", mv::lib::Mode::Task, [&](const mv::lib::App&) -> mv::lib::Reply { return items; }),
+      mv::lib::command("get_vault_index", mv::lib::Mode::Task, [&](const mv::lib::App&) -> mv::lib::Reply { return wrapped; }),
+      mv::lib::command("get_in_progress_reports", mv::lib::Mode::Task,
+                       [&](const mv::lib::App&) -> mv::lib::Reply { return broken; }),
+  });
+  ASSERT_TRUE(table);
+  // Without floats, the compact form is nlohmann's own.
+  nlohmann::json plain = {{"s", "Zo\xC3\xAB \"q\"\\\n\t\b\f\r\x01\x1f\x7f/"}, {"n", -3}, {"u", 18446744073709551615ull},
+                          {"b", false}, {"z", nullptr}, {"a", nlohmann::json::array()}};
+  EXPECT_EQ(mv::core::dump_compact(plain), plain.dump());
+  EXPECT_EQ(serve_text(*table, "{\"id\":1,\"cmd\":\"list_appointments\"}\n"),
+            "{\"id\":1,\"ok\":" + mv::core::dump_compact(items) + "}\n");
+  EXPECT_EQ(serve_text(*table, "{\"id\":\"x\",\"cmd\":\"get_vault_index\"}\n"),
+            "{\"id\":\"x\",\"ok\":" + mv::core::dump_compact(wrapped) + "}\n");
+  // Text that is not UTF-8 anywhere in the listing: the whole line is written with it replaced.
+  nlohmann::json line = {{"id", 2}, {"ok", broken}};
+  EXPECT_EQ(serve_text(*table, "{\"id\":2,\"cmd\":\"get_in_progress_reports\"}\n"),
+            line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST(MigrationRun, MissingAndEmptyVaults) {
   fs::create_directories(d / "empty");
   auto r = mv::migration::run_vault_migration((d / "empty").string(), dbl.services());
   ASSERT_TRUE(r) << mv::core::describe_error(r.error());
-  EXPECT_EQ(mv::migration::to_json(*r).dump(),
+  EXPECT_EQ(mv::core::to_json_value(*r).dump(),
             R"({"success":true,"patients_migrated":0,"companies_migrated":0,"todos_migrated":0,"message":"Migration complete: 0 patients, 0 companies, 0 TODOs migrated"})");
   EXPECT_TRUE(fs::is_directory(d / "empty/_meta/companies"));
   EXPECT_EQ(mv::test::read_file(d / "empty/_meta/vault_version.json"), "{\n  \"version\": 2\n}");

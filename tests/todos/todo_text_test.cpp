@@ -120,7 +120,7 @@ TEST(TodoText, CollectsItemsWithDatesAndReferralFlags) {
     EXPECT_EQ(items[i].patient_folder, "Anna Berg (1980-01-01)");
     EXPECT_EQ(items[i].patient_name, "Anna Berg");
   }
-  const auto j = to_json(items[0]);
+  const nlohmann::json j = mv::core::to_json_value(items[0]);
   EXPECT_EQ(j.dump(),
             R"j({"date":null,"isReferral":false,"line":"- [ ] top","patientFolder":"Anna Berg (1980-01-01)",)j"
             R"j("patientName":"Anna Berg","text":"top"})j");

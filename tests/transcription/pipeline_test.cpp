@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <fstream>
+#include <optional>
 
 #include "audio_test_support.h"
 #include "fake_stt.h"
@@ -79,8 +81,9 @@ TEST(Pipeline, ConvertsChunksAndMergesContinuousTimestamps) {
   ASSERT_TRUE(r.has_value()) << mv::core::describe_error(r.error());
 
   auto runs = ff.runs();
-  ASSERT_GE(runs.size(), 5u);
-  // Conversion into a private work folder, then the probe, then three cuts.
+  ASSERT_GE(runs.size(), 4u);
+  // Conversion into a private work folder, then three cuts: the converted WAV's length is read
+  // from its header, without a decoding probe.
   const auto& conv = runs[0];
   ASSERT_EQ(conv.size(), 10u);
   fs::path norm = conv[9];
@@ -88,10 +91,9 @@ TEST(Pipeline, ConvertsChunksAndMergesContinuousTimestamps) {
   EXPECT_TRUE(norm.parent_path().filename().string().starts_with("mavrel_work_"));
   EXPECT_EQ(conv, (std::vector<std::string>{"-i", input.string(), "-ar", "16000", "-ac", "1", "-c:a", "pcm_s16le", "-y",
                                             norm.string()}));
-  EXPECT_EQ(runs[1], (std::vector<std::string>{"-i", norm.string(), "-f", "null", "-"}));
-  ASSERT_EQ(runs.size(), 5u);
+  ASSERT_EQ(runs.size(), 4u);
   // The chunk length follows from the converted file's size and duration; take it from the cut.
-  double chunk = std::stod(runs[2][3]);
+  double chunk = std::stod(runs[1][3]);
   EXPECT_NEAR(chunk, 0.08 * 1024 * 1024 * 6.0 * 0.9 / 192044.0, 0.01);
   auto fixed3 = [](double v) {
     char b[32];
@@ -100,10 +102,10 @@ TEST(Pipeline, ConvertsChunksAndMergesContinuousTimestamps) {
   };
   for (int i = 0; i < 3; ++i) {
     auto out = (norm.parent_path() / ("Meeting_norm_chunk_" + std::to_string(i + 1) + ".wav")).string();
-    ASSERT_EQ(runs[2 + i].size(), 10u);
-    EXPECT_NEAR(std::stod(runs[2 + i][1]), i * chunk, 0.0015);
-    runs[2 + i][1] = "start";
-    EXPECT_EQ(runs[2 + i], (std::vector<std::string>{"-ss", "start", "-t", fixed3(chunk), "-i", norm.string(), "-c", "copy",
+    ASSERT_EQ(runs[1 + i].size(), 10u);
+    EXPECT_NEAR(std::stod(runs[1 + i][1]), i * chunk, 0.0015);
+    runs[1 + i][1] = "start";
+    EXPECT_EQ(runs[1 + i], (std::vector<std::string>{"-ss", "start", "-t", fixed3(chunk), "-i", norm.string(), "-c", "copy",
                                                      "-y", out}));
   }
 
@@ -214,4 +216,63 @@ exec /usr/bin/ffmpeg "$@")");
   EXPECT_EQ(runs[1], (std::vector<std::string>{"-i", input.string(), "-c", "copy", "-y", fixed}));
   EXPECT_EQ(runs[2], (std::vector<std::string>{"-i", fixed, "-f", "null", "-"}));
   EXPECT_FALSE(fs::exists(fixed));
+}
+
+namespace {
+// A WAV file of the given header fields, `data_bytes` of samples and `declared` as the data
+// chunk's size, with an extra "LIST" chunk before "fmt " as converters write.
+std::string wav_bytes(std::uint16_t format, std::uint32_t rate, std::uint16_t block_align, std::uint32_t declared,
+                      std::size_t data_bytes) {
+  std::string b;
+  auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
+  auto u16 = [&](std::uint16_t v) { for (int i = 0; i < 2; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
+  b += "RIFF";
+  u32(0);
+  b += "WAVELIST";
+  u32(3);
+  b += "abc";
+  b.push_back('\0');  // odd chunks are padded
+  b += "fmt ";
+  u32(16);
+  u16(format);
+  u16(1);
+  u32(rate);
+  u32(rate * block_align);
+  u16(block_align);
+  u16(static_cast<std::uint16_t>(block_align * 8));
+  b += "data";
+  u32(declared);
+  b.append(data_bytes, '\0');
+  return b;
+}
+}  // namespace
+
+TEST(Pipeline, WavLengthComesFromTheHeaderOrNotAtAll) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<double> seconds;
+  };
+  const Case cases[] = {
+      {"16-bit mono PCM", wav_bytes(1, 16000, 2, 64000, 64000), 2.0},
+      {"extensible stereo", wav_bytes(0xFFFE, 8000, 4, 4000, 4000), 0.125},
+      {"compressed samples", wav_bytes(2, 16000, 256, 64000, 64000), std::nullopt},
+      {"data past the end", wav_bytes(1, 16000, 2, 64000, 100), std::nullopt},
+      {"unset data size", wav_bytes(1, 16000, 2, 0xFFFFFFFF, 100), std::nullopt},
+      {"zero sample rate", wav_bytes(1, 0, 2, 100, 100), std::nullopt},
+      {"cut inside the header", wav_bytes(1, 16000, 2, 100, 100).substr(0, 30), std::nullopt},
+      {"not a WAV", std::string("ID3\x03 some mp3 bytes"), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto p = dir / "a.wav";
+    std::ofstream(p, std::ios::binary) << c.bytes;
+    EXPECT_EQ(tr::wav_header_duration(p), c.seconds) << c.name;
+  }
+  // A file written by the converter.
+  auto tone = mv::test::make_tone(dir / "t.wav", 1.5);
+  auto d = tr::wav_header_duration(tone);
+  ASSERT_TRUE(d.has_value());
+  EXPECT_NEAR(*d, 1.5, 0.001);
+  EXPECT_FALSE(tr::wav_header_duration(dir / "missing.wav").has_value());
 }

@@ -13,6 +13,13 @@
 
 namespace mv::cases {
 
+const core::Record<CaseContextDocument>& CaseContextDocument::record_spec() {
+  static const auto spec = core::Record<CaseContextDocument>("CaseContextDocument")
+                               .required("path", &CaseContextDocument::path)
+                               .required("content", &CaseContextDocument::content);
+  return spec;
+}
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/record.h"
 
 namespace mv::cases {
 
@@ -15,6 +16,7 @@ namespace mv::cases {
 struct CaseContextDocument {
   std::string path;
   std::string content;
+  static const core::Record<CaseContextDocument>& record_spec();
 };
 
 core::Result<std::vector<CaseContextDocument>> get_case_context(const std::string& patient, const std::string& case_id,

@@ -22,6 +22,14 @@ namespace fs = std::filesystem;
 
 namespace mv::jobs {
 
+const core::Record<OrphanCleanupReport>& OrphanCleanupReport::record_spec() {
+  static const auto spec = core::Record<OrphanCleanupReport>("OrphanCleanupReport")
+      .field("recovered", &OrphanCleanupReport::recovered)
+      .field("redactedKeys", &OrphanCleanupReport::redacted_keys)
+      .field("failedRedactions", &OrphanCleanupReport::failed_redactions);
+  return spec;
+}
+
 namespace {
 
 constexpr unsigned kMaxDepth = 6;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/error.h"
+#include "core/record.h"
 
 namespace mv::lib {
 class App;
@@ -42,6 +43,7 @@ struct OrphanCleanupReport {
   std::uint32_t recovered = 0;
   std::uint32_t redacted_keys = 0;
   std::uint32_t failed_redactions = 0;
+  static const core::Record<OrphanCleanupReport>& record_spec();
 };
 
 // The start-up recovery of the default vault; failures end in log lines or nothing.

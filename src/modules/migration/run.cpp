@@ -55,14 +55,14 @@ void try_remove(const fs::path& p, const std::string& what, const fs::path& comp
 
 }  // namespace
 
-nlohmann::ordered_json to_json(const MigrationReport& r) {
-  nlohmann::ordered_json j;
-  j["success"] = r.success;
-  j["patients_migrated"] = r.patients_migrated;
-  j["companies_migrated"] = r.companies_migrated;
-  j["todos_migrated"] = r.todos_migrated;
-  j["message"] = r.message;
-  return j;
+const core::Record<MigrationReport>& MigrationReport::record_spec() {
+  static const auto spec = core::Record<MigrationReport>("MigrationReport")
+                               .field("success", &MigrationReport::success)
+                               .field("patients_migrated", &MigrationReport::patients_migrated)
+                               .field("companies_migrated", &MigrationReport::companies_migrated)
+                               .field("todos_migrated", &MigrationReport::todos_migrated)
+                               .field("message", &MigrationReport::message);
+  return spec;
 }
 
 core::Result<MigrationReport> run_vault_migration(const std::optional<std::string>& vault_path, const Services& s) {

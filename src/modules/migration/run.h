@@ -4,9 +4,8 @@
 #include <optional>
 #include <string>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "core/error.h"
+#include "core/record.h"
 #include "modules/migration/services.h"
 
 namespace mv::migration {
@@ -17,8 +16,8 @@ struct MigrationReport {
   std::uint32_t companies_migrated = 0;
   std::uint32_t todos_migrated = 0;
   std::string message;
+  static const core::Record<MigrationReport>& record_spec();
 };
-nlohmann::ordered_json to_json(const MigrationReport& r);
 
 // Turns a company-centric vault into the person-centric layout. Problems with single items
 // are reported through `services.log` and passed over; a problem that would leave the vault

@@ -62,11 +62,11 @@ bool is_company_folder(const fs::path& folder) {
          has_legacy_patient_folders(folder);
 }
 
-nlohmann::ordered_json to_json(const DetectedVaultVersion& v) {
-  nlohmann::ordered_json j;
-  j["version"] = v.version;
-  j["description"] = v.description;
-  return j;
+const core::Record<DetectedVaultVersion>& DetectedVaultVersion::record_spec() {
+  static const auto spec = core::Record<DetectedVaultVersion>("DetectedVaultVersion")
+                               .field("version", &DetectedVaultVersion::version)
+                               .field("description", &DetectedVaultVersion::description);
+  return spec;
 }
 
 core::Result<DetectedVaultVersion> detect_vault_version(const std::optional<std::string>& vault_path) {

@@ -6,9 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "core/error.h"
+#include "core/record.h"
 
 namespace mv::migration {
 
@@ -29,8 +28,8 @@ bool is_company_folder(const std::filesystem::path& folder);
 struct DetectedVaultVersion {
   std::uint32_t version = 0;
   std::string description;
+  static const core::Record<DetectedVaultVersion>& record_spec();
 };
-nlohmann::ordered_json to_json(const DetectedVaultVersion& v);
 
 // The layout version of a vault: 0 nothing, 1 the old company-centric layout, 2 person-centric
 // (or the number in "_meta/vault_version.json"). Reads only.

@@ -44,8 +44,12 @@ core::Result<std::vector<std::string>> person_folders(const fs::path& root) {
     std::string_view name = e->d_name;
     if (name == "." || name == ".." || name.starts_with('_')) continue;
     if (!core::is_valid_utf8(name)) continue;
-    struct stat st;
-    if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0 || !S_ISDIR(st.st_mode)) continue;
+    // The entry's type when the file system gives it; links and unknown types are looked up.
+    if (e->d_type != DT_DIR) {
+      if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
+      struct stat st;
+      if (::fstatat(::dirfd(dir), e->d_name, &st, 0) != 0 || !S_ISDIR(st.st_mode)) continue;
+    }
     names.emplace_back(name);
   }
   ::closedir(dir);
@@ -277,18 +281,17 @@ core::Result<std::vector<std::string>> check_duplicate_person(std::string_view l
   return out;
 }
 
-nlohmann::ordered_json person_summary_to_json(const PersonSummary& s) {
-  auto opt = [](const OptText& v) { return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr); };
-  nlohmann::ordered_json j = nlohmann::ordered_json::object();
-  j["person_id"] = s.person_id;
-  j["name"] = s.name;
-  j["folder_name"] = s.folder_name;
-  j["professional_type"] = opt(s.professional_type);
-  j["qualified_specialties"] = s.qualified_specialties;
-  j["can_supervise"] = s.can_supervise;
-  j["big_registration"] = opt(s.big_registration);
-  j["notes"] = opt(s.notes);
-  return j;
+const core::Record<PersonSummary>& PersonSummary::record_spec() {
+  static const auto spec = core::Record<PersonSummary>("PersonSummary")
+                               .required("person_id", &PersonSummary::person_id)
+                               .required("name", &PersonSummary::name)
+                               .required("folder_name", &PersonSummary::folder_name)
+                               .field("professional_type", &PersonSummary::professional_type)
+                               .field("qualified_specialties", &PersonSummary::qualified_specialties)
+                               .field("can_supervise", &PersonSummary::can_supervise)
+                               .field("big_registration", &PersonSummary::big_registration)
+                               .field("notes", &PersonSummary::notes);
+  return spec;
 }
 
 core::Result<std::vector<PersonSummary>> get_all_persons_summary(const OptText& vault_path) {

@@ -12,6 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "core/error.h"
+#include "core/record.h"
 #include "modules/person/person_metadata.h"
 
 namespace mv::person {
@@ -45,13 +46,13 @@ struct PersonSummary {
   std::string person_id;
   std::string name;
   std::string folder_name;
-  OptText professional_type;
+  std::optional<std::string> professional_type;
   std::vector<std::string> qualified_specialties;
   bool can_supervise = false;
-  OptText big_registration;
-  OptText notes;
+  std::optional<std::string> big_registration;
+  std::optional<std::string> notes;
+  static const core::Record<PersonSummary>& record_spec();
 };
-nlohmann::ordered_json person_summary_to_json(const PersonSummary& s);
 
 core::Result<std::vector<PersonSummary>> get_all_persons_summary(const OptText& vault_path);
 core::Result<std::vector<PersonSummary>> get_professionals(const OptText& vault_path);

@@ -93,15 +93,15 @@ std::string append_section(std::string_view text, std::string_view section, std:
 
 }  // namespace
 
-nlohmann::json to_json(const OpenTodoItem& item) {
-  nlohmann::json j = nlohmann::json::object();
-  j["patientFolder"] = item.patient_folder;
-  j["patientName"] = item.patient_name;
-  j["line"] = item.line;
-  j["text"] = item.text;
-  j["date"] = item.date ? nlohmann::json(*item.date) : nlohmann::json(nullptr);
-  j["isReferral"] = item.is_referral;
-  return j;
+const core::Record<OpenTodoItem>& OpenTodoItem::record_spec() {
+  static const auto spec = core::Record<OpenTodoItem>("OpenTodoItem")
+                               .field("patientFolder", &OpenTodoItem::patient_folder)
+                               .field("patientName", &OpenTodoItem::patient_name)
+                               .field("line", &OpenTodoItem::line)
+                               .field("text", &OpenTodoItem::text)
+                               .field("date", &OpenTodoItem::date)
+                               .field("isReferral", &OpenTodoItem::is_referral);
+  return spec;
 }
 
 std::vector<std::string_view> split_lines(std::string_view text) {

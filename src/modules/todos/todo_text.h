@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include "core/record.h"
 
 namespace mv::todos {
 
@@ -24,10 +24,9 @@ struct OpenTodoItem {
   std::string text;
   std::optional<std::string> date;
   bool is_referral = false;
+  // {"patientFolder", "patientName", "line", "text", "date" (null when none), "isReferral"}
+  static const core::Record<OpenTodoItem>& record_spec();
 };
-
-// {"patientFolder", "patientName", "line", "text", "date" (null when none), "isReferral"}
-nlohmann::json to_json(const OpenTodoItem& item);
 
 // The lines of a text: no LF, no CR before an LF; a final LF opens no further line.
 std::vector<std::string_view> split_lines(std::string_view text);

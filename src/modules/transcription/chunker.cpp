@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <limits>
 #include <system_error>
 
@@ -78,6 +80,61 @@ std::string absolute_text(const std::filesystem::path& p) {
 
 }  // namespace
 
+namespace {
+
+std::uint32_t le32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+
+}  // namespace
+
+std::optional<double> wav_header_duration(const std::filesystem::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return std::nullopt;
+  std::error_code ec;
+  auto file_size = std::filesystem::file_size(path, ec);
+  if (ec) return std::nullopt;
+  unsigned char riff[12];
+  if (!f.read(reinterpret_cast<char*>(riff), 12) || std::memcmp(riff, "RIFF", 4) != 0 ||
+      std::memcmp(riff + 8, "WAVE", 4) != 0)
+    return std::nullopt;
+  std::uint16_t format = 0, block_align = 0;
+  std::uint32_t sample_rate = 0;
+  bool have_fmt = false;
+  std::uint64_t pos = 12;
+  // Walk the chunks up to "data"; a few are enough in any file a converter writes.
+  for (int guard = 0; guard < 64; ++guard) {
+    unsigned char head[8];
+    if (!f.read(reinterpret_cast<char*>(head), 8)) return std::nullopt;
+    std::uint32_t size = le32(head + 4);
+    pos += 8;
+    if (std::memcmp(head, "fmt ", 4) == 0) {
+      if (size < 16) return std::nullopt;
+      unsigned char fmt[16];
+      if (!f.read(reinterpret_cast<char*>(fmt), 16)) return std::nullopt;
+      format = le16(fmt);
+      sample_rate = le32(fmt + 4);
+      block_align = le16(fmt + 12);
+      have_fmt = true;
+      f.seekg(static_cast<std::streamoff>(size - 16 + (size & 1)), std::ios::cur);
+    } else if (std::memcmp(head, "data", 4) == 0) {
+      // Plain PCM or float samples only: there the length is the sample count. A size that is
+      // unset or runs past the end (a recording cut short) is left to the decoder.
+      bool pcm = format == 1 || format == 3 || format == 0xFFFE;
+      if (!have_fmt || !pcm || sample_rate == 0 || block_align == 0) return std::nullopt;
+      if (size == 0 || pos + size > file_size) return std::nullopt;
+      return static_cast<double>(size / block_align) / static_cast<double>(sample_rate);
+    } else {
+      f.seekg(static_cast<std::streamoff>(size + (size & 1)), std::ios::cur);
+    }
+    pos += size + (size & 1);
+    if (!f || pos > file_size) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 std::expected<double, std::string> probe_audio_duration(const Ffmpeg& ffmpeg, const std::filesystem::path& path,
                                                         const std::filesystem::path& work_folder) {
   std::string in = absolute_text(path);
@@ -134,7 +191,12 @@ std::expected<Chunks, std::string> cut_audio_chunks(const Ffmpeg& ffmpeg, const 
   auto size = std::filesystem::file_size(path, ec);
   if (ec) return std::unexpected("Failed to read file metadata: " + core::io_error_text(ec));
   if (size == 0) return std::unexpected(std::string("Input file is empty"));
-  auto d = probe_audio_duration(ffmpeg, path, work_folder);
+  // A WAV file states its length in its header; anything else is decoded once to learn it.
+  std::expected<double, std::string> d;
+  if (auto header = wav_header_duration(path))
+    d = *header;
+  else
+    d = probe_audio_duration(ffmpeg, path, work_folder);
   if (!d) return std::unexpected(d.error());
   auto plan = plan_chunks(size, *d, limit);
   if (!plan) return std::unexpected(plan.error());

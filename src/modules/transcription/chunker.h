@@ -20,6 +20,10 @@ std::optional<double> parse_ffmpeg_duration(std::string_view err_text);
 std::expected<double, std::string> probe_audio_duration(const Ffmpeg& ffmpeg, const std::filesystem::path& path,
                                                         const std::filesystem::path& work_folder);
 
+// Seconds of a PCM (or float) WAV file from its header: the data chunk's sample frames over the
+// sample rate. None for any other file, or a header that is missing, odd or runs past the end.
+std::optional<double> wav_header_duration(const std::filesystem::path& path);
+
 struct ChunkPlan {
   double duration = 0;     // seconds of the whole file
   double chunk_secs = 0;   // length of every chunk
@@ -36,7 +40,8 @@ struct Chunks {
 };
 
 // Cuts `path` without re-encoding into "<stem>_chunk_<k>.<ext>" files in `work_folder`.
-// On failure the chunks made so far are deleted.
+// The length comes from the header of a WAV file, else from `probe_audio_duration`. On failure
+// the chunks made so far are deleted.
 std::expected<Chunks, std::string> cut_audio_chunks(const Ffmpeg& ffmpeg, const std::filesystem::path& path,
                                                     double limit_mb, const std::filesystem::path& work_folder);
 

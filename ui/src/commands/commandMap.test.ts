@@ -46,7 +46,13 @@ const declared = `export type JsonValue = null;\nexport interface Label { text: 
 function table(type: string) {
   return {
     commands: [
-      { name: 'save_item', mode: 'task', args: [{ key: 'item', type, optional: false }, { key: 'vaultPath', type: 'string', optional: true }] },
+      {
+        name: 'save_item',
+        mode: 'task',
+        args: [{ key: 'item', type, optional: false }, { key: 'vaultPath', type: 'string', optional: true }],
+        result: 'optional<class<mv::shop::Item>>',
+      },
+      // A command whose result the table does not type is typed as any JSON value.
       { name: 'ping', mode: 'main-thread', args: [] },
     ],
     errors: ['FileNotFound', 'InternalError'],
@@ -84,8 +90,11 @@ describe('the command map generator', () => {
     expect(map).toContain(
       'export interface Item {\n  name: string;\n  count?: number | null;\n  tags?: string[];\n  size?: Size;\n}',
     );
-    expect(map).toContain("  save_item: {\n    mode: 'task';\n    args: {\n      item: Item[];\n      vaultPath?: string | null;\n    };\n  };");
-    expect(map).toContain("  ping: {\n    mode: 'main-thread';\n    args: Record<string, never>;\n  };");
+    expect(map).toContain(
+      "  save_item: {\n    mode: 'task';\n    args: {\n      item: Item[];\n      vaultPath?: string | null;\n    };\n    result: Item | null;\n  };",
+    );
+    expect(map).toContain("  ping: {\n    mode: 'main-thread';\n    args: Record<string, never>;\n    result: JsonValue;\n  };");
+    expect(map).toContain("export type Result<C extends CommandName> = CommandMap[C]['result'];");
     expect(map).toContain("export const errorKinds = [\n  'FileNotFound',\n  'InternalError',\n] as const;");
     expect(map).toContain("export const backendEvents = [\n  'shop-updated',\n] as const;");
   });
@@ -93,7 +102,7 @@ describe('the command map generator', () => {
   it('takes types the records do not describe from the hand declarations', async () => {
     const { code, map } = await run('class<mv::shop::Label>');
     expect(code).toBe(0);
-    expect(map).toContain("import type { Label } from './declared';");
+    expect(map).toMatch(/^import type \{ [\w, ]*\bLabel\b[\w, ]* \} from '\.\/declared';$/m);
     expect(map).toContain('      item: Label;');
   });
 
