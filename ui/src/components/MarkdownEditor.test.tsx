@@ -9,6 +9,8 @@ import { useState } from 'react';
 import { MarkdownEditor } from './MarkdownEditor';
 import { deletionAt } from './markdownSections';
 import { collectHeadings } from './headingOutline';
+import { headingFold } from './headingFold';
+import { foldable } from '@codemirror/language';
 
 afterEach(cleanup);
 // The editor code is loaded on first use; loading it up front keeps the tests' waits short.
@@ -58,6 +60,26 @@ describe('what a delete mark removes', () => {
 
   it('treats a top heading as owning everything below', () => {
     expect(afterDelete(REPORT, 1)).toEqual({ kind: 'section', text: '' });
+  });
+});
+
+describe('what folding a line hides', () => {
+  const folded = (doc: string, line: number) => {
+    const state = EditorState.create({ doc, extensions: [markdown({ base: markdownLanguage }), headingFold] });
+    const l = state.doc.line(line);
+    const range = foldable(state, l.from, l.to);
+    return range ? state.sliceDoc(range.from, range.to) : null;
+  };
+  it.each([
+    ['a top heading: everything below it', 1, REPORT.slice('# Report'.length)],
+    ['a heading: its subsections, up to the next heading of its level', 3, '\nBack pain since March.\n### Detail\nWorse when lifting.\n```bash\n# not a heading\n```'],
+    ['the last heading: the rest of the text', 10, '\nRest two weeks.'],
+    ['a code block: its body', 7, '\n# not a heading\n```'],
+  ])('%s', (_name, line, hidden) => {
+    expect(folded(REPORT, line)).toBe(hidden);
+  });
+  it('gives a heading directly followed by one of its level no fold', () => {
+    expect(folded('## One\n## Two\nText', 1)).toBeNull();
   });
 });
 

@@ -16,9 +16,10 @@ import { foldGutter as foldGutterExt, foldKeymap, indentOnInput } from '@codemir
 import { searchKeymap } from '@codemirror/search';
 import { markdown, markdownLanguage } from '@codemirror/lang-markdown';
 import { yamlFrontmatter } from '@codemirror/lang-yaml';
-import type { LanguageDescription } from '@codemirror/language';
+import { LanguageDescription } from '@codemirror/language';
 import { cn } from '../foundation/cn';
 import { deleteGutter } from './deleteGutter';
+import { headingFold } from './headingFold';
 import { collectHeadings, type OutlineHeading } from './headingOutline';
 import { MarkdownOutline } from './MarkdownOutline';
 import type { MarkdownEditorProps } from './markdownEditorProps';
@@ -39,9 +40,14 @@ function loadCodeLanguages(): Promise<readonly LanguageDescription[]> {
   return codeLanguages;
 }
 
+// A fence's language is found by its exact name or alias: a looser match would take, say,
+// "text" for a language whose alias it contains and parse plain text blocks as that language.
 function markdownSupport(frontmatter: boolean, languages?: readonly LanguageDescription[]): Extension {
-  const md = markdown({ base: markdownLanguage, codeLanguages: languages ? [...languages] : undefined });
-  return frontmatter ? yamlFrontmatter({ content: md }) : md;
+  const md = markdown({
+    base: markdownLanguage,
+    codeLanguages: languages ? (info) => LanguageDescription.matchLanguageName(languages, info, false) : undefined,
+  });
+  return [frontmatter ? yamlFrontmatter({ content: md }) : md, headingFold];
 }
 
 function sameOutline(a: readonly OutlineHeading[], b: readonly OutlineHeading[]): boolean {
