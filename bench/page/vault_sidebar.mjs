@@ -99,7 +99,8 @@ test('sidebar on a 10,000-person vault: first render and one filter keystroke', 
         null,
       );
       await wd.findElement(By.css(SEARCH)).sendKeys(key);
-      await wd.wait(async () => (await wd.executeScript('return window.__bench.ms')) !== undefined, 30000);
+      // A value the page has not set yet comes back as null over WebDriver.
+      await wd.wait(async () => typeof (await wd.executeScript('return window.__bench.ms')) === 'number', 30000);
       times.push(await wd.executeScript('return window.__bench.ms'));
     }
     console.log(`10k: typing "7" ${times[0].toFixed(0)} ms to filtered rows; Backspace ${times[1].toFixed(0)} ms to the first change of the rows`);

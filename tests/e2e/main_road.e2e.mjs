@@ -256,6 +256,11 @@ test('the main road: a person, an episode, a report generated, saved and listed'
     await t.test('Save stores the report in the episode’s Reports folder and the sidebar lists it', async () => {
       await clickButton(wd, 'Save to Vuvod');
       await wd.wait(until.elementLocated(By.xpath('//button[normalize-space(.)="Update Report" or normalize-space(.)="Saved!"]')), 15000);
+      // The person overview opens over the page after the save, marked as just saved; Escape closes it.
+      const overview = await wd.wait(until.elementLocated(By.css('[role="dialog"][aria-label="Person overview"]')), 10000);
+      await wd.wait(async () => (await overview.getText()).includes('Report saved'), 10000);
+      await wd.actions({ async: true }).sendKeys(Key.ESCAPE).perform();
+      await wd.wait(async () => (await wd.findElements(By.css('[role="dialog"][aria-label="Person overview"]'))).length === 0, 5000);
       const reports = await waitFor(
         () => filesUnder(dataHome).filter((f) => f.includes('/Anna Berg (1980-05-01)/') && f.includes('/Episode_2026-02-27/Reports/') && f.endsWith('.md')),
         10000,
@@ -283,6 +288,13 @@ test('the main road: a person, an episode, a report generated, saved and listed'
         throw e;
       });
       assert.ok(listed);
+      // Clicking the domain opened its files and clicking the episode asked whether to replace
+      // the person in the form: keep the form and go back to it.
+      const replace = await wd.findElements(By.xpath('//*[normalize-space(.)="Replace current person?"]'));
+      if (replace.length > 0) await clickButton(wd, 'Cancel');
+      const back = await wd.findElements(By.xpath('//button[normalize-space(.)="Back"]'));
+      if (back.length > 0) await back[0].click();
+      await wd.wait(until.elementLocated(By.css('section[aria-label="Doctor Input"] .cm-content')), 10000);
     });
 
     await t.test('in protected mode a prompt holding a real name waits for consent, then is sent', async () => {

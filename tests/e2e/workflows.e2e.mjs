@@ -83,6 +83,13 @@ test('workflows: reopen, edit and update a report; move its episode to another d
       const text = readFileSync(path, 'utf8');
       assert.ok(text.includes('First text of the report.'));
       assert.equal(filesUnder(join(vault, PERSON)).filter((f) => f.includes('/Reports/') && f.endsWith('.md')).length, 1, 'no second report was made');
+      // The person overview opens after the update, marked as just saved; Escape closes it.
+      const overview = await wd.wait(until.elementLocated(By.css('[role="dialog"][aria-label="Person overview"]')), 10000);
+      assert.ok((await overview.getText()).includes('Report saved'));
+      mkdirSync(artifacts, { recursive: true });
+      writeFileSync(join(artifacts, 'workflows-overview.png'), Buffer.from(await wd.takeScreenshot(), 'base64'));
+      await wd.actions({ async: true }).sendKeys(Key.ESCAPE).perform();
+      await waitFor(async () => (await wd.findElements(By.css('[role="dialog"][aria-label="Person overview"]'))).length === 0, 5000, 'the overview closed');
     });
 
     await t.test('the episode moves to another domain and is listed there with its report', async () => {
@@ -135,7 +142,11 @@ test('workflows: reopen, edit and update a report; move its episode to another d
       if (!shown) {
         await clickRow(wd, other);
         const open = await waitFor(listedUnder, 3000, 'the report listed').catch(() => false);
-        if (!open) await clickRow(wd, '2026-03-01');
+        if (!open) {
+          await clickRow(wd, '2026-03-01');
+          // Clicking the episode asks whether to replace the person in the form; keep the form.
+          if ((await wd.findElements(By.xpath('//*[normalize-space(.)="Replace current person?"]'))).length > 0) await clickButton(wd, 'Cancel');
+        }
         await waitFor(listedUnder, 10000, 'the report listed under the new domain');
       }
       await wd.sleep(300);

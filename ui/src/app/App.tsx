@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { EditorView } from '@codemirror/view';
-import { ConfirmDialog, SelectionActionHost, ToastStack, useFileDrop } from '../components';
+import { AttachFilesDialog, ConfirmDialog, SelectionActionHost, ToastStack, useFileDrop } from '../components';
 import { CloudCreditDialogs, CreditBadge } from '../cloud';
 import { saveSettings } from '../commands';
 import { dialog, getVersion } from '../shell';
@@ -42,10 +42,10 @@ import { usePromptChoice } from './usePromptChoice';
 import { useReportSaving, type StoredReport } from './useReportSaving';
 import { useTodoCounts } from './useTodoCounts';
 import { useVaultStartupChecks } from './useVaultStartupChecks';
-import { CalendarDialog, FilesView, HealthJournalDialog, TimeTrackingDialog, VaultSidebar } from './views';
+import { CalendarDialog, FilesView, HealthJournalDialog, PersonOverviewModal, TimeTrackingDialog, VaultSidebar } from './views';
 import { detectSessionDocuments } from '../hooks/sessionDocuments';
 import { detectionContent } from './promptChoice';
-import { nameBeforeParen } from './vaultNaming';
+import { nameBeforeParen, personFolderOf } from './vaultNaming';
 import { AddReferralDialog } from './AddReferralDialog';
 import { AddTodoDialog } from './AddTodoDialog';
 import { MemoryReviewDialog } from '../vault/MemoryReviewDialog';
@@ -53,6 +53,11 @@ import { noteTarget } from './flows/noteTarget';
 import { insertReferral } from './flows/referralText';
 import { useCreationActions } from './flows/useCreationActions';
 import { useMemoryFollowUps } from './flows/useMemoryFollowUps';
+import { useOverviewTarget } from './flows/useOverviewTarget';
+import { useAttachFiles } from './flows/useAttachFiles';
+import { useDropRouting } from './flows/useDropRouting';
+import { useVaultFileActions } from './flows/useVaultFileActions';
+import { questionContexts } from './flows/questionContexts';
 import { useVaultItemActions } from './flows/useVaultItemActions';
 
 // The whole content of the page's window: it owns the state more than one pane needs, runs the
@@ -185,9 +190,22 @@ export function App() {
     setError: generation.setError,
   });
   const { proposeMemory, followUpWorkCapacity } = memory;
+  const overview = useOverviewTarget(vault.vaultIndex, primarySpecialty);
+  const dropRoute = useDropRouting(fileDrop.drop, showHealthJournal);
+  const attachFiles = useAttachFiles({
+    vaultPath,
+    profile: { name: profile.name, provider: profile.provider, model: profile.model, maxTokens: profile.maxTokens },
+    apiKey: activeApiKey,
+    endpoint: settings.llm.credentials[profile.provider]?.endpoint ?? '',
+    refreshVault: vault.refreshVault,
+    clearDrop: fileDrop.clearDrop,
+    notify,
+  });
+  const { openForEpisode: openOverviewFor } = overview;
 
   // The follow-ups of a stored or updated report run on their own; the save does not wait.
   const onStored = useCallback((report: StoredReport) => {
+    openOverviewFor(report, 'post-save');
     void proposeMemory({
       patient: report.patient,
       reportMarkdown: report.reportMarkdown,
@@ -205,7 +223,7 @@ export function App() {
       reportMarkdown: report.reportMarkdown,
       companyName: report.companyName,
     });
-  }, [proposeMemory, followUpWorkCapacity]);
+  }, [proposeMemory, followUpWorkCapacity, openOverviewFor]);
 
   const vaultActions = useVaultItemActions({
     vaultPath,
@@ -298,7 +316,7 @@ export function App() {
     currentSpecialty,
     privateMode,
     privateFolder: () => saving.personFolderForSave(form.formData),
-    storePendingRecording: async () => (pendingAudio ? saving.saveRecording() : true),
+    storePendingRecording: saving.storeRecordingForJob,
     resetPrivateFields: () => {
       setPrivateMode(false);
       fill.togglePrivateMode();
@@ -431,13 +449,33 @@ export function App() {
     setShowLibrary(true);
   };
 
+  // The editor names the folder it saved. A person created from the form fills the form; a
+  // person whose folder was renamed is followed by the open report, the selected episode, the
+  // overview and, when the form holds that person, by the form's name fields.
   const onPersonSaved = (folder?: string) => {
     void vault.refreshVault();
-    if (personModal?.fillForm && folder) void fill.afterPersonCreated(folder);
+    if (!folder) return;
+    if (personModal?.fillForm) {
+      void fill.afterPersonCreated(folder);
+      return;
+    }
+    const before = personModal?.patient;
+    if (!before) return;
+    if (personFolderOf(form.formData) === before) void fill.afterPersonCreated(folder);
+    if (before === folder) return;
+    const open = vault.currentReport;
+    if (open && open.patient === before) vault.setCurrentReport({ ...open, patient: folder });
+    if (selectedEpisode && selectedEpisode.patient === before) setSelectedEpisode({ ...selectedEpisode, patient: folder });
+    overview.followRename(before, folder);
   };
 
+  // An audio file chosen or dropped becomes the pending recording; a recording already stored in
+  // the vault is only transcribed, so a later store never files it a second time.
   const onTranscribeFile = async (path: string) => {
     setPendingAudio(path);
+    await transcribeIntoForm(path);
+  };
+  const transcribeIntoForm = async (path: string) => {
     if (!transcriptionConfig.apiKey) {
       generation.setError(`Please provide an API key for ${transcriptionConfig.provider} in the settings to use transcription.`);
       return;
@@ -446,6 +484,8 @@ export function App() {
     if (outcome.text) form.appendToField('transcription', outcome.text);
     else if (outcome.error) generation.setError(outcome.error);
   };
+
+  const vaultFiles = useVaultFileActions({ vaultPath, generation, vault, transcribeStored: transcribeIntoForm });
 
   const setFormData = form.setFormData as (update: (prev: ConsultationFormData) => ConsultationFormData) => void;
   const reportStatus = vault.currentReport?.status;
@@ -538,6 +578,19 @@ export function App() {
               currentReport={vault.currentReport}
               onCreatePerson={() => setPersonModal({})}
               onOpenPersonDetail={(patient: string) => setPersonModal({ patient })}
+              onOpenPersonOverview={overview.openForPerson}
+              onOpenTodoFile={(patient: string) => void vaultFiles.onOpenTodoFile(patient)}
+              onTranscribeRecording={(patient: string, specialty: string, episode: string, file: string) =>
+                void vaultFiles.onTranscribeRecording(patient, specialty, episode, file)
+              }
+              onRevealRecording={(patient: string, specialty: string, episode: string, file: string) =>
+                void vaultFiles.onRevealRecording(patient, specialty, episode, file)
+              }
+              onSelectSpecialty={(patient: string, specialty: string) => setMainView({ type: 'specialty', patient, specialty })}
+              onSelectEpisode={(patient: string, episode: string, specialty: string, preventative: boolean, episodeName: string) => {
+                setCurrentSpecialty(specialty);
+                fill.guardReplace(() => fill.selectEpisode(patient, episode, specialty, preventative, episodeName));
+              }}
               onOpenCompanyDetail={(company: string) => setCompanyDetailModal({ company })}
               onNewEpisode={(patient: string, specialty: string) => setNewEpisodeModal({ patient, specialty })}
               onNewConsultation={(patient: string, specialty: string, episode: string) => setNewConsultationModal({ patient, specialty, episode })}
@@ -561,7 +614,17 @@ export function App() {
                 fill.guardReplace(() => void fill.fillFromEpisode(patient, episode, specialty))
               }
               onLoadReport={(patient: string, episode: string, file: string, specialty: string) => void fill.openReport(patient, episode, file, specialty)}
-              onAskQuestionPerson={(patient: string) => setAskQuestionContext({ scope: { patient }, scopeLabel: patient })}
+              onAskQuestionPerson={(patient: string) => setAskQuestionContext(questionContexts.person(patient))}
+              onAskQuestionEpisode={(patient: string, episode: string, specialty: string) =>
+                setAskQuestionContext(questionContexts.episode(patient, episode, specialty, primarySpecialty))
+              }
+              onAskQuestionReport={(patient: string, episode: string, file: string, specialty: string) =>
+                setAskQuestionContext(questionContexts.report(patient, episode, file, specialty, primarySpecialty))
+              }
+              onAskQuestionSpecialty={(patient: string, specialty: string) => setAskQuestionContext(questionContexts.specialty(patient, specialty))}
+              onAskQuestionCase={(patient: string, caseId: string) => setAskQuestionContext(questionContexts.case(patient, caseId))}
+              onAskQuestionCompany={(company: string) => setAskQuestionContext(questionContexts.company(company))}
+              onAskQuestionDepartment={(company: string, department: string) => setAskQuestionContext(questionContexts.department(company, department))}
               onDeletePerson={(patient: string) => void vaultActions.onDeletePerson(patient)}
               onDeleteEpisode={(patient: string, episode: string, specialty: string) => void vaultActions.onDeleteEpisode(patient, episode, specialty)}
               onDeleteCase={(patient: string, caseId: string) => void vaultActions.onDeleteCase(patient, caseId)}
@@ -642,7 +705,7 @@ export function App() {
               onOpenNewPerson={() => setPersonModal({ fillForm: true })}
               onLoadPreviousConsultation={() => void fill.loadPreviousSession()}
               canLoadPreviousConsultation={selectedEpisode !== null}
-              onOpenOverview={undefined}
+              onOpenOverview={selectedEpisode ? () => overview.openForEpisode(selectedEpisode, 'pre-consult') : undefined}
               onSaveRecording={saving.saveRecording}
               onOpenNewCompany={() => {
                 setNewCompanyName('');
@@ -838,12 +901,32 @@ export function App() {
           void fill.openReport(patient, episode, filename, specialty);
         }}
       />
+      <AttachFilesDialog
+        paths={dropRoute.attachPaths}
+        suggested={selectedEpisode}
+        vaultIndex={vault.vaultIndex}
+        specialties={library.specialties}
+        busy={attachFiles.attaching}
+        onCancel={fileDrop.clearDrop}
+        onConfirm={(files, target, readText, sendAgreed) => void attachFiles.attach(files, target, readText, sendAgreed)}
+      />
+      <PersonOverviewModal
+        target={overview.target}
+        vaultPath={vaultPath}
+        primarySpecialty={primarySpecialty}
+        onClose={overview.close}
+        onOpenReport={(patient, episode, filename, specialty) => {
+          overview.close();
+          void fill.openReport(patient, episode, filename, specialty);
+        }}
+        onExtractWorkCapacity={memory.onExtractWorkCapacity}
+      />
       <TimeTrackingDialog isOpen={showTimeTracking} vaultPath={vaultPath} onClose={() => setShowTimeTracking(false)} onNotify={notify} />
       <HealthJournalDialog
         isOpen={showHealthJournal}
         vaultPath={vaultPath}
         target={selectedEpisode}
-        pendingAttachment={null}
+        pendingAttachment={dropRoute.journalAttachment}
         onAttachmentHandled={fileDrop.clearDrop}
         onClose={() => setShowHealthJournal(false)}
         onNotify={notify}

@@ -5,6 +5,7 @@ import { AudioDropZone, MarkdownEditor, OcrButton, RecorderPanel } from './share
 import type { ConsultationFormData } from '../foundation/types';
 import { recordingOwnerLabel, speakerLabelsOn } from './sessionLabels';
 import type { SaveState } from './types';
+import { TranscriptionSummaryButton } from './TranscriptionSummaryButton';
 
 export interface TranscriptionConfig {
   provider: string;
@@ -37,6 +38,8 @@ export interface SessionSectionProps {
   onRecordingDiscarded: () => void;
   clearRecordingRequest: number;
   makeSelectionExt: (editorId: string) => Extension;
+  summarySystemPrompt: string;
+  summaryUserPrompt: string;
 }
 
 // The session: recorder, document recognition and the session text, with audio files dropped on
@@ -44,8 +47,8 @@ export interface SessionSectionProps {
 export function SessionSection(props: SessionSectionProps) {
   const { formData, setFormData, transcriptionConfig } = props;
   const [error, setError] = useState<string | null>(null);
-  const [, setRecordingState] = useState<RecordingState>({ hasRecording: false, isRecording: false, isTranscribing: false });
-  const [transcribeRequest] = useState(0);
+  const [recordingState, setRecordingState] = useState<RecordingState>({ hasRecording: false, isRecording: false, isTranscribing: false });
+  const [transcribeRequest, setTranscribeRequest] = useState(0);
   const speakerLabels = speakerLabelsOn(transcriptionConfig.provider, transcriptionConfig.model);
 
   const saveLabel =
@@ -88,6 +91,19 @@ export function SessionSection(props: SessionSectionProps) {
             compact
             onError={(message: string) => setError(message)}
             onOcred={(doc: { markdown: string }) => props.onAppendTranscription(doc.markdown)}
+          />
+          <TranscriptionSummaryButton
+            transcription={formData.transcription}
+            summarySystemPrompt={props.summarySystemPrompt}
+            summaryUserPrompt={props.summaryUserPrompt}
+            personName={formData.patient_name}
+            companyName={formData.company_name}
+            hasRecording={recordingState.hasRecording}
+            isRecording={recordingState.isRecording}
+            isTranscribing={recordingState.isTranscribing}
+            canTranscribe={props.hasTranscriptionApiKey}
+            onRequestTranscription={() => setTranscribeRequest((n) => n + 1)}
+            onReplaceTranscription={(transcription: string) => setFormData((prev) => ({ ...prev, transcription }))}
           />
           {props.hasSaveableRecording && (
             <button

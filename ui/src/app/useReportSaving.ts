@@ -335,5 +335,17 @@ export function useReportSaving(d: ReportSavingDeps) {
     }
   }, []);
 
-  return { saveState, recordingSaveState, save, saveAsNew, store, update, release, deleteDraft, cancelGeneration, saveRecording, personFolderForSave };
+  // After a background dispatch the pending recording goes with the job. When it cannot be
+  // stored the form lets go of it with a message, so it never follows the next person.
+  const storeRecordingForJob = useCallback(async (): Promise<boolean> => {
+    const audio = deps.current.pendingAudio;
+    if (!audio) return true;
+    if (await saveRecording()) return true;
+    deps.current.setPendingAudio(null);
+    deps.current.raiseClearRecording();
+    deps.current.notify(`The recording could not be stored with the background report and was left out: ${audio}`, 'warning');
+    return false;
+  }, [saveRecording]);
+
+  return { saveState, recordingSaveState, save, saveAsNew, store, update, release, deleteDraft, cancelGeneration, saveRecording, storeRecordingForJob, personFolderForSave };
 }

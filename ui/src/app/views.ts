@@ -16,3 +16,4 @@ export { CalendarDialog } from '../calendar';
 export { TimeTrackingDialog } from '../time';
 export { HealthJournalDialog } from '../journal';
 
+export { PersonOverviewModal } from '../vault/PersonOverviewModal';

@@ -1,6 +1,8 @@
 // Pure helpers of the calendar: appointments read as local date-times, grouped by day, and the
 // days of the month grid, the week and the list.
 
+import { localDateKey, monthNames, twoDigits } from '../foundation/calendarDates';
+
 // The fields of an appointment that the calendar reads (as the back end lists them).
 export interface AppointmentLike {
   patient: string;
@@ -24,25 +26,8 @@ export type CalendarView = 'month' | 'week' | 'agenda';
 
 export const calendarViews: readonly CalendarView[] = ['month', 'week', 'agenda'];
 export const dayNames = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun'] as const;
-export const monthNames = [
-  'January',
-  'February',
-  'March',
-  'April',
-  'May',
-  'June',
-  'July',
-  'August',
-  'September',
-  'October',
-  'November',
-  'December',
-] as const;
+export { monthNames };
 export const appointmentsPerCell = 3;
-
-function two(n: number): string {
-  return String(n).padStart(2, '0');
-}
 
 function numberOr(text: string | undefined, fallback: number): number {
   if (text === undefined || text === '') return fallback;
@@ -65,7 +50,7 @@ export function toCalendarAppointment<T extends AppointmentLike>(entry: T): Cale
     ...entry,
     dayKey: entry.datetime.slice(0, 10),
     minutes: entry.has_time ? hours * 60 + mins : 0,
-    timeLabel: entry.has_time ? `${two(hours)}:${two(mins)}` : '',
+    timeLabel: entry.has_time ? `${twoDigits(hours)}:${twoDigits(mins)}` : '',
     patientLabel: patientLabel(entry.patient),
   };
 }
@@ -96,7 +81,7 @@ export function untimedFirst<T extends AppointmentLike>(list: readonly CalendarA
 }
 
 export function dayKeyOf(date: Date): string {
-  return `${String(date.getFullYear()).padStart(4, '0')}-${two(date.getMonth() + 1)}-${two(date.getDate())}`;
+  return localDateKey(date);
 }
 
 export function parseDayKey(key: string): Date {

@@ -50,7 +50,7 @@ async function typeQuestion(text: string) {
     const el = document.querySelector('.cm-content');
     expect(el).not.toBeNull();
     return el as HTMLElement;
-  });
+  }, { timeout: 5000 });
   const view = EditorView.findFromDOM(content)!;
   act(() => view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } }));
 }

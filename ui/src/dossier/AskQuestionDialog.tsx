@@ -3,6 +3,7 @@ import { Prec } from '@codemirror/state';
 import { keymap } from '@codemirror/view';
 import { Loader2, Maximize2, MessageCircleQuestion, Send } from 'lucide-react';
 import { IconButton, MarkdownEditor, ModalDialog, SearchableSelect } from '../components';
+import { localDateKey } from '../foundation/calendarDates';
 import { hydrateTemplate } from '../foundation/hydrate';
 import type { ConsultationFormData, ModelProfile, Pipeline, ProviderCredential, Snippet, Template } from '../foundation/types';
 import { useDossierQa } from '../hooks/useDossierQa';
@@ -39,17 +40,9 @@ export interface AskQuestionDialogProps {
   snippets?: Snippet[];
 }
 
-function two(n: number): string {
-  return String(n).padStart(2, '0');
-}
-
-function localDate(d: Date): string {
-  return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
-}
-
 function yearBack(): string {
   const d = new Date();
-  return localDate(new Date(d.getFullYear() - 1, d.getMonth(), d.getDate()));
+  return localDateKey(new Date(d.getFullYear() - 1, d.getMonth(), d.getDate()));
 }
 
 const initialNotesChoice: NotesChoice = { company: true, person: false, agency: false };
@@ -80,7 +73,7 @@ export function AskQuestionDialog({
   const [expanded, setExpanded] = useState(false);
   const [filtersOpen, setFiltersOpen] = useState(true);
   const [fromDate, setFromDate] = useState(scope.fromDate ?? yearBack());
-  const [toDate, setToDate] = useState(scope.toDate ?? localDate(new Date()));
+  const [toDate, setToDate] = useState(scope.toDate ?? localDateKey(new Date()));
   const [department, setDepartment] = useState(scope.department ?? '');
   const [includeSub, setIncludeSub] = useState(scope.includeSubDepartments ?? true);
   const [includeReferences, setIncludeReferences] = useState(scope.includeReferences ?? true);
@@ -106,7 +99,7 @@ export function AskQuestionDialog({
     setExpanded(false);
     setFiltersOpen(true);
     setFromDate(scope.fromDate ?? yearBack());
-    setToDate(scope.toDate ?? localDate(new Date()));
+    setToDate(scope.toDate ?? localDateKey(new Date()));
     setDepartment(scope.department ?? '');
     setIncludeSub(scope.includeSubDepartments ?? true);
     setIncludeReferences(scope.includeReferences ?? true);

@@ -55,6 +55,22 @@ describe('vault index', () => {
     unmount();
   });
 
+  it('a person closed during a search opens again at the next keystroke; Collapse all closes the found ones', async () => {
+    const { result, unmount } = renderHook(() => useVaultIndex(suite.vaultPath, vi.fn(), DOMAIN));
+    await waitFor(() => expect(Object.keys(result.current.vaultIndex)).toHaveLength(2), { timeout: 10_000 });
+    act(() => result.current.setSearchQuery('e'));
+    expect(result.current.expandedPersons.has(ELODIE)).toBe(true);
+    act(() => result.current.togglePerson(ELODIE));
+    expect(result.current.expandedPersons.has(ELODIE)).toBe(false);
+    expect(result.current.expandedSpecialties.has(`${ELODIE}/${DOMAIN}`)).toBe(true);
+    act(() => result.current.setSearchQuery('el'));
+    expect(result.current.expandedPersons.has(ELODIE)).toBe(true);
+    act(() => result.current.collapseAll());
+    expect(result.current.expandedPersons.size).toBe(0);
+    expect(result.current.expandedSpecialties.has(`${ELODIE}/${DOMAIN}`)).toBe(false);
+    unmount();
+  });
+
   it('reloads on a report event, and deleting and renaming report their failures as text', async () => {
     const onError = vi.fn();
     const { result, unmount } = renderHook(() => useVaultIndex(suite.vaultPath, onError, DOMAIN));

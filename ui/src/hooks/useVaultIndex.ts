@@ -12,7 +12,8 @@ import {
 import { DEFAULT_PRIMARY_DOMAIN, editionConfig, errorText, logger, readStoredText, storageKeys, writeStored } from '../foundation';
 import { useBackendEvent } from './useBackendEvent';
 import { vaultPathArg } from './vaultPathArg';
-import { filterVaultIndex, specialtyKey } from './vaultSearch';
+import { personsOpenedBySearch, specialtiesOpenedBySearch, type KeySet } from './searchExpansion';
+import { filterVaultIndex, prepareVaultSearch } from './vaultSearch';
 
 // The index of the vault that the sidebar shows: search, open nodes, and opening, deleting and
 // renaming reports. Reloaded whenever the back end reports a changed report.
@@ -29,8 +30,8 @@ export interface UseVaultIndexResult {
   vaultIndex: VaultIndex;
   filteredVaultIndex: VaultIndex;
   searchQuery: string;
-  expandedPersons: Set<string>;
-  expandedSpecialties: Set<string>;
+  expandedPersons: KeySet;
+  expandedSpecialties: KeySet;
   expandedEpisodes: Set<string>;
   expandedCases: Set<string>;
   showVault: boolean;
@@ -65,6 +66,26 @@ function toggled(set: Set<string>, key: string): Set<string> {
   return next;
 }
 
+// The search text and the open persons and domains, which the search opens while it is active.
+interface SearchState {
+  query: string;
+  // Opened by the user, outside any search.
+  persons: Set<string>;
+  specialties: Set<string>;
+  // Whether the search opens what it finds (Collapse all stops it until the next keystroke).
+  auto: boolean;
+  // Nodes the user toggled since the last keystroke of an active search.
+  flippedPersons: Set<string>;
+  flippedSpecialties: Set<string>;
+}
+
+// The toggles of a fresh search: one shared empty set, so every keystroke keeps the same rule.
+const NO_TOGGLES: Set<string> = new Set();
+
+function opensFound(s: SearchState): boolean {
+  return s.auto && s.query.trim() !== '';
+}
+
 function initialShowVault(): boolean {
   const stored = readStoredText(storageKeys.SHOW_VAULT);
   if (stored === 'true') return true;
@@ -78,9 +99,15 @@ export function useVaultIndex(
   primarySpecialty: string = DEFAULT_PRIMARY_DOMAIN,
 ): UseVaultIndexResult {
   const [vaultIndex, setVaultIndex] = useState<VaultIndex>({});
-  const [searchQuery, setSearchQuery] = useState('');
-  const [expandedPersons, setExpandedPersons] = useState<Set<string>>(() => new Set());
-  const [expandedSpecialties, setExpandedSpecialties] = useState<Set<string>>(() => new Set());
+  const [search, setSearch] = useState<SearchState>(() => ({
+    query: '',
+    persons: new Set(),
+    specialties: new Set(),
+    auto: true,
+    flippedPersons: NO_TOGGLES,
+    flippedSpecialties: NO_TOGGLES,
+  }));
+  const searchQuery = search.query;
   const [expandedEpisodes, setExpandedEpisodes] = useState<Set<string>>(() => new Set());
   const [expandedCases, setExpandedCases] = useState<Set<string>>(() => new Set());
   const [showVault, setShowVault] = useState(initialShowVault);
@@ -112,46 +139,70 @@ export function useVaultIndex(
     writeStored(storageKeys.SHOW_VAULT, showVault ? 'true' : 'false');
   }, [showVault]);
 
+  // The search texts of the index are folded in small slices while the page is idle, so the
+  // first keystroke finds them ready.
+  useEffect(() => {
+    let next: number | null = 0;
+    let timer: ReturnType<typeof setTimeout>;
+    const step = () => {
+      next = prepareVaultSearch(vaultIndex, next ?? 0, 8);
+      if (next !== null) timer = setTimeout(step, 0);
+    };
+    timer = setTimeout(step, 50);
+    return () => clearTimeout(timer);
+  }, [vaultIndex]);
+
   const filteredVaultIndex = useMemo(() => filterVaultIndex(vaultIndex, searchQuery), [vaultIndex, searchQuery]);
 
-  // Nodes opened by the search itself, closed again when the search is cleared.
-  const autoOpened = useRef({ persons: new Set<string>(), specialties: new Set<string>() });
-  useEffect(() => {
-    const memory = autoOpened.current;
-    if (searchQuery.trim() === '') {
-      if (memory.persons.size === 0 && memory.specialties.size === 0) return;
-      const persons = memory.persons;
-      const specialties = memory.specialties;
-      autoOpened.current = { persons: new Set(), specialties: new Set() };
-      setExpandedPersons((open) => new Set([...open].filter((k) => !persons.has(k))));
-      setExpandedSpecialties((open) => new Set([...open].filter((k) => !specialties.has(k))));
-      return;
-    }
-    const personKeys = Object.keys(filteredVaultIndex);
-    const domainKeys = personKeys.flatMap((p) =>
-      Object.keys(filteredVaultIndex[p].specialties ?? {}).map((d) => specialtyKey(p, d)),
-    );
-    setExpandedPersons((open) => {
-      const add = personKeys.filter((k) => !open.has(k));
-      if (add.length === 0) return open;
-      add.forEach((k) => memory.persons.add(k));
-      return new Set([...open, ...add]);
-    });
-    setExpandedSpecialties((open) => {
-      const add = domainKeys.filter((k) => !open.has(k));
-      if (add.length === 0) return open;
-      add.forEach((k) => memory.specialties.add(k));
-      return new Set([...open, ...add]);
-    });
-  }, [searchQuery, filteredVaultIndex]);
+  // While a search is active the persons and domains it found are open; the user's own open
+  // nodes are kept apart, so clearing the search closes exactly what the search opened.
+  const searching = opensFound(search);
+  const expandedPersons = useMemo<KeySet>(
+    () => (searching ? personsOpenedBySearch(filteredVaultIndex, search.persons, search.flippedPersons) : search.persons),
+    [searching, filteredVaultIndex, search.persons, search.flippedPersons],
+  );
+  const expandedSpecialties = useMemo<KeySet>(
+    () =>
+      searching
+        ? specialtiesOpenedBySearch(filteredVaultIndex, search.specialties, search.flippedSpecialties)
+        : search.specialties,
+    [searching, filteredVaultIndex, search.specialties, search.flippedSpecialties],
+  );
 
-  const togglePerson = useCallback((key: string) => setExpandedPersons((s) => toggled(s, key)), []);
-  const toggleSpecialty = useCallback((key: string) => setExpandedSpecialties((s) => toggled(s, key)), []);
+  const setSearchQuery = useCallback(
+    (query: string) =>
+      setSearch((s) =>
+        s.query === query ? s : { ...s, query, auto: true, flippedPersons: NO_TOGGLES, flippedSpecialties: NO_TOGGLES },
+      ),
+    [],
+  );
+  const togglePerson = useCallback(
+    (key: string) =>
+      setSearch((s) =>
+        opensFound(s) ? { ...s, flippedPersons: toggled(s.flippedPersons, key) } : { ...s, persons: toggled(s.persons, key) },
+      ),
+    [],
+  );
+  const toggleSpecialty = useCallback(
+    (key: string) =>
+      setSearch((s) =>
+        opensFound(s)
+          ? { ...s, flippedSpecialties: toggled(s.flippedSpecialties, key) }
+          : { ...s, specialties: toggled(s.specialties, key) },
+      ),
+    [],
+  );
   const toggleEpisode = useCallback((key: string) => setExpandedEpisodes((s) => toggled(s, key)), []);
   const toggleCase = useCallback((key: string) => setExpandedCases((s) => toggled(s, key)), []);
   const collapseAll = useCallback(() => {
-    setExpandedPersons(new Set());
-    setExpandedSpecialties(new Set());
+    setSearch((s) => ({
+      ...s,
+      persons: new Set(),
+      specialties: new Set(),
+      auto: false,
+      flippedPersons: NO_TOGGLES,
+      flippedSpecialties: NO_TOGGLES,
+    }));
     setExpandedEpisodes(new Set());
     setExpandedCases(new Set());
   }, []);

@@ -2,6 +2,9 @@ import type { VaultIndex, VaultPersonEntry, VaultSpecialtyEntry } from '../comma
 import { normalizeForSearch } from '../foundation';
 
 // The vault index narrowed to a search text: accents, case and doubled white space are ignored.
+// The folded texts of every person are made once per index (ahead of the first keystroke when
+// there is idle time), so a keystroke only tests strings; results are kept per search text, and a
+// longer text only looks at the persons the shorter one found.
 
 function companyNames(entry: VaultPersonEntry): string[] {
   const names: string[] = [];
@@ -18,60 +21,148 @@ export function specialtyKey(person: string, domain: string): string {
   return `${person}/${domain}`;
 }
 
-// The normalised texts of one person entry that a search looks at, made once per index so
-// a keystroke only compares texts.
+const ASCII = /^[\x00-\x7f]*$/;
+
+// normalizeForSearch, with a shorter road for plain ASCII text, which has no accents to remove.
+export function foldForSearch(text: string): string {
+  return ASCII.test(text) ? text.toLowerCase().replace(/\s+/g, ' ').trim() : normalizeForSearch(text);
+}
+
+// The person's own texts (folder name, companies, search text) are folded one by one and joined
+// by a character that folding keeps and no typed search holds, so a match never spans two texts.
+const JOIN = '\u0000';
+
 interface PersonKeys {
-  own: string[];
+  own: string;
   domains: { name: string; key: string; episodes: { name: string; key: string }[] }[];
 }
 
-const keysOfIndex = new WeakMap<VaultIndex, Map<string, PersonKeys>>();
-
-function searchKeys(index: VaultIndex): Map<string, PersonKeys> {
-  const cached = keysOfIndex.get(index);
-  if (cached) return cached;
-  const keys = new Map<string, PersonKeys>();
-  for (const [person, entry] of Object.entries(index)) {
-    const own = [person, ...companyNames(entry), entry.searchText ?? ''].map(normalizeForSearch);
-    const domains = Object.entries(entry.specialties ?? {}).map(([name, node]) => ({
-      name,
-      key: normalizeForSearch(name),
-      episodes:
-        node && node.type === 'episodes' && node.episodes
-          ? Object.keys(node.episodes).map((e) => ({ name: e, key: normalizeForSearch(e) }))
-          : [],
-    }));
-    keys.set(person, { own, domains });
-  }
-  keysOfIndex.set(index, keys);
-  return keys;
+function personKeys(person: string, entry: VaultPersonEntry): PersonKeys {
+  const own = [person, ...companyNames(entry), entry.searchText ?? ''].map(foldForSearch).join(JOIN);
+  const domains = Object.entries(entry.specialties ?? {}).map(([name, node]) => ({
+    name,
+    key: foldForSearch(name),
+    episodes:
+      node && node.type === 'episodes' && node.episodes
+        ? Object.keys(node.episodes).map((e) => ({ name: e, key: foldForSearch(e) }))
+        : [],
+  }));
+  return { own, domains };
 }
 
-export function filterVaultIndex(index: VaultIndex, query: string): VaultIndex {
-  if (query.trim() === '') return index;
-  const q = normalizeForSearch(query);
-  const result: VaultIndex = {};
-  for (const [person, keys] of searchKeys(index)) {
-    const entry = index[person];
-    if (keys.own.some((k) => k.includes(q))) {
-      result[person] = entry;
-      continue;
-    }
-    const kept: Record<string, VaultSpecialtyEntry> = {};
-    for (const domain of keys.domains) {
-      const node = entry.specialties?.[domain.name];
-      if (!node) continue;
-      if (domain.key.includes(q)) {
-        kept[domain.name] = node;
-      } else if (node.type === 'episodes' && node.episodes) {
-        const names = domain.episodes.filter((e) => e.key.includes(q)).map((e) => e.name);
-        if (names.length > 0) {
-          const all = node.episodes;
-          kept[domain.name] = { ...node, episodes: Object.fromEntries(names.map((n) => [n, all[n]])) };
+// What one search found: the narrowed index and the positions of its persons in the index.
+interface Found {
+  result: VaultIndex;
+  at: number[];
+}
+
+interface IndexSearch {
+  names: string[];
+  keys: (PersonKeys | undefined)[];
+  // Results by folded search text, the most recent last.
+  found: Map<string, Found>;
+}
+
+const KEPT_RESULTS = 24;
+const searches = new WeakMap<VaultIndex, IndexSearch>();
+
+function searchOf(index: VaultIndex): IndexSearch {
+  let s = searches.get(index);
+  if (!s) {
+    const names = Object.keys(index);
+    s = { names, keys: new Array<PersonKeys | undefined>(names.length), found: new Map() };
+    searches.set(index, s);
+  }
+  return s;
+}
+
+function keysAt(index: VaultIndex, s: IndexSearch, i: number): PersonKeys {
+  let k = s.keys[i];
+  if (!k) {
+    const name = s.names[i];
+    k = personKeys(name, index[name]);
+    s.keys[i] = k;
+  }
+  return k;
+}
+
+// Folds the texts of the persons from `start` on until `budgetMs` has passed; answers the position
+// to go on from, or null when every person is done.
+export function prepareVaultSearch(index: VaultIndex, start = 0, budgetMs = Infinity): number | null {
+  const s = searchOf(index);
+  const end = performance.now() + budgetMs;
+  for (let i = start; i < s.names.length; i++) {
+    keysAt(index, s, i);
+    if ((i & 63) === 63 && performance.now() > end) return i + 1;
+  }
+  return null;
+}
+
+function narrowed(entry: VaultPersonEntry, keys: PersonKeys, q: string): VaultPersonEntry | null {
+  const kept: Record<string, VaultSpecialtyEntry> = {};
+  let any = false;
+  for (const domain of keys.domains) {
+    const node = entry.specialties?.[domain.name];
+    if (!node) continue;
+    if (domain.key.includes(q)) {
+      kept[domain.name] = node;
+      any = true;
+    } else if (node.type === 'episodes' && node.episodes) {
+      const all = node.episodes;
+      const episodes: typeof all = {};
+      let hit = false;
+      for (const e of domain.episodes) {
+        if (e.key.includes(q)) {
+          episodes[e.name] = all[e.name];
+          hit = true;
         }
       }
+      if (hit) {
+        kept[domain.name] = { ...node, episodes };
+        any = true;
+      }
     }
-    if (Object.keys(kept).length > 0) result[person] = { ...entry, specialties: kept };
   }
+  return any ? { ...entry, specialties: kept } : null;
+}
+
+// A person stays whole when its folder name, one of its companies or its search text holds the
+// text; else it stays with only the domains and episodes whose names hold it; else it goes.
+export function filterVaultIndex(index: VaultIndex, query: string): VaultIndex {
+  if (query.trim() === '') return index;
+  const q = foldForSearch(query);
+  const s = searchOf(index);
+  const known = s.found.get(q);
+  if (known) {
+    s.found.delete(q);
+    s.found.set(q, known);
+    return known.result;
+  }
+  // Whatever holds q holds every part of it: the persons found for the longest earlier text
+  // inside q are the only ones left to test.
+  let base: Found | null = null;
+  let baseLength = 0;
+  for (const [text, f] of s.found) {
+    if (text.length > baseLength && q.includes(text)) {
+      base = f;
+      baseLength = text.length;
+    }
+  }
+  const result: VaultIndex = {};
+  const at: number[] = [];
+  const test = (i: number) => {
+    const person = s.names[i];
+    const keys = keysAt(index, s, i);
+    const entry = index[person];
+    const kept = keys.own.includes(q) ? entry : narrowed(entry, keys, q);
+    if (kept) {
+      result[person] = kept;
+      at.push(i);
+    }
+  };
+  if (base) for (const i of base.at) test(i);
+  else for (let i = 0; i < s.names.length; i++) test(i);
+  s.found.set(q, { result, at });
+  if (s.found.size > KEPT_RESULTS) s.found.delete(s.found.keys().next().value!);
   return result;
 }

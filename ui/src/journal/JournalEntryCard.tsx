@@ -1,10 +1,11 @@
 import { useState } from 'react';
-import { FileText, Loader2, Paperclip, Pencil, Trash2 } from 'lucide-react';
+import { FileText, Paperclip, Pencil } from 'lucide-react';
 import type { TrackingEntry } from '../commands';
 import { cn } from '../foundation/cn';
 import { errorText } from '../foundation/errors';
 import { kindOf } from './journalKinds';
 import type { JournalNotify, JournalTracking } from './journalTypes';
+import { DeleteRowButton } from './DeleteRowButton';
 
 export interface JournalEntryCardProps {
   entry: TrackingEntry;
@@ -73,16 +74,7 @@ export function JournalEntryCard({ entry, tracking, onNotify, onEdit }: JournalE
         >
           <Pencil className="h-4 w-4" />
         </button>
-        <button
-          type="button"
-          title="Delete this entry"
-          aria-label="Delete this entry"
-          disabled={deleting}
-          onClick={() => void remove()}
-          className="rounded p-1 text-slate-500 hover:bg-red-50 hover:text-red-600 disabled:opacity-50"
-        >
-          {deleting ? <Loader2 className="h-4 w-4 animate-spin" /> : <Trash2 className="h-4 w-4" />}
-        </button>
+        <DeleteRowButton label="Delete this entry" busy={deleting} onClick={() => void remove()} className="text-slate-500" />
       </div>
     </article>
   );

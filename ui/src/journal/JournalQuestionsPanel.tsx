@@ -1,10 +1,11 @@
 import { useState } from 'react';
-import { Check, Loader2, Trash2, Undo2 } from 'lucide-react';
+import { Check, Undo2 } from 'lucide-react';
 import type { TrackingEntry } from '../commands';
 import { Button } from '../components';
 import { errorText } from '../foundation/errors';
 import { openSuggestions, questionDataWith, readQuestionData } from './questions';
 import type { JournalPanelProps } from './journalTypes';
+import { DeleteRowButton } from './DeleteRowButton';
 
 const inputClass =
   'min-w-0 flex-1 rounded-md border border-slate-300 px-2.5 py-1.5 text-sm focus:border-blue-500 focus:outline-none focus:ring-1 focus:ring-blue-500';
@@ -61,16 +62,7 @@ export function JournalQuestionsPanel({ entries, tracking, today, onNotify }: Jo
     );
 
   const removeButton = (entry: TrackingEntry) => (
-    <button
-      type="button"
-      title="Remove this question"
-      aria-label="Remove this question"
-      disabled={busyId === entry.id}
-      onClick={() => void run(entry, () => tracking.deleteEntry(entry.id))}
-      className="rounded p-1 text-slate-400 hover:bg-red-50 hover:text-red-600 disabled:opacity-50"
-    >
-      {busyId === entry.id ? <Loader2 className="h-4 w-4 animate-spin" /> : <Trash2 className="h-4 w-4" />}
-    </button>
+    <DeleteRowButton label="Remove this question" busy={busyId === entry.id} onClick={() => void run(entry, () => tracking.deleteEntry(entry.id))} />
   );
 
   return (

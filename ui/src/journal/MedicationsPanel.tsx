@@ -1,6 +1,6 @@
 import { useMemo, useState } from 'react';
-import { AlertTriangle, Loader2, Plus, Trash2, X } from 'lucide-react';
-import type { Medication, TrackingEntry } from '../commands';
+import { AlertTriangle, Loader2, Plus, X } from 'lucide-react';
+import type { Medication } from '../commands';
 import { Button } from '../components';
 import { cn } from '../foundation/cn';
 import { errorText } from '../foundation/errors';
@@ -17,6 +17,8 @@ import {
   type MedicationAction,
 } from './medications';
 import type { JournalPanelProps } from './journalTypes';
+import { DeleteRowButton } from './DeleteRowButton';
+import { useEntryRemoval } from './useEntryRemoval';
 
 const fieldClass =
   'rounded-md border border-slate-300 px-2.5 py-1.5 text-sm focus:border-blue-500 focus:outline-none focus:ring-1 focus:ring-blue-500';
@@ -30,7 +32,7 @@ export function MedicationsPanel({ entries, tracking, today, onNotify }: Journal
   const [dose, setDose] = useState('');
   const [date, setDate] = useState(today);
   const [working, setWorking] = useState(false);
-  const [busyId, setBusyId] = useState<string | null>(null);
+  const { busyId, remove: removeChange } = useEntryRemoval(tracking, onNotify);
 
   const changes = useMemo(() => newestFirst(entries.filter((e) => e.kind === 'medication')), [entries]);
   const list = tracking.medications;
@@ -55,17 +57,6 @@ export function MedicationsPanel({ entries, tracking, today, onNotify }: Journal
       onNotify(errorText(e), 'error');
     } finally {
       setWorking(false);
-    }
-  };
-
-  const removeChange = async (entry: TrackingEntry) => {
-    setBusyId(entry.id);
-    try {
-      await tracking.deleteEntry(entry.id);
-    } catch (e) {
-      onNotify(errorText(e), 'error');
-    } finally {
-      setBusyId(null);
     }
   };
 
@@ -214,16 +205,7 @@ export function MedicationsPanel({ entries, tracking, today, onNotify }: Journal
               <li key={c.id} className="flex items-center gap-2 px-3 py-1.5 text-sm">
                 <span className="flex-1">{changeLabel(readMedicationChange(c.data))}</span>
                 <span className="tabular-nums text-xs text-slate-500">{c.date}</span>
-                <button
-                  type="button"
-                  title="Delete this change"
-                  aria-label="Delete this change"
-                  disabled={busyId === c.id}
-                  onClick={() => void removeChange(c)}
-                  className="rounded p-1 text-slate-400 hover:bg-red-50 hover:text-red-600 disabled:opacity-50"
-                >
-                  {busyId === c.id ? <Loader2 className="h-4 w-4 animate-spin" /> : <Trash2 className="h-4 w-4" />}
-                </button>
+                <DeleteRowButton label="Delete this change" busy={busyId === c.id} onClick={() => void removeChange(c)} />
               </li>
             ))}
           </ul>

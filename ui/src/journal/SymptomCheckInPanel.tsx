@@ -1,5 +1,5 @@
 import { useMemo, useState } from 'react';
-import { Loader2, Trash2, X } from 'lucide-react';
+import { Loader2, X } from 'lucide-react';
 import type { TrackingEntry } from '../commands';
 import { Button } from '../components';
 import { cn } from '../foundation/cn';
@@ -15,6 +15,8 @@ import {
   symptomLabel,
 } from './symptoms';
 import type { JournalPanelProps } from './journalTypes';
+import { DeleteRowButton } from './DeleteRowButton';
+import { useEntryRemoval } from './useEntryRemoval';
 
 function byDateThenCreated(a: TrackingEntry, b: TrackingEntry): number {
   return a.date === b.date ? a.createdAt - b.createdAt : a.date < b.date ? -1 : 1;
@@ -28,7 +30,7 @@ export function SymptomCheckInPanel({ entries, tracking, today, onNotify }: Jour
   const [extra, setExtra] = useState('');
   const [note, setNote] = useState('');
   const [saving, setSaving] = useState(false);
-  const [busyId, setBusyId] = useState<string | null>(null);
+  const { busyId, remove } = useEntryRemoval(tracking, onNotify);
 
   const checkIns = useMemo(() => entries.filter((e) => e.kind === 'symptoms').sort(byDateThenCreated), [entries]);
   const parsed = useMemo(() => checkIns.map((c) => readCheckIn(c.data)), [checkIns]);
@@ -63,17 +65,6 @@ export function SymptomCheckInPanel({ entries, tracking, today, onNotify }: Jour
       onNotify(errorText(e), 'error');
     } finally {
       setSaving(false);
-    }
-  };
-
-  const remove = async (entry: TrackingEntry) => {
-    setBusyId(entry.id);
-    try {
-      await tracking.deleteEntry(entry.id);
-    } catch (e) {
-      onNotify(errorText(e), 'error');
-    } finally {
-      setBusyId(null);
     }
   };
 
@@ -196,16 +187,7 @@ export function SymptomCheckInPanel({ entries, tracking, today, onNotify }: Jour
                     </div>
                     {data.note && <p className="mt-0.5 text-slate-600">{data.note}</p>}
                   </div>
-                  <button
-                    type="button"
-                    title="Delete this check-in"
-                    aria-label="Delete this check-in"
-                    disabled={busyId === c.id}
-                    onClick={() => void remove(c)}
-                    className="rounded p-1 text-slate-400 hover:bg-red-50 hover:text-red-600 disabled:opacity-50"
-                  >
-                    {busyId === c.id ? <Loader2 className="h-4 w-4 animate-spin" /> : <Trash2 className="h-4 w-4" />}
-                  </button>
+                  <DeleteRowButton label="Delete this check-in" busy={busyId === c.id} onClick={() => void remove(c)} />
                 </li>
               );
             })}

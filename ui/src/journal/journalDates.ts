@@ -1,13 +1,9 @@
 // Local calendar dates "YYYY-MM-DD" of the journal: today, real-date checks and whole days
 // between two dates.
 
-function two(n: number): string {
-  return String(n).padStart(2, '0');
-}
+import { localDateKey } from '../foundation/calendarDates';
 
-export function localDateKey(date: Date): string {
-  return `${String(date.getFullYear()).padStart(4, '0')}-${two(date.getMonth() + 1)}-${two(date.getDate())}`;
-}
+export { localDateKey };
 
 export function todayKey(): string {
   return localDateKey(new Date());

@@ -1,5 +1,6 @@
 // The timeline's order and texts: entries grouped by day, the days still to come nearest first,
 // the past newest first, the next entry up, and the day headings with their relative texts.
+import { monthNames } from '../foundation/calendarDates';
 import { daysBetween, readDate } from './journalDates';
 
 export interface TimelineEntryLike {
@@ -52,20 +53,6 @@ export function layoutTimeline<T extends TimelineEntryLike>(entries: readonly T[
 }
 
 const weekdays = ['Sunday', 'Monday', 'Tuesday', 'Wednesday', 'Thursday', 'Friday', 'Saturday'];
-const months = [
-  'January',
-  'February',
-  'March',
-  'April',
-  'May',
-  'June',
-  'July',
-  'August',
-  'September',
-  'October',
-  'November',
-  'December',
-];
 
 export function dayHeading(date: string, today: string): string {
   const parts = readDate(date);
@@ -76,7 +63,7 @@ export function dayHeading(date: string, today: string): string {
   if (delta === -1) return 'Yesterday';
   const weekday = weekdays[new Date(Date.UTC(parts.y, parts.m - 1, parts.d)).getUTCDay()]!;
   const year = readDate(today)?.y === parts.y ? '' : ` ${parts.y}`;
-  return `${weekday} ${parts.d} ${months[parts.m - 1]}${year}`;
+  return `${weekday} ${parts.d} ${monthNames[parts.m - 1]}${year}`;
 }
 
 export function relativeText(date: string, today: string): string {

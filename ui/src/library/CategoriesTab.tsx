@@ -3,6 +3,7 @@ import { CategoryRow } from './CategoryRow';
 import { InfoBox } from './InfoBox';
 import type { LibraryManagerActions, LibraryWorkingCopy } from './libraryTypes';
 import { categoryUsage } from './listRules';
+import { TabHeading } from './TabHeading';
 
 export interface CategoriesTabProps {
   library: LibraryWorkingCopy;
@@ -13,13 +14,9 @@ export interface CategoriesTabProps {
 export function CategoriesTab({ library, actions }: CategoriesTabProps) {
   return (
     <div className="flex flex-col gap-3">
-      <div>
-        <h3 className="text-sm font-semibold text-slate-900">Category Manager</h3>
-        <p className="text-xs text-slate-600">
-          Manage category labels used to organise templates and snippets. Click a category chip on a template or snippet to
-          assign it.
-        </p>
-      </div>
+      <TabHeading title="Category Manager">
+        Manage category labels used to organise templates and snippets. Click a category chip on a template or snippet to assign it.
+      </TabHeading>
       <AddItemForm placeholder="New category name..." onAdd={actions.addCategory} />
       {library.categories.length === 0 && <p className="text-xs text-slate-500">No categories yet. Add one above.</p>}
       {library.categories.map((c) => (

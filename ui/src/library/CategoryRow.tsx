@@ -1,6 +1,6 @@
-import { useState, type KeyboardEvent } from 'react';
-import { Check, Pencil, Trash2 } from 'lucide-react';
-import { IconButton } from '../components/IconButton';
+import { InlineEditButtons } from './InlineEditButtons';
+import { InlineNameField } from './InlineNameField';
+import { useInlineEdit } from './useInlineEdit';
 
 export interface CategoryRowProps {
   category: string;
@@ -11,67 +11,46 @@ export interface CategoryRowProps {
   onDelete: () => void;
 }
 
+interface CategoryDraft {
+  label: string;
+  text: string;
+}
+
 // One category label with its usage note, editable in place.
 export function CategoryRow({ category, description, usage, onRename, onDescribe, onDelete }: CategoryRowProps) {
-  const [editing, setEditing] = useState(false);
-  const [label, setLabel] = useState(category);
-  const [text, setText] = useState(description ?? '');
-
-  const startEditing = () => {
-    setLabel(category);
-    setText(description ?? '');
-    setEditing(true);
-  };
-  const save = () => {
-    const next = label.trim().toLowerCase();
-    if (next && next !== category) onRename(next);
-    onDescribe(text.trim());
-    setEditing(false);
-  };
-  const onKey = (e: KeyboardEvent<HTMLInputElement>) => {
-    if (e.key === 'Enter') {
-      e.preventDefault();
-      save();
-    } else if (e.key === 'Escape') {
-      e.preventDefault();
-      setLabel(category);
-      setText(description ?? '');
-      setEditing(false);
-    }
-  };
+  const edit = useInlineEdit<CategoryDraft>(
+    () => ({ label: category, text: description ?? '' }),
+    ({ label, text }) => {
+      const next = label.trim().toLowerCase();
+      if (next && next !== category) onRename(next);
+      onDescribe(text.trim());
+    },
+  );
+  const { editing, draft } = edit;
 
   return (
     <div className="rounded-lg border border-slate-200 p-3" data-testid={`category-${category}`}>
       <div className="flex items-center gap-2">
-        {editing ? (
-          <input
-            type="text"
-            aria-label="Category name"
-            autoFocus
-            value={label}
-            onChange={(e) => setLabel(e.target.value)}
-            onKeyDown={onKey}
-            className="min-w-0 flex-1 rounded-md border border-slate-300 px-2 py-1 text-sm"
-          />
-        ) : (
-          <span className="flex-1 font-medium text-slate-900">{category}</span>
-        )}
+        <InlineNameField
+          editing={editing}
+          label="Category name"
+          value={category}
+          draft={draft.label}
+          textClassName="font-medium text-slate-900"
+          onChange={(label) => edit.setDraft({ ...draft, label })}
+          onKeyDown={edit.onKeyDown}
+        />
         <span className="text-xs text-slate-500">{usage}</span>
-        <IconButton title={editing ? 'Save' : 'Edit'} onClick={editing ? save : startEditing}>
-          {editing ? <Check aria-hidden="true" className="h-4 w-4" /> : <Pencil aria-hidden="true" className="h-4 w-4" />}
-        </IconButton>
-        <IconButton title="Delete category" onClick={onDelete}>
-          <Trash2 aria-hidden="true" className="h-4 w-4" />
-        </IconButton>
+        <InlineEditButtons editing={editing} deleteTitle="Delete category" onStart={edit.start} onSave={edit.save} onDelete={onDelete} />
       </div>
       {editing ? (
         <input
           type="text"
           aria-label="Category description"
-          value={text}
+          value={draft.text}
           placeholder="What is this category for?"
-          onChange={(e) => setText(e.target.value)}
-          onKeyDown={onKey}
+          onChange={(e) => edit.setDraft({ ...draft, text: e.target.value })}
+          onKeyDown={edit.onKeyDown}
           className="mt-2 w-full rounded-md border border-slate-300 px-2 py-1 text-xs"
         />
       ) : (

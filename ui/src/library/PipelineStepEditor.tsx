@@ -1,10 +1,11 @@
 import { useState } from 'react';
 import { ChevronDown, ChevronRight, ChevronUp, Trash2 } from 'lucide-react';
 import { IconButton } from '../components/IconButton';
-import { MarkdownEditor } from '../components/MarkdownEditor';
 import { SearchableSelect } from '../components/SearchableSelect';
 import type { PipelineStep } from '../foundation/types';
+import { LabeledTextInput } from './LabeledTextInput';
 import type { ModelProfileOption, StepMove } from './libraryTypes';
+import { StepPromptField } from './StepPromptField';
 
 export interface PipelineStepEditorProps {
   step: PipelineStep;
@@ -20,6 +21,8 @@ export interface PipelineStepEditorProps {
 function optionalText(value: string): string | undefined {
   return value === '' ? undefined : value;
 }
+
+const stepLabelClass = 'font-medium text-slate-700';
 
 // The editor of one pipeline step; its header folds the body.
 export function PipelineStepEditor({ step, index, totalSteps, modelProfileOptions, onUpdate, onDelete, onMove }: PipelineStepEditorProps) {
@@ -73,54 +76,41 @@ export function PipelineStepEditor({ step, index, totalSteps, modelProfileOption
               onChange={(v) => onUpdate({ modelProfileId: optionalText(v) })}
             />
           </label>
-          <div className="flex flex-col gap-1">
-            <span className="font-medium text-slate-700">
-              System Prompt <span className="font-normal text-slate-500">(supports {'{{snippets}}'})</span>
-            </span>
-            <MarkdownEditor
-              value={step.systemPrompt}
-              onChange={(systemPrompt) => onUpdate({ systemPrompt })}
-              minHeight={60}
-              maxHeight={120}
-              placeholder="System prompt for this step..."
-              ariaLabel="System Prompt"
-            />
-          </div>
-          <div className="flex flex-col gap-1">
-            <span className="font-medium text-slate-700">
-              User Prompt Template{' '}
-              <span className="font-normal text-slate-500">(supports {'{{input}} {{original}} {{section:Name}} {{snippets}}'})</span>
-            </span>
-            <MarkdownEditor
-              value={step.userPromptTemplate}
-              onChange={(userPromptTemplate) => onUpdate({ userPromptTemplate })}
-              minHeight={80}
-              maxHeight={200}
-              placeholder="User prompt template..."
-              ariaLabel="User Prompt Template"
-            />
-          </div>
+          <StepPromptField
+            label="System Prompt"
+            hint="(supports {{snippets}})"
+            value={step.systemPrompt}
+            onChange={(systemPrompt) => onUpdate({ systemPrompt })}
+            minHeight={60}
+            maxHeight={120}
+            placeholder="System prompt for this step..."
+          />
+          <StepPromptField
+            label="User Prompt Template"
+            hint="(supports {{input}} {{original}} {{section:Name}} {{snippets}})"
+            value={step.userPromptTemplate}
+            onChange={(userPromptTemplate) => onUpdate({ userPromptTemplate })}
+            minHeight={80}
+            maxHeight={200}
+            placeholder="User prompt template..."
+          />
           <div className="grid grid-cols-2 gap-2">
-            <label className="flex flex-col gap-1">
-              <span className="font-medium text-slate-700">Extract Section (optional)</span>
-              <input
-                type="text"
-                value={step.extractSection ?? ''}
-                placeholder="e.g. Beleid & Terugkoppeling"
-                onChange={(e) => onUpdate({ extractSection: optionalText(e.target.value) })}
-                className="rounded-md border border-slate-300 px-2 py-1 text-sm"
-              />
-            </label>
-            <label className="flex flex-col gap-1">
-              <span className="font-medium text-slate-700">Stop If Contains (optional)</span>
-              <input
-                type="text"
-                value={step.stopIf ?? ''}
-                placeholder="e.g. NO_ISSUES_FOUND"
-                onChange={(e) => onUpdate({ stopIf: optionalText(e.target.value) })}
-                className="rounded-md border border-slate-300 px-2 py-1 text-sm"
-              />
-            </label>
+            <LabeledTextInput
+              label="Extract Section (optional)"
+              value={step.extractSection ?? ''}
+              placeholder="e.g. Beleid & Terugkoppeling"
+              onChange={(v) => onUpdate({ extractSection: optionalText(v) })}
+              labelClassName={stepLabelClass}
+              inputClassName="text-sm"
+            />
+            <LabeledTextInput
+              label="Stop If Contains (optional)"
+              value={step.stopIf ?? ''}
+              placeholder="e.g. NO_ISSUES_FOUND"
+              onChange={(v) => onUpdate({ stopIf: optionalText(v) })}
+              labelClassName={stepLabelClass}
+              inputClassName="text-sm"
+            />
           </div>
         </div>
       )}

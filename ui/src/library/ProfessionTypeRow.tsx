@@ -1,6 +1,6 @@
-import { useState, type KeyboardEvent } from 'react';
-import { Check, Pencil, Trash2 } from 'lucide-react';
-import { IconButton } from '../components/IconButton';
+import { InlineEditButtons } from './InlineEditButtons';
+import { InlineNameField } from './InlineNameField';
+import { useInlineEdit } from './useInlineEdit';
 
 export interface ProfessionTypeRowProps {
   value: string;
@@ -10,53 +10,31 @@ export interface ProfessionTypeRowProps {
 
 // One profession type, editable in place.
 export function ProfessionTypeRow({ value, onRename, onDelete }: ProfessionTypeRowProps) {
-  const [editing, setEditing] = useState(false);
-  const [text, setText] = useState(value);
-  const save = () => {
-    const next = text.trim();
-    if (next && next !== value) onRename(next);
-    setEditing(false);
-  };
-  const onKey = (e: KeyboardEvent<HTMLInputElement>) => {
-    if (e.key === 'Enter') {
-      e.preventDefault();
-      save();
-    } else if (e.key === 'Escape') {
-      e.preventDefault();
-      setText(value);
-      setEditing(false);
-    }
-  };
+  const edit = useInlineEdit(
+    () => value,
+    (text) => {
+      const next = text.trim();
+      if (next && next !== value) onRename(next);
+    },
+  );
   return (
     <div className="flex items-center gap-2 rounded-lg border border-slate-200 px-3 py-2">
-      {editing ? (
-        <input
-          type="text"
-          aria-label="Profession type"
-          autoFocus
-          value={text}
-          onChange={(e) => setText(e.target.value)}
-          onKeyDown={onKey}
-          className="min-w-0 flex-1 rounded-md border border-slate-300 px-2 py-1 text-sm"
-        />
-      ) : (
-        <span className="flex-1 text-sm text-slate-900">{value}</span>
-      )}
-      <IconButton
-        title={editing ? 'Save' : 'Edit'}
-        onClick={() => {
-          if (editing) save();
-          else {
-            setText(value);
-            setEditing(true);
-          }
-        }}
-      >
-        {editing ? <Check aria-hidden="true" className="h-4 w-4" /> : <Pencil aria-hidden="true" className="h-4 w-4" />}
-      </IconButton>
-      <IconButton title="Delete profession type" onClick={onDelete}>
-        <Trash2 aria-hidden="true" className="h-4 w-4" />
-      </IconButton>
+      <InlineNameField
+        editing={edit.editing}
+        label="Profession type"
+        value={value}
+        draft={edit.draft}
+        textClassName="text-sm text-slate-900"
+        onChange={edit.setDraft}
+        onKeyDown={edit.onKeyDown}
+      />
+      <InlineEditButtons
+        editing={edit.editing}
+        deleteTitle="Delete profession type"
+        onStart={edit.start}
+        onSave={edit.save}
+        onDelete={onDelete}
+      />
     </div>
   );
 }

@@ -2,6 +2,7 @@ import { AddItemForm } from './AddItemForm';
 import { InfoBox } from './InfoBox';
 import type { LibraryManagerActions, LibraryWorkingCopy } from './libraryTypes';
 import { ProfessionTypeRow } from './ProfessionTypeRow';
+import { TabHeading } from './TabHeading';
 
 export interface ProfessionTypesTabProps {
   library: LibraryWorkingCopy;
@@ -12,12 +13,9 @@ export interface ProfessionTypesTabProps {
 export function ProfessionTypesTab({ library, actions }: ProfessionTypesTabProps) {
   return (
     <div className="flex flex-col gap-3">
-      <div>
-        <h3 className="text-sm font-semibold text-slate-900">Profession Types</h3>
-        <p className="text-xs text-slate-600">
-          Used as suggestions for a person's professional type and for the care types offered by referral organisations.
-        </p>
-      </div>
+      <TabHeading title="Profession Types">
+        Used as suggestions for a person's professional type and for the care types offered by referral organisations.
+      </TabHeading>
       <AddItemForm placeholder="New profession type..." onAdd={actions.addProfessionType} />
       {library.professionTypes.length === 0 && <p className="text-xs text-slate-500">No profession types yet. Add one above.</p>}
       {library.professionTypes.map((p) => (

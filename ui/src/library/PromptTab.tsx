@@ -6,6 +6,7 @@ import { placeholderExtensions } from './editorExtensions';
 import type { LibraryManagerActions, LibraryWorkingCopy, PromptKey } from './libraryTypes';
 import { PromptInfo } from './PromptInfo';
 import { promptResetter, promptTabs, promptUpdater } from './promptTabs';
+import { TabHeading } from './TabHeading';
 
 export interface PromptTabProps {
   promptKey: PromptKey;
@@ -21,10 +22,9 @@ export function PromptTab({ promptKey, library, actions, onExpand }: PromptTabPr
   return (
     <div className="flex flex-col gap-3">
       <div className="flex items-start gap-2">
-        <div className="flex-1">
-          <h3 className="text-sm font-semibold text-slate-900">{config.heading}</h3>
-          <p className="text-xs text-slate-600">{config.explanation}</p>
-        </div>
+        <TabHeading title={config.heading} className="flex-1">
+          {config.explanation}
+        </TabHeading>
         <Button size="sm" onClick={onExpand}>
           <Maximize2 aria-hidden="true" className="h-3.5 w-3.5" />
           Expand editor

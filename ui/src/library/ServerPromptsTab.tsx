@@ -5,6 +5,7 @@ import { cn } from '../foundation/cn';
 import { HostedPromptCard } from './HostedPromptCard';
 import type { HostedPromptEntry } from './libraryTypes';
 import type { HostedPromptListState } from './useHostedPromptList';
+import { TabHeading } from './TabHeading';
 
 export interface ServerPromptsTabProps {
   list: HostedPromptListState;
@@ -22,12 +23,9 @@ export function ServerPromptsTab({ list, activeServerPromptId, onUseServerPrompt
   return (
     <div className="flex flex-col gap-3">
       <div className="flex items-start gap-2">
-        <div className="flex-1">
-          <h3 className="text-sm font-semibold text-slate-900">Server Prompts</h3>
-          <p className="text-xs text-slate-600">
-            Read-only. These templates are managed centrally on the LiteLLM server and edited in the LiteLLM admin interface — not here.
-          </p>
-        </div>
+        <TabHeading title="Server Prompts" className="flex-1">
+          Read-only. These templates are managed centrally on the LiteLLM server and edited in the LiteLLM admin interface — not here.
+        </TabHeading>
         {list.loadedAt && <span className="text-xs text-slate-500">Updated {list.loadedAt.toLocaleTimeString()}</span>}
         <Button size="sm" onClick={list.refresh} disabled={list.loading}>
           <RefreshCw aria-hidden="true" className={cn('h-3.5 w-3.5', list.loading && 'animate-spin')} />

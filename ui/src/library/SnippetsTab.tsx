@@ -6,6 +6,7 @@ import { matchesAny, searchNeedle, sortByName } from './listRules';
 import { placeholderExtensions } from './editorExtensions';
 import { SearchField } from './SearchField';
 import { SnippetCard } from './SnippetCard';
+import { TabHeading } from './TabHeading';
 
 export interface SnippetsTabProps {
   library: LibraryWorkingCopy;
@@ -24,10 +25,9 @@ export function SnippetsTab({ library, actions, search, onSearch, setEditingSnip
   return (
     <div className="flex flex-col gap-3">
       <div className="flex items-start gap-3">
-        <div className="flex-1">
-          <h3 className="text-sm font-semibold text-slate-900">System Snippets</h3>
-          <p className="text-xs text-slate-600">Reusable text blocks for templates. Use {'{{snippet_name}}'} in templates.</p>
-        </div>
+        <TabHeading title="System Snippets" className="flex-1">
+          Reusable text blocks for templates. Use {'{{snippet_name}}'} in templates.
+        </TabHeading>
         <Button size="sm" variant="primary" onClick={actions.addSnippet}>
           <Plus aria-hidden="true" className="h-3.5 w-3.5" />
           Add Snippet

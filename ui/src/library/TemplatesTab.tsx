@@ -10,6 +10,7 @@ import type { LibraryManagerActions, LibraryWorkingCopy } from './libraryTypes';
 import { matchesAny, searchNeedle, sortByName, unknownPlaceholderWarning } from './listRules';
 import { SearchField } from './SearchField';
 import { TemplateCard } from './TemplateCard';
+import { TabHeading } from './TabHeading';
 
 export interface TemplatesTabProps {
   library: LibraryWorkingCopy;
@@ -49,10 +50,9 @@ export function TemplatesTab({ library, actions, search, onSearch, setEditingTem
   return (
     <div className="flex flex-col gap-3">
       <div className="flex items-start gap-3">
-        <div className="flex-1">
-          <h3 className="text-sm font-semibold text-slate-900">Report Templates</h3>
-          <p className="text-xs text-slate-600">Define report structures with {'{{placeholders}}'} for person data.</p>
-        </div>
+        <TabHeading title="Report Templates" className="flex-1">
+          Define report structures with {'{{placeholders}}'} for person data.
+        </TabHeading>
         <Button size="sm" variant="primary" onClick={actions.addTemplate}>
           <Plus aria-hidden="true" className="h-3.5 w-3.5" />
           Add Template

@@ -4,6 +4,7 @@ import type { ModelProfile } from '../foundation/types';
 import { modelChoicesFor, providerChoices, providerLabel, switchProvider, tokenRangeFor, type ModelChoice } from './profileRules';
 import { FieldBlock } from './FieldBlock';
 import { Switch } from './Switch';
+import { RangeSlider } from './RangeSlider';
 
 export interface ProfileEditorProps {
   profile: ModelProfile;
@@ -65,45 +66,31 @@ export function ProfileEditor({ profile, liveAnthropic, onChange }: ProfileEdito
         </div>
       </FieldBlock>
       <FieldBlock label="Max Output Tokens">
-        <div className="flex items-center gap-2">
-          <input
-            type="range"
-            aria-label="Max Output Tokens"
-            min={range.min}
-            max={range.max}
-            step={range.step}
-            value={profile.maxTokens}
-            onChange={(e) => set({ maxTokens: Number(e.target.value) })}
-            className="flex-1"
-          />
-          <span className="w-16 text-right tabular-nums text-slate-800">{profile.maxTokens.toLocaleString()}</span>
-        </div>
-        <div className="flex justify-between text-[10px] text-slate-400">
-          <span>{Math.round(range.min / 1000)}K</span>
-          <span>{Math.round(range.max / 1000)}K</span>
-        </div>
+        <RangeSlider
+          label="Max Output Tokens"
+          min={range.min}
+          max={range.max}
+          step={range.step}
+          value={profile.maxTokens}
+          onChange={(maxTokens) => set({ maxTokens })}
+          valueText={profile.maxTokens.toLocaleString()}
+          valueClassName="w-16"
+          ends={[`${Math.round(range.min / 1000)}K`, `${Math.round(range.max / 1000)}K`]}
+        />
       </FieldBlock>
       <FieldBlock label="Temperature">
-        <div className="flex items-center gap-2">
-          <input
-            type="range"
-            aria-label="Temperature"
-            min={0}
-            max={1}
-            step={0.01}
-            value={profile.temperature}
-            disabled={adaptive}
-            onChange={(e) => set({ temperature: Number(e.target.value) })}
-            className="flex-1"
-          />
-          <span className="w-20 text-right tabular-nums text-slate-800">
-            {adaptive ? '1.00 (fixed)' : profile.temperature.toFixed(2)}
-          </span>
-        </div>
-        <div className="flex justify-between text-[10px] text-slate-400">
-          <span>0.0 (Precise)</span>
-          <span>1.0 (Creative)</span>
-        </div>
+        <RangeSlider
+          label="Temperature"
+          min={0}
+          max={1}
+          step={0.01}
+          value={profile.temperature}
+          disabled={adaptive}
+          onChange={(temperature) => set({ temperature })}
+          valueText={adaptive ? '1.00 (fixed)' : profile.temperature.toFixed(2)}
+          valueClassName="w-20"
+          ends={['0.0 (Precise)', '1.0 (Creative)']}
+        />
         {adaptive && <span className="text-slate-500">Temperature is automatically set to 1.0 when thinking is enabled.</span>}
       </FieldBlock>
       {claude && (

@@ -1,6 +1,7 @@
 import { SearchableSelect } from '../components/SearchableSelect';
 import { FieldBlock } from './FieldBlock';
 import { SettingsSection } from './SettingsSection';
+import { RangeSlider } from './RangeSlider';
 
 export interface TranscriptionValues {
   transcriptionProvider: string;
@@ -59,19 +60,16 @@ export function TranscriptionSection({ values, offerGroq, onChange }: Transcript
           </FieldBlock>
         )}
         <FieldBlock label="Max Chunk Size">
-          <div className="flex items-center gap-2">
-            <input
-              type="range"
-              aria-label="Max Chunk Size"
-              min={1}
-              max={25}
-              step={1}
-              value={values.transcriptionMaxFileSize}
-              onChange={(e) => onChange({ transcriptionMaxFileSize: Number(e.target.value) })}
-              className="flex-1"
-            />
-            <span className="w-14 text-right tabular-nums text-slate-800">{values.transcriptionMaxFileSize}MB</span>
-          </div>
+          <RangeSlider
+            label="Max Chunk Size"
+            min={1}
+            max={25}
+            step={1}
+            value={values.transcriptionMaxFileSize}
+            onChange={(transcriptionMaxFileSize) => onChange({ transcriptionMaxFileSize })}
+            valueText={`${values.transcriptionMaxFileSize}MB`}
+            valueClassName="w-14"
+          />
         </FieldBlock>
         {values.transcriptionProvider === 'mavrel-cloud' && (
           <FieldBlock

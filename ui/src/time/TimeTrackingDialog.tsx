@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import { Loader2, Trash2 } from 'lucide-react';
 import { getAllCompanies, getAllPersonsSummary, type TimeEntry } from '../commands';
-import { Button, ModalDialog, SearchableSelect, type SelectOption } from '../components';
+import { Button, ModalDialog, type SelectOption } from '../components';
 import { cn } from '../foundation/cn';
 import { errorText } from '../foundation/errors';
 import { useTimeEntries } from '../hooks/useTimeEntries';
@@ -19,6 +19,7 @@ import {
   weekTotal,
   type TimeScopeKind,
 } from './timeMath';
+import { VaultNamePicker } from './VaultNamePicker';
 
 export type TimeNotifyKind = 'success' | 'error';
 
@@ -171,34 +172,24 @@ export function TimeTrackingDialog({ isOpen, vaultPath, onClose, onNotify }: Tim
             ))}
           </div>
           {scope === 'company' && (
-            <div className="mt-2 max-w-sm">
-              {companies.length === 0 ? (
-                <p className="text-sm text-slate-500">No companies in your vault yet.</p>
-              ) : (
-                <SearchableSelect
-                  options={companies}
-                  value={companyName}
-                  onChange={setCompanyName}
-                  placeholder="Choose a company"
-                  ariaLabel="Company"
-                />
-              )}
-            </div>
+            <VaultNamePicker
+              options={companies}
+              value={companyName}
+              onChange={setCompanyName}
+              emptyText="No companies in your vault yet."
+              placeholder="Choose a company"
+              ariaLabel="Company"
+            />
           )}
           {scope === 'person' && (
-            <div className="mt-2 max-w-sm">
-              {persons.length === 0 ? (
-                <p className="text-sm text-slate-500">No persons in your vault yet.</p>
-              ) : (
-                <SearchableSelect
-                  options={persons}
-                  value={personName}
-                  onChange={setPersonName}
-                  placeholder="Choose a person"
-                  ariaLabel="Person"
-                />
-              )}
-            </div>
+            <VaultNamePicker
+              options={persons}
+              value={personName}
+              onChange={setPersonName}
+              emptyText="No persons in your vault yet."
+              placeholder="Choose a person"
+              ariaLabel="Person"
+            />
           )}
         </section>
 

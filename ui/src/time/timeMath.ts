@@ -1,6 +1,8 @@
 // Pure helpers of the time log: duration texts, form validity and the totals of today, this
 // week and this month. Dates are local calendar dates "YYYY-MM-DD".
 
+import { localDateKey } from '../foundation/calendarDates';
+
 export type TimeScopeKind = 'private' | 'company' | 'person';
 
 // The fields of a time entry that the totals and labels read.
@@ -47,12 +49,7 @@ export function hasDateShape(text: string): boolean {
   return /^\d{4}-\d{2}-\d{2}$/.test(text);
 }
 
-export function localDateKey(date: Date): string {
-  const y = String(date.getFullYear()).padStart(4, '0');
-  const m = String(date.getMonth() + 1).padStart(2, '0');
-  const d = String(date.getDate()).padStart(2, '0');
-  return `${y}-${m}-${d}`;
-}
+export { localDateKey };
 
 function dateFromKey(key: string): Date {
   const [y, m, d] = key.split('-').map((part) => Number(part));

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { Building2, ChevronsDownUp, Filter, Plus, RefreshCw, Search, Users, X } from 'lucide-react';
 import {
@@ -28,7 +28,7 @@ import { PrivateSessionsHeader } from './PrivateSessionsHeader';
 import { RecordingTreeItem } from './RecordingTreeItem';
 import { ReportTreeItem } from './ReportTreeItem';
 import { SidebarEmptyState } from './SidebarEmptyState';
-import { buildSidebarRows, visiblePersons, type PersonFilter, type RowWithDepth } from './sidebarRows';
+import { buildSidebarRows, shownOpenEpisodes, visiblePersons, type PersonFilter, type RowWithDepth } from './sidebarRows';
 import type { VaultSidebarProps } from './sidebarTypes';
 import { SpecialtyTreeNode } from './SpecialtyTreeNode';
 import { TodoTreeItem } from './TodoTreeItem';
@@ -45,6 +45,8 @@ const FILTER_TITLES: Record<PersonFilter, string> = {
 };
 const NEXT_FILTER: Record<PersonFilter, PersonFilter> = { off: 'todos', todos: 'referrals', referrals: 'off' };
 const NO_COUNTS: Readonly<Record<string, number>> = {};
+// Rows per entry of the virtual list.
+const PAGE_ROWS = 16;
 
 // The "Vuvod Index" panel: persons and their records, or the organisations of the register,
 // with the reports in progress and the memory updates waiting for review.
@@ -100,40 +102,39 @@ export function VaultSidebar(props: VaultSidebarProps) {
     () => visiblePersons(vaultIndex, { filter, todoCounts: personTodoCounts, referralCounts: personReferralCounts }),
     [vaultIndex, filter, personTodoCounts, personReferralCounts],
   );
-  const rows = useMemo(
-    () =>
-      buildSidebarRows(vaultIndex, persons, {
-        expanded: {
-          persons: props.expandedPersons,
-          specialties: props.expandedSpecialties,
-          episodes: props.expandedEpisodes,
-          cases: props.expandedCases,
-        },
-        filter,
-        todoCounts: personTodoCounts,
-        referralCounts: personReferralCounts,
-        privateOpen,
-      }),
-    [vaultIndex, persons, props.expandedPersons, props.expandedSpecialties, props.expandedEpisodes, props.expandedCases, filter, personTodoCounts, personReferralCounts, privateOpen],
+  const rowOptions = useMemo(
+    () => ({
+      expanded: {
+        persons: props.expandedPersons,
+        specialties: props.expandedSpecialties,
+        episodes: props.expandedEpisodes,
+        cases: props.expandedCases,
+      },
+      filter,
+      todoCounts: personTodoCounts,
+      referralCounts: personReferralCounts,
+      privateOpen,
+    }),
+    [props.expandedPersons, props.expandedSpecialties, props.expandedEpisodes, props.expandedCases, filter, personTodoCounts, personReferralCounts, privateOpen],
   );
+  const rows = useMemo(() => buildSidebarRows(vaultIndex, persons, rowOptions), [vaultIndex, persons, rowOptions]);
   const openEpisodes = useMemo<OpenEpisode[]>(
-    () =>
-      rows.flatMap((r) =>
-        r.kind === 'episode' && r.expanded
-          ? [{ key: r.key, person: r.person, specialty: r.specialty, episode: r.episode, files: r.contents.files }]
-          : [],
-      ),
-    [rows],
+    () => shownOpenEpisodes(vaultIndex, props.expandedEpisodes, rowOptions),
+    [vaultIndex, props.expandedEpisodes, rowOptions],
   );
   const metadata = useEpisodeReportsMetadata(openEpisodes, vaultPath);
 
+  // Every slot of the list has the same height (case notes take two), and the list is virtual by
+  // pages of slots: the virtual list keeps one entry per page, not per row, so a keystroke that
+  // changes tens of thousands of rows costs it little, and it never looks at rows it does not show.
   const scrollRef = useRef<HTMLDivElement>(null);
+  const pageCount = Math.ceil(rows.length / PAGE_ROWS);
+  const pageHeight = useCallback((i: number) => Math.min(PAGE_ROWS, rows.length - i * PAGE_ROWS) * ROW_HEIGHT, [rows.length]);
   const virtualizer = useVirtualizer({
-    count: rows.length,
+    count: pageCount,
     getScrollElement: () => scrollRef.current,
-    estimateSize: (i) => (rows[i]?.kind === 'case-notes' ? ROW_HEIGHT * 2 : ROW_HEIGHT),
-    overscan: 12,
-    getItemKey: (i) => rows[i]?.key ?? i,
+    estimateSize: pageHeight,
+    overscan: 1,
   });
 
   const retry = (item: InProgressReport) => {
@@ -223,6 +224,8 @@ export function VaultSidebar(props: VaultSidebarProps) {
           />
         );
       }
+      case 'gap':
+        return null;
       case 'case-notes':
         return (
           <div style={{ paddingLeft: 26 + row.depth * 14, height: ROW_HEIGHT * 2 }} className="overflow-hidden whitespace-pre-wrap pr-2 text-xs text-slate-500" data-testid="case-notes">
@@ -341,12 +344,21 @@ export function VaultSidebar(props: VaultSidebarProps) {
     }
     return (
       <div role="tree" aria-label="People" style={{ height: virtualizer.getTotalSize(), position: 'relative' }}>
-        {virtualizer.getVirtualItems().map((v) => {
-          const row = rows[v.index];
-          if (!row) return null;
+        {virtualizer.getVirtualItems().map((page) => {
+          const first = page.index * PAGE_ROWS;
+          const slots: ReactNode[] = [];
+          for (let i = first; i < Math.min(first + PAGE_ROWS, rows.length); i++) {
+            const row = rows.at(i);
+            if (!row || row.kind === 'gap') continue;
+            slots.push(
+              <div key={row.key} style={{ position: 'absolute', top: (i - first) * ROW_HEIGHT, left: 0, right: 0 }}>
+                {renderRow(row)}
+              </div>,
+            );
+          }
           return (
-            <div key={v.key} style={{ position: 'absolute', top: 0, left: 0, right: 0, transform: `translateY(${v.start}px)` }}>
-              {renderRow(row)}
+            <div key={page.key} style={{ position: 'absolute', top: 0, left: 0, right: 0, height: page.size, transform: `translateY(${page.start}px)` }}>
+              {slots}
             </div>
           );
         })}

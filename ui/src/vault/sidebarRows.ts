@@ -1,6 +1,6 @@
 // The People tab's tree as one flat list of rows, so that only the visible rows are rendered.
 import type { CaseDefinition, VaultEpisodeEntry, VaultIndex, VaultPersonEntry } from '../commands';
-import { caseKey, episodeKey, specialtyKey } from './treeKeys';
+import { caseKey, episodeKey, parseEpisodeKey, specialtyKey } from './treeKeys';
 
 export interface EpisodeContents {
   consultations: [string, string[]][];
@@ -24,6 +24,8 @@ export type SidebarRow =
   | { kind: 'referrals'; key: string; person: string }
   | { kind: 'case'; key: string; person: string; item: CaseDefinition; expanded: boolean }
   | { kind: 'case-notes'; key: string; person: string; notes: string }
+  // The second line of the case notes above it: every slot of the list has the same height.
+  | { kind: 'gap'; key: string; person: string }
   | { kind: 'specialty'; key: string; person: string; specialty: string; episodeCount: number; expanded: boolean }
   | { kind: 'episode'; key: string; person: string; specialty: string; episode: string; contents: EpisodeContents; expanded: boolean }
   | { kind: 'consultation'; key: string; person: string; specialty: string; episode: string; folder: string; fileCount: number }
@@ -32,11 +34,20 @@ export type SidebarRow =
 
 export type RowWithDepth = SidebarRow & { depth: number };
 
+// Which nodes are open, asked one key at a time. Two key sets with the same `token` (a set
+// without one is its own) answer alike for the nodes of the same person entry, so what was
+// counted for an entry stays good while the tokens stay.
+export interface OpenKeys {
+  has(key: string): boolean;
+  readonly size: number;
+  readonly token?: object;
+}
+
 export interface ExpandedSets {
-  persons: ReadonlySet<string>;
-  specialties: ReadonlySet<string>;
-  episodes: ReadonlySet<string>;
-  cases: ReadonlySet<string>;
+  persons: OpenKeys;
+  specialties: OpenKeys;
+  episodes: OpenKeys;
+  cases: OpenKeys;
 }
 
 export type PersonFilter = 'off' | 'todos' | 'referrals';
@@ -59,7 +70,10 @@ function personRows(
     const k = caseKey(person, c.id);
     const caseOpen = expanded.cases.has(k);
     out.push({ kind: 'case', key: k, person, item: c, expanded: caseOpen, depth: d });
-    if (caseOpen && c.notes) out.push({ kind: 'case-notes', key: `${k}\u0000notes`, person, notes: c.notes, depth: d + 1 });
+    if (caseOpen && c.notes) {
+      out.push({ kind: 'case-notes', key: `${k}\u0000notes`, person, notes: c.notes, depth: d + 1 });
+      out.push({ kind: 'gap', key: `${k}\u0000gap`, person, depth: d + 1 });
+    }
   }
   for (const [specialty, node] of Object.entries(entry.specialties ?? {})) {
     const sk = specialtyKey(person, specialty);
@@ -83,6 +97,60 @@ function personRows(
   }
 }
 
+// The number of rows of one person, found with key lookups only; personRows makes exactly these.
+function countRows(person: string, entry: VaultPersonEntry, expanded: ExpandedSets, referralCount: number): number {
+  if (!expanded.persons.has(person)) return 1;
+  let n = referralCount > 0 ? 3 : 2;
+  const anyCase = expanded.cases.size > 0;
+  for (const c of entry.cases ?? []) {
+    n += 1;
+    if (anyCase && c.notes && expanded.cases.has(caseKey(person, c.id))) n += 2;
+  }
+  const anyEpisode = expanded.episodes.size > 0;
+  const specialties = entry.specialties ?? {};
+  for (const specialty in specialties) {
+    n += 1;
+    const node = specialties[specialty];
+    if (node.type !== 'episodes' || !expanded.specialties.has(specialtyKey(person, specialty))) continue;
+    const episodes = node.episodes ?? {};
+    for (const episode in episodes) {
+      n += 1;
+      if (anyEpisode && expanded.episodes.has(episodeKey(person, specialty, episode))) {
+        n += episodeContents(episodes[episode]).count;
+      }
+    }
+  }
+  return n;
+}
+
+const tokenOf = (keys: OpenKeys): object => keys.token ?? keys;
+
+type Tokens = [object, object, object, object];
+
+// What was counted and made for a person entry, and for which open nodes.
+interface PersonBlock {
+  person: string;
+  depth: number;
+  referrals: boolean;
+  tokens: Tokens;
+  count: number;
+  rows: RowWithDepth[] | null;
+}
+
+const blocks = new WeakMap<VaultPersonEntry, PersonBlock>();
+
+function personBlock(person: string, entry: VaultPersonEntry, expanded: ExpandedSets, tokens: Tokens, referralCount: number, depth: number): PersonBlock {
+  const referrals = referralCount > 0;
+  const kept = blocks.get(entry);
+  if (kept && kept.person === person && kept.depth === depth && kept.referrals === referrals) {
+    const t = kept.tokens;
+    if (t === tokens || (t[0] === tokens[0] && t[1] === tokens[1] && t[2] === tokens[2] && t[3] === tokens[3])) return kept;
+  }
+  const block: PersonBlock = { person, depth, referrals, tokens, count: countRows(person, entry, expanded, referralCount), rows: null };
+  blocks.set(entry, block);
+  return block;
+}
+
 export interface BuildRowsOptions {
   expanded: ExpandedSets;
   filter: PersonFilter;
@@ -98,19 +166,89 @@ export function visiblePersons(index: VaultIndex, o: Pick<BuildRowsOptions, 'fil
   return names;
 }
 
-export function buildSidebarRows(index: VaultIndex, persons: string[], o: BuildRowsOptions): RowWithDepth[] {
-  const out: RowWithDepth[] = [];
+// The rows of the People tab, made only where they are looked at: the list knows how many rows
+// each person has, and makes a person's rows when one of them is asked for.
+export interface SidebarRowList {
+  readonly length: number;
+  at(i: number): RowWithDepth | undefined;
+}
+
+export function buildSidebarRows(index: VaultIndex, persons: string[], o: BuildRowsOptions): SidebarRowList {
+  const header: RowWithDepth[] = [];
+  const e = o.expanded;
+  const tokens: Tokens = [tokenOf(e.persons), tokenOf(e.specialties), tokenOf(e.episodes), tokenOf(e.cases)];
+  const found: PersonBlock[] = [];
   const privates = persons.filter((p) => index[p]?.is_private === true);
   if (privates.length > 0) {
-    out.push({ kind: 'private-header', key: 'private-header', count: privates.length, open: o.privateOpen, depth: 0 });
-    if (o.privateOpen) {
-      for (const p of privates) personRows(out, p, index[p]!, o.expanded, o.referralCounts[p] ?? 0, 1);
-    }
+    header.push({ kind: 'private-header', key: 'private-header', count: privates.length, open: o.privateOpen, depth: 0 });
+    if (o.privateOpen) for (const p of privates) found.push(personBlock(p, index[p]!, e, tokens, o.referralCounts[p] ?? 0, 1));
   }
   for (const p of persons) {
     const entry = index[p]!;
-    if (entry.is_private === true) continue;
-    personRows(out, p, entry, o.expanded, o.referralCounts[p] ?? 0, 0);
+    if (entry.is_private !== true) found.push(personBlock(p, entry, e, tokens, o.referralCounts[p] ?? 0, 0));
   }
-  return out;
+  const starts = new Int32Array(found.length + 1);
+  starts[0] = header.length;
+  for (let i = 0; i < found.length; i++) starts[i + 1] = starts[i] + found[i].count;
+  const length = starts[found.length];
+
+  const rowsOf = (b: PersonBlock): RowWithDepth[] => {
+    if (!b.rows) {
+      const rows: RowWithDepth[] = [];
+      personRows(rows, b.person, index[b.person]!, o.expanded, o.referralCounts[b.person] ?? 0, b.depth);
+      b.rows = rows;
+    }
+    return b.rows;
+  };
+
+  return {
+    length,
+    at(i: number) {
+      if (i < 0 || i >= length) return undefined;
+      if (i < header.length) return header[i];
+      let lo = 0;
+      let hi = found.length - 1;
+      while (lo < hi) {
+        const mid = (lo + hi + 1) >> 1;
+        if (starts[mid] <= i) lo = mid;
+        else hi = mid - 1;
+      }
+      return rowsOf(found[lo])[i - starts[lo]];
+    },
+  };
+}
+
+// Every row of the list, in order (for tests and small lists).
+export function allRows(list: SidebarRowList): RowWithDepth[] {
+  const rows: RowWithDepth[] = [];
+  for (let i = 0; i < list.length; i++) rows.push(list.at(i)!);
+  return rows;
+}
+
+// The open episodes that the list shows, found from the open episode keys (not from the rows).
+export interface ShownEpisode {
+  key: string;
+  person: string;
+  specialty: string;
+  episode: string;
+  files: string[];
+}
+
+export function shownOpenEpisodes(index: VaultIndex, openEpisodes: Iterable<string>, o: BuildRowsOptions): ShownEpisode[] {
+  const shown: ShownEpisode[] = [];
+  for (const key of openEpisodes) {
+    const parts = parseEpisodeKey(key);
+    if (!parts) continue;
+    const [person, specialty, episode] = parts;
+    const entry = Object.hasOwn(index, person) ? index[person] : undefined;
+    if (!entry || !o.expanded.persons.has(person) || !o.expanded.specialties.has(specialtyKey(person, specialty))) continue;
+    if (entry.is_private === true && !o.privateOpen) continue;
+    if (o.filter === 'todos' && !((o.todoCounts[person] ?? 0) > 0)) continue;
+    if (o.filter === 'referrals' && !((o.referralCounts[person] ?? 0) > 0)) continue;
+    const node = entry.specialties?.[specialty];
+    const epEntry = node && node.type === 'episodes' && node.episodes && Object.hasOwn(node.episodes, episode) ? node.episodes[episode] : undefined;
+    if (epEntry === undefined) continue;
+    shown.push({ key, person, specialty, episode, files: episodeContents(epEntry).files });
+  }
+  return shown;
 }

@@ -1,4 +1,5 @@
 import type { VaultIndex } from '../commands';
+import type { KeySet } from '../hooks/searchExpansion';
 
 export type NotifyKind = 'success' | 'error' | 'info' | 'warning';
 
@@ -68,8 +69,8 @@ export interface VaultSidebarProps extends VaultSidebarCallbacks {
   vaultPath: string;
   searchQuery: string;
   onSearchChange: (text: string) => void;
-  expandedPersons: ReadonlySet<string>;
-  expandedSpecialties: ReadonlySet<string>;
+  expandedPersons: KeySet;
+  expandedSpecialties: KeySet;
   expandedEpisodes: ReadonlySet<string>;
   expandedCases: ReadonlySet<string>;
   personTodoCounts?: Readonly<Record<string, number>>;

@@ -10,6 +10,12 @@ export function episodeKey(person: string, specialty: string, episode: string): 
   return ['E', person, specialty, episode].join(SEP);
 }
 
+// The person, domain and episode of an episode key; null for any other key.
+export function parseEpisodeKey(key: string): [string, string, string] | null {
+  const parts = key.split(SEP);
+  return parts.length === 4 && parts[0] === 'E' ? [parts[1], parts[2], parts[3]] : null;
+}
+
 export function caseKey(person: string, caseId: string): string {
   return ['C', person, caseId].join(SEP);
 }

@@ -1,0 +1,129 @@
+// The vault browser in the real window: a person's overview opened from the sidebar, then the
+// person edited (a new first name) and saved, which renames the person's folder on disk and shows
+// the new name in the sidebar. Run inside xvfb-run as: node --test vault.e2e.mjs with
+// MV_BUILD_DIR set. Screenshots of the overview and of the sidebar after the rename go to
+// $MV_ARTIFACTS.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { By, Key, call, defaultVault, startDriver, until, waitFor } from './support.mjs';
+
+const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
+const PERSON = 'Carla Jansen (1981-04-12)';
+const RENAMED = 'Carlijn Jansen (1981-04-12)';
+const DOMAIN = 'Occupational Medicine';
+const EPISODE = 'Episode_2026-02-10';
+const OVERVIEW = '[role="dialog"][aria-label="Person overview"]';
+
+async function must(wd, cmd, args) {
+  const answer = await call(wd, cmd, args);
+  assert.ok(answer.ok, `${cmd}: ${JSON.stringify(answer.error)}`);
+  return answer.value;
+}
+
+async function screenshot(wd, name) {
+  mkdirSync(artifacts, { recursive: true });
+  writeFileSync(join(artifacts, name), Buffer.from(await wd.takeScreenshot(), 'base64'));
+}
+
+// The person rows of the sidebar, by their shown text.
+const personRows = (wd) =>
+  wd.executeScript(`return [...document.querySelectorAll('[data-testid="person-node"]')].map((r) => r.textContent.trim());`);
+
+// A button inside the person row that shows `name`, found by its title.
+async function personRowButton(wd, name, title) {
+  const button = await wd.executeScript(
+    `const [name, title] = arguments;
+     const row = [...document.querySelectorAll('[data-testid="person-node"]')].find((r) => r.textContent.includes(name));
+     return row ? row.querySelector('button[title="' + title + '"]') : null;`,
+    name,
+    title,
+  );
+  assert.ok(button, `the row of ${name} has a button "${title}"`);
+  return button;
+}
+
+// The input of the person editor labelled `label`.
+function editorInput(wd, label) {
+  return wd.executeScript(
+    `const label = [...document.querySelectorAll('[role="dialog"] label')].find((l) => l.textContent.trim().startsWith(arguments[0]));
+     return label && label.htmlFor ? document.getElementById(label.htmlFor) : null;`,
+    label,
+  );
+}
+
+test('vault browser: overview from the sidebar, then a renamed person', { timeout: 300000 }, async (t) => {
+  const { wd, driver } = await startDriver('vault-browser');
+  const vault = defaultVault('vault-browser');
+  try {
+    await wd.wait(until.elementLocated(By.id('app-version')), 30000);
+    const folder = await must(wd, 'create_patient', {
+      name: 'Carla Jansen',
+      dateOfBirth: '1981-04-12',
+      companyName: null,
+      department: null,
+      personRoles: ['client'],
+      bigRegistration: null,
+    });
+    assert.equal(folder, PERSON);
+    // The record as the person editor stores it: first and last name apart.
+    const record = await must(wd, 'get_patient_metadata', { patient: PERSON });
+    await must(wd, 'save_patient_metadata', { patient: PERSON, metadata: { ...record, first_name: 'Carla', last_name: 'Jansen' } });
+    await must(wd, 'save_episode_metadata', { patient: PERSON, episode: EPISODE, specialty: DOMAIN, firstSickDayDate: '2026-02-10', isPreventative: false });
+    await must(wd, 'save_report', {
+      title: `${EPISODE} - Consultation 2026-02-11`,
+      content: '# Consultation\n\nThe person works four hours a day.',
+      reportType: 'consultation',
+      patientName: PERSON,
+      episodeName: EPISODE,
+      specialty: DOMAIN,
+    });
+    await wd.executeScript(`localStorage.setItem('mv_show_vault', 'true');`);
+    await wd.navigate().refresh();
+    await wd.wait(until.elementLocated(By.css('[data-testid="person-node"]')), 30000);
+
+    await t.test('the overview of a person opens from its sidebar row and Escape closes it', async () => {
+      assert.deepEqual(await personRows(wd), ['Carla Jansen']);
+      await (await personRowButton(wd, 'Carla Jansen', 'Person overview')).click();
+      const overview = await wd.wait(until.elementLocated(By.css(OVERVIEW)), 10000);
+      await waitFor(async () => !(await overview.getText()).includes('Loading overview…'), 15000, 'the overview loaded');
+      const text = await overview.getText();
+      assert.ok(text.includes('Carla Jansen'), text);
+      assert.ok(text.includes('Recent sessions'), text);
+      assert.ok(!text.includes('Could not load overview'), text);
+      await screenshot(wd, 'vault-overview.png');
+      await wd.actions({ async: true }).sendKeys(Key.ESCAPE).perform();
+      await waitFor(async () => (await wd.findElements(By.css(OVERVIEW))).length === 0, 5000, 'the overview closed');
+    });
+
+    await t.test('a new first name saved in the person editor renames the folder and the sidebar row', async () => {
+      await (await personRowButton(wd, 'Carla Jansen', 'Actions')).click();
+      const edit = await wd.wait(until.elementLocated(By.xpath('//*[@role="menu"]//button[normalize-space(.)="Edit"]')), 5000);
+      await edit.click();
+      const first = await waitFor(async () => {
+        const input = await editorInput(wd, 'First Name');
+        return input && (await input.getAttribute('value')) === 'Carla' ? input : null;
+      }, 15000, 'the person editor with the record loaded').catch(async (e) => {
+        await screenshot(wd, 'vault-editor-failed.png');
+        throw e;
+      });
+      await first.clear();
+      await first.sendKeys('Carlijn');
+      const save = await wd.wait(until.elementLocated(By.xpath('//*[@role="dialog"]//button[normalize-space(.)="Save"]')), 5000);
+      await wd.wait(until.elementIsEnabled(save), 5000);
+      await save.click();
+
+      await waitFor(() => existsSync(join(vault, RENAMED)) && !existsSync(join(vault, PERSON)), 15000, 'the renamed folder');
+      const record = readFileSync(join(vault, RENAMED, 'person.md'), 'utf8');
+      assert.match(record, /first_name: Carlijn/);
+      assert.ok(existsSync(join(vault, RENAMED, DOMAIN, EPISODE)), 'the episode moved with the person');
+      await waitFor(async () => (await wd.findElements(By.css('[role="dialog"]'))).length === 0, 10000, 'the editor closed');
+      await waitFor(async () => JSON.stringify(await personRows(wd)) === JSON.stringify(['Carlijn Jansen']), 10000, 'the sidebar shows the new name');
+      await screenshot(wd, 'vault-renamed.png');
+    });
+  } finally {
+    await wd.quit().catch(() => {});
+    driver.kill();
+  }
+});

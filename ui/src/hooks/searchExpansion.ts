@@ -1,0 +1,92 @@
+import type { VaultIndex } from '../commands';
+import { specialtyKey } from './vaultSearch';
+
+// Which tree nodes are open, as the sidebar asks it: one key at a time, and how many are. Two
+// key sets with the same `token` answer alike for the nodes of the same (filtered) person entry.
+export interface KeySet {
+  has(key: string): boolean;
+  readonly size: number;
+  readonly token?: object;
+}
+
+// One token per pair of the user's open nodes and toggled nodes: the search rule is the same
+// for every keystroke until the user toggles something.
+const tokens = new WeakMap<ReadonlySet<string>, WeakMap<ReadonlySet<string>, object>>();
+
+function tokenFor(base: ReadonlySet<string>, flipped: ReadonlySet<string>): object {
+  let byFlipped = tokens.get(base);
+  if (!byFlipped) {
+    byFlipped = new WeakMap();
+    tokens.set(base, byFlipped);
+  }
+  let token = byFlipped.get(flipped);
+  if (!token) {
+    token = {};
+    byFlipped.set(flipped, token);
+  }
+  return token;
+}
+
+// The open nodes while a search is active: every node the search found is open, on top of those
+// the user had opened, except the ones the user toggled since the last keystroke (a toggle flips
+// the node's state). Nothing is copied per node; `size` is counted only when asked.
+class SearchOpened implements KeySet {
+  private counted: number | null = null;
+  readonly token: object;
+
+  constructor(
+    private readonly base: ReadonlySet<string>,
+    private readonly found: (key: string) => boolean,
+    private readonly foundKeys: () => Iterable<string>,
+    private readonly flipped: ReadonlySet<string>,
+  ) {
+    this.token = tokenFor(base, flipped);
+  }
+
+  has(key: string): boolean {
+    return (this.found(key) || this.base.has(key)) !== this.flipped.has(key);
+  }
+
+  get size(): number {
+    if (this.counted === null) {
+      const keys = new Set(this.base);
+      for (const k of this.foundKeys()) keys.add(k);
+      for (const k of this.flipped) {
+        if (this.has(k)) keys.add(k);
+        else keys.delete(k);
+      }
+      this.counted = keys.size;
+    }
+    return this.counted;
+  }
+}
+
+const own = Object.prototype.hasOwnProperty;
+
+export function personsOpenedBySearch(
+  found: VaultIndex,
+  base: ReadonlySet<string>,
+  flipped: ReadonlySet<string>,
+): KeySet {
+  return new SearchOpened(base, (key) => own.call(found, key), () => Object.keys(found), flipped);
+}
+
+// Domain keys are made by specialtyKey, "<person>/<domain>"; no person folder name holds a slash.
+export function specialtiesOpenedBySearch(
+  found: VaultIndex,
+  base: ReadonlySet<string>,
+  flipped: ReadonlySet<string>,
+): KeySet {
+  const isFound = (key: string) => {
+    const cut = key.indexOf('/');
+    if (cut < 0) return false;
+    const specialties = own.call(found, key.slice(0, cut)) ? found[key.slice(0, cut)].specialties : undefined;
+    return specialties !== undefined && own.call(specialties, key.slice(cut + 1));
+  };
+  function* keys() {
+    for (const [person, entry] of Object.entries(found)) {
+      for (const domain of Object.keys(entry.specialties ?? {})) yield specialtyKey(person, domain);
+    }
+  }
+  return new SearchOpened(base, isFound, keys, flipped);
+}

@@ -1,0 +1,24 @@
+import { SearchableSelect, type SelectOption } from '../components';
+
+export interface VaultNamePickerProps {
+  options: readonly SelectOption[];
+  value: string;
+  onChange: (value: string) => void;
+  // Said in place of the list when the vault holds none.
+  emptyText: string;
+  placeholder: string;
+  ariaLabel: string;
+}
+
+// The choice of the company or person a time entry is for, or a note that the vault has none.
+export function VaultNamePicker({ options, value, onChange, emptyText, placeholder, ariaLabel }: VaultNamePickerProps) {
+  return (
+    <div className="mt-2 max-w-sm">
+      {options.length === 0 ? (
+        <p className="text-sm text-slate-500">{emptyText}</p>
+      ) : (
+        <SearchableSelect options={options} value={value} onChange={onChange} placeholder={placeholder} ariaLabel={ariaLabel} />
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,77 @@
+import { describe, expect, it } from 'vitest';
+import type { VaultIndex } from '../commands';
+import { filterVaultIndex } from '../hooks/vaultSearch';
+import { allRows, buildSidebarRows, visiblePersons, type BuildRowsOptions } from './sidebarRows';
+import { caseKey, episodeKey, specialtyKey } from './treeKeys';
+
+const OM = 'Occupational Medicine';
+const index: VaultIndex = {
+  'Anna Berg (1980-01-01)': {
+    companies: ['Acme BV'],
+    searchText: '',
+    cases: [{ id: 'c1', label: 'Back', notes: 'Two lines\nof notes', createdAt: 0, updatedAt: 0 }],
+    specialties: {
+      [OM]: { type: 'episodes', episodes: { 'Episode_2026-01-05': { files: ['a.md'], recordings: ['r.webm'], consultations: { Consultation_1: ['x.md'] } } } },
+      Psychology: { type: 'episodes', episodes: { 'Episode_2025-02-02': ['old.md'] } },
+    },
+  },
+  'Private 1': { is_private: true, companies: [], cases: [], searchText: '', specialties: {} },
+  'Élodie Dûren (1990-02-02)': { companies: [], cases: [], searchText: '', specialties: { [OM]: { type: 'episodes', episodes: { 'Preventief_2025-11-11': ['p.md'] } } } },
+};
+const anna = 'Anna Berg (1980-01-01)';
+
+function options(open: { persons?: string[]; specialties?: string[]; episodes?: string[]; cases?: string[] }, privateOpen = true): BuildRowsOptions {
+  return {
+    expanded: {
+      persons: new Set(open.persons),
+      specialties: new Set(open.specialties),
+      episodes: new Set(open.episodes),
+      cases: new Set(open.cases),
+    },
+    filter: 'off',
+    todoCounts: {},
+    referralCounts: { [anna]: 2 },
+    privateOpen,
+  };
+}
+
+describe('the rows of the People tab', () => {
+  it.each([
+    ['all closed', options({}), ['private-header', 'person', 'person', 'person']],
+    ['private group closed', options({}, false), ['private-header', 'person', 'person']],
+    [
+      'a person opened to its reports, with case notes',
+      options({ persons: [anna], specialties: [specialtyKey(anna, OM)], episodes: [episodeKey(anna, OM, 'Episode_2026-01-05')], cases: [caseKey(anna, 'c1')] }),
+      ['private-header', 'person', 'person', 'todo', 'referrals', 'case', 'case-notes', 'gap', 'specialty', 'episode', 'consultation', 'report', 'recording', 'specialty', 'person'],
+    ],
+  ])('lists exactly the rows it counts: %s', (_, o, kinds) => {
+    const list = buildSidebarRows(index, visiblePersons(index, o), o);
+    expect(allRows(list).map((r) => r.kind)).toEqual(kinds);
+    expect(list.length).toBe(kinds.length);
+    expect(list.at(kinds.length)).toBeUndefined();
+  });
+});
+
+describe('the search of the index', () => {
+  it.each([
+    ['elo', ['Élodie Dûren (1990-02-02)']],
+    ['DUREN', ['Élodie Dûren (1990-02-02)']],
+    ['acme', [anna]],
+    ['preventief_2025', ['Élodie Dûren (1990-02-02)']],
+    ['psych', [anna]],
+    ['nobody', []],
+  ])('finds %s, the same typed at once or letter by letter', (query, persons) => {
+    const fresh = structuredClone(index);
+    const atOnce = filterVaultIndex(fresh, query);
+    const typed = structuredClone(index);
+    let last: VaultIndex = typed;
+    for (let n = 1; n <= query.length; n++) last = filterVaultIndex(typed, query.slice(0, n));
+    expect(Object.keys(atOnce)).toEqual(persons);
+    expect(last).toEqual(atOnce);
+  });
+
+  it('keeps a person found by a domain with only that domain', () => {
+    const found = filterVaultIndex(index, 'psych');
+    expect(Object.keys(found[anna].specialties)).toEqual(['Psychology']);
+  });
+});
