@@ -59,6 +59,19 @@ async function markOf(wd, lineText) {
   return mark;
 }
 
+// Moves the mouse onto the delete mark beside a line and clicks it. A busy window may redraw the
+// gutter between finding the mark and the click; the click is tried again, on a freshly found
+// mark, only while the text is still unchanged, so it never deletes twice.
+async function clickMarkOf(wd, lineText) {
+  const before = await shownText(wd);
+  for (let attempt = 0; attempt < 3; attempt++) {
+    const mark = await markOf(wd, lineText);
+    await wd.actions({ async: true }).move({ origin: mark }).pause(300).click().perform();
+    const changed = await waitFor(async () => (await shownText(wd)) !== before, 4000, 'a change').catch(() => false);
+    if (changed) return;
+  }
+}
+
 const REPORT = ['# Consultation', '', 'First text of the report.', 'Remove this line.', '', '## Findings', '', 'Finding one.', '', '# Advice', '', 'Keep walking.'].join('\n');
 
 test('the report editor: typing, and the delete marks under the mouse', { timeout: 180000 }, async (t) => {
@@ -92,16 +105,14 @@ test('the report editor: typing, and the delete marks under the mouse', { timeou
 
     await t.test('a click on a line\'s delete mark removes that line', async () => {
       const before = await shownText(wd);
-      const mark = await markOf(wd, 'Remove this line.');
-      await wd.actions({ async: true }).move({ origin: mark }).pause(150).click().perform();
+      await clickMarkOf(wd, 'Remove this line.');
       await waitFor(async () => (await shownText(wd)) === before.replace('Remove this line.\n', ''), 5000, 'the line gone');
       await wd.wait(until.elementLocated(By.xpath('//*[contains(normalize-space(.), "Line deleted")][not(*)]')), 5000);
     });
 
     await t.test('a click on a heading\'s delete mark removes its whole section, up to the next heading of its level', async () => {
       const before = await shownText(wd);
-      const mark = await markOf(wd, '## Findings');
-      await wd.actions({ async: true }).move({ origin: mark }).pause(150).click().perform();
+      await clickMarkOf(wd, '## Findings');
       const after = '# Consultation\n\nFirst text of the report.\n\n# Advice\n\nKeep walking. Swim twice a week.\nTyped line.';
       assert.ok(before.includes('## Findings\n\nFinding one.\n\n# Advice'));
       await waitFor(async () => (await shownText(wd)) === after, 5000, 'the section gone');

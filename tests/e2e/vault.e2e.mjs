@@ -114,9 +114,9 @@ test('vault browser: overview from the sidebar, then a renamed person', { timeou
       await wd.wait(until.elementIsEnabled(save), 5000);
       await save.click();
 
+      // The folder is renamed first, then the record is written into it.
       await waitFor(() => existsSync(join(vault, RENAMED)) && !existsSync(join(vault, PERSON)), 15000, 'the renamed folder');
-      const record = readFileSync(join(vault, RENAMED, 'person.md'), 'utf8');
-      assert.match(record, /first_name: Carlijn/);
+      await waitFor(() => /first_name: Carlijn/.test(readFileSync(join(vault, RENAMED, 'person.md'), 'utf8')), 10000, 'the new first name in the record');
       assert.ok(existsSync(join(vault, RENAMED, DOMAIN, EPISODE)), 'the episode moved with the person');
       await waitFor(async () => (await wd.findElements(By.css('[role="dialog"]'))).length === 0, 10000, 'the editor closed');
       await waitFor(async () => JSON.stringify(await personRows(wd)) === JSON.stringify(['Carlijn Jansen']), 10000, 'the sidebar shows the new name');
