@@ -8,7 +8,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, Key, until, call, startDriver } from '../../tests/e2e/support.mjs';
+import { By, call, Key, must, sidebarRow, startDriver, until } from '../../tests/e2e/support.mjs';
 
 const PERSON = 'Anna Groen (1980-05-05)';
 const DOMAIN = 'Occupational Medicine';
@@ -38,15 +38,6 @@ function bigReport(bytes) {
   }
   return parts.join('');
 }
-
-async function must(wd, cmd, args) {
-  const answer = await call(wd, cmd, args);
-  assert.ok(answer.ok, `${cmd}: ${JSON.stringify(answer.error)}`);
-  return answer.value;
-}
-
-const sidebarRow = (text) =>
-  By.xpath(`//aside[@aria-label="Vault"]//*[contains(normalize-space(.), "${text}")][not(*[contains(normalize-space(.), "${text}")])]`);
 
 async function clickRow(wd, text) {
   const el = await wd.wait(until.elementLocated(sidebarRow(text)), 15000);

@@ -8,34 +8,13 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, Key, build, call, scratch, startDriver, track, until, waitFor, xdotool } from './support.mjs';
+import { build, By, call, clickRow, Key, must, scratch, screenshot, sidebarRow, startDriver, track, until, waitFor, xdotool } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const dragSource = join(build, 'tests/e2e/mv-e2e-drag-source');
 const PERSON = 'Carla Visser (1975-02-02)';
 const DOMAIN = 'Occupational Medicine';
 const EPISODE = 'Episode_2026-05-01';
-
-async function must(wd, cmd, args) {
-  const answer = await call(wd, cmd, args);
-  assert.ok(answer.ok, `${cmd}: ${JSON.stringify(answer.error)}`);
-  return answer.value;
-}
-
-async function screenshot(wd, name) {
-  mkdirSync(artifacts, { recursive: true });
-  writeFileSync(join(artifacts, name), Buffer.from(await wd.takeScreenshot(), 'base64'));
-}
-
-const sidebarRow = (text) =>
-  By.xpath(`//aside[@aria-label="Vault"]//*[contains(normalize-space(.), "${text}")][not(*[contains(normalize-space(.), "${text}")])]`);
-
-async function clickRow(wd, text) {
-  const el = await wd.wait(until.elementLocated(sidebarRow(text)), 10000);
-  await wd.executeScript('arguments[0].scrollIntoView({block: "center"})', el);
-  await el.click();
-  await wd.sleep(300);
-}
 
 // The report editor's text as shown, line by line (the whole short report is on screen).
 const shownText = (wd) =>

@@ -5,7 +5,7 @@ import { after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
-import { mkdtempSync, rmSync, mkdirSync } from 'node:fs';
+import { mkdtempSync, rmSync, mkdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -127,4 +127,29 @@ export function call(wd, cmd, args = {}) {
 
 export function xdotool(...args) {
   return execFileSync('xdotool', args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).trim();
+}
+
+// What the page roads share: a command through the bridge that must succeed, a screenshot into
+// $MV_ARTIFACTS, and finding and clicking a row of the vault sidebar by its shown text.
+const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
+
+export async function must(wd, cmd, args) {
+  const answer = await call(wd, cmd, args);
+  assert.ok(answer.ok, `${cmd}: ${JSON.stringify(answer.error)}`);
+  return answer.value;
+}
+
+export async function screenshot(wd, name) {
+  mkdirSync(artifacts, { recursive: true });
+  writeFileSync(join(artifacts, name), Buffer.from(await wd.takeScreenshot(), 'base64'));
+}
+
+export const sidebarRow = (text) =>
+  By.xpath(`//aside[@aria-label="Vault"]//*[contains(normalize-space(.), "${text}")][not(*[contains(normalize-space(.), "${text}")])]`);
+
+export async function clickRow(wd, text) {
+  const el = await wd.wait(until.elementLocated(sidebarRow(text)), 10000);
+  await wd.executeScript('arguments[0].scrollIntoView({block: "center"})', el);
+  await el.click();
+  await wd.sleep(300);
 }

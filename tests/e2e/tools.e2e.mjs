@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
-import { By, Key, call, defaultVault, startDriver, until, waitFor } from './support.mjs';
+import { By, call, defaultVault, Key, must, startDriver, until, waitFor } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const ENV = 'tools';
@@ -38,12 +38,6 @@ function startFakeOllama() {
       resolve({ url: `http://127.0.0.1:${server.address().port}`, chats, replies, close: () => server.close() });
     });
   });
-}
-
-async function must(wd, cmd, args) {
-  const answer = await call(wd, cmd, args);
-  assert.ok(answer.ok, `${cmd}: ${JSON.stringify(answer.error)}`);
-  return answer.value;
 }
 
 async function shot(wd, name) {

@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, Key, call, defaultVault, startDriver, until, waitFor } from './support.mjs';
+import { By, call, defaultVault, Key, must, screenshot, startDriver, until, waitFor } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const PERSON = 'Carla Jansen (1981-04-12)';
@@ -15,17 +15,6 @@ const RENAMED = 'Carlijn Jansen (1981-04-12)';
 const DOMAIN = 'Occupational Medicine';
 const EPISODE = 'Episode_2026-02-10';
 const OVERVIEW = '[role="dialog"][aria-label="Person overview"]';
-
-async function must(wd, cmd, args) {
-  const answer = await call(wd, cmd, args);
-  assert.ok(answer.ok, `${cmd}: ${JSON.stringify(answer.error)}`);
-  return answer.value;
-}
-
-async function screenshot(wd, name) {
-  mkdirSync(artifacts, { recursive: true });
-  writeFileSync(join(artifacts, name), Buffer.from(await wd.takeScreenshot(), 'base64'));
-}
 
 // The person rows of the sidebar, by their shown text.
 const personRows = (wd) =>

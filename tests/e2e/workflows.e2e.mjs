@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, Key, call, defaultVault, startDriver, until, waitFor } from './support.mjs';
+import { By, call, clickRow, defaultVault, Key, must, sidebarRow, startDriver, until, waitFor } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const PERSON = 'Bert Smit (1970-01-01)';
@@ -19,22 +19,6 @@ function filesUnder(dir) {
     const p = join(dir, name);
     return statSync(p).isDirectory() ? filesUnder(p) : [p];
   });
-}
-
-async function must(wd, cmd, args) {
-  const answer = await call(wd, cmd, args);
-  assert.ok(answer.ok, `${cmd}: ${JSON.stringify(answer.error)}`);
-  return answer.value;
-}
-
-const sidebarRow = (text) =>
-  By.xpath(`//aside[@aria-label="Vault"]//*[contains(normalize-space(.), "${text}")][not(*[contains(normalize-space(.), "${text}")])]`);
-
-async function clickRow(wd, text) {
-  const el = await wd.wait(until.elementLocated(sidebarRow(text)), 10000);
-  await wd.executeScript('arguments[0].scrollIntoView({block: "center"})', el);
-  await el.click();
-  await wd.sleep(300);
 }
 
 async function clickButton(wd, text) {
