@@ -502,18 +502,18 @@ reports::AnnotationSources organisation_sources() {
   return s;
 }
 
-Reply get_in_progress_reports(const lib::App&, opt vault_path) {
+Result<lib::Listing<reports::InProgressReport>> get_in_progress_reports(const lib::App&, opt vault_path) {
   auto w = prologue({}, std::nullopt, vault_path, SpecialtyRule::None);
   if (!w) return core::fail(std::move(w.error()));
   auto items = reports::scan_unreleased_reports(w->root);
   reports::annotate_in_progress_reports(w->root, items, organisation_sources());
-  return array_of(std::move(items));
+  return lib::Listing<reports::InProgressReport>{std::move(items)};
 }
 
-Reply list_appointments(const lib::App&, opt vault_path) {
+Result<lib::Listing<reports::AppointmentEntry>> list_appointments(const lib::App&, opt vault_path) {
   auto w = prologue({}, std::nullopt, vault_path, SpecialtyRule::None);
   if (!w) return core::fail(std::move(w.error()));
-  return array_of(reports::collect_appointments(w->root));
+  return lib::Listing<reports::AppointmentEntry>{reports::collect_appointments(w->root)};
 }
 
 Reply get_dossier_context(const lib::App&, std::string patient, opt specialty, opt episode, opt filename,

@@ -246,6 +246,14 @@ std::string dump_pretty(const nlohmann::ordered_json& v) {
   return out;
 }
 
+void append_json_string(std::string& out, const std::string& s) {
+  if (!is_valid_utf8(s)) {
+    out += nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return;
+  }
+  escape_into(out, s);
+}
+
 std::string dump_compact(const nlohmann::json& v) {
   std::string out;
   write(out, v, -1, 0);

@@ -45,4 +45,8 @@ std::string dump_pretty(const nlohmann::ordered_json& v);
 // Compact form, same number rules.
 std::string dump_compact(const nlohmann::json& v);
 
+// Appends `s` as a JSON string, the same bytes as `dump_compact` writes for it. Text that is
+// not valid UTF-8 has each broken sequence replaced by U+FFFD, as a lossy dump replaces it.
+void append_json_string(std::string& out, const std::string& s);
+
 }  // namespace mv::core

@@ -110,6 +110,23 @@ class LineWriter {
     std::fflush(out_);
   }
 
+  // Writes `{"id":<id>,"ok":<text>}` where `text` is a reply already written as JSON text, in
+  // pieces written one after another.
+  void write_written(const nlohmann::json& id, const std::vector<std::string>& text) {
+    std::string head = "{\"id\":";
+    try {
+      head += core::dump_compact(id);
+    } catch (const std::exception&) {
+      head += id.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    head += ",\"ok\":";
+    std::lock_guard lock(mu_);
+    std::fwrite(head.data(), 1, head.size(), out_);
+    for (const auto& p : text) std::fwrite(p.data(), 1, p.size(), out_);
+    std::fwrite("}\n", 1, 2, out_);
+    std::fflush(out_);
+  }
+
  private:
   std::mutex mu_;
   std::FILE* out_;
@@ -155,7 +172,9 @@ void apply_service_overrides(lib::ManagedState& state) {
 
 // `{"id":…,"ok":…}` or `{"err":…,"id":…}`.
 void write_reply(LineWriter& w, const nlohmann::json& id, const lib::Answer& a) {
-  if (a.ok)
+  if (a.ok && !a.text.empty())
+    w.write_written(id, a.text);
+  else if (a.ok)
     w.write_pair("id", id, "ok", a.value);
   else
     w.write_pair("err", a.value, "id", id);
@@ -190,6 +209,7 @@ int serve_stdio(std::istream& in, std::FILE* out, const lib::CommandTable& table
     }
     std::string cmd = req["cmd"].get<std::string>();
     lib::Payload payload;
+    payload.written = true;
     if (auto it = req.find("args"); it != req.end()) payload.json = std::move(*it);
 
     in_flight->add();

@@ -18,13 +18,16 @@
 // record framework (decoded with core::from_json_value<T>), std::vector of records, and
 // std::optional<> of each (absent key or null → none).
 
+#include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <expected>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -47,6 +50,9 @@ enum class Mode { Task, MainThread };
 struct Payload {
   nlohmann::json json = nlohmann::json::object();
   bool bytes = false;
+  // The caller writes the reply as JSON text: a listing may then answer with its text already
+  // written (Answer::text) instead of a JSON value.
+  bool written = false;
 };
 
 // The answer of one call: resolve with `value`, or reject with it (an error object of
@@ -54,6 +60,9 @@ struct Payload {
 struct Answer {
   bool ok = false;
   nlohmann::json value;
+  // When not empty, the reply's compact JSON text, in pieces to be written one after another,
+  // and `value` is null (only for a caller that asked for it, see Payload::written).
+  std::vector<std::string> text = {};
 };
 
 using Reply = core::Result<nlohmann::json>;
@@ -90,11 +99,77 @@ struct ResultCodec<std::map<std::string, T>> {
   }
 };
 
+// A long listing of plain items, each of which has `to_json(item)` (its JSON object) and
+// `write_json(std::string&, item)` (the compact text of that object, keys in the order a JSON
+// value orders them), both found beside the item's type. Its reply is the array of the items.
+template <class T>
+struct Listing {
+  std::vector<T> items;
+};
+template <class T>
+struct IsListing : std::false_type {};
+template <class T>
+struct IsListing<Listing<T>> : std::true_type {};
+
+// Listings of at least this many items are written in slices on several threads.
+inline constexpr std::size_t kParallelListing = 4096;
+
+// The compact JSON text of a listing's array, the same bytes as its JSON value would be
+// written, without building that value: a long listing is cut into slices written on several
+// threads, kept as pieces in order. Each item is released once written, so the listing and its
+// text are not held whole at the same time.
+template <class T>
+std::vector<std::string> write_listing(Listing<T> listing) {
+  auto& items = listing.items;
+  std::size_t n = items.size();
+  if (n == 0) return {"[]"};
+  std::size_t slices = 1;
+  if (n >= kParallelListing)
+    slices = std::min(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16), n / 1024);
+  std::vector<std::string> pieces(slices + 2);
+  std::vector<std::exception_ptr> errors(slices);
+  auto write_slice = [&](std::size_t k) {
+    try {
+      std::size_t from = n * k / slices, to = n * (k + 1) / slices;
+      std::string& t = pieces[k + 1];
+      for (std::size_t i = from; i < to; ++i) {
+        if (i != 0) t += ',';
+        write_json(t, items[i]);
+        items[i] = T{};
+      }
+    } catch (...) {
+      errors[k] = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> workers;
+    for (std::size_t k = 1; k < slices; ++k) workers.emplace_back(write_slice, k);
+    write_slice(0);
+  }
+  for (auto& e : errors)
+    if (e) std::rethrow_exception(e);
+  pieces.front() = "[";
+  pieces.back() = "]";
+  return pieces;
+}
+
 // A body's result as a reply: the value in its JSON form, or the error.
 template <class T>
 Reply to_reply(core::Result<T> r) {
   if (!r) return std::unexpected(std::move(r.error()));
   return ResultCodec<T>::encode(*r);
+}
+// A listing's JSON value; each item is released once converted.
+template <class T>
+Reply to_reply(core::Result<Listing<T>> r) {
+  if (!r) return std::unexpected(std::move(r.error()));
+  nlohmann::json arr = nlohmann::json::array();
+  arr.get_ref<nlohmann::json::array_t&>().reserve(r->items.size());
+  for (auto& item : r->items) {
+    arr.push_back(nlohmann::json(to_json(item)));
+    item = T{};
+  }
+  return arr;
 }
 // A body without a result answers null.
 inline Reply to_reply(core::Status r) {
@@ -310,6 +385,10 @@ struct ResultType<std::uint64_t> {
   static std::string describe() { return "u64"; }
 };
 template <class T>
+struct ResultType<Listing<T>> {
+  static std::string describe() { return "json"; }
+};
+template <class T>
 struct ResultType<std::optional<T>> {
   static std::string describe() { return "optional<" + ResultType<T>::describe() + ">"; }
 };
@@ -418,7 +497,13 @@ Command command(std::string_view name, Mode mode, F body, P... params) {
                        return true;
                      }() && ...);
                      if (!ok) return Answer{false, nlohmann::json(error)};
-                     return detail::answer_of(to_reply(std::invoke(body, app, std::move(*std::get<I>(values))...)));
+                     if constexpr (IsListing<typename R::value_type>::value) {
+                       auto result = std::invoke(body, app, std::move(*std::get<I>(values))...);
+                       if (p.written && result) return Answer{true, nullptr, write_listing(std::move(*result))};
+                       return detail::answer_of(to_reply(std::move(result)));
+                     } else {
+                       return detail::answer_of(to_reply(std::invoke(body, app, std::move(*std::get<I>(values))...)));
+                     }
                    }(std::index_sequence_for<P...>{});
                  },
                  detail::arg_specs(params...), ResultType<typename R::value_type>::describe()};

@@ -138,6 +138,8 @@ TEST(Host, RefusesToStartWithoutStdio) {
 #include "core/json_util.h"
 #include "host/stdio_host.h"
 #include "lib/command_table.h"
+#include "modules/reports/appointments.h"
+#include "modules/reports/in_progress.h"
 
 namespace {
 
@@ -239,6 +241,70 @@ TEST(Host, LongListingsAreWrittenExactlyAsOneCompactPassWouldWriteThem) {
   nlohmann::json line = {{"id", 2}, {"ok", broken}};
   EXPECT_EQ(serve_text(*table, "{\"id\":2,\"cmd\":\"get_in_progress_reports\"}\n"),
             line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
+}
+
+TEST(Host, TypedListingsAreWrittenAsTheirJsonValueWouldBe) {
+  // Every optional member present and absent, escapes, non-ASCII text and, once, bytes that are
+  // not UTF-8 (replaced, as the whole line would be); enough items to be written in slices.
+  std::vector<mv::reports::AppointmentEntry> appointments;
+  for (int i = 0; i < 9001; ++i) {
+    mv::reports::AppointmentEntry e;
+    e.patient = "Zo\xC3\xAB \"" + std::to_string(i) + "\"\\\n\t\x01\x7f";
+    e.specialty = "bedrijfsarts";
+    e.episode = "Episode " + std::to_string(i % 7);
+    e.filename = std::to_string(20240101 + i) + ".md";
+    e.datetime = "2024-01-01T10:00";
+    e.has_time = i % 2 == 0;
+    if (i % 3 != 0) e.title = "Title \u00e9 " + std::to_string(i);
+    if (i % 5 != 0) e.report_type = "consultation";
+    appointments.push_back(std::move(e));
+  }
+  appointments[7000].title = std::string("bad \xC3\x28 byte");
+  std::vector<mv::reports::InProgressReport> in_progress;
+  for (int i = 0; i < 64; ++i) {
+    mv::reports::InProgressReport r;
+    r.patient = "P/" + std::to_string(i);
+    r.specialty = "s";
+    r.episode = "e";
+    r.filename = "f\r.md";
+    r.status = static_cast<mv::reports::ReportStatus>(i % 3);
+    auto some = [&](int bit, const char* text) { return (i >> bit) & 1 ? std::optional<std::string>(text) : std::nullopt; };
+    r.error = some(0, "boom \"x\"");
+    r.title = some(1, "T");
+    r.report_type = some(2, "intake");
+    r.company = some(3, "Acme");
+    r.arbodienst = some(4, "Arbo");
+    r.appointment_datetime = some(5, "2024-02-02");
+    if (i % 2) r.created_at = 18446744073709551615ull - static_cast<unsigned>(i);
+    if (i % 4) r.deadline_hours = static_cast<std::uint32_t>(i * 12);
+    r.can_retry = i % 3 == 1;
+    in_progress.push_back(std::move(r));
+  }
+  using mv::lib::Listing;
+  auto table = mv::lib::CommandTable::make({
+      mv::lib::command("list_appointments", mv::lib::Mode::Task,
+                       [&](const mv::lib::App&) -> mv::core::Result<Listing<mv::reports::AppointmentEntry>> {
+                         return Listing<mv::reports::AppointmentEntry>{appointments};
+                       }),
+      mv::lib::command("get_in_progress_reports", mv::lib::Mode::Task,
+                       [&](const mv::lib::App&) -> mv::core::Result<Listing<mv::reports::InProgressReport>> {
+                         return Listing<mv::reports::InProgressReport>{in_progress};
+                       }),
+      mv::lib::command("get_vault_index", mv::lib::Mode::Task,
+                       [&](const mv::lib::App&) -> mv::core::Result<Listing<mv::reports::InProgressReport>> {
+                         return Listing<mv::reports::InProgressReport>{};
+                       }),
+  });
+  ASSERT_TRUE(table);
+  auto line_of = [](const json& id, const auto& items) {
+    json arr = json::array();
+    for (const auto& item : items) arr.push_back(json(mv::reports::to_json(item)));
+    json line = {{"id", id}, {"ok", arr}};
+    return line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+  };
+  EXPECT_EQ(serve_text(*table, "{\"id\":1,\"cmd\":\"list_appointments\"}\n"), line_of(1, appointments));
+  EXPECT_EQ(serve_text(*table, "{\"id\":\"p\",\"cmd\":\"get_in_progress_reports\"}\n"), line_of("p", in_progress));
+  EXPECT_EQ(serve_text(*table, "{\"id\":3,\"cmd\":\"get_vault_index\"}\n"), "{\"id\":3,\"ok\":[]}\n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_util.h"
 #include "core/slug.h"
 #include "core/text.h"
 #include "modules/reports/report_frontmatter.h"
@@ -86,6 +87,22 @@ nlohmann::ordered_json to_json(const AppointmentEntry& e) {
   if (e.title) j["title"] = *e.title;
   if (e.report_type) j["report_type"] = *e.report_type;
   return j;
+}
+
+void write_json(std::string& out, const AppointmentEntry& e) {
+  auto key = [&](const char* k, const std::string& v) {
+    out += k;
+    core::append_json_string(out, v);
+  };
+  key("{\"datetime\":", e.datetime);
+  key(",\"episode\":", e.episode);
+  key(",\"filename\":", e.filename);
+  out += e.has_time ? ",\"has_time\":true" : ",\"has_time\":false";
+  key(",\"patient\":", e.patient);
+  if (e.report_type) key(",\"report_type\":", *e.report_type);
+  key(",\"specialty\":", e.specialty);
+  if (e.title) key(",\"title\":", *e.title);
+  out += '}';
 }
 
 }  // namespace mv::reports

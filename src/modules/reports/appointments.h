@@ -33,5 +33,7 @@ std::vector<AppointmentEntry> collect_appointments(const std::filesystem::path& 
 std::optional<std::string> consultation_date(std::optional<std::uint64_t> created_at, std::string_view filename);
 
 nlohmann::ordered_json to_json(const AppointmentEntry& e);
+// The compact text of `to_json(e)` as a JSON value writes it (keys in name order).
+void write_json(std::string& out, const AppointmentEntry& e);
 
 }  // namespace mv::reports

@@ -1,11 +1,13 @@
 #include "modules/reports/in_progress.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_util.h"
 #include "core/text.h"
 #include "modules/reports/report_walk.h"
 
@@ -107,6 +109,43 @@ nlohmann::ordered_json to_json(const InProgressReport& r) {
   if (r.deadline_hours) j["deadline_hours"] = *r.deadline_hours;
   j["can_retry"] = r.can_retry;
   return j;
+}
+
+void write_json(std::string& out, const InProgressReport& r) {
+  auto key = [&](const char* k, const std::string& v) {
+    out += k;
+    core::append_json_string(out, v);
+  };
+  auto number = [&](const char* k, std::uint64_t v) {
+    char buf[24];
+    out += k;
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
+  };
+  out += '{';
+  const char* sep = "";
+  // The first member written has no comma before it.
+  auto opt_key = [&](const char* k, const std::optional<std::string>& v) {
+    if (!v) return;
+    out += sep;
+    sep = ",";
+    key(k, *v);
+  };
+  opt_key("\"appointment_datetime\":", r.appointment_datetime);
+  opt_key("\"arbodienst\":", r.arbodienst);
+  out += sep;
+  out += r.can_retry ? "\"can_retry\":true" : "\"can_retry\":false";
+  if (r.company) key(",\"company\":", *r.company);
+  if (r.created_at) number(",\"created_at\":", *r.created_at);
+  if (r.deadline_hours) number(",\"deadline_hours\":", *r.deadline_hours);
+  key(",\"episode\":", r.episode);
+  if (r.error) key(",\"error\":", *r.error);
+  key(",\"filename\":", r.filename);
+  key(",\"patient\":", r.patient);
+  if (r.report_type) key(",\"report_type\":", *r.report_type);
+  key(",\"specialty\":", r.specialty);
+  key(",\"status\":", std::string(status_text(r.status)));
+  if (r.title) key(",\"title\":", *r.title);
+  out += '}';
 }
 
 }  // namespace mv::reports

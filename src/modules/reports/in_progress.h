@@ -66,5 +66,7 @@ void annotate_in_progress_reports(const std::filesystem::path& root, std::vector
                                   const AnnotationSources& sources);
 
 nlohmann::ordered_json to_json(const InProgressReport& r);
+// The compact text of `to_json(r)` as a JSON value writes it (keys in name order).
+void write_json(std::string& out, const InProgressReport& r);
 
 }  // namespace mv::reports
