@@ -96,7 +96,9 @@ test('the report editor: typing, and the delete marks under the mouse', { timeou
       assert.ok(before.includes('## Findings\n\nFinding one.\n\n# Advice'));
       await waitFor(async () => (await shownText(wd)) === after, 5000, 'the section gone');
       await wd.wait(until.elementLocated(By.xpath('//*[contains(normalize-space(.), "Section deleted")][not(*)]')), 5000);
-      // Undo brings the section back as one step.
+      // Undo brings the section back as one step (typed into the editor: a mark's click need not
+      // leave the focus there).
+      await wd.executeScript(`document.querySelector('[data-testid="report-panel"] .cm-content').focus();`);
       await wd.actions({ async: true }).keyDown(Key.CONTROL).sendKeys('z').keyUp(Key.CONTROL).perform();
       await waitFor(async () => (await shownText(wd)) === before, 5000, 'the section back after undo');
     });
