@@ -42,7 +42,7 @@ import { usePromptChoice } from './usePromptChoice';
 import { useReportSaving, type StoredReport } from './useReportSaving';
 import { useTodoCounts } from './useTodoCounts';
 import { useVaultStartupChecks } from './useVaultStartupChecks';
-import { CalendarDialog, FilesView, HealthJournalDialog, PersonOverviewModal, TimeTrackingDialog, VaultSidebar } from './views';
+import { CalendarDialog, FilesView, HealthJournalDialog, PersonOverviewModal, TimeTrackingDialog, VaultSidebarPane } from './views';
 import { detectSessionDocuments } from '../hooks/sessionDocuments';
 import { detectionContent } from './promptChoice';
 import { nameBeforeParen, personFolderOf } from './vaultNaming';
@@ -180,7 +180,8 @@ export function App() {
   const extraNames = useMemo(() => (vault.currentReport ? [nameBeforeParen(vault.currentReport.patient)] : []), [vault.currentReport]);
 
   const notify = useCallback((message: string, kind: 'success' | 'info' | 'warning' | 'error') => void toasts.showToast(message, kind), [toasts]);
-  const counts = useTodoCounts(Object.keys(vault.vaultIndex), vaultPath);
+  const personFolders = useMemo(() => Object.keys(vault.vaultIndex), [vault.vaultIndex]);
+  const counts = useTodoCounts(personFolders, vaultPath);
 
   const memory = useMemoryFollowUps({
     vaultPath,
@@ -555,24 +556,13 @@ export function App() {
       <div className="flex min-h-0 flex-1">
         {vault.showVault && (
           <aside className="flex w-72 shrink-0 flex-col border-r border-slate-200 bg-white" aria-label="Vault">
-            <VaultSidebar
-              vaultIndex={vault.filteredVaultIndex}
+            <VaultSidebarPane
+              vaultIndex={vault.vaultIndex}
               vaultPath={vaultPath}
-              searchQuery={vault.searchQuery}
-              onSearchChange={vault.setSearchQuery}
               onRefresh={() => void vault.refreshVault()}
               onSelectVaultFolder={() => void onSelectVaultFolder()}
               llmApiKeys={llmApiKeys}
               onNotify={notify}
-              expandedPersons={vault.expandedPersons}
-              expandedSpecialties={vault.expandedSpecialties}
-              expandedEpisodes={vault.expandedEpisodes}
-              expandedCases={vault.expandedCases}
-              onTogglePerson={vault.togglePerson}
-              onToggleSpecialty={vault.toggleSpecialty}
-              onToggleEpisode={vault.toggleEpisode}
-              onToggleCase={vault.toggleCase}
-              onCollapseAll={vault.collapseAll}
               personTodoCounts={counts.todoCounts}
               personReferralCounts={counts.referralCounts}
               currentReport={vault.currentReport}

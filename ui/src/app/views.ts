@@ -1,5 +1,5 @@
 // The views of the other page folders that the root and the main layout mount.
-export { VaultSidebar } from '../vault/VaultSidebar';
+export { VaultSidebarPane } from '../vault/VaultSidebarPane';
 export { CompanyEditorDialog } from '../vault/CompanyEditorDialog';
 export { SettingsDialog } from '../settings/SettingsDialog';
 export { FilesView } from '../components';

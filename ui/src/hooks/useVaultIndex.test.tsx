@@ -33,44 +33,6 @@ beforeAll(async () => {
 });
 
 describe('vault index', () => {
-  it('opens what a search finds and closes only what it opened itself', async () => {
-    const onError = vi.fn();
-    const { result, unmount } = renderHook(() => useVaultIndex(suite.vaultPath, onError, DOMAIN));
-    await waitFor(() => expect(Object.keys(result.current.vaultIndex)).toHaveLength(2), { timeout: 10_000 });
-    expect(localStorage.getItem('mv_show_vault')).toBe('false');
-
-    act(() => result.current.toggleSpecialty(`${ELODIE}_${DOMAIN}`));
-    act(() => result.current.setSearchQuery('elodie'));
-    expect(Object.keys(result.current.filteredVaultIndex)).toEqual([ELODIE]);
-    expect(result.current.expandedPersons.has(ELODIE)).toBe(true);
-    act(() => result.current.setSearchQuery(''));
-    expect(result.current.expandedPersons.has(ELODIE)).toBe(false);
-    expect(result.current.expandedSpecialties.has(`${ELODIE}_${DOMAIN}`)).toBe(true);
-
-    // An episode name keeps the person with only that episode.
-    act(() => result.current.setSearchQuery('preventief_2025'));
-    const jan = result.current.filteredVaultIndex['Jan Vries (1975-03-03)'];
-    expect(Object.keys(jan.specialties[DOMAIN].episodes)).toEqual(['Preventief_2025-11-11']);
-    expect(result.current.filteredVaultIndex[ELODIE]).toBeUndefined();
-    unmount();
-  });
-
-  it('a person closed during a search opens again at the next keystroke; Collapse all closes the found ones', async () => {
-    const { result, unmount } = renderHook(() => useVaultIndex(suite.vaultPath, vi.fn(), DOMAIN));
-    await waitFor(() => expect(Object.keys(result.current.vaultIndex)).toHaveLength(2), { timeout: 10_000 });
-    act(() => result.current.setSearchQuery('e'));
-    expect(result.current.expandedPersons.has(ELODIE)).toBe(true);
-    act(() => result.current.togglePerson(ELODIE));
-    expect(result.current.expandedPersons.has(ELODIE)).toBe(false);
-    expect(result.current.expandedSpecialties.has(`${ELODIE}/${DOMAIN}`)).toBe(true);
-    act(() => result.current.setSearchQuery('el'));
-    expect(result.current.expandedPersons.has(ELODIE)).toBe(true);
-    act(() => result.current.collapseAll());
-    expect(result.current.expandedPersons.size).toBe(0);
-    expect(result.current.expandedSpecialties.has(`${ELODIE}/${DOMAIN}`)).toBe(false);
-    unmount();
-  });
-
   it('reloads on a report event, and deleting and renaming report their failures as text', async () => {
     const onError = vi.fn();
     const { result, unmount } = renderHook(() => useVaultIndex(suite.vaultPath, onError, DOMAIN));
@@ -92,7 +54,14 @@ describe('vault index', () => {
       filename: janReport,
       vaultPath: suite.vaultPath,
     });
+    const before = result.current.vaultIndex;
     await waitFor(() => expect(Object.keys(result.current.vaultIndex)).toContain('Nieuw Persoon (2000-02-02)'), { timeout: 10_000 });
+    // A person that did not change keeps its entry; a reload that changes nothing keeps the index.
+    const after = result.current.vaultIndex;
+    expect(after[ELODIE]).toBe(before[ELODIE]);
+    expect(after['Jan Vries (1975-03-03)']).not.toBe(before['Jan Vries (1975-03-03)']);
+    await act(() => result.current.refreshVault());
+    expect(result.current.vaultIndex).toBe(after);
 
     let text = '';
     await act(async () => {

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import {
   deleteVaultFile,
   getInProgressReports,
@@ -12,11 +12,12 @@ import {
 import { DEFAULT_PRIMARY_DOMAIN, editionConfig, errorText, logger, readStoredText, storageKeys, writeStored } from '../foundation';
 import { useBackendEvent } from './useBackendEvent';
 import { vaultPathArg } from './vaultPathArg';
-import { personsOpenedBySearch, specialtiesOpenedBySearch, type KeySet } from './searchExpansion';
-import { filterVaultIndex, prepareVaultSearch } from './vaultSearch';
+import { keepUnchanged } from './vaultSearch';
 
-// The index of the vault that the sidebar shows: search, open nodes, and opening, deleting and
-// renaming reports. Reloaded whenever the back end reports a changed report.
+// The index of the vault that the sidebar shows (the sidebar keeps its search and open nodes
+// itself), and opening, deleting and renaming reports. Reloaded whenever the back end reports a
+// changed report; a reload keeps the entries that did not change, so what the page made for them
+// stays good, and one that changed nothing renders nothing.
 
 export interface CurrentReport {
   patient: string;
@@ -28,23 +29,11 @@ export interface CurrentReport {
 
 export interface UseVaultIndexResult {
   vaultIndex: VaultIndex;
-  filteredVaultIndex: VaultIndex;
-  searchQuery: string;
-  expandedPersons: KeySet;
-  expandedSpecialties: KeySet;
-  expandedEpisodes: Set<string>;
-  expandedCases: Set<string>;
   showVault: boolean;
   currentReport: CurrentReport | null;
-  setSearchQuery: (query: string) => void;
   setShowVault: (show: boolean) => void;
   setCurrentReport: (report: CurrentReport | null) => void;
   refreshVault: () => Promise<void>;
-  togglePerson: (key: string) => void;
-  toggleSpecialty: (key: string) => void;
-  toggleEpisode: (key: string) => void;
-  toggleCase: (key: string) => void;
-  collapseAll: () => void;
   loadReport: (patient: string, episode: string, filename: string, specialty?: string) => Promise<string>;
   loadLastNote: (patient: string, episode: string, specialty?: string) => Promise<string | null>;
   deleteReport: (patient: string, episode: string, filename: string, specialty?: string) => Promise<boolean>;
@@ -59,33 +48,6 @@ export interface UseVaultIndexResult {
 
 export type VaultErrorCallback = (message: string) => void;
 
-function toggled(set: Set<string>, key: string): Set<string> {
-  const next = new Set(set);
-  if (next.has(key)) next.delete(key);
-  else next.add(key);
-  return next;
-}
-
-// The search text and the open persons and domains, which the search opens while it is active.
-interface SearchState {
-  query: string;
-  // Opened by the user, outside any search.
-  persons: Set<string>;
-  specialties: Set<string>;
-  // Whether the search opens what it finds (Collapse all stops it until the next keystroke).
-  auto: boolean;
-  // Nodes the user toggled since the last keystroke of an active search.
-  flippedPersons: Set<string>;
-  flippedSpecialties: Set<string>;
-}
-
-// The toggles of a fresh search: one shared empty set, so every keystroke keeps the same rule.
-const NO_TOGGLES: Set<string> = new Set();
-
-function opensFound(s: SearchState): boolean {
-  return s.auto && s.query.trim() !== '';
-}
-
 function initialShowVault(): boolean {
   const stored = readStoredText(storageKeys.SHOW_VAULT);
   if (stored === 'true') return true;
@@ -99,17 +61,6 @@ export function useVaultIndex(
   primarySpecialty: string = DEFAULT_PRIMARY_DOMAIN,
 ): UseVaultIndexResult {
   const [vaultIndex, setVaultIndex] = useState<VaultIndex>({});
-  const [search, setSearch] = useState<SearchState>(() => ({
-    query: '',
-    persons: new Set(),
-    specialties: new Set(),
-    auto: true,
-    flippedPersons: NO_TOGGLES,
-    flippedSpecialties: NO_TOGGLES,
-  }));
-  const searchQuery = search.query;
-  const [expandedEpisodes, setExpandedEpisodes] = useState<Set<string>>(() => new Set());
-  const [expandedCases, setExpandedCases] = useState<Set<string>>(() => new Set());
   const [showVault, setShowVault] = useState(initialShowVault);
   const [currentReport, setCurrentReport] = useState<CurrentReport | null>(null);
 
@@ -120,7 +71,8 @@ export function useVaultIndex(
 
   const refreshVault = useCallback(async () => {
     try {
-      setVaultIndex(await getVaultIndex({ vaultPath: vaultPathArg(where.current.vaultPath) }));
+      const loaded = await getVaultIndex({ vaultPath: vaultPathArg(where.current.vaultPath) });
+      setVaultIndex((before) => keepUnchanged(before, loaded));
     } catch (e) {
       logger.error('Failed to fetch vault index:', e);
       where.current.onError(`Vuvod Error: ${errorText(e)}`);
@@ -138,74 +90,6 @@ export function useVaultIndex(
   useEffect(() => {
     writeStored(storageKeys.SHOW_VAULT, showVault ? 'true' : 'false');
   }, [showVault]);
-
-  // The search texts of the index are folded in small slices while the page is idle, so the
-  // first keystroke finds them ready.
-  useEffect(() => {
-    let next: number | null = 0;
-    let timer: ReturnType<typeof setTimeout>;
-    const step = () => {
-      next = prepareVaultSearch(vaultIndex, next ?? 0, 8);
-      if (next !== null) timer = setTimeout(step, 0);
-    };
-    timer = setTimeout(step, 50);
-    return () => clearTimeout(timer);
-  }, [vaultIndex]);
-
-  const filteredVaultIndex = useMemo(() => filterVaultIndex(vaultIndex, searchQuery), [vaultIndex, searchQuery]);
-
-  // While a search is active the persons and domains it found are open; the user's own open
-  // nodes are kept apart, so clearing the search closes exactly what the search opened.
-  const searching = opensFound(search);
-  const expandedPersons = useMemo<KeySet>(
-    () => (searching ? personsOpenedBySearch(filteredVaultIndex, search.persons, search.flippedPersons) : search.persons),
-    [searching, filteredVaultIndex, search.persons, search.flippedPersons],
-  );
-  const expandedSpecialties = useMemo<KeySet>(
-    () =>
-      searching
-        ? specialtiesOpenedBySearch(filteredVaultIndex, search.specialties, search.flippedSpecialties)
-        : search.specialties,
-    [searching, filteredVaultIndex, search.specialties, search.flippedSpecialties],
-  );
-
-  const setSearchQuery = useCallback(
-    (query: string) =>
-      setSearch((s) =>
-        s.query === query ? s : { ...s, query, auto: true, flippedPersons: NO_TOGGLES, flippedSpecialties: NO_TOGGLES },
-      ),
-    [],
-  );
-  const togglePerson = useCallback(
-    (key: string) =>
-      setSearch((s) =>
-        opensFound(s) ? { ...s, flippedPersons: toggled(s.flippedPersons, key) } : { ...s, persons: toggled(s.persons, key) },
-      ),
-    [],
-  );
-  const toggleSpecialty = useCallback(
-    (key: string) =>
-      setSearch((s) =>
-        opensFound(s)
-          ? { ...s, flippedSpecialties: toggled(s.flippedSpecialties, key) }
-          : { ...s, specialties: toggled(s.specialties, key) },
-      ),
-    [],
-  );
-  const toggleEpisode = useCallback((key: string) => setExpandedEpisodes((s) => toggled(s, key)), []);
-  const toggleCase = useCallback((key: string) => setExpandedCases((s) => toggled(s, key)), []);
-  const collapseAll = useCallback(() => {
-    setSearch((s) => ({
-      ...s,
-      persons: new Set(),
-      specialties: new Set(),
-      auto: false,
-      flippedPersons: NO_TOGGLES,
-      flippedSpecialties: NO_TOGGLES,
-    }));
-    setExpandedEpisodes(new Set());
-    setExpandedCases(new Set());
-  }, []);
 
   const loadReport = useCallback(async (patient: string, episode: string, filename: string, specialty?: string) => {
     const { vaultPath: path, primarySpecialty: primary } = where.current;
@@ -289,23 +173,11 @@ export function useVaultIndex(
 
   return {
     vaultIndex,
-    filteredVaultIndex,
-    searchQuery,
-    expandedPersons,
-    expandedSpecialties,
-    expandedEpisodes,
-    expandedCases,
     showVault,
     currentReport,
-    setSearchQuery,
     setShowVault,
     setCurrentReport,
     refreshVault,
-    togglePerson,
-    toggleSpecialty,
-    toggleEpisode,
-    toggleCase,
-    collapseAll,
     loadReport,
     loadLastNote,
     deleteReport,

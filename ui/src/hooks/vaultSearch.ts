@@ -2,9 +2,9 @@ import type { VaultIndex, VaultPersonEntry, VaultSpecialtyEntry } from '../comma
 import { normalizeForSearch } from '../foundation';
 
 // The vault index narrowed to a search text: accents, case and doubled white space are ignored.
-// The folded texts of every person are made once per index (ahead of the first keystroke when
-// there is idle time), so a keystroke only tests strings; results are kept per search text, and a
-// longer text only looks at the persons the shorter one found.
+// The folded texts of every person are made once per person entry (ahead of the first keystroke
+// when there is idle time), so a keystroke only tests strings; results are kept per search text,
+// and a longer text only looks at the persons the shorter one found.
 
 function companyNames(entry: VaultPersonEntry): string[] {
   const names: string[] = [];
@@ -76,11 +76,21 @@ function searchOf(index: VaultIndex): IndexSearch {
   return s;
 }
 
+// The folded texts by person entry, so a reloaded index that kept an unchanged entry object
+// (see keepUnchanged) finds its texts made already.
+const keysByEntry = new WeakMap<VaultPersonEntry, { person: string; keys: PersonKeys }>();
+
 function keysAt(index: VaultIndex, s: IndexSearch, i: number): PersonKeys {
   let k = s.keys[i];
   if (!k) {
     const name = s.names[i];
-    k = personKeys(name, index[name]);
+    const entry = index[name];
+    const kept = keysByEntry.get(entry);
+    if (kept && kept.person === name) k = kept.keys;
+    else {
+      k = personKeys(name, entry);
+      keysByEntry.set(entry, { person: name, keys: k });
+    }
     s.keys[i] = k;
   }
   return k;
@@ -165,4 +175,42 @@ export function filterVaultIndex(index: VaultIndex, query: string): VaultIndex {
   s.found.set(q, { result, at });
   if (s.found.size > KEPT_RESULTS) s.found.delete(s.found.keys().next().value!);
   return result;
+}
+
+function sameValue(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null) return false;
+  if (Array.isArray(a)) {
+    if (!Array.isArray(b) || a.length !== b.length) return false;
+    for (let i = 0; i < a.length; i++) if (!sameValue(a[i], b[i])) return false;
+    return true;
+  }
+  if (Array.isArray(b)) return false;
+  const x = a as Record<string, unknown>;
+  const y = b as Record<string, unknown>;
+  const keys = Object.keys(x);
+  if (keys.length !== Object.keys(y).length) return false;
+  for (const k of keys) if (!Object.hasOwn(y, k) || !sameValue(x[k], y[k])) return false;
+  return true;
+}
+
+// A freshly loaded index with every person entry that did not change taken from the one before,
+// so what was made for those entries (search texts, sidebar rows) stays good; the index before
+// itself when nothing changed at all.
+export function keepUnchanged(before: VaultIndex, loaded: VaultIndex): VaultIndex {
+  const names = Object.keys(loaded);
+  const old = Object.keys(before);
+  let same = names.length === old.length;
+  const next: VaultIndex = {};
+  for (let i = 0; i < names.length; i++) {
+    const name = names[i];
+    const prev = Object.hasOwn(before, name) ? before[name] : undefined;
+    if (prev !== undefined && sameValue(prev, loaded[name])) next[name] = prev;
+    else {
+      next[name] = loaded[name];
+      same = false;
+    }
+    if (same && old[i] !== name) same = false;
+  }
+  return same ? before : next;
 }

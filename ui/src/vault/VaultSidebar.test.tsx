@@ -160,6 +160,18 @@ describe('the People tree of a real vault', () => {
     expect(rowTexts('person-node').length).toBeGreaterThan(1);
   });
 
+  it('a row that was not drawn again still reaches the actions the root gives now', async () => {
+    const user = userEvent.setup();
+    const first = vi.fn();
+    const now = vi.fn();
+    const { rerender } = render(<Harness initial={{ persons: [fx.bert], specialties: [specialtyKey(fx.bert, OM)], episodes: [episodeKey(fx.bert, OM, fx.bertEpisode)] }} onLoadReport={first} />);
+    const report = await screen.findByTestId('report-item');
+    rerender(<Harness initial={{ persons: [fx.bert], specialties: [specialtyKey(fx.bert, OM)], episodes: [episodeKey(fx.bert, OM, fx.bertEpisode)] }} onLoadReport={now} />);
+    await user.click(report);
+    expect(first).not.toHaveBeenCalled();
+    expect(now).toHaveBeenCalledWith(fx.bert, fx.bertEpisode, fx.bertReport, OM);
+  });
+
   it('shows the empty-vault state with its buttons, and no buttons while searching', () => {
     const onSelect = vi.fn();
     const { unmount } = render(<Harness vaultIndex={{}} onSelectVaultFolder={onSelect} />);

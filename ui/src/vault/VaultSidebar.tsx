@@ -1,5 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
-import { useVirtualizer } from '@tanstack/react-virtual';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Building2, ChevronsDownUp, Filter, Plus, RefreshCw, Search, Users, X } from 'lucide-react';
 import {
   cancelBackgroundReportGeneration,
@@ -23,6 +22,7 @@ import { EpisodeTreeNode } from './EpisodeTreeNode';
 import { InProgressJobsList } from './InProgressJobsList';
 import { MemoryToReviewList } from './MemoryToReviewList';
 import { episodeSelection } from './names';
+import { PeopleTree } from './PeopleTree';
 import { PersonTreeNode } from './PersonTreeNode';
 import { PrivateSessionsHeader } from './PrivateSessionsHeader';
 import { RecordingTreeItem } from './RecordingTreeItem';
@@ -45,8 +45,6 @@ const FILTER_TITLES: Record<PersonFilter, string> = {
 };
 const NEXT_FILTER: Record<PersonFilter, PersonFilter> = { off: 'todos', todos: 'referrals', referrals: 'off' };
 const NO_COUNTS: Readonly<Record<string, number>> = {};
-// Rows per entry of the virtual list.
-const PAGE_ROWS = 16;
 
 // The "Vuvod Index" panel: persons and their records, or the organisations of the register,
 // with the reports in progress and the memory updates waiting for review.
@@ -55,6 +53,7 @@ export function VaultSidebar(props: VaultSidebarProps) {
     vaultIndex,
     vaultPath,
     searchQuery,
+    shownQuery = searchQuery,
     onSearchChange,
     currentReport,
     personTodoCounts = NO_COUNTS,
@@ -124,33 +123,21 @@ export function VaultSidebar(props: VaultSidebarProps) {
   );
   const metadata = useEpisodeReportsMetadata(openEpisodes, vaultPath);
 
-  // Every slot of the list has the same height (case notes take two), and the list is virtual by
-  // pages of slots: the virtual list keeps one entry per page, not per row, so a keystroke that
-  // changes tens of thousands of rows costs it little, and it never looks at rows it does not show.
-  const scrollRef = useRef<HTMLDivElement>(null);
-  const pageCount = Math.ceil(rows.length / PAGE_ROWS);
-  const pageHeight = useCallback((i: number) => Math.min(PAGE_ROWS, rows.length - i * PAGE_ROWS) * ROW_HEIGHT, [rows.length]);
-  const virtualizer = useVirtualizer({
-    count: pageCount,
-    getScrollElement: () => scrollRef.current,
-    estimateSize: pageHeight,
-    overscan: 1,
-  });
-
-  const retry = (item: InProgressReport) => {
+  // The in-progress box draws again only when its items change: its actions are kept across renders.
+  const retry = useCallback((item: InProgressReport) => {
     retryBackgroundReportGeneration({
       patient: item.patient,
       episode: item.episode,
       specialty: item.specialty,
       filename: item.filename,
       vaultPath: vp,
-      credentials: props.llmApiKeys ?? null,
+      credentials: propsRef.current.llmApiKeys ?? null,
     }).then(
       () => loadInProgress(),
-      (e: unknown) => props.onNotify?.(`Retry failed: ${errorText(e)}`, 'error'),
+      (e: unknown) => propsRef.current.onNotify?.(`Retry failed: ${errorText(e)}`, 'error'),
     );
-  };
-  const stop = (item: InProgressReport) => {
+  }, [vp, loadInProgress]);
+  const stop = useCallback((item: InProgressReport) => {
     cancelBackgroundReportGeneration({
       patient: item.patient,
       episode: item.episode,
@@ -161,25 +148,38 @@ export function VaultSidebar(props: VaultSidebarProps) {
       () => loadInProgress(),
       () => {},
     );
-  };
-  const removeItem = async (item: InProgressReport) => {
-    try {
-      await props.onDeleteReport?.(item.patient, item.episode, item.filename, item.specialty);
-    } finally {
-      loadInProgress();
-    }
-  };
-  const goToFolder = (person: string, specialty: string, episode: string) => {
-    path
-      .join(vaultPath, person, specialty, episode)
-      .then((folder) => opener.openExternal(folder))
-      .catch(() => {});
-  };
+  }, [vp, loadInProgress]);
+  const removeItem = useCallback(
+    (item: InProgressReport) => {
+      void (async () => {
+        try {
+          await propsRef.current.onDeleteReport?.(item.patient, item.episode, item.filename, item.specialty);
+        } finally {
+          loadInProgress();
+        }
+      })();
+    },
+    [loadInProgress],
+  );
+  const openItem = useCallback(
+    (i: InProgressReport) => propsRef.current.onLoadReport?.(i.patient, i.episode, i.filename, i.specialty),
+    [],
+  );
+  const goToFolder = useCallback(
+    (person: string, specialty: string, episode: string) => {
+      path
+        .join(vaultPath, person, specialty, episode)
+        .then((folder) => opener.openExternal(folder))
+        .catch(() => {});
+    },
+    [vaultPath],
+  );
 
   const anyExpanded = props.expandedPersons.size > 0;
   const indexEmpty = Object.keys(vaultIndex).length === 0;
 
-  const renderRow = (row: RowWithDepth) => {
+  // Rows draw again only when what they show changes; their actions reach the latest props.
+  const renderRow = useCallback((row: RowWithDepth) => {
     const cr = currentReport ?? null;
     switch (row.kind) {
       case 'private-header':
@@ -195,21 +195,21 @@ export function VaultSidebar(props: VaultSidebarProps) {
             highlighted={cr?.patient === p}
             todoCount={personTodoCounts[p] ?? 0}
             referralCount={personReferralCounts[p] ?? 0}
-            onToggle={() => props.onTogglePerson(p)}
-            onOpenOverview={props.onOpenPersonOverview && (() => props.onOpenPersonOverview?.(p))}
-            onFillForm={props.onFillFormFromPerson && (() => props.onFillFormFromPerson?.(p))}
-            onEdit={props.onOpenPersonDetail && (() => props.onOpenPersonDetail?.(p))}
-            onAskQuestion={props.onAskQuestionPerson && (() => props.onAskQuestionPerson?.(p))}
-            onAddSpecialty={props.onAddSpecialty && (() => props.onAddSpecialty?.(p))}
-            onNewCase={props.onCreateCase && (() => props.onCreateCase?.(p))}
-            onDelete={props.onDeletePerson && (() => props.onDeletePerson?.(p))}
+            onToggle={() => propsRef.current.onTogglePerson(p)}
+            onOpenOverview={propsRef.current.onOpenPersonOverview && (() => propsRef.current.onOpenPersonOverview?.(p))}
+            onFillForm={propsRef.current.onFillFormFromPerson && (() => propsRef.current.onFillFormFromPerson?.(p))}
+            onEdit={propsRef.current.onOpenPersonDetail && (() => propsRef.current.onOpenPersonDetail?.(p))}
+            onAskQuestion={propsRef.current.onAskQuestionPerson && (() => propsRef.current.onAskQuestionPerson?.(p))}
+            onAddSpecialty={propsRef.current.onAddSpecialty && (() => propsRef.current.onAddSpecialty?.(p))}
+            onNewCase={propsRef.current.onCreateCase && (() => propsRef.current.onCreateCase?.(p))}
+            onDelete={propsRef.current.onDeletePerson && (() => propsRef.current.onDeletePerson?.(p))}
           />
         );
       }
       case 'todo':
-        return <TodoTreeItem kind="todo" count={personTodoCounts[row.person] ?? 0} depth={row.depth} onOpen={() => props.onOpenTodoFile?.(row.person)} />;
+        return <TodoTreeItem kind="todo" count={personTodoCounts[row.person] ?? 0} depth={row.depth} onOpen={() => propsRef.current.onOpenTodoFile?.(row.person)} />;
       case 'referrals':
-        return <TodoTreeItem kind="referrals" count={personReferralCounts[row.person] ?? 0} depth={row.depth} onOpen={() => props.onOpenTodoFile?.(row.person)} />;
+        return <TodoTreeItem kind="referrals" count={personReferralCounts[row.person] ?? 0} depth={row.depth} onOpen={() => propsRef.current.onOpenTodoFile?.(row.person)} />;
       case 'case': {
         const { person, item } = row;
         return (
@@ -217,10 +217,10 @@ export function VaultSidebar(props: VaultSidebarProps) {
             label={item.label}
             depth={row.depth}
             expanded={row.expanded}
-            onToggle={() => props.onToggleCase(row.key)}
-            onEdit={props.onEditCase && (() => props.onEditCase?.(person, item.id))}
-            onAskQuestion={props.onAskQuestionCase && (() => props.onAskQuestionCase?.(person, item.id))}
-            onDelete={props.onDeleteCase && (() => props.onDeleteCase?.(person, item.id))}
+            onToggle={() => propsRef.current.onToggleCase(row.key)}
+            onEdit={propsRef.current.onEditCase && (() => propsRef.current.onEditCase?.(person, item.id))}
+            onAskQuestion={propsRef.current.onAskQuestionCase && (() => propsRef.current.onAskQuestionCase?.(person, item.id))}
+            onDelete={propsRef.current.onDeleteCase && (() => propsRef.current.onDeleteCase?.(person, item.id))}
           />
         );
       }
@@ -242,18 +242,19 @@ export function VaultSidebar(props: VaultSidebarProps) {
             expanded={row.expanded}
             highlighted={cr?.patient === person && cr.specialty === specialty}
             onToggle={() => {
-              props.onToggleSpecialty(row.key);
-              props.onSelectSpecialty?.(person, specialty);
+              propsRef.current.onToggleSpecialty(row.key);
+              propsRef.current.onSelectSpecialty?.(person, specialty);
             }}
-            onNewEpisode={props.onNewEpisode && (() => props.onNewEpisode?.(person, specialty))}
-            onAskQuestion={props.onAskQuestionSpecialty && (() => props.onAskQuestionSpecialty?.(person, specialty))}
-            onNewCase={props.onCreateCase && (() => props.onCreateCase?.(person))}
+            onNewEpisode={propsRef.current.onNewEpisode && (() => propsRef.current.onNewEpisode?.(person, specialty))}
+            onAskQuestion={propsRef.current.onAskQuestionSpecialty && (() => propsRef.current.onAskQuestionSpecialty?.(person, specialty))}
+            onNewCase={propsRef.current.onCreateCase && (() => propsRef.current.onCreateCase?.(person))}
           />
         );
       }
       case 'episode': {
         const { person: p, specialty: s, episode: e } = row;
-        const pse = <T extends unknown[]>(fn: ((...a: T) => void) | undefined, ...args: T) => (fn ? () => fn(...args) : undefined);
+        // The action as the props hold it when it is used, not when the row was drawn.
+        const pse = <T extends unknown[]>(fn: () => ((...a: T) => void) | undefined, ...args: T) => (fn() ? () => fn()?.(...args) : undefined);
         return (
           <EpisodeTreeNode
             episode={e}
@@ -262,22 +263,22 @@ export function VaultSidebar(props: VaultSidebarProps) {
             expanded={row.expanded}
             highlighted={cr?.patient === p && cr.specialty === s && cr.episode === e}
             onToggle={() => {
-              props.onToggleEpisode(row.key);
-              props.onSelectEpisode?.(p, e, s, ...episodeSelection(e));
+              propsRef.current.onToggleEpisode(row.key);
+              propsRef.current.onSelectEpisode?.(p, e, s, ...episodeSelection(e));
             }}
-            onFillForm={pse(props.onFillFormFromEpisode, p, e, s)}
-            onEdit={pse(props.onEditEpisode, p, e, s)}
-            onAskQuestion={pse(props.onAskQuestionEpisode, p, e, s)}
-            onNewConsultation={pse(props.onNewConsultation, p, s, e)}
-            onAddCorrespondence={pse(props.onAddCorrespondence, p, s, e)}
-            onAddMedicalHistory={pse(props.onAddMedicalHistory, p, s, e)}
-            onManageReferences={pse(props.onManageReferences, p, s, e)}
-            onMove={pse(props.onMoveEpisode, p, s, e)}
-            onCloseEpisode={pse(props.onCloseEpisode, p, e, s)}
-            onReopenEpisode={pse(props.onReopenEpisode, p, e, s)}
-            onLinkToCase={pse(props.onLinkEpisodeToCase, p, s, e)}
+            onFillForm={pse(() => propsRef.current.onFillFormFromEpisode, p, e, s)}
+            onEdit={pse(() => propsRef.current.onEditEpisode, p, e, s)}
+            onAskQuestion={pse(() => propsRef.current.onAskQuestionEpisode, p, e, s)}
+            onNewConsultation={pse(() => propsRef.current.onNewConsultation, p, s, e)}
+            onAddCorrespondence={pse(() => propsRef.current.onAddCorrespondence, p, s, e)}
+            onAddMedicalHistory={pse(() => propsRef.current.onAddMedicalHistory, p, s, e)}
+            onManageReferences={pse(() => propsRef.current.onManageReferences, p, s, e)}
+            onMove={pse(() => propsRef.current.onMoveEpisode, p, s, e)}
+            onCloseEpisode={pse(() => propsRef.current.onCloseEpisode, p, e, s)}
+            onReopenEpisode={pse(() => propsRef.current.onReopenEpisode, p, e, s)}
+            onLinkToCase={pse(() => propsRef.current.onLinkEpisodeToCase, p, s, e)}
             onGoToFolder={vaultPath ? () => goToFolder(p, s, e) : undefined}
-            onDelete={pse(props.onDeleteEpisode, p, e, s)}
+            onDelete={pse(() => propsRef.current.onDeleteEpisode, p, e, s)}
           />
         );
       }
@@ -287,24 +288,24 @@ export function VaultSidebar(props: VaultSidebarProps) {
             folder={row.folder}
             fileCount={row.fileCount}
             depth={row.depth}
-            onSelect={() => props.onSelectConsultation?.(row.person, row.specialty, row.episode, row.folder)}
+            onSelect={() => propsRef.current.onSelectConsultation?.(row.person, row.specialty, row.episode, row.folder)}
           />
         );
       case 'report': {
         const { person: p, specialty: s, episode: e, file } = row;
         const epKey = row.key.slice(0, row.key.lastIndexOf('\u0000f\u0000'));
-        const on = (fn: ((a: string, b: string, c: string, d: string) => void | Promise<unknown>) | undefined) => (fn ? () => void fn(p, e, file, s) : undefined);
+        const on = (fn: () => ((a: string, b: string, c: string, d: string) => void | Promise<unknown>) | undefined) => (fn() ? () => void fn()?.(p, e, file, s) : undefined);
         return (
           <ReportTreeItem
             file={file}
             depth={row.depth}
             highlighted={cr?.patient === p && cr.specialty === s && cr.episode === e && cr.filename === file}
             metadata={metadata.get(epKey)?.get(file)}
-            onOpen={on(props.onLoadReport)}
-            onAskQuestion={on(props.onAskQuestionReport)}
-            onRename={on(props.onRenameReport)}
-            onMove={props.onMoveReport && (() => props.onMoveReport?.(p, s, e, file))}
-            onDelete={on(props.onDeleteReport)}
+            onOpen={on(() => propsRef.current.onLoadReport)}
+            onAskQuestion={on(() => propsRef.current.onAskQuestionReport)}
+            onRename={on(() => propsRef.current.onRenameReport)}
+            onMove={propsRef.current.onMoveReport && (() => propsRef.current.onMoveReport?.(p, s, e, file))}
+            onDelete={on(() => propsRef.current.onDeleteReport)}
           />
         );
       }
@@ -314,17 +315,26 @@ export function VaultSidebar(props: VaultSidebarProps) {
           <RecordingTreeItem
             file={file}
             depth={row.depth}
-            onTranscribe={props.onTranscribeRecording && (() => props.onTranscribeRecording?.(p, s, e, file))}
-            onReveal={props.onRevealRecording && (() => props.onRevealRecording?.(p, s, e, file))}
+            onTranscribe={propsRef.current.onTranscribeRecording && (() => propsRef.current.onTranscribeRecording?.(p, s, e, file))}
+            onReveal={propsRef.current.onRevealRecording && (() => propsRef.current.onRevealRecording?.(p, s, e, file))}
           />
         );
       }
     }
-  };
+  }, [currentReport, personTodoCounts, personReferralCounts, metadata, vaultPath, goToFolder]);
 
   const peopleBody = () => {
+    const empty = emptyState();
+    if (!empty) return <PeopleTree rows={rows} query={shownQuery} renderRow={renderRow} />;
+    return (
+      <div data-testid="sidebar-scroll" data-query={shownQuery} className="min-h-0 flex-1 overflow-auto">
+        {empty}
+      </div>
+    );
+  };
+  const emptyState = () => {
     if (indexEmpty && filter === 'off') {
-      return searchQuery.trim() ? (
+      return shownQuery.trim() ? (
         <SidebarEmptyState title="No matches found" message="Try a different search term." />
       ) : (
         <SidebarEmptyState title="Vuvod is empty" message="Select a vault folder or save your first report to get started.">
@@ -342,28 +352,7 @@ export function VaultSidebar(props: VaultSidebarProps) {
       if (filter === 'referrals') return <SidebarEmptyState title="No open referrals" message="No outstanding referrals." />;
       return <SidebarEmptyState title="No matches found" message="Try a different search term." />;
     }
-    return (
-      <div role="tree" aria-label="People" style={{ height: virtualizer.getTotalSize(), position: 'relative' }}>
-        {virtualizer.getVirtualItems().map((page) => {
-          const first = page.index * PAGE_ROWS;
-          const slots: ReactNode[] = [];
-          for (let i = first; i < Math.min(first + PAGE_ROWS, rows.length); i++) {
-            const row = rows.at(i);
-            if (!row || row.kind === 'gap') continue;
-            slots.push(
-              <div key={row.key} style={{ position: 'absolute', top: (i - first) * ROW_HEIGHT, left: 0, right: 0 }}>
-                {renderRow(row)}
-              </div>,
-            );
-          }
-          return (
-            <div key={page.key} style={{ position: 'absolute', top: 0, left: 0, right: 0, height: page.size, transform: `translateY(${page.start}px)` }}>
-              {slots}
-            </div>
-          );
-        })}
-      </div>
-    );
+    return null;
   };
 
   return (
@@ -432,23 +421,21 @@ export function VaultSidebar(props: VaultSidebarProps) {
       {tab === 'people' ? (
         <>
           {inProgress.length > 0 && (
-            <div className="max-h-[40%] shrink-0 overflow-auto">
+            <div className="flex max-h-[40%] min-h-0 flex-col">
               <InProgressJobsList
                 items={inProgress}
                 showDeadlines={editionConfig.features.sickLeaveTracking}
-                onOpen={(i) => props.onLoadReport?.(i.patient, i.episode, i.filename, i.specialty)}
+                onOpen={openItem}
                 onRetry={retry}
                 onStop={stop}
-                onDelete={(i) => void removeItem(i)}
+                onDelete={removeItem}
               />
             </div>
           )}
           <div className="max-h-[25%] shrink-0 overflow-auto">
             <MemoryToReviewList items={proposals} onSelect={props.onSelectMemoryProposal} />
           </div>
-          <div ref={scrollRef} data-testid="sidebar-scroll" className="min-h-0 flex-1 overflow-auto">
-            {peopleBody()}
-          </div>
+          {peopleBody()}
         </>
       ) : (
         <div className="min-h-0 flex-1 overflow-auto">

@@ -106,7 +106,7 @@ export function giveScrollAreasHeight(height = 4000): void {
     Object.defineProperty(proto, name, {
       configurable: true,
       get(this: HTMLElement) {
-        if (this.dataset.testid === 'sidebar-scroll') return value;
+        if (this.dataset.testid === 'sidebar-scroll' || this.dataset.testid === 'in-progress-scroll') return value;
         return (original?.get?.call(this) as number | undefined) ?? 0;
       },
     });

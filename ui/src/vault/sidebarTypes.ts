@@ -68,6 +68,8 @@ export interface VaultSidebarProps extends VaultSidebarCallbacks {
   vaultIndex: VaultIndex;
   vaultPath: string;
   searchQuery: string;
+  // The search text the given index was narrowed by, when the list lags behind the box.
+  shownQuery?: string;
   onSearchChange: (text: string) => void;
   expandedPersons: KeySet;
   expandedSpecialties: KeySet;

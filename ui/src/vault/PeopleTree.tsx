@@ -1,0 +1,55 @@
+import { memo, useCallback, useRef, type ReactNode } from 'react';
+import { useVirtualizer } from '@tanstack/react-virtual';
+import type { RowWithDepth, SidebarRowList } from './sidebarRows';
+import { ROW_HEIGHT } from './TreeRow';
+
+// Rows per entry of the virtual list.
+const PAGE_ROWS = 16;
+
+export interface PeopleTreeProps {
+  rows: SidebarRowList;
+  // The search text the rows were narrowed by, marked on the scroll area.
+  query: string;
+  // Draws one row; the tree draws again only when this or another prop changes.
+  renderRow: (row: RowWithDepth) => ReactNode;
+}
+
+// The rows of the People tab in view. Every slot of the list has the same height (case notes
+// take two), and the list is virtual by pages of slots: the virtual list keeps one entry per
+// page, not per row, so a keystroke that changes tens of thousands of rows costs it little, and
+// it never looks at rows it does not show.
+export const PeopleTree = memo(function PeopleTree({ rows, query, renderRow }: PeopleTreeProps) {
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const pageCount = Math.ceil(rows.length / PAGE_ROWS);
+  const pageHeight = useCallback((i: number) => Math.min(PAGE_ROWS, rows.length - i * PAGE_ROWS) * ROW_HEIGHT, [rows.length]);
+  const virtualizer = useVirtualizer({
+    count: pageCount,
+    getScrollElement: () => scrollRef.current,
+    estimateSize: pageHeight,
+    overscan: 1,
+  });
+  return (
+    <div ref={scrollRef} data-testid="sidebar-scroll" data-query={query} className="min-h-0 flex-1 overflow-auto">
+      <div role="tree" aria-label="People" style={{ height: virtualizer.getTotalSize(), position: 'relative' }}>
+        {virtualizer.getVirtualItems().map((page) => {
+          const first = page.index * PAGE_ROWS;
+          const slots: ReactNode[] = [];
+          for (let i = first; i < Math.min(first + PAGE_ROWS, rows.length); i++) {
+            const row = rows.at(i);
+            if (!row || row.kind === 'gap') continue;
+            slots.push(
+              <div key={row.key} style={{ position: 'absolute', top: (i - first) * ROW_HEIGHT, left: 0, right: 0 }}>
+                {renderRow(row)}
+              </div>,
+            );
+          }
+          return (
+            <div key={page.key} style={{ position: 'absolute', top: 0, left: 0, right: 0, height: page.size, transform: `translateY(${page.start}px)` }}>
+              {slots}
+            </div>
+          );
+        })}
+      </div>
+    </div>
+  );
+});
