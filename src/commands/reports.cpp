@@ -311,7 +311,7 @@ Reply get_episode_metadata(const lib::App&, std::string patient, std::string epi
   auto md = reports::load_episode_metadata(reports::episode_dir(w->root, patient, w->specialty, episode));
   if (!md) return core::fail(std::move(md.error()));
   if (!*md) return json(nullptr);
-  return json::parse(reports::to_json(**md).dump());
+  return json(reports::to_json(**md));
 }
 
 Reply save_episode_metadata(const lib::App&, std::string patient, std::string episode, opt specialty,

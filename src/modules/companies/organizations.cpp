@@ -10,7 +10,6 @@
 
 #include "core/json_node.h"
 #include "core/json_util.h"
-#include "core/nesting.h"
 #include "core/text.h"
 #include "core/vault_path.h"
 #include "modules/companies/register.h"
@@ -56,13 +55,10 @@ core::Status rewrite_legacy_person_files(const fs::path& root, std::string_view 
     if (path_exists(patient_json) && !path_exists(person_json)) ::rename(patient_json.c_str(), person_json.c_str());
     if (!path_exists(person_json)) continue;
     auto text = core::read_text_file(person_json);
-    if (!text || core::json_text_too_deep(*text, core::kJsonDepthLimit)) continue;
-    nlohmann::json doc;
-    try {
-      doc = nlohmann::json::parse(*text);
-    } catch (const std::exception&) {
-      continue;
-    }
+    if (!text) continue;
+    auto parsed = core::parse_json_text(*text);
+    if (!parsed) continue;
+    nlohmann::json& doc = *parsed;
     bool changed = false;
     if (doc.is_object() && doc.contains("companies") && doc["companies"].is_array()) {
       for (auto& link : doc["companies"]) {

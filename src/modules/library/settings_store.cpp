@@ -9,7 +9,7 @@
 #include "core/vault_path.h"
 #include "modules/frontmatter/atomic_write.h"
 #include "modules/frontmatter/file_lock.h"
-#include "modules/library/json_document.h"
+#include "core/json_node.h"
 
 namespace mv::library {
 
@@ -78,8 +78,8 @@ void strip_settings_api_keys(nlohmann::json& document) {
 core::Status save_settings(const std::string& settings_data, const std::optional<std::string>& vault_path) {
   auto meta = ensure_meta_dir(vault_path);
   if (!meta) return core::fail(std::move(meta.error()));
-  auto doc = parse_json_document(settings_data);
-  if (!doc) return core::fail(std::move(doc.error()));
+  auto doc = core::parse_json_text(settings_data);
+  if (!doc) return core::fail(core::error_from_json(std::move(doc.error())));
   strip_settings_api_keys(*doc);
   return frontmatter::write_atomic(*meta / "settings.json", core::dump_pretty(*doc));
 }
@@ -90,8 +90,8 @@ core::Result<int> redact_settings_api_keys(const fs::path& root) {
   frontmatter::FileLock lock(p);
   auto text = core::read_text_file(p);
   if (!text) return core::fail(std::move(text.error()));
-  auto doc = parse_json_document(*text);
-  if (!doc) return core::fail(std::move(doc.error()));
+  auto doc = core::parse_json_text(*text);
+  if (!doc) return core::fail(core::error_from_json(std::move(doc.error())));
   std::string before = core::dump_compact(*doc);
   strip_settings_api_keys(*doc);
   if (core::dump_compact(*doc) == before) return 0;

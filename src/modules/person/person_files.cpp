@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_node.h"
 #include "core/text.h"
 #include "modules/frontmatter/frontmatter.h"
 
@@ -19,22 +20,6 @@ namespace {
 bool path_exists(const fs::path& p) {
   struct stat st;
   return ::stat(p.c_str(), &st) == 0;
-}
-
-constexpr int kMaxJsonDepth = 128;
-
-// One JSON value; more than 128 levels of nesting are refused.
-std::expected<nlohmann::json, std::string> parse_json(std::string_view text) {
-  // A byte-order mark is not JSON white space.
-  if (text.starts_with("\xEF\xBB\xBF")) return std::unexpected(std::string("expected value at line 1 column 1"));
-  try {
-    return nlohmann::json::parse(text.begin(), text.end(), [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-      if (depth > kMaxJsonDepth) throw std::length_error("recursion limit exceeded");
-      return true;
-    });
-  } catch (const std::exception& e) {
-    return std::unexpected(std::string(e.what()));
-  }
 }
 
 std::string body_of(const std::optional<std::string>& notes) {
@@ -96,7 +81,7 @@ core::Result<std::optional<PersonMetadata>> load_person(const fs::path& vault_ro
 
   auto text = core::read_text_file(person_json);
   if (!text) return std::unexpected(std::move(text.error()));
-  auto doc = parse_json(*text);
+  auto doc = core::parse_json_text(*text);
   if (!doc) return core::fail(core::error_from_json(doc.error()));
   apply_profession_rule(*doc);
   auto record = person_metadata_from_json(*doc);
