@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "core/clock.h"
 #include "core/json_util.h"
 #include "core/record_id.h"
 #include "core/text.h"
