@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/file_state.h"
 #include "core/json_node.h"
 #include "core/json_util.h"
 #include "core/text.h"
@@ -22,10 +23,7 @@ using core::MavrelError;
 
 namespace {
 
-bool path_exists(const fs::path& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
-}
+using core::path_exists;
 
 MavrelError not_in_metadata(std::string_view name) {
   return MavrelError::file_not_found("Company '" + std::string(name) + "' not found in metadata");

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/file_state.h"
 #include "core/json_node.h"
 #include "core/text.h"
 #include "modules/frontmatter/frontmatter.h"
@@ -17,10 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool path_exists(const fs::path& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
-}
+using core::path_exists;
 
 std::string body_of(const std::optional<std::string>& notes) {
   if (!notes || notes->empty()) return {};
