@@ -15,7 +15,7 @@
 namespace mv::cases {
 
 using core::path_exists;
-bool is_folder(const std::filesystem::path& p);
+inline bool is_folder(const std::filesystem::path& p) { return core::path_is_dir(p); }
 bool is_file(const std::filesystem::path& p);
 
 // The names of a folder's entries, sorted by their bytes. The error of opening the folder, or

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/file_state.h"
 #include "core/json_util.h"
 #include "core/text.h"
 #include "core/vault_path.h"
@@ -29,10 +30,6 @@ bool is_ollama(const std::string& key) {
 }
 
 // A missing file and a file whose existence cannot be established count alike.
-bool file_exists(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(p, ec) && !ec;
-}
 
 }  // namespace
 
@@ -54,7 +51,7 @@ core::Result<std::optional<std::string>> load_settings(const std::optional<std::
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return core::fail(std::move(root.error()));
   fs::path p = settings_path(*root);
-  if (!file_exists(p)) return std::optional<std::string>{};
+  if (!core::path_exists(p)) return std::optional<std::string>{};
   auto text = core::read_text_file(p);
   if (!text) return core::fail(std::move(text.error()));
   return std::optional<std::string>(std::move(*text));
@@ -86,7 +83,7 @@ core::Status save_settings(const std::string& settings_data, const std::optional
 
 core::Result<int> redact_settings_api_keys(const fs::path& root) {
   fs::path p = settings_path(root);
-  if (!file_exists(p)) return 2;
+  if (!core::path_exists(p)) return 2;
   frontmatter::FileLock lock(p);
   auto text = core::read_text_file(p);
   if (!text) return core::fail(std::move(text.error()));
