@@ -118,7 +118,10 @@ test('Markdown editor on a 1 MB report: open and typing', { timeout: 600000 }, a
     const text = await wd.executeScript(
       `return [...document.querySelectorAll('[data-testid="report-panel"] .cm-line')].map((l) => l.textContent).join('\\n');`,
     );
-    assert.ok(text.includes(`${FIRST_LINE} typed while the text is one megabyte long\nnext l`), 'the typed text is in the editor');
+    assert.ok(
+      text.includes(`${FIRST_LINE} typed while the text is one megabyte long\nnext l`),
+      `the typed text is in the editor; its first lines: ${JSON.stringify(text.split('\n').slice(0, 6))}`,
+    );
     const first = stats(measured.map((m) => m.first));
     const second = stats(measured.map((m) => m.second));
     console.log(`typing (${keys.length} keys), keydown to next frame painted: ${fmt(first)} (goal < ${KEY_GOAL_MS} ms)`);

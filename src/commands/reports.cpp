@@ -509,10 +509,12 @@ Result<lib::Listing<reports::InProgressReport>> get_in_progress_reports(const li
   return lib::Listing<reports::InProgressReport>{std::move(items)};
 }
 
-Result<lib::Listing<reports::AppointmentEntry>> list_appointments(const lib::App&, opt vault_path) {
+Result<lib::WrittenListing<reports::AppointmentEntry>> list_appointments(const lib::App&, opt vault_path) {
   auto w = prologue({}, std::nullopt, vault_path, SpecialtyRule::None);
   if (!w) return core::fail(std::move(w.error()));
-  return lib::Listing<reports::AppointmentEntry>{reports::collect_appointments(w->root)};
+  auto root = w->root;
+  return lib::WrittenListing<reports::AppointmentEntry>{[root] { return reports::collect_appointments(root); },
+                                                        [root] { return reports::write_appointments(root); }};
 }
 
 Reply get_dossier_context(const lib::App&, std::string patient, opt specialty, opt episode, opt filename,

@@ -78,7 +78,9 @@ void append_compact(std::vector<std::string>& pieces, const nlohmann::json& v, i
   pieces.emplace_back("]");
 }
 
-// One line to stdout at a time.
+// Whole lines to stdout. A line is handed over and written by whichever thread is writing at
+// the time: the first to come writes everything that queued up while it wrote, so a burst of
+// replies goes out in a few large writes instead of one write and flush per line.
 class LineWriter {
  public:
   explicit LineWriter(std::FILE* out) : out_(out) {}
@@ -105,14 +107,12 @@ class LineWriter {
       j[second] = b;
       pieces.assign(1, j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
     }
-    std::lock_guard lock(mu_);
-    for (const auto& p : pieces) std::fwrite(p.data(), 1, p.size(), out_);
-    std::fflush(out_);
+    emit(std::move(pieces));
   }
 
   // Writes `{"id":<id>,"ok":<text>}` where `text` is a reply already written as JSON text, in
   // pieces written one after another.
-  void write_written(const nlohmann::json& id, const std::vector<std::string>& text) {
+  void write_written(const nlohmann::json& id, std::vector<std::string> text) {
     std::string head = "{\"id\":";
     try {
       head += core::dump_compact(id);
@@ -120,15 +120,59 @@ class LineWriter {
       head += id.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
     head += ",\"ok\":";
-    std::lock_guard lock(mu_);
-    std::fwrite(head.data(), 1, head.size(), out_);
-    for (const auto& p : text) std::fwrite(p.data(), 1, p.size(), out_);
-    std::fwrite("}\n", 1, 2, out_);
-    std::fflush(out_);
+    std::vector<std::string> pieces;
+    pieces.reserve(text.size() + 2);
+    pieces.push_back(std::move(head));
+    for (auto& p : text) pieces.push_back(std::move(p));
+    pieces.emplace_back("}\n");
+    emit(std::move(pieces));
   }
 
  private:
+  // Queues the pieces of one line; unless another thread is writing, writes the queue until it
+  // stays empty. Lines never interleave: each goes into the queue whole.
+  void emit(std::vector<std::string> pieces) {
+    std::unique_lock lock(mu_);
+    if (queue_.empty()) {
+      queue_ = std::move(pieces);
+    } else {
+      for (auto& p : pieces) queue_.push_back(std::move(p));
+    }
+    if (writing_) return;
+    writing_ = true;
+    std::vector<std::string> batch;
+    while (!queue_.empty()) {
+      batch.clear();
+      batch.swap(queue_);
+      lock.unlock();
+      write_batch(batch);
+      lock.lock();
+    }
+    writing_ = false;
+  }
+
+  // Small pieces are gathered into one buffer; large ones are written as they are.
+  void write_batch(const std::vector<std::string>& batch) {
+    constexpr std::size_t kGather = 1 << 16;
+    buffer_.clear();
+    for (const auto& p : batch) {
+      if (buffer_.size() + p.size() > kGather && !buffer_.empty()) {
+        std::fwrite(buffer_.data(), 1, buffer_.size(), out_);
+        buffer_.clear();
+      }
+      if (p.size() >= kGather)
+        std::fwrite(p.data(), 1, p.size(), out_);
+      else
+        buffer_ += p;
+    }
+    if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), out_);
+    std::fflush(out_);
+  }
+
   std::mutex mu_;
+  std::vector<std::string> queue_;
+  bool writing_ = false;
+  std::string buffer_;  // used only by the thread writing
   std::FILE* out_;
 };
 
@@ -171,9 +215,9 @@ void apply_service_overrides(lib::ManagedState& state) {
 }
 
 // `{"id":…,"ok":…}` or `{"err":…,"id":…}`.
-void write_reply(LineWriter& w, const nlohmann::json& id, const lib::Answer& a) {
+void write_reply(LineWriter& w, const nlohmann::json& id, lib::Answer a) {
   if (a.ok && !a.text.empty())
-    w.write_written(id, a.text);
+    w.write_written(id, std::move(a.text));
   else if (a.ok)
     w.write_pair("id", id, "ok", a.value);
   else
@@ -215,7 +259,7 @@ int serve_stdio(std::istream& in, std::FILE* out, const lib::CommandTable& table
 
     in_flight->add();
     bool found = table.handle(app, cmd, std::move(payload), [writer, in_flight, id](lib::Answer a) {
-      write_reply(*writer, id, a);
+      write_reply(*writer, id, std::move(a));
       in_flight->done();
     });
     if (!found) {

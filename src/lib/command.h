@@ -111,6 +111,19 @@ struct IsListing : std::false_type {};
 template <class T>
 struct IsListing<Listing<T>> : std::true_type {};
 
+// A listing that a caller writing JSON text gets as `text`, written straight from its source
+// without holding the items, and any other caller as `items`; both give the same reply.
+template <class T>
+struct WrittenListing {
+  using Item = T;
+  std::function<std::vector<T>()> items;
+  std::function<std::vector<std::string>()> text;
+};
+template <class T>
+struct IsWrittenListing : std::false_type {};
+template <class T>
+struct IsWrittenListing<WrittenListing<T>> : std::true_type {};
+
 // Listings of at least this many items are written in slices on several threads.
 inline constexpr std::size_t kParallelListing = 4096;
 
@@ -389,6 +402,10 @@ struct ResultType<Listing<T>> {
   static std::string describe() { return "json"; }
 };
 template <class T>
+struct ResultType<WrittenListing<T>> {
+  static std::string describe() { return "json"; }
+};
+template <class T>
 struct ResultType<std::optional<T>> {
   static std::string describe() { return "optional<" + ResultType<T>::describe() + ">"; }
 };
@@ -501,6 +518,12 @@ Command command(std::string_view name, Mode mode, F body, P... params) {
                        auto result = std::invoke(body, app, std::move(*std::get<I>(values))...);
                        if (p.written && result) return Answer{true, nullptr, write_listing(std::move(*result))};
                        return detail::answer_of(to_reply(std::move(result)));
+                     } else if constexpr (IsWrittenListing<typename R::value_type>::value) {
+                       auto result = std::invoke(body, app, std::move(*std::get<I>(values))...);
+                       if (!result) return detail::answer_of(Reply(std::unexpected(std::move(result.error()))));
+                       if (p.written) return Answer{true, nullptr, result->text()};
+                       using L = Listing<typename R::value_type::Item>;
+                       return detail::answer_of(to_reply(core::Result<L>(L{result->items()})));
                      } else {
                        return detail::answer_of(to_reply(std::invoke(body, app, std::move(*std::get<I>(values))...)));
                      }

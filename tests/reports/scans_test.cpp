@@ -128,3 +128,26 @@ TEST(Appointments, SelectionDatesAndOrder) {
             R"({"patient":"A","specialty":"S","episode":"E","filename":"1.md","datetime":"2024-05-01 10:00","has_time":true,"title":"T"})");
   EXPECT_TRUE(collect_appointments(t / "missing").empty());
 }
+
+// Long enough to be written in slices; many entries share a datetime across persons and
+// episodes, and names need escaping.
+TEST(Appointments, WrittenListingIsTheTextOfItsJsonValue) {
+  mv::test::TempDir t;
+  for (int p = 0; p < 6; ++p) {
+    for (int i = 0; i < 900; ++i) {
+      std::string where = "P\"" + std::to_string(p) + "/S/E" + std::to_string(i % 3) + "/Reports/" + std::to_string(i) + ".md";
+      t.write(where, "---\nappointment_datetime: 2024-05-0" + std::to_string((i * 7 + p) % 4) + "\ntitle: \"T\\t" +
+                         std::to_string(i) + "\"\n---\n");
+    }
+  }
+  auto items = collect_appointments(t.path(), 4);
+  ASSERT_EQ(items.size(), 5400u);
+  nlohmann::ordered_json a = nlohmann::ordered_json::array();
+  for (const auto& e : items) a.push_back(to_json(e));
+  std::string written;
+  for (const auto& piece : write_appointments(t.path(), 4)) written += piece;
+  EXPECT_EQ(written, nlohmann::json::parse(a.dump()).dump());
+  std::string none;
+  for (const auto& piece : write_appointments(t / "missing")) none += piece;
+  EXPECT_EQ(none, "[]");
+}

@@ -221,6 +221,10 @@ TEST(SerialReference, ParallelScansMatchAStraightforwardWalk) {
   for (const auto& e : collect_appointments(t.path(), 8)) appts.push_back(to_json(e));
   EXPECT_EQ(appts.dump(), serial_appointments(t.path()));
   EXPECT_GT(appts.size(), 100u);
+  // Written straight from the walk, the listing is the text of its JSON value, byte for byte.
+  std::string written;
+  for (const auto& piece : write_appointments(t.path(), 8)) written += piece;
+  EXPECT_EQ(written, json::parse(appts.dump()).dump());
 
   auto index = build_vault_index(t.path(), 8);
   ASSERT_TRUE(index);

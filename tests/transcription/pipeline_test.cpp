@@ -81,8 +81,8 @@ TEST(Pipeline, ConvertsChunksAndMergesContinuousTimestamps) {
   ASSERT_TRUE(r.has_value()) << mv::core::describe_error(r.error());
 
   auto runs = ff.runs();
-  ASSERT_GE(runs.size(), 4u);
-  // Conversion into a private work folder, then three cuts: the converted WAV's length is read
+  ASSERT_GE(runs.size(), 2u);
+  // Conversion into a private work folder, then the cut into three chunks: the converted WAV's length is read
   // from its header, without a decoding probe.
   const auto& conv = runs[0];
   ASSERT_EQ(conv.size(), 10u);
@@ -91,23 +91,16 @@ TEST(Pipeline, ConvertsChunksAndMergesContinuousTimestamps) {
   EXPECT_TRUE(norm.parent_path().filename().string().starts_with("mavrel_work_"));
   EXPECT_EQ(conv, (std::vector<std::string>{"-i", input.string(), "-ar", "16000", "-ac", "1", "-c:a", "pcm_s16le", "-y",
                                             norm.string()}));
-  ASSERT_EQ(runs.size(), 4u);
-  // The chunk length follows from the converted file's size and duration; take it from the cut.
-  double chunk = std::stod(runs[1][3]);
+  // One run cuts all three chunks, at every multiple of the chunk length.
+  ASSERT_EQ(runs.size(), 2u);
+  ASSERT_EQ(runs[1].size(), 14u);
+  double chunk = std::stod(runs[1][5]);
   EXPECT_NEAR(chunk, 0.08 * 1024 * 1024 * 6.0 * 0.9 / 192044.0, 0.01);
-  auto fixed3 = [](double v) {
-    char b[32];
-    auto e = std::to_chars(b, b + 32, v, std::chars_format::fixed, 3);
-    return std::string(b, e.ptr);
-  };
-  for (int i = 0; i < 3; ++i) {
-    auto out = (norm.parent_path() / ("Meeting_norm_chunk_" + std::to_string(i + 1) + ".wav")).string();
-    ASSERT_EQ(runs[1 + i].size(), 10u);
-    EXPECT_NEAR(std::stod(runs[1 + i][1]), i * chunk, 0.0015);
-    runs[1 + i][1] = "start";
-    EXPECT_EQ(runs[1 + i], (std::vector<std::string>{"-ss", "start", "-t", fixed3(chunk), "-i", norm.string(), "-c", "copy",
-                                                     "-y", out}));
-  }
+  runs[1][5] = "length";
+  auto pattern = (norm.parent_path() / "Meeting_norm_chunk_%d.wav").string();
+  EXPECT_EQ(runs[1], (std::vector<std::string>{"-i", norm.string(), "-f", "segment", "-segment_time", "length",
+                                               "-segment_start_number", "1", "-reset_timestamps", "1", "-c", "copy",
+                                               "-y", pattern}));
 
   auto ups = stt.uploads();
   ASSERT_EQ(ups.size(), 3u);
@@ -275,4 +268,38 @@ TEST(Pipeline, WavLengthComesFromTheHeaderOrNotAtAll) {
   ASSERT_TRUE(d.has_value());
   EXPECT_NEAR(*d, 1.5, 0.001);
   EXPECT_FALSE(tr::wav_header_duration(dir / "missing.wav").has_value());
+}
+
+// The chunks are the same files whether one segmenting run cuts them or, where the segment
+// muxer refuses the format, one run per chunk does; a "%" in the name is taken as it stands.
+TEST(Pipeline, ChunksAreCutInOneRunOrOneRunPerChunk) {
+  struct Case {
+    const char* name;
+    const char* body;
+    std::size_t runs;
+    double overlap;  // separate runs start each chunk at a whole packet, so they may overlap
+  };
+  const Case cases[] = {
+      {"one run", "exec /usr/bin/ffmpeg \"$@\"", 1, 0.001},
+      {"segment muxer refused", "case \" $* \" in *\" segment \"*) exit 1;; esac\nexec /usr/bin/ffmpeg \"$@\"", 4, 0.2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    LoggingFfmpeg ff(dir, c.body);
+    auto input = mv::test::make_tone(dir / "in/Talk 100%d.wav", 6.0);
+    TempDir work;
+    auto chunks = tr::cut_audio_chunks(tr::Ffmpeg(ff.program()), input, 0.08, work.path());
+    ASSERT_TRUE(chunks.has_value()) << chunks.error();
+    EXPECT_EQ(ff.runs().size(), c.runs);
+    EXPECT_EQ(listing(work.path()), (std::vector<fs::path>{"Talk 100%d_chunk_1.wav", "Talk 100%d_chunk_2.wav",
+                                                            "Talk 100%d_chunk_3.wav"}));
+    ASSERT_EQ(chunks->paths.size(), 3u);
+    EXPECT_EQ(chunks->paths[2], work / "Talk 100%d_chunk_3.wav");
+    // Together the chunks hold the whole recording.
+    double total = 0;
+    for (const auto& p : chunks->paths) total += tr::wav_header_duration(p).value_or(0);
+    EXPECT_GE(total, 6.0 - 0.001);
+    EXPECT_LE(total, 6.0 + c.overlap);
+  }
 }

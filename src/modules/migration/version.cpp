@@ -91,8 +91,7 @@ core::Result<DetectedVaultVersion> detect_vault_version(const std::optional<std:
 
   if (auto v = read_version_file(*root)) return DetectedVaultVersion{*v, "Vuvod version " + std::to_string(*v)};
 
-  entries = list_folder(*root);
-  if (!entries) return core::fail(std::move(entries.error()));
+  // The listing read above serves again: a quick command reads the folder once.
   for (const auto& e : *entries)
     if (e.is_dir && !e.name.starts_with("_") && holds_person_file(e.path))
       return DetectedVaultVersion{2, "Person-centric vault format (no version file)"};

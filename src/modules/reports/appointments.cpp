@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <ctime>
+#include <exception>
 #include <limits>
+#include <string_view>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -34,46 +37,146 @@ std::optional<std::string> consultation_date(std::optional<std::uint64_t> create
   return std::nullopt;
 }
 
+namespace {
+
+// The calendar entry of one report, or none when it does not qualify.
+std::optional<AppointmentEntry> appointment_of(const ReportPlace& place, const Dir& folder, const DirEntry& file) {
+  auto prefix = read_frontmatter_prefix(folder, file.name);
+  if (!prefix) return std::nullopt;
+  std::string_view yaml = prefix->frontmatter();
+  // Only a front matter that names an appointment or a consultation can qualify.
+  if (yaml.find("appointment_datetime") == std::string_view::npos && yaml.find("consultation") == std::string_view::npos)
+    return std::nullopt;
+  if (!is_utf8(yaml)) return std::nullopt;
+  ReportFrontmatter fm = report_frontmatter_of_yaml(yaml);
+  if (fm.status && *fm.status != ReportStatus::ReadyForReview) return std::nullopt;
+  std::optional<std::string_view> appointment;
+  if (fm.appointment_datetime) {
+    std::string_view t = core::trim_white_space(*fm.appointment_datetime);
+    if (!t.empty()) appointment = t;
+  }
+  bool consultation = fm.type && *fm.type == "consultation";
+  if (!appointment && !consultation) return std::nullopt;
+  AppointmentEntry e;
+  if (appointment) {
+    e.datetime = std::string(*appointment);
+    e.has_time = true;
+  } else {
+    auto date = consultation_date(fm.created_at, file.name);
+    if (!date) return std::nullopt;
+    e.datetime = std::move(*date);
+  }
+  e.patient = name_text(place.patient);
+  e.specialty = name_text(place.specialty);
+  e.episode = name_text(place.episode);
+  e.filename = name_text(file.name);
+  e.title = std::move(fm.title);
+  e.report_type = std::move(fm.type);
+  return e;
+}
+
+// One person's entries, already written: their texts and their datetimes one after another,
+// and where each ends.
+struct WrittenPerson {
+  std::string text;
+  std::string dates;
+  struct End {
+    std::uint32_t text = 0;
+    std::uint32_t date = 0;
+  };
+  std::vector<End> ends;
+
+  std::string_view item(std::size_t i) const {
+    std::size_t from = i ? ends[i - 1].text : 0;
+    return std::string_view(text).substr(from, ends[i].text - from);
+  }
+  std::string_view date(std::size_t i) const {
+    std::size_t from = i ? ends[i - 1].date : 0;
+    return std::string_view(dates).substr(from, ends[i].date - from);
+  }
+};
+
+// An entry in the sorted listing: which person, which of their entries.
+struct Ref {
+  std::uint32_t person = 0;
+  std::uint32_t item = 0;
+};
+
+}  // namespace
+
 std::vector<AppointmentEntry> collect_appointments(const std::filesystem::path& root, unsigned threads) {
   auto items = walk_reports<AppointmentEntry>(
       root, threads, [](const ReportPlace& place, const Dir& folder, const DirEntry& file, auto& out) {
-        auto prefix = read_frontmatter_prefix(folder, file.name);
-        if (!prefix) return;
-        std::string_view yaml = prefix->frontmatter();
-        // Only a front matter that names an appointment or a consultation can qualify.
-        if (yaml.find("appointment_datetime") == std::string_view::npos &&
-            yaml.find("consultation") == std::string_view::npos)
-          return;
-        if (!is_utf8(yaml)) return;
-        ReportFrontmatter fm = report_frontmatter_of_yaml(yaml);
-        if (fm.status && *fm.status != ReportStatus::ReadyForReview) return;
-        std::optional<std::string_view> appointment;
-        if (fm.appointment_datetime) {
-          std::string_view t = core::trim_white_space(*fm.appointment_datetime);
-          if (!t.empty()) appointment = t;
-        }
-        bool consultation = fm.type && *fm.type == "consultation";
-        if (!appointment && !consultation) return;
-        AppointmentEntry e;
-        if (appointment) {
-          e.datetime = std::string(*appointment);
-          e.has_time = true;
-        } else {
-          auto date = consultation_date(fm.created_at, file.name);
-          if (!date) return;
-          e.datetime = std::move(*date);
-        }
-        e.patient = name_text(place.patient);
-        e.specialty = name_text(place.specialty);
-        e.episode = name_text(place.episode);
-        e.filename = name_text(file.name);
-        e.title = std::move(fm.title);
-        e.report_type = std::move(fm.type);
-        out.push_back(std::move(e));
+        if (auto e = appointment_of(place, folder, file)) out.push_back(std::move(*e));
       });
   std::stable_sort(items.begin(), items.end(),
                    [](const AppointmentEntry& a, const AppointmentEntry& b) { return a.datetime < b.datetime; });
   return items;
+}
+
+std::vector<std::string> write_appointments(const std::filesystem::path& root, unsigned threads) {
+  // Each person's entries are written to text as the walk meets them, so no entry is held
+  // beyond its own report; what is sorted is a small reference per entry.
+  auto persons = walk_reports_per_person<WrittenPerson>(
+      root, threads,
+      [](const ReportPlace& place, const Dir& folder, const DirEntry& file, WrittenPerson& out) {
+        auto e = appointment_of(place, folder, file);
+        if (!e) return;
+        write_json(out.text, *e);
+        out.dates += e->datetime;
+        out.ends.push_back({static_cast<std::uint32_t>(out.text.size()), static_cast<std::uint32_t>(out.dates.size())});
+      },
+      [](WrittenPerson& p) {
+        p.text.shrink_to_fit();
+        p.dates.shrink_to_fit();
+        p.ends.shrink_to_fit();
+      });
+  std::vector<Ref> refs;
+  std::size_t total = 0;
+  for (const auto& p : persons) total += p.ends.size();
+  refs.reserve(total);
+  for (std::size_t k = 0; k < persons.size(); ++k)
+    for (std::size_t i = 0; i < persons[k].ends.size(); ++i)
+      refs.push_back({static_cast<std::uint32_t>(k), static_cast<std::uint32_t>(i)});
+  // By datetime; equal ones keep the walk order, as the stable sort of the entries does.
+  std::sort(refs.begin(), refs.end(), [&](const Ref& a, const Ref& b) {
+    auto da = persons[a.person].date(a.item), db = persons[b.person].date(b.item);
+    if (da != db) return da < db;
+    return a.person != b.person ? a.person < b.person : a.item < b.item;
+  });
+  for (auto& p : persons) std::string().swap(p.dates);
+
+  std::size_t n = refs.size();
+  if (n == 0) return {"[]"};
+  std::size_t slices = 1;
+  if (n >= 4096) slices = std::min(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16), n / 1024);
+  std::vector<std::string> pieces(slices + 2);
+  std::vector<std::exception_ptr> errors(slices);
+  auto write_slice = [&](std::size_t k) {
+    try {
+      std::size_t from = n * k / slices, to = n * (k + 1) / slices;
+      std::size_t size = to - from;
+      for (std::size_t i = from; i < to; ++i) size += persons[refs[i].person].item(refs[i].item).size();
+      std::string& t = pieces[k + 1];
+      t.reserve(size);
+      for (std::size_t i = from; i < to; ++i) {
+        if (i != 0) t += ',';
+        t += persons[refs[i].person].item(refs[i].item);
+      }
+    } catch (...) {
+      errors[k] = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> workers;
+    for (std::size_t k = 1; k < slices; ++k) workers.emplace_back(write_slice, k);
+    write_slice(0);
+  }
+  for (auto& e : errors)
+    if (e) std::rethrow_exception(e);
+  pieces.front() = "[";
+  pieces.back() = "]";
+  return pieces;
 }
 
 nlohmann::ordered_json to_json(const AppointmentEntry& e) {

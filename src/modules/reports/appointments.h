@@ -28,6 +28,11 @@ struct AppointmentEntry {
 // front matter's closing line, and only front matters that can qualify are parsed.
 std::vector<AppointmentEntry> collect_appointments(const std::filesystem::path& root, unsigned threads = 0);
 
+// The compact JSON text of that listing (the array of `write_json` of each entry), in pieces
+// to be written one after another. Each person's entries are written as the walk meets them;
+// the entries themselves are never held all at once.
+std::vector<std::string> write_appointments(const std::filesystem::path& root, unsigned threads = 0);
+
 // The date of a consultation without appointment, from created_at (local calendar date) or
 // from the file name; none when neither gives one.
 std::optional<std::string> consultation_date(std::optional<std::uint64_t> created_at, std::string_view filename);

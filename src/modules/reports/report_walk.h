@@ -24,18 +24,18 @@ struct ReportPlace {
   const std::string& episode;
 };
 
-// Calls visit(place, report_folder, entry, out) for every regular ".md" file of every report
-// folder, and returns the items the visits appended.
-template <class Item, class Visit>
-std::vector<Item> walk_reports(const std::filesystem::path& root, unsigned threads, Visit visit) {
-  std::vector<Item> all;
+// Calls visit(place, report_folder, entry, acc) for every regular ".md" file of every report
+// folder, with `acc` the accumulator of the person folder it lies in, and returns the
+// accumulators in the root's listing order. `done(acc)` runs on each when its person is walked.
+template <class Acc, class Visit, class Done>
+std::vector<Acc> walk_reports_per_person(const std::filesystem::path& root, unsigned threads, Visit visit, Done done) {
   Dir rdir = Dir::open(root.native());
   std::vector<DirEntry> persons;
-  if (!rdir.valid() || !list_dir(rdir, persons)) return all;
+  if (!rdir.valid() || !list_dir(rdir, persons)) return {};
   std::erase_if(persons, [&](const DirEntry& e) {
     return e.name[0] == '.' || e.name[0] == '_' || entry_kind(rdir, e) != EntryKind::Folder;
   });
-  std::vector<std::vector<Item>> per_person(persons.size());
+  std::vector<Acc> per_person(persons.size());
   for_each_index(persons.size(), threads == 0 ? default_walk_threads() : threads, [&](std::size_t i) {
     const std::string& patient = persons[i].name;
     Dir pdir = rdir.open_child(patient);
@@ -63,7 +63,16 @@ std::vector<Item> walk_reports(const std::filesystem::path& root, unsigned threa
         }
       }
     }
+    done(per_person[i]);
   });
+  return per_person;
+}
+
+// The items the visits visit(place, report_folder, entry, out) appended, persons in order.
+template <class Item, class Visit>
+std::vector<Item> walk_reports(const std::filesystem::path& root, unsigned threads, Visit visit) {
+  auto per_person = walk_reports_per_person<std::vector<Item>>(root, threads, visit, [](std::vector<Item>&) {});
+  std::vector<Item> all;
   std::size_t total = 0;
   for (const auto& v : per_person) total += v.size();
   all.reserve(total);

@@ -185,6 +185,47 @@ std::expected<ChunkPlan, std::string> plan_chunks(std::uint64_t size, double d, 
   return ChunkPlan{d, chunk_secs, count};
 }
 
+namespace {
+
+// The chunk files "<stem>_chunk_<k>.<ext>" (k from 1) that one segmenting run wrote into
+// `folder`, in order. On failure nothing of the run is left; the error is empty when another
+// way may still work (the run itself failed), else the text of a failure no other run avoids.
+std::expected<std::vector<std::filesystem::path>, std::string> cut_in_one_run(
+    const Ffmpeg& ffmpeg, const std::string& in, const std::string& len, const std::filesystem::path& folder,
+    const std::string& stem, const std::string& ext, std::uint64_t planned) {
+  auto chunk_path = [&](std::uint64_t k) { return folder / (stem + "_chunk_" + std::to_string(k) + "." + ext); };
+  auto first = chunk_path(1).string();
+  if (!is_valid_utf8(first)) return std::unexpected("Invalid output path " + utf8_lossy(first));
+  // The muxer numbers its files through a printf-like pattern: a "%" of the name is doubled.
+  auto escaped = [](const std::string& text) {
+    std::string out;
+    for (char c : text) {
+      out += c;
+      if (c == '%') out += '%';
+    }
+    return out;
+  };
+  std::string pattern = escaped((folder / (stem + "_chunk_")).string()) + "%d." + escaped(ext);
+  auto r = ffmpeg.capture({"-i", in, "-f", "segment", "-segment_time", len, "-segment_start_number", "1",
+                           "-reset_timestamps", "1", "-c", "copy", "-y", pattern});
+  if (!r && r.error().kind == FfmpegFailure::Kind::Locate)
+    return std::unexpected("Couldn't locate bundled ffmpeg: " + r.error().reason);
+  std::vector<std::filesystem::path> paths;
+  // The files are named in order; the plan's count is the most there can be, give or take
+  // the rounding of the last cut.
+  for (std::uint64_t k = 1; k <= planned + 1; ++k) {
+    auto p = chunk_path(k);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(p, ec)) break;
+    paths.push_back(std::move(p));
+  }
+  if (r && r->succeeded() && !paths.empty()) return paths;
+  remove_temp_files(paths);
+  return std::unexpected(std::string());
+}
+
+}  // namespace
+
 std::expected<Chunks, std::string> cut_audio_chunks(const Ffmpeg& ffmpeg, const std::filesystem::path& path,
                                                     double limit, const std::filesystem::path& work_folder) {
   std::error_code ec;
@@ -204,12 +245,31 @@ std::expected<Chunks, std::string> cut_audio_chunks(const Ffmpeg& ffmpeg, const 
   std::string in = absolute_text(path);
   std::string stem = file_stem_text(path, "audio");
   std::string ext = file_extension_text(path, "wav");
+  std::string len = fixed_decimals(plan->chunk_secs, 3);
+  auto chunk_path = [&](std::uint64_t k) { return work_folder / (stem + "_chunk_" + std::to_string(k) + "." + ext); };
+
+  // One ffmpeg run cuts every chunk: the segment muxer starts a new file at each multiple of
+  // the chunk length, so chunks neither overlap nor leave gaps. Starting ffmpeg once per chunk
+  // costs more than copying the samples.
+  // The cut points are given to the microsecond, so that the rounding of the length never adds
+  // a sliver of a chunk at the end.
+  auto segmented = cut_in_one_run(ffmpeg, in, fixed_decimals(plan->chunk_secs, 6), work_folder, stem, ext, plan->count);
+  if (segmented) {
+    Chunks chunks;
+    chunks.chunk_secs = plan->chunk_secs;
+    chunks.paths = std::move(*segmented);
+    return chunks;
+  }
+  if (!segmented.error().empty()) {
+    return std::unexpected("ffmpeg failed to create chunk 1/" + std::to_string(plan->count) + ": " + segmented.error());
+  }
+
+  // A format the segment muxer cannot write: one run per chunk.
   Chunks chunks;
   chunks.chunk_secs = plan->chunk_secs;
-  std::string len = fixed_decimals(plan->chunk_secs, 3);
   for (std::uint64_t i = 0; i < plan->count; ++i) {
     std::string number = std::to_string(i + 1);
-    auto out = work_folder / (stem + "_chunk_" + number + "." + ext);
+    auto out = chunk_path(i + 1);
     std::string failure;
     if (!is_valid_utf8(out.string())) {
       failure = "Invalid output path " + utf8_lossy(out.string());

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
-import { Loader2 } from 'lucide-react';
 import { appendReferralToTodo, ensureOrganizationExists, getAllCompanies, getCompanyMetadata, type CaregiverProfessional } from '../commands';
 import { Combobox } from '../components';
+import { DialogFooterButtons } from './DialogFooterButtons';
 import { DialogFrame } from './DialogFrame';
 import { professionalLabel, referralLine } from './referralLine';
 
@@ -114,22 +114,7 @@ export function AddReferralDialog({ isOpen, vaultPath, patientFolderName, source
     <DialogFrame
       title="Add referral"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" onClick={onClose} className="rounded border px-3 py-1.5 text-sm">
-            Cancel
-          </button>
-          <button
-            type="button"
-            disabled={!canSubmit}
-            onClick={() => void submit()}
-            className="inline-flex items-center gap-1 rounded bg-blue-600 px-3 py-1.5 text-sm text-white disabled:opacity-50"
-          >
-            {busy && <Loader2 className="h-3.5 w-3.5 animate-spin" />}
-            Add to session
-          </button>
-        </>
-      }
+      footer={<DialogFooterButtons confirmLabel="Add to session" canConfirm={canSubmit} busy={busy} onCancel={onClose} onConfirm={() => void submit()} />}
     >
       <label className="block text-xs font-medium text-gray-700">
         Reason / note <span className="text-red-600">*</span>

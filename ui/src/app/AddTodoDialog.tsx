@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
-import { Loader2 } from 'lucide-react';
 import { appendTodoToFile } from '../commands';
+import { DialogFooterButtons } from './DialogFooterButtons';
 import { DialogFrame } from './DialogFrame';
 
 export interface AddTodoDialogProps {
@@ -46,22 +46,7 @@ export function AddTodoDialog({ isOpen, vaultPath, patientFolderName, source, on
     <DialogFrame
       title="Add to-do"
       onClose={onClose}
-      footer={
-        <>
-          <button type="button" onClick={onClose} className="rounded border px-3 py-1.5 text-sm">
-            Cancel
-          </button>
-          <button
-            type="button"
-            disabled={!canSubmit}
-            onClick={() => void submit()}
-            className="inline-flex items-center gap-1 rounded bg-blue-600 px-3 py-1.5 text-sm text-white disabled:opacity-50"
-          >
-            {busy && <Loader2 className="h-3.5 w-3.5 animate-spin" />}
-            Add to todo.md
-          </button>
-        </>
-      }
+      footer={<DialogFooterButtons confirmLabel="Add to todo.md" canConfirm={canSubmit} busy={busy} onCancel={onClose} onConfirm={() => void submit()} />}
     >
       <input
         ref={input}

@@ -8,7 +8,7 @@ import { startFakeServer, useHost, type FakeServer } from '../testing';
 import { CloudAccountPanel } from './CloudAccountPanel';
 import { CloudCreditDialogs } from './CloudCreditDialogs';
 import { CreditBadge } from './CreditBadge';
-import type { CloudCreditState } from './creditTypes';
+import { idleCloudCredit } from './creditState.fixture';
 import { formatCredit } from './formatCredit';
 
 let cloud: FakeServer;
@@ -117,28 +117,11 @@ describe('credit badge against the cloud service', () => {
 });
 
 describe('credit dialogs while a payment is awaited', () => {
-  const base = (over: Partial<CloudCreditState>): CloudCreditState => ({
-    me: null,
-    loading: false,
-    installId: null,
-    lowBalanceVisible: false,
-    topUpOpen: false,
-    outOfCreditOpen: false,
-    topUpStatus: 'idle',
-    topUpError: null,
-    openTopUp: () => undefined,
-    closeTopUp: () => undefined,
-    closeOutOfCredit: () => undefined,
-    dismissLowBalance: () => undefined,
-    startTopUp: () => undefined,
-    openPortal: async () => undefined,
-    ...over,
-  });
 
   it('cannot be closed while waiting, and reads "Done" after success', async () => {
     let closed = 0;
     const { rerender } = render(
-      <CloudCreditDialogs cloud={base({ topUpOpen: true, outOfCreditOpen: true, topUpStatus: 'waiting', closeTopUp: () => closed++, closeOutOfCredit: () => closed++ })} />,
+      <CloudCreditDialogs cloud={idleCloudCredit({ topUpOpen: true, outOfCreditOpen: true, topUpStatus: 'waiting', closeTopUp: () => closed++, closeOutOfCredit: () => closed++ })} />,
     );
     expect(screen.getAllByText('Waiting for payment…')).toHaveLength(2);
     expect(screen.queryByRole('button', { name: 'Close' })).toBeNull();
@@ -146,7 +129,7 @@ describe('credit dialogs while a payment is awaited', () => {
     await userEvent.keyboard('{Escape}');
     expect(closed).toBe(0);
 
-    rerender(<CloudCreditDialogs cloud={base({ topUpOpen: true, outOfCreditOpen: true, topUpStatus: 'success' })} />);
+    rerender(<CloudCreditDialogs cloud={idleCloudCredit({ topUpOpen: true, outOfCreditOpen: true, topUpStatus: 'success' })} />);
     expect(screen.getAllByRole('button', { name: 'Done' })).toHaveLength(2);
     expect(screen.getAllByText('Credit updated')).toHaveLength(2);
   }, 60_000);
@@ -154,8 +137,8 @@ describe('credit dialogs while a payment is awaited', () => {
   it('shows the error above the packs, and a panel without registration', () => {
     render(
       <>
-        <CloudCreditDialogs cloud={base({ topUpOpen: true, topUpStatus: 'error', topUpError: 'Payment not received yet. The credit appears as soon as it clears.' })} />
-        <CloudAccountPanel cloud={base({})} />
+        <CloudCreditDialogs cloud={idleCloudCredit({ topUpOpen: true, topUpStatus: 'error', topUpError: 'Payment not received yet. The credit appears as soon as it clears.' })} />
+        <CloudAccountPanel cloud={idleCloudCredit({})} />
       </>,
     );
     expect(screen.getByRole('alert').textContent).toBe('Payment not received yet. The credit appears as soon as it clears.');

@@ -146,6 +146,24 @@ describe('MarkdownEditor delete gutter', () => {
   });
 });
 
+describe('MarkdownEditor delete marks while the text changes', () => {
+  it('keeps the marks below a line being typed into, and deletes the right line once lines are added above', async () => {
+    const onDeleted = vi.fn();
+    render(<Editor onDeleted={onDeleted} initial={'# Title\nfirst\nsecond'} />);
+    const before = await markOnLine('second');
+    const view = EditorView.findFromDOM(document.querySelector<HTMLElement>('.cm-editor')!)!;
+    view.dispatch({ changes: { from: view.state.doc.line(2).to, insert: ' typed' }, userEvent: 'input.type' });
+    await waitFor(() => expect(screen.getByTestId('text').textContent).toBe('# Title\nfirst typed\nsecond'));
+    expect(await markOnLine('second')).toBe(before);
+
+    view.dispatch({ changes: { from: 0, insert: 'added\n' } });
+    await waitFor(() => expect(screen.getByTestId('text').textContent).toBe('added\n# Title\nfirst typed\nsecond'));
+    fireEvent.mouseDown(await markOnLine('second'));
+    expect(onDeleted).toHaveBeenCalledWith('line');
+    expect(screen.getByTestId('text').textContent).toBe('added\n# Title\nfirst typed');
+  });
+});
+
 describe('MarkdownEditor with a long text', () => {
   // The editor's view, caught through an extension the way any plugin sees it.
   function catchView() {

@@ -137,6 +137,7 @@ export function MarkdownEditorView({
   const [headings, setHeadings] = useState<OutlineHeading[]>(() => (showOutline ? collectHeadings(value) : []));
   const [scrolled, setScrolled] = useState(false);
   const outlineTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  const outlineFrame = useRef<number | null>(null);
   const wantOutline = useRef(showOutline);
   wantOutline.current = showOutline;
 
@@ -146,12 +147,22 @@ export function MarkdownEditorView({
   const refreshOutline = (view: EditorView, delay: number) => {
     if (!wantOutline.current) return;
     if (outlineTimer.current) clearTimeout(outlineTimer.current);
+    if (outlineFrame.current !== null) cancelAnimationFrame(outlineFrame.current);
+    outlineFrame.current = null;
+    // The scan runs after the next frame is painted, so that a text just opened or typed is
+    // shown before the outline of a long text is read.
     outlineTimer.current = setTimeout(() => {
       outlineTimer.current = null;
-      const next = collectHeadings(view.state.doc.toString());
-      // Typing inside a paragraph moves the headings' positions but not their lines: the list
-      // is only replaced when what it shows changed.
-      setHeadings((prev) => (sameOutline(prev, next) ? prev : next));
+      outlineFrame.current = requestAnimationFrame(() => {
+        outlineFrame.current = null;
+        outlineTimer.current = setTimeout(() => {
+          outlineTimer.current = null;
+          const next = collectHeadings(view.state.doc.toString());
+          // Typing inside a paragraph moves the headings' positions but not their lines: the
+          // list is only replaced when what it shows changed.
+          setHeadings((prev) => (sameOutline(prev, next) ? prev : next));
+        }, 0);
+      });
     }, delay);
   };
 
@@ -219,6 +230,7 @@ export function MarkdownEditorView({
       alive = false;
       if (pendingTimer.current) reportNow(view);
       if (outlineTimer.current) clearTimeout(outlineTimer.current);
+      if (outlineFrame.current !== null) cancelAnimationFrame(outlineFrame.current);
       view.scrollDOM.removeEventListener('scroll', onScroll);
       view.destroy();
       viewRef.current = null;

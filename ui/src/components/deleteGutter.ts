@@ -3,23 +3,25 @@ import { syntaxTree } from '@codemirror/language';
 import { EditorView, GutterMarker, gutter } from '@codemirror/view';
 import { deletionAt, headingLevel, type DeletedKind } from './markdownSections';
 
-// Each mark knows the start of its line, so that a click needs no coordinates.
+// Each mark knows the number of its line, so that a click needs no coordinates. Typing within a
+// line keeps every line's number, so the marks below it stay equal and their elements are kept
+// rather than drawn again for every key.
 class DeleteMarker extends GutterMarker {
   constructor(
     readonly section: boolean,
-    readonly from: number,
+    readonly line: number,
   ) {
     super();
   }
   eq(other: DeleteMarker): boolean {
-    return other.section === this.section && other.from === this.from;
+    return other.section === this.section && other.line === this.line;
   }
   toDOM(): Node {
     const el = document.createElement('span');
     el.className = 'mv-delete-mark';
     el.textContent = '×';
     el.title = this.section ? 'Delete this heading and its section' : 'Delete this line';
-    el.dataset.from = String(this.from);
+    el.dataset.line = String(this.line);
     el.setAttribute('role', 'button');
     el.setAttribute('aria-label', this.section ? 'Delete section' : 'Delete line');
     return el;
@@ -52,7 +54,7 @@ export function deleteGutter(onDeleted: (kind: DeletedKind) => void): Extension 
         const line = view.state.doc.lineAt(block.from);
         if (line.text.trim() === '') return null;
         // The marks follow the tree parsed so far; the click itself completes the parse.
-        return new DeleteMarker(headingLevel(view.state, line, syntaxTree(view.state)) > 0, line.from);
+        return new DeleteMarker(headingLevel(view.state, line, syntaxTree(view.state)) > 0, line.number);
       },
       lineMarkerChange: (update) =>
         update.docChanged || update.viewportChanged || syntaxTree(update.startState) !== syntaxTree(update.state),
@@ -63,9 +65,9 @@ export function deleteGutter(onDeleted: (kind: DeletedKind) => void): Extension 
           const target = event.target;
           if (!(target instanceof HTMLElement) || !target.classList.contains('mv-delete-mark')) return false;
           event.preventDefault();
-          const from = Number(target.dataset.from);
-          if (!Number.isInteger(from) || from < 0 || from > view.state.doc.length) return true;
-          const kind = deleteLineAt(view, view.state.doc.lineAt(from).number);
+          const line = Number(target.dataset.line);
+          if (!Number.isInteger(line) || line < 1 || line > view.state.doc.lines) return true;
+          const kind = deleteLineAt(view, line);
           if (kind) onDeleted(kind);
           return true;
         },

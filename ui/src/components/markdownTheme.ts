@@ -1,3 +1,5 @@
+// First, so that the editor's modules find idle callbacks when they load.
+import './idleCallback';
 import type { Extension } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
 import { HighlightStyle, syntaxHighlighting } from '@codemirror/language';

@@ -16,6 +16,7 @@ import { PrivacyRefusal, pseudonymizeQuestion, type DossierScope } from './dossi
 import { buildDossierContext, questionPrompt, type QaPair, type ReferralRecipient } from './dossierPrompt';
 import { fillStepPlaceholders } from './markdownSections';
 import { vaultPathArg } from './vaultPathArg';
+import type { ModelCall } from './modelCall';
 
 // Questions about a dossier: the reports of a scope within a character budget, the conversation
 // so far and the referral recipient, asked of the active model with the scope's names protected;
@@ -23,17 +24,7 @@ import { vaultPathArg } from './vaultPathArg';
 
 export const DEFAULT_CONTEXT_BUDGET = 50_000;
 
-export interface QuestionProfile {
-  provider: string;
-  model: string;
-  apiKey: string;
-  maxTokens: number;
-  temperature: number;
-  thinking?: string | null;
-  effort?: string | null;
-  extendedContext?: boolean | null;
-  endpoint?: string | null;
-  promptId?: string | null;
+export interface QuestionProfile extends ModelCall {
   contextBudget?: number | null;
 }
 

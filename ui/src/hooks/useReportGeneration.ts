@@ -42,6 +42,7 @@ import {
   withConsultationMarker,
 } from './sessionDocuments';
 import { vaultPathArg } from './vaultPathArg';
+import type { ModelCall } from './modelCall';
 
 // Turns the consultation form, the chosen template and the active model profile into a report:
 // in the foreground (the page waits for the answer) or as a background job of the back end, with
@@ -51,23 +52,13 @@ export const FOREGROUND_PAUSE_MS = 800;
 
 export type GenerationStatus = 'idle' | 'sending' | 'receiving' | 'done';
 
-export interface ReportRequest {
-  provider: string;
-  model: string;
-  apiKey: string;
-  maxTokens: number;
-  temperature: number;
-  thinking?: string | null;
-  effort?: string | null;
-  extendedContext?: boolean | null;
-  endpoint?: string | null;
+export interface ReportRequest extends ModelCall {
   profileName?: string | null;
   systemPrompt: string;
   template: PromptTemplate | null | undefined;
   snippets: Snippet[];
   templates: Template[];
   formData: ConsultationFormData;
-  promptId?: string | null;
   serverPrompt?: ActiveServerPrompt | null;
   // Background and follow-up operations.
   vaultPath?: string | null;
@@ -164,6 +155,35 @@ async function recordEpisode(form: ConsultationFormData, domain: string, vaultPa
     await ensureOrganizationExists({ name: company, organizationType: 'client', vaultPath });
     await linkPatientToCompany({ patient, companyName: company, vaultPath });
   }
+}
+
+// What every background job of a consultation shares: where its report goes and which model
+// writes it, with the person's real names for the back end to restore in the answer.
+function backgroundJobBase(request: ReportRequest, domain: string, vaultPath: string | null) {
+  const real = request.formData;
+  return {
+    patientName: personFolderName(real),
+    episodeName: episodeFolderName(real),
+    specialty: domain,
+    vaultPath,
+    reportDate: real.date,
+    appointmentDatetime: real.appointment_datetime || null,
+    authorSpecialty: null,
+    authorName: null,
+    recordingFilename: null,
+    provider: request.provider,
+    model: request.model,
+    apiKey: request.apiKey,
+    maxTokens: request.maxTokens,
+    temperature: request.temperature,
+    thinking: orNull(request.thinking),
+    effort: orNull(request.effort),
+    extendedContext: request.extendedContext ?? null,
+    endpoint: orNull(request.endpoint),
+    originalPatientName: real.patient_name,
+    originalCompanyName: real.company_name || null,
+    modelProfileName: orNull(request.profileName),
+  };
 }
 
 export function useReportGeneration(primaryDomain: string = DEFAULT_PRIMARY_DOMAIN): UseReportGenerationResult {
@@ -320,34 +340,14 @@ export function useReportGeneration(primaryDomain: string = DEFAULT_PRIMARY_DOMA
       await guardBackgroundDispatch([systemPrompt, userPrompt, payloads], [real.patient_name, real.company_name]);
       await recordEpisode(real, domain, vaultPath);
       await startBackgroundReportGeneration({
+        ...backgroundJobBase(request, domain, vaultPath),
         title: consultationTitle(real),
         reportType: 'consultation',
-        patientName: personFolderName(real),
-        episodeName: episodeFolderName(real),
-        specialty: domain,
-        vaultPath,
-        reportDate: real.date,
-        appointmentDatetime: real.appointment_datetime || null,
         caseDetails: real.case_details.trim() || null,
-        authorSpecialty: null,
-        authorName: null,
-        recordingFilename: null,
-        provider: request.provider,
-        model: request.model,
-        apiKey: request.apiKey,
-        maxTokens: request.maxTokens,
-        temperature: request.temperature,
         systemPrompt,
         userPrompt,
-        thinking: orNull(request.thinking),
-        effort: orNull(request.effort),
-        extendedContext: request.extendedContext ?? null,
-        endpoint: orNull(request.endpoint),
         promptId: orNull(request.promptId),
-        originalPatientName: real.patient_name,
-        originalCompanyName: real.company_name || null,
         sessionDocuments: payloads,
-        modelProfileName: orNull(request.profileName),
       });
       return true;
     } catch (e) {
@@ -381,33 +381,13 @@ export function useReportGeneration(primaryDomain: string = DEFAULT_PRIMARY_DOMA
       await recordEpisode(real, domain, vaultPath);
       for (const job of jobs) {
         await startBackgroundReportGeneration({
+          ...backgroundJobBase(request, domain, vaultPath),
           title: sessionDocumentTitle(real, job.document.label),
           reportType: job.document.reportType,
-          patientName: personFolderName(real),
-          episodeName: episodeFolderName(real),
-          specialty: domain,
-          vaultPath,
-          reportDate: real.date,
-          appointmentDatetime: real.appointment_datetime || null,
-          authorSpecialty: null,
-          authorName: null,
-          recordingFilename: null,
-          provider: request.provider,
-          model: request.model,
-          apiKey: request.apiKey,
-          maxTokens: request.maxTokens,
-          temperature: request.temperature,
           systemPrompt,
           userPrompt: job.userPrompt,
-          thinking: orNull(request.thinking),
-          effort: orNull(request.effort),
-          extendedContext: request.extendedContext ?? null,
-          endpoint: orNull(request.endpoint),
           promptId: null,
-          originalPatientName: real.patient_name,
-          originalCompanyName: real.company_name || null,
           displayFilename: job.document.label,
-          modelProfileName: orNull(request.profileName),
         });
       }
       return jobs.length;

@@ -1,20 +1,11 @@
 import { useCallback, useRef, useState } from 'react';
 import { guardedInvoke, pseudonymizeNames, restorePseudonyms, stripThinking } from '../foundation';
 import type { AnchorRect, SelectionAction } from './selectionActionTooltip';
+import type { ModelCall } from './modelCall';
 
 // Rephrasing or explaining a text selected in an editor, with names protected.
 
-export interface SelectionAiProfile {
-  provider: string;
-  model: string;
-  apiKey: string;
-  maxTokens: number;
-  temperature: number;
-  thinking?: string | null;
-  effort?: string | null;
-  extendedContext?: boolean | null;
-  endpoint?: string | null;
-  promptId?: string | null;
+export interface SelectionAiProfile extends ModelCall {
   personName?: string | null;
   companyName?: string | null;
   extraNames?: ReadonlyArray<string | null | undefined>;

@@ -6,7 +6,7 @@ import userEvent from '@testing-library/user-event';
 import { useEffect, useState } from 'react';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { getProviderApiKeys } from '../commands';
-import type { CloudCreditState } from '../cloud/creditTypes';
+import { idleCloudCredit } from '../cloud/creditState.fixture';
 import { useSettings, type UseSettingsResult } from '../hooks/useSettings';
 import { startFakeServer, useHost, type FakeServer } from '../testing';
 import { SettingsDialog, type SettingsDialogValues } from './SettingsDialog';
@@ -29,22 +29,7 @@ const suite = useHost(() => ({
   env: { MAVREL_HOST_ANTHROPIC_BASE: anthropic.url, https_proxy: 'http://127.0.0.1:9', HTTPS_PROXY: 'http://127.0.0.1:9', no_proxy: '127.0.0.1', NO_PROXY: '127.0.0.1' },
 }));
 
-const cloud: CloudCreditState = {
-  me: null,
-  loading: false,
-  installId: null,
-  lowBalanceVisible: false,
-  topUpOpen: false,
-  outOfCreditOpen: false,
-  topUpStatus: 'idle',
-  topUpError: null,
-  openTopUp: () => undefined,
-  closeTopUp: () => undefined,
-  closeOutOfCredit: () => undefined,
-  dismissLowBalance: () => undefined,
-  startTopUp: () => undefined,
-  openPortal: async () => undefined,
-};
+const cloud = idleCloudCredit();
 
 let latest: UseSettingsResult;
 let saves = 0;

@@ -2,7 +2,7 @@
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, expect, it, vi } from 'vitest';
-import type { CloudCreditState } from '../cloud/creditTypes';
+import { idleCloudCredit } from '../cloud/creditState.fixture';
 import { useHost } from '../testing';
 import { SettingsDialog } from './SettingsDialog';
 
@@ -10,22 +10,7 @@ import { SettingsDialog } from './SettingsDialog';
 useHost({ secrets: false, env: { MAVREL_HOST_ANTHROPIC_BASE: 'http://127.0.0.1:9' } });
 afterEach(() => cleanup());
 
-const cloud: CloudCreditState = {
-  me: null,
-  loading: false,
-  installId: null,
-  lowBalanceVisible: false,
-  topUpOpen: false,
-  outOfCreditOpen: false,
-  topUpStatus: 'idle',
-  topUpError: null,
-  openTopUp: () => undefined,
-  closeTopUp: () => undefined,
-  closeOutOfCredit: () => undefined,
-  dismissLowBalance: () => undefined,
-  startTopUp: () => undefined,
-  openPortal: async () => undefined,
-};
+const cloud = idleCloudCredit();
 
 it('a key that cannot be stored keeps the dialog open with the reason and saves nothing', async () => {
   vi.spyOn(console, 'error').mockImplementation(() => {});
