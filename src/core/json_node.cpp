@@ -385,4 +385,9 @@ std::string describe_json_node(const JsonNode& n) {
   return describe_json_value(n.scalar);
 }
 
+std::string_view without_bom(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  return text;
+}
+
 }  // namespace mv::core

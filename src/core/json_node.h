@@ -48,6 +48,11 @@ std::expected<nlohmann::json, std::string> parse_json_text(std::string_view text
                                                            std::size_t depth_limit = kJsonDepthLimit);
 std::expected<nlohmann::ordered_json, std::string> parse_ordered_json_text(std::string_view text);
 
+// The text after one leading UTF-8 byte-order mark, if it has one. Files people may have saved
+// with another editor (vault and settings files) and service replies are read without it, as
+// they always were; command arguments and record files keep refusing it.
+std::string_view without_bom(std::string_view text);
+
 // A request frame of the page or host wire ({"cmd":…,"args":…}): read at any depth, because each
 // argument's nesting is checked where its command is known and refused naming the argument.
 // None when the frame is no JSON text.

@@ -13,7 +13,7 @@ namespace {
 std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
 std::optional<nlohmann::json> parse_object(std::string_view body) {
-  auto j = core::parse_json_text(body);
+  auto j = core::parse_json_text(core::without_bom(body));
   if (!j || !j->is_object()) return std::nullopt;
   return std::move(*j);
 }

@@ -54,7 +54,7 @@ core::Status rewrite_legacy_person_files(const fs::path& root, std::string_view 
     if (!path_exists(person_json)) continue;
     auto text = core::read_text_file(person_json);
     if (!text) continue;
-    auto parsed = core::parse_json_text(*text);
+    auto parsed = core::parse_json_text(core::without_bom(*text));
     if (!parsed) continue;
     nlohmann::json& doc = *parsed;
     bool changed = false;

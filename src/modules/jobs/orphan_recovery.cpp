@@ -49,7 +49,7 @@ void scrub_file(const fs::path& path, const std::string& name, ScrubTally& tally
   auto bytes = core::read_file_bytes(path);
   if (!bytes) return count_failed(tally, name);
   // A file that does not read (nested deeper than any job file, say) is left as it is.
-  auto parsed = core::parse_json_text(*bytes);
+  auto parsed = core::parse_json_text(core::without_bom(*bytes));
   if (!parsed) return count_failed(tally, name);
   nlohmann::json& doc = *parsed;
   if (!doc.is_object()) return;

@@ -34,7 +34,7 @@ core::Status store(const fs::path& root, nlohmann::json& doc) {
 core::Result<nlohmann::json> read_document(const fs::path& p) {
   auto text = core::read_text_file(p);
   if (!text) return core::fail(std::move(text.error()));
-  auto doc = core::parse_json_text(*text);
+  auto doc = core::parse_json_text(core::without_bom(*text));
   if (!doc) return core::fail(core::error_from_json(std::move(doc.error())));
   return std::move(*doc);
 }
@@ -45,7 +45,7 @@ core::Status save_library(const std::string& library_data, const std::optional<s
   auto meta = ensure_meta_dir(vault_path);
   if (!meta) return core::fail(std::move(meta.error()));
   fs::path root = meta->parent_path();
-  auto doc = core::parse_json_text(library_data);
+  auto doc = core::parse_json_text(core::without_bom(library_data));
   if (!doc) return core::fail(core::error_from_json(std::move(doc.error())));
   // One save or load of a vault's library at a time: an overlapping sweep would remove the
   // files another save had just written.

@@ -75,7 +75,7 @@ void strip_settings_api_keys(nlohmann::json& document) {
 core::Status save_settings(const std::string& settings_data, const std::optional<std::string>& vault_path) {
   auto meta = ensure_meta_dir(vault_path);
   if (!meta) return core::fail(std::move(meta.error()));
-  auto doc = core::parse_json_text(settings_data);
+  auto doc = core::parse_json_text(core::without_bom(settings_data));
   if (!doc) return core::fail(core::error_from_json(std::move(doc.error())));
   strip_settings_api_keys(*doc);
   return frontmatter::write_atomic(*meta / "settings.json", core::dump_pretty(*doc));
@@ -87,7 +87,7 @@ core::Result<int> redact_settings_api_keys(const fs::path& root) {
   frontmatter::FileLock lock(p);
   auto text = core::read_text_file(p);
   if (!text) return core::fail(std::move(text.error()));
-  auto doc = core::parse_json_text(*text);
+  auto doc = core::parse_json_text(core::without_bom(*text));
   if (!doc) return core::fail(core::error_from_json(std::move(doc.error())));
   std::string before = core::dump_compact(*doc);
   strip_settings_api_keys(*doc);

@@ -9,7 +9,7 @@ namespace {
 std::string missing(std::string_view key) { return "missing field `" + std::string(key) + "`"; }
 }  // namespace
 
-std::expected<nlohmann::json, Error> parse(std::string_view body) { return core::parse_json_text(body); }
+std::expected<nlohmann::json, Error> parse(std::string_view body) { return core::parse_json_text(core::without_bom(body)); }
 
 std::expected<void, Error> object(const nlohmann::json& v, std::string_view name) {
   if (!v.is_object()) return std::unexpected(core::json_invalid_type(v, "struct " + std::string(name)));

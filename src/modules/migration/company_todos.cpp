@@ -49,7 +49,7 @@ core::Result<std::uint32_t> migrate_company_todos(const fs::path& root, const st
       log("[Migration] Could not read todo " + e.path.string() + " — left in place.");
       continue;
     }
-    auto value = core::parse_json_text(*text);
+    auto value = core::parse_json_text(core::without_bom(*text));
     if (!value) {
       log("[Migration] NOT migrating unparseable todo " + e.path.string() + " — left in place.");
       continue;

@@ -37,7 +37,7 @@ Services default_services() {
     return companies::save_companies(root, records);
   };
   s.parse_company_json = [](std::string_view text) -> std::expected<nlohmann::json, std::string> {
-    auto doc = core::parse_json_text(text);
+    auto doc = core::parse_json_text(core::without_bom(text));
     if (!doc) return std::unexpected(std::move(doc.error()));
     auto c = companies::company_from_json(*doc);
     if (!c) return std::unexpected(c.error());

@@ -24,7 +24,7 @@ bool holds_person_file(const fs::path& folder) {
 std::optional<std::uint32_t> read_version_file(const fs::path& root) {
   auto text = core::read_text_file(root / "_meta" / "vault_version.json");
   if (!text) return std::nullopt;
-  auto j = core::parse_json_text(*text);
+  auto j = core::parse_json_text(core::without_bom(*text));
   if (!j || !j->is_object()) return std::nullopt;
   auto it = j->find("version");
   if (it == j->end()) return std::nullopt;

@@ -79,7 +79,7 @@ core::Result<std::optional<PersonMetadata>> load_person(const fs::path& vault_ro
 
   auto text = core::read_text_file(person_json);
   if (!text) return std::unexpected(std::move(text.error()));
-  auto doc = core::parse_json_text(*text);
+  auto doc = core::parse_json_text(core::without_bom(*text));
   if (!doc) return core::fail(core::error_from_json(doc.error()));
   apply_profession_rule(*doc);
   auto record = person_metadata_from_json(*doc);

@@ -47,7 +47,7 @@ core::Result<TranscriptionResult> MavrelCloudTranscriber::transcribe(const std::
   if (!reply) return core::fail(stt_request_error(reply.error(), core::ErrorKind::NetworkError));
   if (reply->status >= 200 && reply->status <= 299) return parse_verbose_json_transcript(reply->body);
   std::string message = reply->body;
-  auto parsed = core::parse_json_text(reply->body);
+  auto parsed = core::parse_json_text(core::without_bom(reply->body));
   if (parsed && parsed->is_object()) {
     nlohmann::json& doc = *parsed;
     auto err = doc.find("error");

@@ -28,7 +28,7 @@ const std::string* string_member(const nlohmann::json& obj, const char* key) {
 }  // namespace
 
 core::Result<TranscriptionResult> parse_verbose_json_transcript(std::string_view body) {
-  auto parsed = core::parse_json_text(body);
+  auto parsed = core::parse_json_text(core::without_bom(body));
   if (!parsed) return core::fail(core::MavrelError::parse("Failed to parse JSON: " + parsed.error()));
   const nlohmann::json& doc = *parsed;
   const std::string* text = string_member(doc, "text");
