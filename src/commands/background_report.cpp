@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/text.h"
 #include "core/vault_path.h"
 #include "lib/command.h"
@@ -157,7 +158,7 @@ core::Result<StartedGeneration> start_background_report_generation(const App& ap
   Target t{*root, specialty ? *specialty : specialties::primary_specialty_name(*root)};
 
   const std::string label = jobs::model_profile_label(model_profile_name, provider, model);
-  const std::uint64_t now = reports::unix_now_secs();
+  const std::uint64_t now = core::unix_seconds_now();
   author_specialty = non_blank(std::move(author_specialty));
   author_name = non_blank(std::move(author_name));
   recording_filename = non_blank(std::move(recording_filename));

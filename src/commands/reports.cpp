@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/clock.h"
 #include "core/error.h"
 #include "core/json_util.h"
 #include "core/text.h"
@@ -166,7 +167,7 @@ Reply save_report(const lib::App&, std::string title, std::string content, std::
                     SpecialtyRule::Primary, true,
                     {{&report_type, "Report type"}, {given(display_filename), "Display filename"}});
   if (!w) return core::fail(std::move(w.error()));
-  std::uint64_t now = reports::unix_now_secs();
+  std::uint64_t now = core::unix_seconds_now();
   reports::NewReport r;
   r.id = id ? *id : "report_" + std::to_string(now);
   r.report_type = std::move(report_type);
@@ -287,9 +288,7 @@ Reply update_report_work_capacity(const lib::App& app, std::string patient, std:
   auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
                     vault_path, SpecialtyRule::Default);
   if (!w) return core::fail(std::move(w.error()));
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  ::localtime_r(&t, &tm);
+  const std::tm tm = core::local_calendar_now();
   char parsed_at[32];
   std::size_t n = std::strftime(parsed_at, sizeof parsed_at, "%Y-%m-%dT%H:%M", &tm);
   if (auto st = reports::write_work_capacity(w->root, patient, w->specialty, episode, filename, hours_limitation,
@@ -311,7 +310,7 @@ Reply get_episode_metadata(const lib::App&, std::string patient, std::string epi
   auto md = reports::load_episode_metadata(reports::episode_dir(w->root, patient, w->specialty, episode));
   if (!md) return core::fail(std::move(md.error()));
   if (!*md) return json(nullptr);
-  return json::parse(reports::to_json(**md).dump());
+  return json(reports::to_json(**md));
 }
 
 Reply save_episode_metadata(const lib::App&, std::string patient, std::string episode, opt specialty,
@@ -324,7 +323,7 @@ Reply save_episode_metadata(const lib::App&, std::string patient, std::string ep
   frontmatter::FileLock lock(folder / std::string(reports::kEpisodeFile));
   auto stored = reports::load_episode_metadata(folder);
   if (!stored) return core::fail(std::move(stored.error()));
-  std::uint64_t now = reports::unix_now_secs();
+  std::uint64_t now = core::unix_seconds_now();
   reports::EpisodeMetadata md = *stored ? **stored : reports::EpisodeMetadata{};
   if (!*stored) md.created_at = now;
   md.first_sick_day_date = std::move(first_sick_day_date);
@@ -358,7 +357,7 @@ Result<std::string> change_closed_state(const Where& w, const std::string& patie
   if (auto st = reports::check_episode_folder_rename(w.root, patient, w.specialty, episode, new_name); !st)
     return core::fail(std::move(st.error()));
   (*md)->closed_date = closed_date;
-  (*md)->updated_at = reports::unix_now_secs();
+  (*md)->updated_at = core::unix_seconds_now();
   if (auto st = reports::write_episode_metadata(folder, **md); !st) return core::fail(std::move(st.error()));
   if (auto st = reports::retag_episode_reports(w.root, patient, w.specialty, episode, new_name); !st)
     return core::fail(std::move(st.error()));
@@ -441,7 +440,7 @@ Reply add_episode_reference(const lib::App&, std::string patient, std::string ep
   for (const auto& r : md->references)
     if (r.specialty == ref_specialty && r.episode == ref_episode) return json(nullptr);
   md->references.push_back({ref_specialty, ref_episode, not_blank(std::move(note))});
-  md->updated_at = reports::unix_now_secs();
+  md->updated_at = core::unix_seconds_now();
   return done(reports::save_episode_metadata_at(w->root, patient, w->specialty, episode, *md));
 }
 
@@ -461,7 +460,7 @@ Reply remove_episode_reference(const lib::App&, std::string patient, std::string
   std::erase_if(md->references,
                 [&](const reports::EpisodeReference& r) { return r.specialty == ref_specialty && r.episode == ref_episode; });
   if (md->references.size() == before) return json(nullptr);
-  md->updated_at = reports::unix_now_secs();
+  md->updated_at = core::unix_seconds_now();
   return done(reports::save_episode_metadata_at(w->root, patient, w->specialty, episode, *md));
 }
 

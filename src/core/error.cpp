@@ -1,5 +1,7 @@
 #include "core/error.h"
 
+#include "core/json_node.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -122,10 +124,10 @@ MavrelError error_from_json(std::string text) { return MavrelError::parse(std::m
 MavrelError error_from_yaml(std::string text) { return MavrelError::serialization(std::move(text)); }
 
 MavrelError api_error_from_body(std::string provider, std::uint16_t status, std::string_view body) {
-  auto j = nlohmann::json::parse(body.begin(), body.end(), nullptr, /*allow_exceptions=*/false);
-  if (!j.is_discarded() && j.is_object()) {
-    auto err = j.find("error");
-    if (err != j.end() && err->is_object()) {
+  auto j = parse_json_text(body);
+  if (j && j->is_object()) {
+    auto err = j->find("error");
+    if (err != j->end() && err->is_object()) {
       auto msg = err->find("message");
       if (msg != err->end() && msg->is_string()) {
         return MavrelError::api(std::move(provider), status, msg->get<std::string>());

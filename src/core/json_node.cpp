@@ -1,6 +1,9 @@
 #include "core/json_node.h"
 
+#include <charconv>
+
 #include "core/json_util.h"
+#include "core/text.h"
 
 namespace mv::core {
 
@@ -8,245 +11,306 @@ namespace {
 
 constexpr std::string_view kRecursionLimit = "recursion limit exceeded";
 
-bool has_bom(std::string_view text) { return text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF"; }
+bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The library's message without its "[json.exception.parse_error.101] parse error at line 1,
-// column 5: " prefix; a value followed by more text is "trailing characters".
-std::string parse_error_text(const nlohmann::detail::exception& ex) {
-  std::string s = ex.what();
-  if (!s.empty() && s[0] == '[') {
-    auto close = s.find("] ");
-    if (close != std::string::npos) s.erase(0, close + 2);
-  }
-  if (s.starts_with("parse error")) {
-    auto colon = s.find(": ");
-    if (colon != std::string::npos) s.erase(0, colon + 2);
-  }
-  if (s.find("expected end of input") != std::string::npos) return "trailing characters";
-  return s;
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
-// Line and column of a byte offset (the number of bytes read), counted as the JSON reader
-// reports them: the line of the last byte read and its column from 1.
-class LineIndex {
+// Reads one JSON document into a node tree. Positions are counted as the messages tell them:
+// the line of the reading point and the number of bytes read on that line.
+class TextReader {
  public:
-  explicit LineIndex(std::string_view text) : text_(text) {}
-  Mark at(std::size_t offset) {
-    if (offset < offset_) {
-      offset_ = 0;
-      line_ = 1;
-      line_start_ = 0;
+  TextReader(std::string_view text, std::size_t depth_limit) : text_(text), limit_(depth_limit) {}
+
+  std::expected<JsonNode, std::string> document() {
+    JsonNode root;
+    if (auto ok = value(root); !ok) return std::unexpected(std::move(ok.error()));
+    skip_ws();
+    if (!at_end()) {
+      ++pos_;
+      return fail("trailing characters");
     }
-    offset = std::min(offset, text_.size());
-    for (; offset_ < offset; ++offset_) {
-      if (text_[offset_] == '\n') {
+    return root;
+  }
+
+ private:
+  using Status = std::expected<void, std::string>;
+
+  bool at_end() const { return pos_ >= text_.size(); }
+  Mark here() const {
+    return {static_cast<std::uint32_t>(line_), static_cast<std::uint32_t>(pos_ - line_start_)};
+  }
+  std::unexpected<std::string> fail(std::string_view message) const {
+    return std::unexpected(std::string(message) + json_position(here()));
+  }
+  void skip_ws() {
+    while (!at_end() && is_ws(text_[pos_])) {
+      if (text_[pos_] == '\n') {
         ++line_;
-        line_start_ = offset_ + 1;
+        line_start_ = pos_ + 1;
+      }
+      ++pos_;
+    }
+  }
+
+  Status value(JsonNode& out) {
+    skip_ws();
+    if (at_end()) return fail("EOF while parsing a value");
+    const char c = text_[pos_];
+    switch (c) {
+      case 'n':
+        return literal("null", nullptr, out);
+      case 't':
+        return literal("true", true, out);
+      case 'f':
+        return literal("false", false, out);
+      case '"': {
+        std::string s;
+        if (auto ok = string(s); !ok) return ok;
+        out.scalar = std::move(s);
+        out.mark = here();
+        return {};
+      }
+      case '[':
+        return collection(out, JsonNode::Kind::Array, ']');
+      case '{':
+        return collection(out, JsonNode::Kind::Object, '}');
+      default:
+        if (c == '-' || is_digit(c)) return number(out);
+        ++pos_;
+        return fail("expected value");
+    }
+  }
+
+  Status literal(std::string_view word, nlohmann::json v, JsonNode& out) {
+    for (char w : word) {
+      if (at_end()) return fail("EOF while parsing a value");
+      if (text_[pos_++] != w) return fail("expected ident");
+    }
+    out.scalar = std::move(v);
+    out.mark = here();
+    return {};
+  }
+
+  Status collection(JsonNode& out, JsonNode::Kind kind, char close) {
+    const bool object = kind == JsonNode::Kind::Object;
+    out.kind = kind;
+    out.mark = here();
+    ++pos_;
+    if (++depth_ > limit_) return fail(kRecursionLimit);
+    for (bool first = true;; first = false) {
+      skip_ws();
+      if (at_end()) return fail(object ? "EOF while parsing an object" : "EOF while parsing a list");
+      if (text_[pos_] == close) {
+        ++pos_;
+        --depth_;
+        out.end = here();
+        return {};
+      }
+      if (!first) {
+        if (text_[pos_] != ',') {
+          ++pos_;
+          return fail(object ? "expected `,` or `}`" : "expected `,` or `]`");
+        }
+        ++pos_;
+        skip_ws();
+        if (!at_end() && text_[pos_] == close) {
+          ++pos_;
+          return fail("trailing comma");
+        }
+      }
+      if (object) {
+        if (at_end()) return fail("EOF while parsing an object");
+        if (text_[pos_] != '"') {
+          ++pos_;
+          return fail("key must be a string");
+        }
+        std::string key;
+        if (auto ok = string(key); !ok) return ok;
+        out.keys.push_back(std::move(key));
+        out.key_marks.push_back(here());
+        skip_ws();
+        if (at_end()) return fail("EOF while parsing an object");
+        if (text_[pos_++] != ':') return fail("expected `:`");
+      }
+      out.children.emplace_back();
+      if (auto ok = value(out.children.back()); !ok) return ok;
+    }
+  }
+
+  Status number(JsonNode& out) {
+    const std::size_t start = pos_;
+    auto digits = [&] {
+      while (!at_end() && is_digit(text_[pos_])) ++pos_;
+    };
+    if (text_[pos_] == '-') ++pos_;
+    if (at_end() || !is_digit(text_[pos_])) return fail("invalid number");
+    if (text_[pos_] == '0') {
+      ++pos_;
+      if (!at_end() && is_digit(text_[pos_])) return fail("invalid number");
+    } else {
+      digits();
+    }
+    bool integral = true;
+    if (!at_end() && text_[pos_] == '.') {
+      integral = false;
+      ++pos_;
+      if (at_end() || !is_digit(text_[pos_])) return fail("invalid number");
+      digits();
+    }
+    if (!at_end() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
+      integral = false;
+      ++pos_;
+      if (!at_end() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
+      if (at_end() || !is_digit(text_[pos_])) return fail("invalid number");
+      digits();
+    }
+    const char* first = text_.data() + start;
+    const char* last = text_.data() + pos_;
+    out.mark = here();
+    if (integral) {
+      if (*first == '-') {
+        std::int64_t i = 0;
+        if (auto r = std::from_chars(first, last, i); r.ec == std::errc() && r.ptr == last) {
+          out.scalar = i;
+          return {};
+        }
+      } else {
+        std::uint64_t u = 0;
+        if (auto r = std::from_chars(first, last, u); r.ec == std::errc() && r.ptr == last) {
+          out.scalar = u;
+          return {};
+        }
       }
     }
-    return Mark{static_cast<std::uint32_t>(line_), static_cast<std::uint32_t>(offset - line_start_)};
+    double d = 0;
+    auto r = std::from_chars(first, last, d);
+    if (r.ec == std::errc::result_out_of_range) return fail("number out of range");
+    if (r.ec != std::errc() || r.ptr != last) return fail("invalid number");
+    out.scalar = d;
+    return {};
   }
 
- private:
+  std::optional<char32_t> hex4() {
+    if (pos_ + 4 > text_.size()) return std::nullopt;
+    char32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const int h = hex_value(text_[pos_ + i]);
+      if (h < 0) return std::nullopt;
+      v = (v << 4) | static_cast<char32_t>(h);
+    }
+    pos_ += 4;
+    return v;
+  }
+
+  Status string(std::string& out) {
+    ++pos_;  // opening quote
+    for (;;) {
+      const std::size_t run = pos_;
+      while (!at_end() && text_[pos_] != '"' && text_[pos_] != '\\' && static_cast<unsigned char>(text_[pos_]) >= 0x20)
+        ++pos_;
+      out.append(text_.substr(run, pos_ - run));
+      if (at_end()) return fail("EOF while parsing a string");
+      const char c = text_[pos_];
+      if (c == '"') {
+        ++pos_;
+        if (!is_valid_utf8(out)) return fail("invalid unicode code point");
+        return {};
+      }
+      if (c != '\\') return fail("control character (\\u0000-\\u001F) found while parsing a string");
+      ++pos_;
+      if (at_end()) return fail("EOF while parsing a string");
+      switch (text_[pos_++]) {
+        case '"': out.push_back('"'); break;
+        case '\\': out.push_back('\\'); break;
+        case '/': out.push_back('/'); break;
+        case 'b': out.push_back('\b'); break;
+        case 'f': out.push_back('\f'); break;
+        case 'n': out.push_back('\n'); break;
+        case 'r': out.push_back('\r'); break;
+        case 't': out.push_back('\t'); break;
+        case 'u': {
+          auto cp = hex4();
+          if (!cp) return fail("invalid escape");
+          if (*cp >= 0xDC00 && *cp <= 0xDFFF) return fail("lone trailing surrogate in hex escape");
+          if (*cp >= 0xD800 && *cp <= 0xDBFF) {
+            if (text_.substr(pos_, 2) != "\\u") return fail("lone leading surrogate in hex escape");
+            pos_ += 2;
+            auto low = hex4();
+            if (!low) return fail("invalid escape");
+            if (*low < 0xDC00 || *low > 0xDFFF) return fail("lone leading surrogate in hex escape");
+            *cp = 0x10000 + ((*cp - 0xD800) << 10) + (*low - 0xDC00);
+          }
+          append_utf8(out, *cp);
+          break;
+        }
+        default:
+          return fail("invalid escape");
+      }
+    }
+  }
+
   std::string_view text_;
-  std::size_t offset_ = 0;
+  std::size_t limit_;
+  std::size_t pos_ = 0;
   std::size_t line_ = 1;
   std::size_t line_start_ = 0;
-};
-
-// An input iterator over the text that tells how far the parser has read.
-struct CountingIter {
-  using iterator_category = std::input_iterator_tag;
-  using value_type = char;
-  using difference_type = std::ptrdiff_t;
-  using pointer = const char*;
-  using reference = const char&;
-  const char* p = nullptr;
-  const char** cursor = nullptr;
-  reference operator*() const { return *p; }
-  CountingIter& operator++() {
-    ++p;
-    if (cursor) *cursor = p;
-    return *this;
-  }
-  CountingIter operator++(int) {
-    CountingIter old = *this;
-    ++*this;
-    return old;
-  }
-  bool operator==(const CountingIter& o) const { return p == o.p; }
-};
-
-bool is_number_char(char c) { return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'; }
-
-// Builds a JsonNode tree from the parser's events, with positions.
-class NodeBuilder {
- public:
-  using number_integer_t = nlohmann::json::number_integer_t;
-  using number_unsigned_t = nlohmann::json::number_unsigned_t;
-  using number_float_t = nlohmann::json::number_float_t;
-  using string_t = nlohmann::json::string_t;
-  using binary_t = nlohmann::json::binary_t;
-
-  NodeBuilder(std::string_view text, const char** cursor) : text_(text), cursor_(cursor), lines_(text) {}
-
-  bool null() { return leaf(nlohmann::json(nullptr), read()); }
-  bool boolean(bool v) { return leaf(nlohmann::json(v), read()); }
-  bool number_integer(number_integer_t v) { return leaf(nlohmann::json(v), number_end()); }
-  bool number_unsigned(number_unsigned_t v) { return leaf(nlohmann::json(v), number_end()); }
-  bool number_float(number_float_t v, const string_t&) { return leaf(nlohmann::json(v), number_end()); }
-  bool string(string_t& v) { return leaf(nlohmann::json(std::move(v)), read()); }
-  bool binary(binary_t&) { return leaf(nlohmann::json(nullptr), read()); }
-  bool start_object(std::size_t) { return open(JsonNode::Kind::Object); }
-  bool key(string_t& k) {
-    pending_key_ = std::move(k);
-    pending_key_mark_ = lines_.at(read());
-    return true;
-  }
-  bool end_object() { return close(); }
-  bool start_array(std::size_t) { return open(JsonNode::Kind::Array); }
-  bool end_array() { return close(); }
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
-    error_ = parse_error_text(ex) + json_position(lines_.at(position));
-    return false;
-  }
-
-  std::string error_;
-  JsonNode root_;
-
- private:
-  std::size_t read() const { return static_cast<std::size_t>(*cursor_ - text_.data()); }
-  // The lexer reads one byte past a number; the number ends before it.
-  std::size_t number_end() const {
-    std::size_t r = read();
-    if (r > 0 && r <= text_.size() && !is_number_char(text_[r - 1])) --r;
-    return r;
-  }
-  void attach(JsonNode n) {
-    JsonNode& parent = *stack_.back();
-    if (parent.kind == JsonNode::Kind::Object) {
-      parent.keys.push_back(std::move(pending_key_));
-      parent.key_marks.push_back(pending_key_mark_);
-    }
-    parent.children.push_back(std::move(n));
-  }
-  bool leaf(nlohmann::json v, std::size_t at) {
-    JsonNode n;
-    n.scalar = std::move(v);
-    n.mark = lines_.at(at);
-    if (stack_.empty()) root_ = std::move(n);
-    else attach(std::move(n));
-    return true;
-  }
-  bool open(JsonNode::Kind kind) {
-    std::size_t r = read();
-    if (stack_.size() >= kJsonDepthLimit) {
-      error_ = std::string(kRecursionLimit) + json_position(lines_.at(r));
-      return false;
-    }
-    JsonNode n;
-    n.kind = kind;
-    n.scalar = nullptr;
-    n.mark = lines_.at(r > 0 ? r - 1 : 0);
-    if (stack_.empty()) {
-      root_ = std::move(n);
-      stack_.push_back(&root_);
-    } else {
-      attach(std::move(n));
-      stack_.push_back(&stack_.back()->children.back());
-    }
-    return true;
-  }
-  bool close() {
-    stack_.back()->end = lines_.at(read());
-    stack_.pop_back();
-    return true;
-  }
-
-  std::string_view text_;
-  const char** cursor_;
-  LineIndex lines_;
-  std::vector<JsonNode*> stack_;
-  std::string pending_key_;
-  Mark pending_key_mark_{0, 0};
-};
-
-// The library's tree builder with the nesting limit.
-template <class J>
-class LimitedDom : public nlohmann::detail::json_sax_dom_parser<J> {
- public:
-  using Base = nlohmann::detail::json_sax_dom_parser<J>;
-  LimitedDom(J& result, std::string_view text) : Base(result, false), lines_(text) {}
-  bool start_object(std::size_t n) {
-    if (++depth_ > kJsonDepthLimit) return limit();
-    return Base::start_object(n);
-  }
-  bool end_object() {
-    --depth_;
-    return Base::end_object();
-  }
-  bool start_array(std::size_t n) {
-    if (++depth_ > kJsonDepthLimit) return limit();
-    return Base::start_array(n);
-  }
-  bool end_array() {
-    --depth_;
-    return Base::end_array();
-  }
-  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
-    error_ = parse_error_text(ex) + json_position(lines_.at(position));
-    return false;
-  }
-  std::string error_;
-
- private:
-  LineIndex lines_;
-  bool limit() {
-    error_ = std::string(kRecursionLimit);
-    return false;
-  }
   std::size_t depth_ = 0;
 };
 
 template <class J>
-std::expected<J, std::string> parse_generic(std::string_view text) {
-  if (has_bom(text)) return std::unexpected(std::string("expected value at line 1 column 1"));
-  J result;
-  LimitedDom<J> sax(result, text);
-  bool ok = false;
-  try {
-    ok = J::sax_parse(text.begin(), text.end(), &sax);
-  } catch (const std::exception& ex) {
-    return std::unexpected(std::string(ex.what()));
+J generic_from_node(JsonNode&& n) {
+  switch (n.kind) {
+    case JsonNode::Kind::Array: {
+      J arr = J::array();
+      for (auto& c : n.children) arr.push_back(generic_from_node<J>(std::move(c)));
+      return arr;
+    }
+    case JsonNode::Kind::Object: {
+      J obj = J::object();
+      for (std::size_t i = 0; i < n.children.size(); ++i) obj[std::move(n.keys[i])] = generic_from_node<J>(std::move(n.children[i]));
+      return obj;
+    }
+    default:
+      return J(std::move(n.scalar));
   }
-  if (!ok) return std::unexpected(sax.error_.empty() ? std::string("invalid JSON") : sax.error_);
-  return result;
+}
+
+// A whole value read as a generic value: a value too deep is told without a position.
+template <class J>
+std::expected<J, std::string> parse_generic(std::string_view text, std::size_t depth_limit) {
+  auto node = TextReader(text, depth_limit).document();
+  if (!node) {
+    if (node.error().starts_with(kRecursionLimit)) return std::unexpected(std::string(kRecursionLimit));
+    return std::unexpected(std::move(node.error()));
+  }
+  return generic_from_node<J>(std::move(*node));
 }
 
 }  // namespace
 
-std::expected<JsonNode, std::string> parse_json_node(std::string_view text) {
-  if (has_bom(text)) return std::unexpected(std::string("expected value at line 1 column 1"));
-  const char* cursor = text.data();
-  NodeBuilder sax(text, &cursor);
-  bool ok = false;
-  try {
-    CountingIter first{text.data(), &cursor};
-    CountingIter last{text.data() + text.size(), nullptr};
-    ok = nlohmann::json::sax_parse(first, last, &sax);
-  } catch (const std::exception& ex) {
-    return std::unexpected(std::string(ex.what()));
-  }
-  if (!ok) return std::unexpected(sax.error_.empty() ? std::string("invalid JSON") : sax.error_);
-  return std::move(sax.root_);
+std::expected<JsonNode, std::string> parse_json_node(std::string_view text, std::size_t depth_limit) {
+  return TextReader(text, depth_limit).document();
 }
 
-std::expected<nlohmann::json, std::string> parse_json_text(std::string_view text) {
-  return parse_generic<nlohmann::json>(text);
+std::expected<nlohmann::json, std::string> parse_json_text(std::string_view text, std::size_t depth_limit) {
+  return parse_generic<nlohmann::json>(text, depth_limit);
 }
 
 std::expected<nlohmann::ordered_json, std::string> parse_ordered_json_text(std::string_view text) {
-  return parse_generic<nlohmann::ordered_json>(text);
+  return parse_generic<nlohmann::ordered_json>(text, kJsonDepthLimit);
+}
+
+std::optional<nlohmann::json> parse_json_frame(std::string_view text) {
+  // The library's reader keeps its own stack, so no depth can exhaust the thread's.
+  auto j = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (j.is_discarded()) return std::nullopt;
+  return j;
 }
 
 JsonNode json_node_from(const nlohmann::json& j) {
@@ -319,6 +383,11 @@ std::string describe_json_node(const JsonNode& n) {
   if (n.is_array()) return "sequence";
   if (n.is_object()) return "map";
   return describe_json_value(n.scalar);
+}
+
+std::string_view without_bom(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  return text;
 }
 
 }  // namespace mv::core

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,14 +36,27 @@ struct JsonNode {
 
 inline constexpr std::size_t kJsonDepthLimit = 128;
 
-// Parses a JSON text keeping member order and repeated keys. Refuses a byte-order mark,
-// trailing text and more than 128 nested arrays and objects ("recursion limit exceeded").
-std::expected<JsonNode, std::string> parse_json_node(std::string_view text);
+// The one reader of JSON text. Keeps member order and repeated keys; refuses a byte-order mark,
+// trailing text and more than `depth_limit` nested arrays and objects. Messages name the
+// problem and where reading stopped: "trailing comma at line 3 column 5", "EOF while parsing a
+// value at line 1 column 0", "recursion limit exceeded at line 1 column 129".
+std::expected<JsonNode, std::string> parse_json_node(std::string_view text, std::size_t depth_limit = kJsonDepthLimit);
 
-// Parses a JSON text into a generic value (members sorted, a repeated key keeps its last
-// value), with the same limits.
-std::expected<nlohmann::json, std::string> parse_json_text(std::string_view text);
+// The same text as a generic value (members sorted, a repeated key keeps its last value), with
+// the same messages; a value nested too deep is told as "recursion limit exceeded".
+std::expected<nlohmann::json, std::string> parse_json_text(std::string_view text,
+                                                           std::size_t depth_limit = kJsonDepthLimit);
 std::expected<nlohmann::ordered_json, std::string> parse_ordered_json_text(std::string_view text);
+
+// The text after one leading UTF-8 byte-order mark, if it has one. Files people may have saved
+// with another editor (vault and settings files) and service replies are read without it, as
+// they always were; command arguments and record files keep refusing it.
+std::string_view without_bom(std::string_view text);
+
+// A request frame of the page or host wire ({"cmd":…,"args":…}): read at any depth, because each
+// argument's nesting is checked where its command is known and refused naming the argument.
+// None when the frame is no JSON text.
+std::optional<nlohmann::json> parse_json_frame(std::string_view text);
 
 // A parsed value as a node (members in the value's order, which for nlohmann::json is sorted).
 JsonNode json_node_from(const nlohmann::json& j);

@@ -149,7 +149,7 @@ ReadStatus RecordBase::read_yaml_sequence(void* obj, const YamlNode& n, YamlCtx&
 
 ReadStatus RecordBase::read_json(void* obj, const JsonNode& n) const {
   if (n.is_object()) return read_json_object(obj, n);
-  if (n.is_array() && !extra_) return read_json_array(obj, n);
+  if (n.is_array() && !extra_ && json_array_form_) return read_json_array(obj, n);
   return std::unexpected(json_node_invalid_type(n, "struct " + name_));
 }
 
@@ -243,8 +243,9 @@ ReadStatus read_yaml_text(std::string_view yaml, bool empty_as_mapping, void* ob
   return {};
 }
 
-ReadStatus read_json_text(std::string_view json, void* obj, ReadStatus (*reader)(void*, const JsonNode&)) {
-  auto node = parse_json_node(json);
+ReadStatus read_json_text(std::string_view json, std::size_t depth_limit, void* obj,
+                          ReadStatus (*reader)(void*, const JsonNode&)) {
+  auto node = parse_json_node(json, depth_limit);
   if (!node) return std::unexpected(std::move(node.error()));
   return reader(obj, *node);
 }

@@ -172,6 +172,7 @@ class RecordBase {
   Absent absent_;
   bool empty_doc_mapping_ = false;
   bool yaml_sequence_form_ = true;
+  bool json_array_form_ = true;
   std::vector<std::shared_ptr<const FieldBase>> fields_;
   std::shared_ptr<FieldBase> last_;
   std::map<std::string, std::size_t, std::less<>> index_;
@@ -515,6 +516,11 @@ class Record : public detail::RecordBase {
     yaml_sequence_form_ = false;
     return *this;
   }
+  // In JSON the record is an object only: an array in its place is refused, not read by position.
+  Record& json_object_only() {
+    json_array_form_ = false;
+    return *this;
+  }
 
  private:
   Record& rule(detail::WriteRule r) {
@@ -528,7 +534,8 @@ class Record : public detail::RecordBase {
 namespace detail {
 using YamlReader = ReadStatus (*)(void* obj, const YamlNode& n, YamlCtx& c);
 ReadStatus read_yaml_text(std::string_view yaml, bool empty_as_mapping, void* obj, YamlReader reader);
-ReadStatus read_json_text(std::string_view json, void* obj, ReadStatus (*reader)(void*, const JsonNode&));
+ReadStatus read_json_text(std::string_view json, std::size_t depth_limit, void* obj,
+                          ReadStatus (*reader)(void*, const JsonNode&));
 }  // namespace detail
 
 template <class T>
@@ -556,10 +563,12 @@ std::expected<T, std::string> from_json_value(const nlohmann::json& v) {
   return out;
 }
 
+// `depth_limit`: how many arrays and objects may nest (files with a stricter rule pass theirs).
 template <class T>
-std::expected<T, std::string> from_json_text(std::string_view json) {
+std::expected<T, std::string> from_json_text(std::string_view json, std::size_t depth_limit = kJsonDepthLimit) {
   T out{};
-  auto st = detail::read_json_text(json, &out, [](void* o, const JsonNode& n) { return Codec<T>::read(*static_cast<T*>(o), n); });
+  auto st = detail::read_json_text(json, depth_limit, &out,
+                                   [](void* o, const JsonNode& n) { return Codec<T>::read(*static_cast<T*>(o), n); });
   if (!st) return std::unexpected(std::move(st.error()));
   return out;
 }

@@ -2,13 +2,11 @@
 
 #include <array>
 #include <cerrno>
-#include <chrono>
 #include <random>
 #include <sys/random.h>
+#include <vector>
 
 namespace mv::core {
-
-namespace {
 
 void fill_random(unsigned char* out, std::size_t n) {
   std::size_t got = 0;
@@ -27,30 +25,33 @@ void fill_random(unsigned char* out, std::size_t n) {
   }
 }
 
-}  // namespace
+std::string hex_text(const unsigned char* bytes, std::size_t n) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(2 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    out.push_back(kHex[bytes[i] >> 4]);
+    out.push_back(kHex[bytes[i] & 0x0F]);
+  }
+  return out;
+}
+
+std::string random_hex(std::size_t n) {
+  std::vector<unsigned char> b(n);
+  fill_random(b.data(), n);
+  return hex_text(b.data(), n);
+}
 
 std::string random_uuid() {
   std::array<unsigned char, 16> b{};
   fill_random(b.data(), b.size());
   b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);
   b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(36);
-  for (std::size_t i = 0; i < b.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-    out.push_back(kHex[b[i] >> 4]);
-    out.push_back(kHex[b[i] & 0x0F]);
-  }
-  return out;
+  const std::string hex = hex_text(b.data(), b.size());
+  return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
+         hex.substr(20);
 }
 
 std::string short_record_id(std::string_view prefix) { return std::string(prefix) + random_uuid().substr(0, 8); }
-
-std::uint64_t unix_seconds_now() {
-  const auto secs =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  return secs < 0 ? 0 : static_cast<std::uint64_t>(secs);
-}
 
 }  // namespace mv::core

@@ -241,13 +241,14 @@ int serve_stdio(std::istream& in, std::FILE* out, const lib::CommandTable& table
   while (std::getline(in, text)) {
     if (!text.empty() && text.back() == '\r') text.pop_back();
     if (text.find_first_not_of(" \t") == std::string::npos) continue;
-    auto req = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+    auto parsed = core::parse_json_frame(text);
+    nlohmann::json req = parsed ? std::move(*parsed) : nlohmann::json();
     nlohmann::json id = nullptr;
     // An id nested too deep to copy and echo safely is answered as a request without one.
     if (req.is_object() && req.contains("id") && !core::json_value_too_deep(req["id"], core::kJsonDepthLimit)) {
       id = req["id"];
     }
-    if (req.is_discarded() || !req.is_object() || !req.contains("cmd") || !req["cmd"].is_string()) {
+    if (!req.is_object() || !req.contains("cmd") || !req["cmd"].is_string()) {
       write_reply(*writer, id, lib::Answer{false, "invalid request: expected {\"id\":…,\"cmd\":\"…\",\"args\":{…}}"});
       continue;
     }

@@ -18,8 +18,4 @@ std::expected<std::filesystem::path, std::string> private_temp_folder();
 // `bytes` into it. The error is the system's text.
 std::expected<void, std::string> write_new_private_file(const std::filesystem::path& path, std::string_view bytes);
 
-// A new random version-4 UUID from the system's random generator, written as 36 lower-case
-// characters in groups of 8-4-4-4-12.
-std::string random_uuid_v4();
-
 }  // namespace mv::platform

@@ -1,10 +1,13 @@
 #include "shell/ipc_frame.h"
 
+#include "core/json_node.h"
+
 namespace mv::shell {
 
 std::optional<IpcCall> parse_ipc_call(std::string_view message) {
-  auto j = nlohmann::json::parse(message, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  auto parsed = core::parse_json_frame(message);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  nlohmann::json& j = *parsed;
   auto cmd = j.find("cmd");
   if (cmd == j.end() || !cmd->is_string()) return std::nullopt;
   IpcCall call{cmd->get<std::string>(), nlohmann::json::object()};

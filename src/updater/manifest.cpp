@@ -1,5 +1,7 @@
 #include "updater/manifest.h"
 
+#include "core/json_node.h"
+
 #include <cctype>
 
 #include <nlohmann/json.hpp>
@@ -11,9 +13,9 @@ namespace {
 std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
 
 std::optional<nlohmann::json> parse_object(std::string_view body) {
-  auto j = nlohmann::json::parse(body, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return std::nullopt;
-  return j;
+  auto j = core::parse_json_text(core::without_bom(body));
+  if (!j || !j->is_object()) return std::nullopt;
+  return std::move(*j);
 }
 
 std::optional<std::string> text_field(const nlohmann::json& j, const char* key) {

@@ -75,6 +75,8 @@ TEST(CompanyCommands, Rename) {
   t.write("P/patient.json", legacy);
   t.write("Q/person.json", "not json");
   t.write("R/person.json", R"({"name":"R",  "companies":{"name":"Acme"}})");
+  // Saved by another editor with a byte-order mark: still a person file whose link follows.
+  t.write("S/person.json", "\xEF\xBB\xBF" R"({"name":"S","companies":[{"name":"Acme"}]})");
 
   EXPECT_EQ(call("rename_company", {{"oldName", "Acme"}, {"newName", "Acme"}, {"vaultPath", "../x"}}).value, nullptr);
   EXPECT_EQ(call("rename_company", {{"oldName", "Acme"}, {"newName", "  "}, {"vaultPath", vp}}).message(),
@@ -94,6 +96,7 @@ TEST(CompanyCommands, Rename) {
   EXPECT_EQ(doc["companies"][2]["name"], "Acme Group");
   EXPECT_EQ(test::read_file(t / "Q/person.json"), "not json");
   EXPECT_EQ(test::read_file(t / "R/person.json"), R"({"name":"R",  "companies":{"name":"Acme"}})");
+  EXPECT_EQ(json::parse(test::read_file(t / "S/person.json"))["companies"][0]["name"], "Acme Group");
 }
 
 TEST(CompanyCommands, KindsAndDepartments) {

@@ -14,6 +14,7 @@
 
 #include "lib/app.h"
 #include "lib/command_table.h"
+#include "support/command_answer.h"
 #include "lib/runtime.h"
 #include "modules/llm/service_addresses.h"
 #include "support/fake_server.h"
@@ -93,12 +94,7 @@ struct JobsApp {
     app.state().get<llm::ServiceAddresses>().groq = groq_base;
   }
   lib::Answer call(const std::string& name, nlohmann::json args) const {
-    auto p = std::make_shared<std::promise<lib::Answer>>();
-    auto f = p->get_future();
-    if (!lib::handle_command(app, name, lib::Payload{std::move(args)}, [p](lib::Answer a) { p->set_value(std::move(a)); })) {
-      return {};
-    }
-    return f.get();
+    return test::answer(app, name, std::move(args));
   }
 };
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <future>
 #include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-#include "lib/command_table.h"
 #include "lib/runtime.h"
+#include "support/command_answer.h"
 
 namespace mv::test {
 
@@ -15,11 +14,7 @@ namespace mv::test {
 inline mv::lib::Answer call(const std::string& name, nlohmann::json args) {
   static auto runtime = std::make_shared<mv::lib::Runtime>();
   mv::lib::App app(runtime, nullptr);
-  auto got = std::make_shared<std::promise<mv::lib::Answer>>();
-  bool found = mv::lib::handle_command(app, name, mv::lib::Payload{std::move(args)},
-                                       [got](mv::lib::Answer a) { got->set_value(std::move(a)); });
-  if (!found) return mv::lib::Answer{false, "Command " + name + " not found"};
-  return got->get_future().get();
+  return answer(app, name, std::move(args));
 }
 
 inline nlohmann::json error_json(const char* type, const std::string& message) {

@@ -11,6 +11,7 @@
 #include "lib/runtime.h"
 #include "modules/web_import/fetch_text.h"
 #include "modules/web_import/html_text.h"
+#include "support/command_answer.h"
 #include "support/fake_server.h"
 
 namespace {
@@ -188,10 +189,7 @@ TEST(FetchUrlText, AHugePageIsCutAtTheLimit) {
 
 TEST(FetchUrlText, ThroughTheCommandTable) {
   mv::lib::App app(std::make_shared<mv::lib::Runtime>(), nullptr);
-  std::promise<mv::lib::Answer> got;
-  ASSERT_TRUE(mv::lib::handle_command(app, "fetch_url_text", mv::lib::Payload{{{"url", ""}}},
-                                      [&](mv::lib::Answer a) { got.set_value(std::move(a)); }));
-  auto a = got.get_future().get();
+  auto a = mv::test::answer(app, "fetch_url_text", {{"url", ""}});
   EXPECT_FALSE(a.ok);
   EXPECT_EQ(a.value, (nlohmann::json{{"type", "InternalError"}, {"message", "No URL provided"}}));
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/clock.h"
+
 #include <filesystem>
 
 #include "modules/reports/layout.h"
@@ -55,7 +57,7 @@ TEST(Layout, NamesStemsAndJobFiles) {
     EXPECT_EQ(has_md_extension(c.name), c.md) << c.name;
   }
   EXPECT_EQ(name_text("ok\xff.md"), "ok\xEF\xBF\xBD.md");
-  EXPECT_GT(unix_now_secs(), 1700000000u);
+  EXPECT_GT(mv::core::unix_seconds_now(), 1700000000u);
 }
 
 TEST(ReportFiles, ReadContentTrimsBodyOnlyWithFrontmatter) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/clock.h"
+
 #include <filesystem>
 #include <thread>
 #include <vector>
@@ -19,7 +21,7 @@ struct Vault {
   mv::test::TempDir t;
   fs::path put(const std::string& name, const std::string& text) { return t.write(kDir + name, text); }
   std::string get(const std::string& name) { return mv::test::read_file(t / (kDir + name)); }
-  std::string now() { return std::to_string(unix_now_secs()); }
+  std::string now() { return std::to_string(mv::core::unix_seconds_now()); }
 };
 
 // The text with "updated_at: <digits>" made stable for comparisons.

@@ -14,6 +14,7 @@
 
 #include "lib/command_table.h"
 #include "lib/runtime.h"
+#include "support/command_answer.h"
 
 namespace mv::test {
 
@@ -58,14 +59,7 @@ inline const lib::App& test_app() {
 }
 
 inline Called call(const std::string& name, nlohmann::json args) {
-  auto done = std::make_shared<std::promise<lib::Answer>>();
-  auto fut = done->get_future();
-  lib::Payload payload;
-  payload.json = std::move(args);
-  bool found =
-      lib::handle_command(test_app(), name, std::move(payload), [done](lib::Answer a) { done->set_value(std::move(a)); });
-  if (!found) return Called{false, nlohmann::json(lib::command_not_found(name))};
-  lib::Answer a = fut.get();
+  lib::Answer a = answer(test_app(), name, std::move(args));
   return Called{a.ok, std::move(a.value)};
 }
 

@@ -6,6 +6,7 @@
 
 #include "audio_test_support.h"
 #include "lib/command_table.h"
+#include "support/command_answer.h"
 #include "lib/runtime.h"
 
 namespace fs = std::filesystem;
@@ -14,13 +15,7 @@ using nlohmann::json;
 namespace {
 
 mv::lib::Answer call(const mv::lib::App& app, const std::string& name, json args) {
-  std::promise<mv::lib::Answer> p;
-  auto f = p.get_future();
-  bool found = mv::lib::handle_command(app, name, mv::lib::Payload{std::move(args)},
-                                       [&p](mv::lib::Answer a) { p.set_value(std::move(a)); });
-  EXPECT_TRUE(found) << name;
-  if (!found) return {};
-  return f.get();
+  return mv::test::answer(app, name, std::move(args));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "modules/cases/case_files.h"
 
-#include <sys/random.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -8,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/record_id.h"
 #include "core/text.h"
 #include "core/vault_path.h"
 #include "modules/cases/fs_ops.h"
@@ -110,23 +110,7 @@ core::Status write_case_as(const fs::path& dir, std::string_view file_id, const 
 }
 
 core::Result<std::string> new_case_id() {
-  unsigned char bytes[4];
-  std::size_t got = 0;
-  while (got < sizeof bytes) {
-    ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return core::fail(core::error_from_errno(errno));
-    }
-    got += static_cast<std::size_t>(n);
-  }
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string id = "case_";
-  for (unsigned char b : bytes) {
-    id += hex[b >> 4];
-    id += hex[b & 0xf];
-  }
-  return id;
+  return "case_" + core::random_hex(4);
 }
 
 core::Result<std::vector<CaseDefinition>> list_cases(const fs::path& dir) {

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/vault_path.h"
 #include "modules/cases/case_files.h"
 #include "modules/cases/case_ops.h"
@@ -56,7 +57,7 @@ core::Status unlink_case_episodes(const fs::path& person, std::string_view case_
                               auto md = reports::load_episode_metadata(folder);
                               if (!md || !*md || (*md)->case_id != std::optional<std::string>(case_id)) return;
                               (*md)->case_id.reset();
-                              (*md)->updated_at = now_secs();
+                              (*md)->updated_at = core::unix_seconds_now();
                               (void)reports::write_episode_metadata(folder, **md);
                             });
 }
@@ -98,10 +99,10 @@ core::Status link_episode_to_case(const std::string& patient, const std::string&
   if (*loaded) {
     md = std::move(**loaded);
   } else {
-    md.created_at = md.updated_at = now_secs();
+    md.created_at = md.updated_at = core::unix_seconds_now();
   }
   md.case_id = case_id;
-  md.updated_at = now_secs();
+  md.updated_at = core::unix_seconds_now();
   return reports::write_episode_metadata(folder, md);
 }
 
@@ -117,7 +118,7 @@ core::Status unlink_episode_from_case(const std::string& patient, const std::str
   if (!*loaded) return {};
   reports::EpisodeMetadata md = std::move(**loaded);
   md.case_id.reset();
-  md.updated_at = now_secs();
+  md.updated_at = core::unix_seconds_now();
   return reports::write_episode_metadata(folder, md);
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/clock.h"
 #include "core/vault_path.h"
 #include "modules/cases/case_files.h"
 #include "modules/cases/fs_ops.h"
@@ -30,7 +31,7 @@ core::Result<CaseDefinition> create_case(const std::string& patient, const std::
   c.id = id;
   c.label = label;
   c.notes = notes;
-  c.created_at = c.updated_at = now_secs();
+  c.created_at = c.updated_at = core::unix_seconds_now();
   if (auto ok = write_case(*dir, c); !ok) return core::fail(std::move(ok.error()));
   return c;
 }
@@ -52,7 +53,7 @@ core::Result<CaseDefinition> update_case(const std::string& patient, const std::
   if (!*read) return core::fail(case_not_found(case_id, patient));
   CaseDefinition c = std::move(**read);
   apply_case_update(c, label, notes);
-  c.updated_at = now_secs();
+  c.updated_at = core::unix_seconds_now();
   // Written back under the name it was read by, so a file whose stored id differs from its
   // name never replaces the case file of that other id.
   if (auto ok = write_case_as(*dir, case_id, c); !ok) return core::fail(std::move(ok.error()));

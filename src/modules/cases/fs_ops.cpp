@@ -12,16 +12,6 @@ namespace mv::cases {
 
 namespace fs = std::filesystem;
 
-bool path_exists(const fs::path& p) {
-  std::error_code ec;
-  auto st = fs::status(p, ec);
-  return !ec && st.type() != fs::file_type::not_found && st.type() != fs::file_type::none;
-}
-
-bool is_folder(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_directory(p, ec);
-}
 
 bool is_file(const fs::path& p) {
   std::error_code ec;
@@ -43,12 +33,6 @@ std::error_code list_names(const fs::path& dir, std::vector<std::string>& names)
   }
   std::sort(names.begin(), names.end());
   return {};
-}
-
-std::uint64_t now_secs() {
-  auto d = std::chrono::system_clock::now().time_since_epoch();
-  auto s = std::chrono::duration_cast<std::chrono::seconds>(d).count();
-  return s < 0 ? 0 : static_cast<std::uint64_t>(s);
 }
 
 }  // namespace mv::cases

@@ -9,13 +9,13 @@
 #include <system_error>
 #include <vector>
 
+#include "core/file_state.h"
 #include "core/rename.h"
 
 namespace mv::cases {
 
-// Whether the file system answers an inspection of the path (links followed).
-bool path_exists(const std::filesystem::path& p);
-bool is_folder(const std::filesystem::path& p);
+using core::path_exists;
+inline bool is_folder(const std::filesystem::path& p) { return core::path_is_dir(p); }
 bool is_file(const std::filesystem::path& p);
 
 // The names of a folder's entries, sorted by their bytes. The error of opening the folder, or
@@ -23,8 +23,5 @@ bool is_file(const std::filesystem::path& p);
 std::error_code list_names(const std::filesystem::path& dir, std::vector<std::string>& names);
 
 using core::rename_no_replace;
-
-// Whole seconds since 1970-01-01 UTC; 0 when the clock reads earlier.
-std::uint64_t now_secs();
 
 }  // namespace mv::cases

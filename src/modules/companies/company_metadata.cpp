@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/json_util.h"
 
 namespace mv::companies {
 
@@ -71,9 +70,8 @@ const core::Record<CompaniesFile>& CompaniesFile::record_spec() {
 
 nlohmann::ordered_json company_to_json(const CompanyMetadata& c) { return core::to_json_value(c); }
 
+// A record with a catch-all map has no array form: a sequence is refused as any non-object.
 std::expected<CompanyMetadata, std::string> company_from_json(const nlohmann::json& v) {
-  // There is no sequence form of an organisation record.
-  if (!v.is_object()) return std::unexpected(core::json_invalid_type(v, "struct CompanyMetadata"));
   return core::from_json_value<CompanyMetadata>(v);
 }
 
@@ -82,18 +80,7 @@ std::expected<DepartmentNode, std::string> department_from_json(const nlohmann::
 }
 
 std::expected<CompaniesFile, std::string> companies_file_from_text(std::string_view text) {
-  auto file = core::from_json_text<CompaniesFile>(text);
-  if (!file) return file;
-  // Elements must be objects; the array form of a record is not a register entry. The
-  // parsed text is looked at again only to tell an array element from an object.
-  try {
-    auto doc = nlohmann::json::parse(text.begin(), text.end());
-    for (const auto& element : doc.at("companies"))
-      if (!element.is_object()) return std::unexpected(core::json_invalid_type(element, "struct CompanyMetadata"));
-  } catch (const std::exception& e) {
-    return std::unexpected(std::string(e.what()));
-  }
-  return file;
+  return core::from_json_text<CompaniesFile>(text);
 }
 
 }  // namespace mv::companies

@@ -8,9 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/file_state.h"
 #include "core/json_node.h"
 #include "core/json_util.h"
-#include "core/nesting.h"
 #include "core/text.h"
 #include "core/vault_path.h"
 #include "modules/companies/register.h"
@@ -23,10 +23,7 @@ using core::MavrelError;
 
 namespace {
 
-bool path_exists(const fs::path& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
-}
+using core::path_exists;
 
 MavrelError not_in_metadata(std::string_view name) {
   return MavrelError::file_not_found("Company '" + std::string(name) + "' not found in metadata");
@@ -56,13 +53,10 @@ core::Status rewrite_legacy_person_files(const fs::path& root, std::string_view 
     if (path_exists(patient_json) && !path_exists(person_json)) ::rename(patient_json.c_str(), person_json.c_str());
     if (!path_exists(person_json)) continue;
     auto text = core::read_text_file(person_json);
-    if (!text || core::json_text_too_deep(*text, core::kJsonDepthLimit)) continue;
-    nlohmann::json doc;
-    try {
-      doc = nlohmann::json::parse(*text);
-    } catch (const std::exception&) {
-      continue;
-    }
+    if (!text) continue;
+    auto parsed = core::parse_json_text(core::without_bom(*text));
+    if (!parsed) continue;
+    nlohmann::json& doc = *parsed;
     bool changed = false;
     if (doc.is_object() && doc.contains("companies") && doc["companies"].is_array()) {
       for (auto& link : doc["companies"]) {

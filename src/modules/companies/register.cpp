@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/file_state.h"
 #include "core/slug.h"
 #include "core/vault_path.h"
 #include "core/text.h"
@@ -19,10 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool path_exists(const fs::path& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
-}
+using core::path_exists;
 
 fs::path old_register_file(const fs::path& root) { return root / "_meta" / "companies.json"; }
 

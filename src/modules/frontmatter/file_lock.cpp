@@ -1,5 +1,7 @@
 #include "modules/frontmatter/file_lock.h"
 
+#include "core/record_id.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -72,12 +74,7 @@ int open_lock_file(const std::string& key) {
   if (folder.empty() || sodium_init() < 0) return -1;
   unsigned char hash[16];
   crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(key.data()), key.size(), nullptr, 0);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string name;
-  for (unsigned char b : hash) {
-    name += kHex[b >> 4];
-    name += kHex[b & 15];
-  }
+  const std::string name = core::hex_text(hash, sizeof hash);
   const std::string path = folder + "/" + name + ".lock";
   return ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
 }

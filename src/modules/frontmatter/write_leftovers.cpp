@@ -1,17 +1,16 @@
 #include "modules/frontmatter/write_leftovers.h"
 
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
 #include <charconv>
 #include <csignal>
 #include <string>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "core/record_id.h"
 #include "modules/frontmatter/file_lock.h"
 
 namespace mv::frontmatter {
@@ -74,19 +73,7 @@ bool unlink_if_file(const std::filesystem::path& path) {
 bool is_write_leftover_name(std::string_view name) { return !atomic_target(name).empty() || hidden_form_pid(name) != 0; }
 
 std::string hidden_temp_name(std::string_view name) {
-  unsigned char bytes[6];
-  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-    static std::atomic<std::uint64_t> counter{0};
-    auto mix = static_cast<std::uint64_t>(std::time(nullptr)) * 1000003u + counter.fetch_add(1);
-    for (auto& b : bytes) b = static_cast<unsigned char>(mix >>= 8);
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string tag;
-  for (unsigned char b : bytes) {
-    tag += kHex[b >> 4];
-    tag += kHex[b & 15];
-  }
-  return "." + std::string(name) + "." + std::to_string(::getpid()) + "-" + tag + std::string(kTmp);
+  return "." + std::string(name) + "." + std::to_string(::getpid()) + "-" + core::random_hex(6) + std::string(kTmp);
 }
 
 bool remove_stale_write_leftover(const std::filesystem::path& folder, std::string_view name) {

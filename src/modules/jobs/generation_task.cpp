@@ -1,5 +1,7 @@
 #include "modules/jobs/generation_task.h"
 
+#include "core/clock.h"
+
 #include <exception>
 #include <iostream>
 
@@ -82,7 +84,7 @@ core::Status dispatch_session_document(const lib::App& app, const fs::path& vaul
     return core::fail(core::MavrelError::validation("Report type and display name must not contain '/', '\\' or '..'"));
   }
   if (auto ok = reports::ensure_vault_dir(vault_root); !ok) return core::fail(std::move(ok.error()));
-  const std::uint64_t now = reports::unix_now_secs();
+  const std::uint64_t now = core::unix_seconds_now();
   std::string prompt = doc.user_prompt;
   {
     static constexpr std::string_view kMarker = "[[CONSULTATION]]";

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/record_id.h"
 #include "core/text.h"
 #include "modules/jobs/stored_job.h"
 
@@ -113,13 +114,7 @@ std::string prompt_sha256_hash(std::string_view system_prompt, std::string_view 
   EVP_DigestUpdate(ctx, user_prompt.data(), user_prompt.size());
   EVP_DigestFinal_ex(ctx, digest, &len);
   EVP_MD_CTX_free(ctx);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = "sha256:";
-  for (unsigned int i = 0; i < len; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 0xF];
-  }
-  return out;
+  return "sha256:" + core::hex_text(digest, len);
 }
 
 bool is_hosted_prompt(std::string_view provider, const std::optional<std::string>& prompt_id, bool has_variables) {

@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json_node.h"
-#include "core/nesting.h"
 #include "core/text.h"
 #include "core/vault_path.h"
 #include "modules/jobs/job_registry.h"
@@ -49,10 +48,10 @@ void count_failed(ScrubTally& tally, const std::string& name) {
 void scrub_file(const fs::path& path, const std::string& name, ScrubTally& tally) {
   auto bytes = core::read_file_bytes(path);
   if (!bytes) return count_failed(tally, name);
-  // A file nested deeper than any job file is unreadable as one: it is left as it is.
-  if (core::json_text_too_deep(*bytes, core::kJsonDepthLimit)) return count_failed(tally, name);
-  nlohmann::json doc = nlohmann::json::parse(*bytes, nullptr, false);
-  if (doc.is_discarded()) return count_failed(tally, name);
+  // A file that does not read (nested deeper than any job file, say) is left as it is.
+  auto parsed = core::parse_json_text(core::without_bom(*bytes));
+  if (!parsed) return count_failed(tally, name);
+  nlohmann::json& doc = *parsed;
   if (!doc.is_object()) return;
   auto payload = doc.find("payload");
   if (payload == doc.end() || !payload->is_object()) return;

@@ -10,7 +10,7 @@
 #include "core/vault_path.h"
 #include "modules/frontmatter/atomic_write.h"
 #include "modules/frontmatter/file_lock.h"
-#include "modules/library/json_document.h"
+#include "core/json_node.h"
 #include "modules/library/library_items.h"
 #include "modules/library/settings_store.h"
 
@@ -34,7 +34,9 @@ core::Status store(const fs::path& root, nlohmann::json& doc) {
 core::Result<nlohmann::json> read_document(const fs::path& p) {
   auto text = core::read_text_file(p);
   if (!text) return core::fail(std::move(text.error()));
-  return parse_json_document(*text);
+  auto doc = core::parse_json_text(core::without_bom(*text));
+  if (!doc) return core::fail(core::error_from_json(std::move(doc.error())));
+  return std::move(*doc);
 }
 
 }  // namespace
@@ -43,8 +45,8 @@ core::Status save_library(const std::string& library_data, const std::optional<s
   auto meta = ensure_meta_dir(vault_path);
   if (!meta) return core::fail(std::move(meta.error()));
   fs::path root = meta->parent_path();
-  auto doc = parse_json_document(library_data);
-  if (!doc) return core::fail(std::move(doc.error()));
+  auto doc = core::parse_json_text(core::without_bom(library_data));
+  if (!doc) return core::fail(core::error_from_json(std::move(doc.error())));
   // One save or load of a vault's library at a time: an overlapping sweep would remove the
   // files another save had just written.
   frontmatter::FileLock lock(library_json_path(root));

@@ -4,12 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/file_state.h"
 #include "core/json_util.h"
 #include "core/text.h"
 #include "core/vault_path.h"
 #include "modules/frontmatter/atomic_write.h"
 #include "modules/frontmatter/file_lock.h"
-#include "modules/library/json_document.h"
+#include "core/json_node.h"
 
 namespace mv::library {
 
@@ -29,10 +30,6 @@ bool is_ollama(const std::string& key) {
 }
 
 // A missing file and a file whose existence cannot be established count alike.
-bool file_exists(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(p, ec) && !ec;
-}
 
 }  // namespace
 
@@ -54,7 +51,7 @@ core::Result<std::optional<std::string>> load_settings(const std::optional<std::
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return core::fail(std::move(root.error()));
   fs::path p = settings_path(*root);
-  if (!file_exists(p)) return std::optional<std::string>{};
+  if (!core::path_exists(p)) return std::optional<std::string>{};
   auto text = core::read_text_file(p);
   if (!text) return core::fail(std::move(text.error()));
   return std::optional<std::string>(std::move(*text));
@@ -78,20 +75,20 @@ void strip_settings_api_keys(nlohmann::json& document) {
 core::Status save_settings(const std::string& settings_data, const std::optional<std::string>& vault_path) {
   auto meta = ensure_meta_dir(vault_path);
   if (!meta) return core::fail(std::move(meta.error()));
-  auto doc = parse_json_document(settings_data);
-  if (!doc) return core::fail(std::move(doc.error()));
+  auto doc = core::parse_json_text(core::without_bom(settings_data));
+  if (!doc) return core::fail(core::error_from_json(std::move(doc.error())));
   strip_settings_api_keys(*doc);
   return frontmatter::write_atomic(*meta / "settings.json", core::dump_pretty(*doc));
 }
 
 core::Result<int> redact_settings_api_keys(const fs::path& root) {
   fs::path p = settings_path(root);
-  if (!file_exists(p)) return 2;
+  if (!core::path_exists(p)) return 2;
   frontmatter::FileLock lock(p);
   auto text = core::read_text_file(p);
   if (!text) return core::fail(std::move(text.error()));
-  auto doc = parse_json_document(*text);
-  if (!doc) return core::fail(std::move(doc.error()));
+  auto doc = core::parse_json_text(core::without_bom(*text));
+  if (!doc) return core::fail(core::error_from_json(std::move(doc.error())));
   std::string before = core::dump_compact(*doc);
   strip_settings_api_keys(*doc);
   if (core::dump_compact(*doc) == before) return 0;

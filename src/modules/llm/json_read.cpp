@@ -1,5 +1,6 @@
 #include "modules/llm/json_read.h"
 
+#include "core/json_node.h"
 #include "core/json_util.h"
 
 namespace mv::llm::json_read {
@@ -8,13 +9,7 @@ namespace {
 std::string missing(std::string_view key) { return "missing field `" + std::string(key) + "`"; }
 }  // namespace
 
-std::expected<nlohmann::json, Error> parse(std::string_view body) {
-  try {
-    return nlohmann::json::parse(body.begin(), body.end());
-  } catch (const nlohmann::json::exception& e) {
-    return std::unexpected(std::string(e.what()));
-  }
-}
+std::expected<nlohmann::json, Error> parse(std::string_view body) { return core::parse_json_text(core::without_bom(body)); }
 
 std::expected<void, Error> object(const nlohmann::json& v, std::string_view name) {
   if (!v.is_object()) return std::unexpected(core::json_invalid_type(v, "struct " + std::string(name)));

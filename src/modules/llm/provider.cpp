@@ -41,8 +41,7 @@ nlohmann::ordered_json payload_to_json(const LlmJobPayload& p) {
   j["endpoint"] = opt(p.endpoint);
   j["prompt_id"] = opt(p.prompt_id);
   // A generic value keeps its keys sorted inside the record.
-  j["prompt_variables"] = p.prompt_variables ? nlohmann::ordered_json::parse(p.prompt_variables->dump())
-                                             : nlohmann::ordered_json(nullptr);
+  j["prompt_variables"] = p.prompt_variables ? nlohmann::ordered_json(*p.prompt_variables) : nlohmann::ordered_json(nullptr);
   j["prompt_model"] = opt(p.prompt_model);
   return j;
 }

@@ -7,7 +7,7 @@
 #include "core/json_util.h"
 #include "core/text.h"
 #include "modules/frontmatter/atomic_write.h"
-#include "modules/library/json_document.h"
+#include "core/json_node.h"
 #include "modules/migration/listing.h"
 
 namespace mv::migration {
@@ -49,7 +49,7 @@ core::Result<std::uint32_t> migrate_company_todos(const fs::path& root, const st
       log("[Migration] Could not read todo " + e.path.string() + " — left in place.");
       continue;
     }
-    auto value = library::parse_json_document(*text);
+    auto value = core::parse_json_text(core::without_bom(*text));
     if (!value) {
       log("[Migration] NOT migrating unparseable todo " + e.path.string() + " — left in place.");
       continue;

@@ -5,7 +5,7 @@
 
 #include "modules/companies/company_metadata.h"
 #include "modules/companies/register.h"
-#include "modules/library/json_document.h"
+#include "core/json_node.h"
 #include "modules/person/person_files.h"
 #include "modules/person/person_metadata.h"
 #include "modules/specialties/builtin.h"
@@ -37,8 +37,8 @@ Services default_services() {
     return companies::save_companies(root, records);
   };
   s.parse_company_json = [](std::string_view text) -> std::expected<nlohmann::json, std::string> {
-    auto doc = library::parse_json_document(text);
-    if (!doc) return std::unexpected(doc.error().text());
+    auto doc = core::parse_json_text(core::without_bom(text));
+    if (!doc) return std::unexpected(std::move(doc.error()));
     auto c = companies::company_from_json(*doc);
     if (!c) return std::unexpected(c.error());
     return nlohmann::json(companies::company_to_json(*c));

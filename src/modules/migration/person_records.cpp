@@ -3,6 +3,7 @@
 #include <chrono>
 #include <system_error>
 
+#include "core/clock.h"
 #include "core/text.h"
 #include "modules/migration/listing.h"
 
@@ -11,11 +12,6 @@ namespace mv::migration {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::uint64_t now_seconds() {
-  auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-  return s < 0 ? 0 : static_cast<std::uint64_t>(s);
-}
 
 // "Sample Person (1980-01-01)" → "Sample Person", "1980-01-01"; without "(…)" the whole name.
 std::pair<std::string, std::string> split_person_folder_name(const std::string& folder) {
@@ -69,7 +65,7 @@ nlohmann::json new_person_record(const std::string& folder, nlohmann::json compa
                         {"linked_organizations", nlohmann::json::array()},
                         {"person_roles", nlohmann::json::array()},
                         {"qualified_specialties", nlohmann::json::array()},
-                        {"created_at", now_seconds()}};
+                        {"created_at", core::unix_seconds_now()}};
 }
 
 std::vector<std::string> always_create_names(const nlohmann::ordered_json& list) {

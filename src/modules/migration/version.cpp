@@ -1,5 +1,7 @@
 #include "modules/migration/version.h"
 
+#include "core/json_node.h"
+
 #include <nlohmann/json.hpp>
 
 #include "core/json_util.h"
@@ -22,10 +24,10 @@ bool holds_person_file(const fs::path& folder) {
 std::optional<std::uint32_t> read_version_file(const fs::path& root) {
   auto text = core::read_text_file(root / "_meta" / "vault_version.json");
   if (!text) return std::nullopt;
-  auto j = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-  if (j.is_discarded() || !j.is_object()) return std::nullopt;
-  auto it = j.find("version");
-  if (it == j.end()) return std::nullopt;
+  auto j = core::parse_json_text(core::without_bom(*text));
+  if (!j || !j->is_object()) return std::nullopt;
+  auto it = j->find("version");
+  if (it == j->end()) return std::nullopt;
   auto v = core::json_to_u32(*it);
   if (!v) return std::nullopt;
   return *v;

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/file_state.h"
 #include "core/json_util.h"
 #include "core/text.h"
 #include "core/vault_path.h"
@@ -23,10 +24,7 @@ namespace {
 constexpr const char* kMemoryFile = "_memory.md";
 constexpr const char* kProposalFile = "_memory_pending.json";
 
-bool path_exists(const fs::path& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
-}
+using core::path_exists;
 
 core::Result<fs::path> person_file(std::string_view patient, const std::optional<std::string>& vault_path,
                                    const char* file) {

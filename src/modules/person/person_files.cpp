@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/file_state.h"
+#include "core/json_node.h"
 #include "core/text.h"
 #include "modules/frontmatter/frontmatter.h"
 
@@ -16,26 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool path_exists(const fs::path& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
-}
-
-constexpr int kMaxJsonDepth = 128;
-
-// One JSON value; more than 128 levels of nesting are refused.
-std::expected<nlohmann::json, std::string> parse_json(std::string_view text) {
-  // A byte-order mark is not JSON white space.
-  if (text.starts_with("\xEF\xBB\xBF")) return std::unexpected(std::string("expected value at line 1 column 1"));
-  try {
-    return nlohmann::json::parse(text.begin(), text.end(), [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-      if (depth > kMaxJsonDepth) throw std::length_error("recursion limit exceeded");
-      return true;
-    });
-  } catch (const std::exception& e) {
-    return std::unexpected(std::string(e.what()));
-  }
-}
+using core::path_exists;
 
 std::string body_of(const std::optional<std::string>& notes) {
   if (!notes || notes->empty()) return {};
@@ -96,7 +79,7 @@ core::Result<std::optional<PersonMetadata>> load_person(const fs::path& vault_ro
 
   auto text = core::read_text_file(person_json);
   if (!text) return std::unexpected(std::move(text.error()));
-  auto doc = parse_json(*text);
+  auto doc = core::parse_json_text(core::without_bom(*text));
   if (!doc) return core::fail(core::error_from_json(doc.error()));
   apply_profession_rule(*doc);
   auto record = person_metadata_from_json(*doc);

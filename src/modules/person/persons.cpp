@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/file_state.h"
+#include "core/clock.h"
 #include "core/record_id.h"
 #include "core/text.h"
 #include "core/vault_path.h"
@@ -24,10 +26,7 @@ using core::MavrelError;
 
 namespace {
 
-bool path_exists(const fs::path& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
-}
+using core::path_exists;
 
 // The names of the person folders directly under the vault root, in byte order: folders
 // (links followed) whose names are UTF-8 and do not begin with "_". A root that does not

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/clock.h"
 #include "core/text.h"
 #include "core/vault_path.h"
 #include "modules/frontmatter/split.h"
@@ -212,8 +213,7 @@ nlohmann::ordered_json to_json(const DossierEntry& e) {
 
 namespace {
 std::string local_date_text(std::time_t t) {
-  std::tm tm{};
-  ::localtime_r(&t, &tm);
+  const std::tm tm = core::local_calendar(t);
   char buf[16];
   std::size_t n = std::strftime(buf, sizeof buf, "%Y%m%d", &tm);
   return std::string(buf, n);
@@ -244,7 +244,7 @@ core::Result<std::vector<DossierEntry>> dossier_by_scope(const fs::path& root, c
                                                          const std::optional<std::string>& to_date,
                                                          const ScopePersonLoader& load_links,
                                                          const std::string& primary_specialty) {
-  std::time_t now = std::time(nullptr);
+  const std::time_t now = std::chrono::system_clock::to_time_t(core::wall_now());
   std::string lower = from_date ? *from_date : local_date_text(now - 31536000);
   std::string upper = to_date ? *to_date : local_date_text(now);
   std::erase(lower, '-');

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "core/file_state.h"
 #include "core/record.h"
 #include "core/text.h"
 #include "modules/frontmatter/frontmatter.h"
@@ -50,10 +51,7 @@ std::expected<std::string, std::string> episode_metadata_to_yaml(const EpisodeMe
 }
 
 namespace {
-bool path_exists(const fs::path& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
-}
+using core::path_exists;
 }  // namespace
 
 core::Result<std::optional<EpisodeMetadata>> load_episode_metadata(const fs::path& folder) {

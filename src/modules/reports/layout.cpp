@@ -44,12 +44,6 @@ std::optional<fs::path> find_report_path(const fs::path& root, std::string_view 
   return std::nullopt;
 }
 
-std::uint64_t unix_now_secs() {
-  auto d = std::chrono::system_clock::now().time_since_epoch();
-  auto s = std::chrono::duration_cast<std::chrono::seconds>(d).count();
-  return s < 0 ? 0 : static_cast<std::uint64_t>(s);
-}
-
 namespace {
 // Position of the dot that starts the extension, or npos.
 std::size_t extension_dot(std::string_view name) {

@@ -45,9 +45,6 @@ std::optional<std::filesystem::path> find_report_path(const std::filesystem::pat
                                                       std::string_view specialty, std::string_view episode,
                                                       std::string_view filename);
 
-// Whole seconds since 1970-01-01 UTC; 0 when the clock reads earlier.
-std::uint64_t unix_now_secs();
-
 // The name of a file without its last extension ("a.b.md" → "a.b", ".md" → ".md").
 std::string file_stem(std::string_view name);
 // Whether the extension after the last "." is exactly "md" (".md" alone has none).

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/clock.h"
 #include "core/slug.h"
 #include "core/text.h"
 #include "core/value.h"
@@ -154,10 +155,7 @@ core::Result<std::string> create_report_file_at(const fs::path& root, const NewR
 }
 
 core::Result<std::string> create_report_file(const fs::path& root, const NewReport& r) {
-  std::time_t t = std::time(nullptr);
-  std::tm now{};
-  ::localtime_r(&t, &now);
-  return create_report_file_at(root, r, now);
+  return create_report_file_at(root, r, core::local_calendar_now());
 }
 
 }  // namespace mv::reports

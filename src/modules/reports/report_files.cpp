@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
+#include "core/file_state.h"
 #include "core/text.h"
 #include "modules/frontmatter/split.h"
 #include "modules/reports/layout.h"
@@ -19,14 +20,8 @@ namespace {
 
 fs::path seg(std::string_view s) { return fs::path(std::string(s)); }
 
-bool path_exists(const fs::path& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
-}
-bool path_is_dir(const fs::path& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+using core::path_exists;
+using core::path_is_dir;
 
 core::Status remove_tree(const fs::path& p) {
   std::error_code ec;

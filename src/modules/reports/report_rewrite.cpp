@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "core/clock.h"
 #include "core/text.h"
 #include "core/value.h"
 #include "core/vault_path.h"
@@ -159,7 +160,7 @@ core::Result<bool> update_report_status(const fs::path& root, std::string_view p
   else remove_key(m, "status");
   if (error) set_key(m, "error", *error);
   else remove_key(m, "error");
-  set_key(m, "updated_at", unix_now_secs());
+  set_key(m, "updated_at", core::unix_seconds_now());
   if (provenance) {
     set_key(m, "module", provenance->module);
     set_key(m, "prompt_hash", provenance->prompt_hash);
@@ -191,7 +192,7 @@ core::Status replace_report_body(const fs::path& root, std::string_view patient,
   if (!w->has_frontmatter) return frontmatter::write_atomic(*path, new_body);
   if (!w->mapping)
     return frontmatter::write_atomic(*path, "---\n" + w->frontmatter_text + "---\n\n" + std::string(new_body));
-  set_key(*w->mapping, "updated_at", unix_now_secs());
+  set_key(*w->mapping, "updated_at", core::unix_seconds_now());
   return write_mapping(*w, *w->mapping, new_body);
 }
 
@@ -218,7 +219,7 @@ core::Status update_report_appointment(const fs::path& root, std::string_view pa
   std::string_view trimmed = appointment ? core::trim_white_space(*appointment) : std::string_view();
   if (!trimmed.empty()) set_key(m, "appointment_datetime", std::string(trimmed));
   else remove_key(m, "appointment_datetime");
-  set_key(m, "updated_at", unix_now_secs());
+  set_key(m, "updated_at", core::unix_seconds_now());
   return write_mapping(*w, m, w->body);
 }
 
@@ -256,7 +257,7 @@ core::Status write_work_capacity(const fs::path& root, std::string_view patient,
     if (!t.empty()) set_key(m, key, std::string(t));
     else remove_key(m, key);
   }
-  set_key(m, "updated_at", unix_now_secs());
+  set_key(m, "updated_at", core::unix_seconds_now());
   return write_mapping(*w, m, w->body);
 }
 

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "core/json_node.h"
 #include "core/json_util.h"
 #include "modules/frontmatter/split.h"
 #include "modules/frontmatter/write_leftovers.h"
@@ -69,7 +70,7 @@ std::optional<json> read_person_record(const Dir& pdir) {
   if (!exists_at(pdir, json_name)) return std::nullopt;
   auto text = read_whole_at(pdir, json_name);
   if (!text || !is_utf8(*text)) return std::nullopt;
-  auto value = parse_json_text(*text);
+  auto value = core::parse_json_text(*text);
   if (!value) return std::nullopt;
   return std::move(*value);
 }
@@ -104,7 +105,7 @@ json read_cases(const Dir& pdir) {
       if (!is_utf8(stem) || seen.contains(stem) || entry_kind(cdir, e) != EntryKind::File) continue;
       auto text = read_whole_at(cdir, e.name);
       if (!text || !is_utf8(*text)) continue;
-      auto value = parse_json_text(*text);
+      auto value = core::parse_json_text(*text);
       if (!value) continue;
       cases.push_back(std::move(*value));
     }

@@ -18,10 +18,6 @@ namespace mv::reports {
 // A YAML text as a JSON value, or the reader's message.
 std::expected<nlohmann::json, std::string> yaml_to_json(std::string_view yaml);
 
-// A JSON text as a value: surrounding white space allowed, nothing else (a byte-order mark is
-// refused), nesting within the readers' limit. The error is the reader's message.
-std::expected<nlohmann::json, std::string> parse_json_text(std::string_view text);
-
 // Reads a Markdown file into its front matter as an untyped value and its body: FileReadError
 // when the file cannot be read as UTF-8, FrontmatterMissing without front matter,
 // FrontmatterInvalidYaml when the YAML does not read.

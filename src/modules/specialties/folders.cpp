@@ -1,4 +1,5 @@
 #include "core/rename.h"
+#include "core/file_state.h"
 #include "modules/specialties/folders.h"
 
 #include <cerrno>
@@ -32,10 +33,7 @@ bool is_date_form(std::string_view d) {
 
 }  // namespace
 
-bool path_exists(const fs::path& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
-}
+using core::path_exists;
 
 core::Status ensure_folder(const fs::path& p) {
   if (path_exists(p)) return {};

@@ -8,14 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "core/file_state.h"
 #include "core/error.h"
 
 namespace mv::specialties {
 
 inline constexpr std::string_view kConsultationPrefix = "Consultation_";
 
-// Something (file or folder) exists at the path, links followed.
-bool path_exists(const std::filesystem::path& p);
+using core::path_exists;
 
 // The existing folder `<vault>/<patient>/<specialty>`; FileNotFound naming the missing person
 // folder, or the specialty and the person. The names are checked by the caller.

@@ -1,5 +1,7 @@
 #include "modules/specialties/local_time.h"
 
+#include "core/clock.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,9 +27,9 @@ LocalTime local_time_at(std::int64_t seconds, long nanos) {
 }
 
 LocalTime local_now() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  return local_time_at(ts.tv_sec, ts.tv_nsec);
+  const auto since = core::wall_now().time_since_epoch();
+  const auto secs = std::chrono::floor<std::chrono::seconds>(since);
+  return local_time_at(secs.count(), static_cast<long>(std::chrono::nanoseconds(since - secs).count()));
 }
 
 std::string local_date(const LocalTime& t) {

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "core/json_node.h"
 #include "core/json_util.h"
 
 namespace mv::specialties {
@@ -25,65 +26,28 @@ std::string_view canonical_entry_key(std::string_view key) {
   return {};
 }
 
-// Thrown from the parser callback to stop at a repeated known key or at too deep nesting.
-struct StopParse {
-  std::string message;
-};
-
-constexpr std::size_t kMaxDepth = 128;
-
-// Watches the parse of the file for keys that appear twice in one object where the reader
-// must refuse that: `specialties` at the top, and the known keys of each entry. (The parsed
-// value keeps only the last of repeated keys, so this is the one place to see them.)
-class DuplicateWatch {
- public:
-  bool operator()(int /*depth*/, json::parse_event_t event, json& parsed) {
-    switch (event) {
-      case json::parse_event_t::object_start: {
-        Role role = Role::Other;
-        if (frames_.empty()) role = Role::Top;
-        else if (frames_.back().role == Role::List) role = Role::Entry;
-        push(role);
-        break;
-      }
-      case json::parse_event_t::array_start: {
-        Role role = Role::Other;
-        if (!frames_.empty() && frames_.back().role == Role::Top && frames_.back().key == "specialties") role = Role::List;
-        push(role);
-        break;
-      }
-      case json::parse_event_t::object_end:
-      case json::parse_event_t::array_end:
-        if (!frames_.empty()) frames_.pop_back();
-        break;
-      case json::parse_event_t::key: {
-        Frame& f = frames_.back();
-        f.key = parsed.get<std::string>();
-        std::string_view known;
-        if (f.role == Role::Top && f.key == "specialties") known = "specialties";
-        if (f.role == Role::Entry) known = canonical_entry_key(f.key);
-        if (!known.empty() && !f.seen.insert(std::string(known)).second) throw StopParse{duplicate(known)};
-        break;
-      }
-      case json::parse_event_t::value:
-        break;
+// The first key given twice where the reader must refuse that: `specialties` at the top, and
+// the known keys of each entry (a key and its other spelling count as one). The generic value
+// keeps only the last of repeated keys, so the node tree read from the text is the place to see them.
+std::optional<std::string> repeated_known_key(const core::JsonNode& doc) {
+  if (!doc.is_object()) return std::nullopt;
+  const core::JsonNode* list = nullptr;
+  for (std::size_t i = 0; i < doc.keys.size(); ++i) {
+    if (doc.keys[i] != "specialties") continue;
+    if (list != nullptr) return duplicate("specialties");
+    list = &doc.children[i];
+  }
+  if (list == nullptr || !list->is_array()) return std::nullopt;
+  for (const auto& entry : list->children) {
+    if (!entry.is_object()) continue;
+    std::set<std::string_view> seen;
+    for (const auto& key : entry.keys) {
+      std::string_view known = canonical_entry_key(key);
+      if (!known.empty() && !seen.insert(known).second) return duplicate(known);
     }
-    return true;
   }
-
- private:
-  enum class Role { Other, Top, List, Entry };
-  struct Frame {
-    Role role;
-    std::string key;
-    std::set<std::string> seen;
-  };
-  void push(Role role) {
-    if (frames_.size() >= kMaxDepth) throw StopParse{"recursion limit exceeded"};
-    frames_.push_back(Frame{role, {}, {}});
-  }
-  std::vector<Frame> frames_;
-};
+  return std::nullopt;
+}
 
 // Reads a boolean member into `out` unless the same field was given already under its other
 // spelling.
@@ -142,15 +106,10 @@ std::expected<SpecialtyDefinition, std::string> specialty_from_json(const json& 
 }
 
 std::expected<SpecialtiesList, std::string> specialties_list_from_text(std::string_view text) {
-  if (text.starts_with("\xEF\xBB\xBF")) return std::unexpected(std::string("expected value at line 1 column 1"));
-  json doc;
-  try {
-    doc = json::parse(text.begin(), text.end(), DuplicateWatch{});
-  } catch (const StopParse& stop) {
-    return std::unexpected(stop.message);
-  } catch (const json::exception& e) {
-    return std::unexpected(std::string(e.what()));
-  }
+  auto node = core::parse_json_node(text);
+  if (!node) return std::unexpected(std::move(node.error()));
+  if (auto repeated = repeated_known_key(*node)) return std::unexpected(std::move(*repeated));
+  const json doc = core::json_from_node(*node);
   if (!doc.is_object()) return std::unexpected(core::json_invalid_type(doc, "struct SpecialtiesList"));
   SpecialtiesList list;
   bool have_list = false;

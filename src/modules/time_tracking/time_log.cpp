@@ -2,177 +2,62 @@
 
 #include <sys/stat.h>
 
+#include "core/clock.h"
 #include "core/json_util.h"
 #include "core/record_id.h"
 #include "core/text.h"
 #include "modules/frontmatter/atomic_write.h"
 #include "modules/frontmatter/file_lock.h"
-#include "modules/tracking/json_pull.h"
 #include "modules/tracking/tracking_ops.h"
 
 namespace mv::time_tracking {
 
 namespace fs = std::filesystem;
-using tracking::JsonPull;
 
 namespace {
 
-template <class T>
-using R = std::expected<T, std::string>;
-
 fs::path log_path(const fs::path& vault) { return vault / "_meta" / "time_tracking.json"; }
 
-std::optional<TimeScope> scope_of(std::string_view text) {
-  if (text == "private") return TimeScope::Private;
-  if (text == "company") return TimeScope::Company;
-  if (text == "person") return TimeScope::Person;
-  return std::nullopt;
-}
+// Arrays and objects may nest 127 deep in the time log.
+constexpr std::size_t kTimeLogDepthLimit = 127;
 
-template <class T>
-R<void> assign(R<T> value, T& field) {
-  if (!value) return std::unexpected(std::move(value.error()));
-  field = std::move(*value);
-  return {};
-}
-
-R<TimeEntry> read_entry(JsonPull& in) {
-  TimeEntry e;
-  if (auto ok = in.begin_record("TimeEntry"); !ok) return std::unexpected(std::move(ok.error()));
-  bool id = false, date = false, minutes = false, scope = false, company = false, person = false, note = false,
-       created = false;
-  for (;;) {
-    auto key = in.next_key();
-    if (!key) return std::unexpected(std::move(key.error()));
-    if (!*key) break;
-    const std::string& k = **key;
-    bool* seen = nullptr;
-    R<void> ok;
-    if (k == "id") {
-      seen = &id;
-    } else if (k == "date") {
-      seen = &date;
-    } else if (k == "minutes") {
-      seen = &minutes;
-    } else if (k == "scope") {
-      seen = &scope;
-    } else if (k == "companyName") {
-      seen = &company;
-    } else if (k == "personName") {
-      seen = &person;
-    } else if (k == "note") {
-      seen = &note;
-    } else if (k == "createdAt") {
-      seen = &created;
-    }
-    if (seen == nullptr) {
-      ok = in.skip_value();
-    } else if (*seen) {
-      return std::unexpected(in.duplicate_field(k));
-    } else {
-      *seen = true;
-      if (k == "id") {
-        ok = assign(in.string_value(), e.id);
-      } else if (k == "date") {
-        ok = assign(in.string_value(), e.date);
-      } else if (k == "minutes") {
-        ok = assign(in.u32_value(), e.minutes);
-      } else if (k == "scope") {
-        auto text = in.string_value();
-        if (!text) return std::unexpected(std::move(text.error()));
-        auto s = scope_of(*text);
-        if (!s) {
-          return std::unexpected(
-              in.error("unknown variant `" + *text + "`, expected one of `private`, `company`, `person`"));
-        }
-        e.scope = *s;
-      } else if (k == "companyName") {
-        ok = assign(in.optional_string(), e.company_name);
-      } else if (k == "personName") {
-        ok = assign(in.optional_string(), e.person_name);
-      } else if (k == "note") {
-        ok = assign(in.string_value(), e.note);
-      } else {
-        ok = assign(in.u64_value(), e.created_at);
-      }
-    }
-    if (!ok) return std::unexpected(std::move(ok.error()));
+struct TimeTrackingFile {
+  std::vector<TimeEntry> entries;
+  static const core::Record<TimeTrackingFile>& record_spec() {
+    static const auto spec = core::Record<TimeTrackingFile>("TimeTrackingFile").json_object_only().field("entries", &TimeTrackingFile::entries);
+    return spec;
   }
-  const std::pair<bool, const char*> required[] = {
-      {id, "id"}, {date, "date"}, {minutes, "minutes"}, {scope, "scope"}, {created, "createdAt"}};
-  for (const auto& [given, name] : required) {
-    if (!given) return std::unexpected(in.missing_field(name));
-  }
-  return e;
-}
-
-nlohmann::ordered_json optional_text(const std::optional<std::string>& v) {
-  return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
-}
+};
 
 }  // namespace
 
-std::string_view scope_text(TimeScope scope) {
-  switch (scope) {
-    case TimeScope::Private:
-      return "private";
-    case TimeScope::Company:
-      return "company";
-    case TimeScope::Person:
-      break;
-  }
-  return "person";
+const core::Record<TimeEntry>& TimeEntry::record_spec() {
+  static const auto spec = core::Record<TimeEntry>("TimeEntry")
+                               .json_object_only()
+                               .required("id", &TimeEntry::id)
+                               .required("date", &TimeEntry::date)
+                               .required("minutes", &TimeEntry::minutes)
+                               .required("scope", &TimeEntry::scope)
+                               .field("companyName", &TimeEntry::company_name)
+                               .field("personName", &TimeEntry::person_name)
+                               .field("note", &TimeEntry::note)
+                               .required("createdAt", &TimeEntry::created_at);
+  return spec;
 }
+
+std::string_view scope_text(TimeScope scope) { return core::enum_text(scope); }
 
 std::expected<std::vector<TimeEntry>, std::string> parse_time_log(std::string_view text) {
-  JsonPull in(text);
-  std::vector<TimeEntry> entries;
-  if (auto ok = in.begin_record("TimeTrackingFile"); !ok) return std::unexpected(std::move(ok.error()));
-  bool seen = false;
-  for (;;) {
-    auto key = in.next_key();
-    if (!key) return std::unexpected(std::move(key.error()));
-    if (!*key) break;
-    if (**key != "entries") {
-      if (auto ok = in.skip_value(); !ok) return std::unexpected(std::move(ok.error()));
-      continue;
-    }
-    if (seen) return std::unexpected(in.duplicate_field("entries"));
-    seen = true;
-    if (auto ok = in.begin_array(); !ok) return std::unexpected(std::move(ok.error()));
-    for (;;) {
-      auto more = in.next_element();
-      if (!more) return std::unexpected(std::move(more.error()));
-      if (!*more) break;
-      auto e = read_entry(in);
-      if (!e) return std::unexpected(std::move(e.error()));
-      entries.push_back(std::move(*e));
-    }
-  }
-  if (auto ok = in.finish(); !ok) return std::unexpected(std::move(ok.error()));
-  return entries;
+  auto file = core::from_json_text<TimeTrackingFile>(text, kTimeLogDepthLimit);
+  if (!file) return std::unexpected(std::move(file.error()));
+  return std::move(file->entries);
 }
 
-nlohmann::ordered_json to_ordered_json(const TimeEntry& e) {
-  nlohmann::ordered_json j = nlohmann::ordered_json::object();
-  j["id"] = e.id;
-  j["date"] = e.date;
-  j["minutes"] = e.minutes;
-  j["scope"] = std::string(scope_text(e.scope));
-  j["companyName"] = optional_text(e.company_name);
-  j["personName"] = optional_text(e.person_name);
-  j["note"] = e.note;
-  j["createdAt"] = e.created_at;
-  return j;
-}
+nlohmann::ordered_json to_ordered_json(const TimeEntry& e) { return core::to_json_value(e); }
 
 std::string time_log_text(const std::vector<TimeEntry>& entries) {
-  nlohmann::ordered_json j = nlohmann::ordered_json::object();
-  j["entries"] = nlohmann::ordered_json::array();
-  for (const auto& e : entries) j["entries"].push_back(to_ordered_json(e));
-  return core::dump_pretty(j);
+  return core::dump_pretty(core::to_json_value(TimeTrackingFile{entries}));
 }
-
 core::Result<std::vector<TimeEntry>> load_time_entries(const fs::path& vault) {
   const auto path = log_path(vault);
   struct stat st {};
@@ -202,7 +87,7 @@ core::Result<TimeEntry> insert_time_entry(const fs::path& vault, const std::stri
   }
   if (auto ok = tracking::validate_iso_date(date); !ok) return core::fail(std::move(ok.error()));
   const std::string lower = core::to_lower(scope);
-  const auto s = scope_of(lower);
+  const auto s = core::enum_from_text<TimeScope>(lower);
   if (!s) return core::fail(core::MavrelError::validation("Unknown time scope: " + lower));
   auto given = [](const std::optional<std::string>& v) { return v && !core::trim_white_space(*v).empty(); };
 

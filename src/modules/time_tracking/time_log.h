@@ -15,10 +15,20 @@
 #include <nlohmann/json.hpp>
 
 #include "core/error.h"
+#include "core/record.h"
 
 namespace mv::time_tracking {
 
 enum class TimeScope { Private, Company, Person };
+
+}  // namespace mv::time_tracking
+
+template <>
+struct mv::core::EnumTexts<mv::time_tracking::TimeScope> {
+  static constexpr std::string_view texts[] = {"private", "company", "person"};
+};
+
+namespace mv::time_tracking {
 
 struct TimeEntry {
   std::string id;
@@ -29,6 +39,7 @@ struct TimeEntry {
   std::optional<std::string> person_name;
   std::string note;
   std::uint64_t created_at = 0;
+  static const core::Record<TimeEntry>& record_spec();
 };
 
 std::string_view scope_text(TimeScope scope);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unordered_map>
 
+#include "core/clock.h"
 #include "core/text.h"
 #include "core/vault_path.h"
 #include "modules/frontmatter/atomic_write.h"
@@ -192,9 +193,7 @@ core::Result<std::uint32_t> complete_todos(const fs::path& vault, const std::vec
 }
 
 std::string local_date_today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
+  const std::tm local = core::local_calendar_now();
   char buf[16];
   const std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d", &local);
   return std::string(buf, n);

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/record.h"
+
 namespace mv::tracking {
 
 struct Medication {
@@ -20,6 +22,7 @@ struct Medication {
   std::string dose;
   std::string purpose;
   std::string note;
+  static const core::Record<Medication>& record_spec();
 };
 
 struct TrackingEntry {
@@ -34,12 +37,14 @@ struct TrackingEntry {
   nlohmann::json data;  // null when absent; objects sorted by key
   std::uint64_t created_at = 0;
   std::uint64_t updated_at = 0;
+  static const core::Record<TrackingEntry>& record_spec();
 };
 
 struct TrackingFile {
   std::vector<TrackingEntry> entries;
   std::vector<Medication> medications;
   std::optional<std::string> medications_confirmed_at;
+  static const core::Record<TrackingFile>& record_spec();
 };
 
 // Reads a whole document; the error is the reader's message with its position.
@@ -54,12 +59,3 @@ nlohmann::ordered_json to_ordered_json(const Medication& medication);
 std::string tracking_file_text(const TrackingFile& file);
 
 }  // namespace mv::tracking
-
-namespace mv::core {
-template <class T>
-std::expected<T, std::string> from_json_value(const nlohmann::json& v);
-// A medication as the page sends it: `id` and `name` required (the id may be empty), `dose`,
-// `purpose` and `note` default to empty texts, other keys ignored.
-template <>
-std::expected<tracking::Medication, std::string> from_json_value<tracking::Medication>(const nlohmann::json& v);
-}  // namespace mv::core

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "core/clock.h"
 #include "core/record_id.h"
 #include "core/text.h"
 #include "core/vault_path.h"

@@ -1,5 +1,7 @@
 #include "modules/transcription/mavrel_cloud.h"
 
+#include "core/json_node.h"
+
 #include <nlohmann/json.hpp>
 
 #include "cloud/redaction.h"
@@ -45,8 +47,9 @@ core::Result<TranscriptionResult> MavrelCloudTranscriber::transcribe(const std::
   if (!reply) return core::fail(stt_request_error(reply.error(), core::ErrorKind::NetworkError));
   if (reply->status >= 200 && reply->status <= 299) return parse_verbose_json_transcript(reply->body);
   std::string message = reply->body;
-  auto doc = nlohmann::json::parse(reply->body, nullptr, false);
-  if (!doc.is_discarded() && doc.is_object()) {
+  auto parsed = core::parse_json_text(core::without_bom(reply->body));
+  if (parsed && parsed->is_object()) {
+    nlohmann::json& doc = *parsed;
     auto err = doc.find("error");
     auto detail = doc.find("detail");
     if (err != doc.end() && err->is_object() && err->contains("message") && (*err)["message"].is_string()) {

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "core/record_id.h"
 #include "modules/transcription/chunker.h"
 #include "modules/transcription/temp_recordings.h"
 #include "modules/transcription/text.h"
@@ -51,7 +52,7 @@ core::Result<std::string> mix_meeting_audio(const Ffmpeg& ffmpeg, const std::str
   if (!sys) return core::fail(sys.error());
   auto tmp = platform::private_temp_folder();
   if (!tmp) return core::fail(core::MavrelError::transcription("Failed to merge meeting audio: " + tmp.error()));
-  auto out = *tmp / (std::string(kRecordingPrefix) + platform::random_uuid_v4() + "_meeting.m4a");
+  auto out = *tmp / (std::string(kRecordingPrefix) + core::random_uuid() + "_meeting.m4a");
   if (!is_valid_utf8(out.string())) return core::fail(core::MavrelError::validation("Invalid output path"));
   if (!is_valid_utf8(mic->string())) return core::fail(core::MavrelError::validation("Invalid mic path"));
   if (!is_valid_utf8(sys->string())) return core::fail(core::MavrelError::validation("Invalid system-audio path"));

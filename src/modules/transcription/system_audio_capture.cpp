@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/clock.h"
+#include "core/record_id.h"
 #include "modules/transcription/text.h"
 #include "modules/transcription/work_folder.h"
 #include "platform/temp_folder.h"
@@ -88,8 +90,7 @@ void run_system_audio_capture(std::shared_ptr<platform::AudioHost> host, std::fi
     return fail_start("Could not start system-audio stream: " + s.error());
   }
 
-  auto now = std::chrono::system_clock::now().time_since_epoch();
-  std::uint64_t started = now.count() < 0 ? 0 : static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+  const std::uint64_t started = core::unix_millis_now();
   ready->send(started);
   ready->close();
 
@@ -158,7 +159,7 @@ std::expected<float, std::string> SystemAudioCapture::stop(SystemAudioCapture ha
 core::Result<SystemAudioStartResult> start_system_audio_capture(SystemAudioState& state) {
   auto tmp = platform::private_temp_folder();
   if (!tmp) return core::fail(core::MavrelError::transcription("Could not create system-audio WAV file: " + tmp.error()));
-  auto path = *tmp / (std::string(kRecordingPrefix) + platform::random_uuid_v4() + "_system.wav");
+  auto path = *tmp / (std::string(kRecordingPrefix) + core::random_uuid() + "_system.wav");
   std::shared_ptr<platform::AudioHost> host;
   CaptureTimeouts timeouts;
   {

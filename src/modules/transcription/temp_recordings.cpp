@@ -12,6 +12,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "core/record_id.h"
 #include "modules/transcription/base64.h"
 #include "modules/transcription/text.h"
 #include "modules/transcription/work_folder.h"
@@ -75,7 +76,7 @@ core::Result<std::string> save_temp_audio(const std::string& audio_base64, const
   if (!bytes) return core::fail(core::MavrelError::validation("Invalid base64 audio data: " + bytes.error()));
   auto tmp = platform::private_temp_folder();
   if (!tmp) return core::fail(core::MavrelError::file_write("Failed to write temp audio file: " + tmp.error()));
-  auto path = *tmp / (std::string(kRecordingPrefix) + platform::random_uuid_v4() + "." + extension);
+  auto path = *tmp / (std::string(kRecordingPrefix) + core::random_uuid() + "." + extension);
   auto w = platform::write_new_private_file(path, *bytes);
   if (!w) return core::fail(core::MavrelError::file_write("Failed to write temp audio file: " + w.error()));
   if (!is_valid_utf8(path.string())) return core::fail(core::MavrelError::validation("Invalid temp file path"));

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <system_error>
 
+#include "core/clock.h"
 #include "core/vault_path.h"
 #include "modules/transcription/normalize.h"
 #include "modules/transcription/text.h"
@@ -14,9 +15,7 @@ namespace mv::transcription {
 namespace {
 
 std::string local_stamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  ::localtime_r(&now, &tm);
+  const std::tm tm = core::local_calendar_now();
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y%m%d_%H%M%S", &tm);
   return std::string(buf) + "_recording";

@@ -1,5 +1,7 @@
 #include "modules/transcription/verbose_json.h"
 
+#include "core/json_node.h"
+
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -26,12 +28,9 @@ const std::string* string_member(const nlohmann::json& obj, const char* key) {
 }  // namespace
 
 core::Result<TranscriptionResult> parse_verbose_json_transcript(std::string_view body) {
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(body.begin(), body.end());
-  } catch (const nlohmann::json::exception& e) {
-    return core::fail(core::MavrelError::parse(std::string("Failed to parse JSON: ") + e.what()));
-  }
+  auto parsed = core::parse_json_text(core::without_bom(body));
+  if (!parsed) return core::fail(core::MavrelError::parse("Failed to parse JSON: " + parsed.error()));
+  const nlohmann::json& doc = *parsed;
   const std::string* text = string_member(doc, "text");
   if (!text) {
     return core::fail(core::MavrelError::transcription("Transcription response did not contain 'text' field."));

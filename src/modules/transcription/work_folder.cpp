@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <system_error>
 
+#include "core/record_id.h"
 #include "core/error.h"
 #include "platform/temp_folder.h"
 
@@ -12,7 +13,7 @@ namespace mv::transcription {
 std::expected<WorkFolder, std::string> WorkFolder::create() {
   auto tmp = platform::private_temp_folder();
   if (!tmp) return std::unexpected(tmp.error());
-  auto p = *tmp / (std::string(kWorkFolderPrefix) + platform::random_uuid_v4());
+  auto p = *tmp / (std::string(kWorkFolderPrefix) + core::random_uuid());
   if (::mkdir(p.c_str(), 0700) != 0) {
     return std::unexpected(core::io_error_text(std::error_code(errno, std::generic_category())));
   }
