@@ -78,14 +78,26 @@ test('Markdown editor on a 1 MB report: open and typing', { timeout: 600000 }, a
     const open = await wd.executeAsyncScript(
       `const [row, first, done] = arguments;
        const shown = () => [...document.querySelectorAll('[data-testid="report-panel"] .cm-line')].some((l) => l.textContent === first);
+       performance.clearMarks();
        const t0 = performance.now();
        row.click();
-       const tick = () => (shown() ? requestAnimationFrame(() => done(performance.now() - t0)) : requestAnimationFrame(tick));
+       // The page's own marks along the way, in ms from the click.
+       const marks = () => Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, Math.round(m.startTime - t0)]));
+       // The frames until then, and the first frame that had the text in the editor.
+       const frames = [];
+       let seen = null;
+       const tick = () => {
+         frames.push(Math.round(performance.now() - t0));
+         if (!shown()) return requestAnimationFrame(tick);
+         seen = frames[frames.length - 1];
+         requestAnimationFrame(() => done({ ms: performance.now() - t0, marks: { ...marks(), 'text-in-editor-at-frame': seen }, frames }));
+       };
        tick();`,
       row,
       FIRST_LINE,
     );
-    console.log(`open: ${open.toFixed(0)} ms from the click to the report painted (goal < ${OPEN_GOAL_MS} ms)`);
+    console.log(`open: ${open.ms.toFixed(0)} ms from the click to the report painted (goal < ${OPEN_GOAL_MS} ms)`);
+    console.log(`open, marks in ms from the click: ${JSON.stringify(open.marks)}; frames at ${open.frames.join(', ')}`);
     await wd.sleep(1500);
 
     // Typing: the cursor at the end of the first paragraph, then letters, spaces, Enter and

@@ -667,7 +667,7 @@ export function App() {
               status={generation.status}
               error={generation.error}
               elapsedTime={elapsedTime}
-              hasReport={generation.result.trim() !== ''}
+              hasReport={/\S/.test(generation.result)}
               activeApiKey={activeApiKey}
               isSaving={isSaving}
               privateMode={privateMode}

@@ -4,6 +4,7 @@ import { Copy, X } from 'lucide-react';
 import { cn } from '../foundation/cn';
 import { reportBadgeName, saveButtonLook } from './saveButton';
 import { MarkdownEditor } from './sharedComponents';
+import { useEditorFlush } from '../components';
 import type { OpenReport, SaveState } from './types';
 
 export interface FullscreenReportEditorProps {
@@ -38,6 +39,8 @@ export function FullscreenReportEditor({
     return () => document.removeEventListener('keydown', onKey);
   }, [onClose]);
 
+  // Typing in a long report is handed to the page on blur, on close and before a save or a copy.
+  const { flushRef, settle } = useEditorFlush(result);
   const look = saveButtonLook(saveState, currentReport !== null);
   return (
     <div className="fixed inset-0 z-[350] flex flex-col bg-white" role="dialog" aria-modal="true" aria-label="Fullscreen report">
@@ -51,7 +54,10 @@ export function FullscreenReportEditor({
         <div className="ml-auto flex items-center gap-1.5">
           <button
             type="button"
-            onClick={onSave}
+            onClick={() => {
+              settle();
+              onSave();
+            }}
             disabled={loading || isSaving}
             className={cn('rounded-md px-2.5 py-1 text-xs font-semibold disabled:cursor-not-allowed disabled:opacity-60', look.className)}
           >
@@ -59,7 +65,7 @@ export function FullscreenReportEditor({
           </button>
           <button
             type="button"
-            onClick={() => void navigator.clipboard?.writeText(result).catch(() => undefined)}
+            onClick={() => void navigator.clipboard?.writeText(settle()).catch(() => undefined)}
             className="inline-flex items-center gap-1 rounded-md border border-slate-300 bg-white px-2 py-1 text-xs font-medium text-slate-700 hover:bg-slate-50"
           >
             <Copy className="h-3 w-3" />
@@ -74,6 +80,7 @@ export function FullscreenReportEditor({
         <MarkdownEditor
           value={result}
           onChange={setResult}
+          flushRef={flushRef}
           height="100%"
           reading
           lineNumbers

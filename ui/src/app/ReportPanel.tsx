@@ -1,6 +1,7 @@
 import type { Extension } from '@codemirror/state';
 import { ChevronRight, Copy, Loader2, Maximize2 } from 'lucide-react';
 import { MarkdownEditor } from './sharedComponents';
+import { useEditorFlush } from '../components';
 import { cn } from '../foundation/cn';
 import { PipelineTraceView, type PipelineTraceLike } from './PipelineTraceView';
 import { reportBadgeName, saveButtonLook } from './saveButton';
@@ -53,6 +54,13 @@ export function ReportPanel({
   const look = saveButtonLook(saveState, currentReport !== null);
   const status = currentReport?.status;
   const busy = loading || isSaving;
+  // Typing in a long report stays in the editor until it loses the focus or one of the actions
+  // below needs the text: each of them first hands the editor's text to the page.
+  const { flushRef, settle } = useEditorFlush(result);
+  const settled = (action: () => void) => () => {
+    settle();
+    action();
+  };
 
   return (
     <div className="flex h-full min-h-0 flex-col gap-2 overflow-auto p-3" data-testid="report-panel">
@@ -82,19 +90,19 @@ export function ReportPanel({
             <div className="ml-auto flex flex-wrap items-center gap-1.5">
               <button
                 type="button"
-                onClick={onSave}
+                onClick={settled(onSave)}
                 disabled={busy}
                 className={cn('rounded-md px-2.5 py-1 text-xs font-semibold disabled:cursor-not-allowed disabled:opacity-60', look.className)}
               >
                 {look.label}
               </button>
               {currentReport && (
-                <button type="button" onClick={onSaveAsNew} disabled={busy} className={headerButton}>
+                <button type="button" onClick={settled(onSaveAsNew)} disabled={busy} className={headerButton}>
                   Save as New
                 </button>
               )}
               {onAddReferral && (
-                <button type="button" onClick={onAddReferral} className={headerButton} title="Add a referral note that ends up in the person's todo.md">
+                <button type="button" onClick={settled(onAddReferral)} className={headerButton} title="Add a referral note that ends up in the person's todo.md">
                   Refer
                 </button>
               )}
@@ -102,13 +110,13 @@ export function ReportPanel({
                 type="button"
                 className={headerButton}
                 onClick={() => {
-                  void navigator.clipboard?.writeText(result).catch(() => undefined);
+                  void navigator.clipboard?.writeText(settle()).catch(() => undefined);
                 }}
               >
                 <Copy className="h-3 w-3" />
                 Copy
               </button>
-              <button type="button" title="Expand to fullscreen" aria-label="Expand to fullscreen" onClick={onFullscreen} className={headerButton}>
+              <button type="button" title="Expand to fullscreen" aria-label="Expand to fullscreen" onClick={settled(onFullscreen)} className={headerButton}>
                 <Maximize2 className="h-3.5 w-3.5" />
               </button>
             </div>
@@ -123,7 +131,7 @@ export function ReportPanel({
               <div className="text-blue-800/80">If this seems stuck, you can force-stop the job.</div>
             </div>
             {onCancelGeneration && (
-              <button type="button" onClick={onCancelGeneration} className="rounded-md border border-blue-300 bg-white px-2 py-1 font-medium hover:bg-blue-100">
+              <button type="button" onClick={settled(onCancelGeneration)} className="rounded-md border border-blue-300 bg-white px-2 py-1 font-medium hover:bg-blue-100">
                 Force Stop
               </button>
             )}
@@ -140,7 +148,7 @@ export function ReportPanel({
                 Delete
               </button>
             )}
-            <button type="button" onClick={onRelease} className="rounded-md bg-amber-600 px-2 py-1 font-medium text-white hover:bg-amber-700">
+            <button type="button" onClick={settled(onRelease)} className="rounded-md bg-amber-600 px-2 py-1 font-medium text-white hover:bg-amber-700">
               Release
             </button>
           </div>
@@ -150,6 +158,7 @@ export function ReportPanel({
           <MarkdownEditor
             value={result}
             onChange={onResultChange}
+            flushRef={flushRef}
             height="100%"
             reading
             lineNumbers
@@ -164,7 +173,7 @@ export function ReportPanel({
             }
             className="h-full"
           />
-          {result.trim() === '' && !loading && (
+          {!/\S/.test(result) && !loading && (
             <div className="pointer-events-none absolute inset-0 flex flex-col items-center justify-center gap-1 px-8 text-center">
               <p className="text-sm font-medium text-slate-500">No report yet</p>
               <p className="max-w-sm text-xs text-slate-400">

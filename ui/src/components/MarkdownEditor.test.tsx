@@ -201,6 +201,38 @@ describe('MarkdownEditor with a long text', () => {
     }
   });
 
+  it('with a flush handle, holds typing in a long text until the focus leaves or the owner flushes', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      const onChange = vi.fn();
+      const flushRef: { current: (() => string) | null } = { current: null };
+      const { caught, ext } = catchView();
+      const { unmount } = render(<MarkdownEditor value={LONG} onChange={onChange} flushRef={flushRef} extraExtensions={[ext]} height={400} />);
+      await waitFor(() => expect(caught.view).not.toBeNull(), { timeout: 15000 });
+      const view = caught.view!;
+      view.dispatch({ changes: { from: 2, insert: 'a' }, userEvent: 'input.type' });
+      vi.advanceTimersByTime(2000);
+      expect(onChange).not.toHaveBeenCalled();
+      // The owner's flush reports the held typing once and returns the text.
+      expect(flushRef.current!().startsWith('# aLong report')).toBe(true);
+      expect(onChange).toHaveBeenCalledTimes(1);
+      expect(flushRef.current!().startsWith('# aLong report')).toBe(true);
+      expect(onChange).toHaveBeenCalledTimes(1);
+
+      view.dispatch({ changes: { from: 0, insert: 'x' }, userEvent: 'input.type' });
+      fireEvent.blur(view.contentDOM);
+      expect(onChange).toHaveBeenCalledTimes(2);
+      view.dispatch({ changes: { from: 0, insert: 'y' }, userEvent: 'input.type' });
+      // Closing the editor reports what was still held.
+      unmount();
+      expect(onChange).toHaveBeenCalledTimes(3);
+      expect(onChange.mock.calls[2][0].startsWith('yx# a')).toBe(true);
+      expect(flushRef.current).toBeNull();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('shows a new long text given from outside, without reporting it back', async () => {
     const onChange = vi.fn();
     const { caught, ext } = catchView();

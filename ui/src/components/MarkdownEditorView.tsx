@@ -97,6 +97,7 @@ export function MarkdownEditorView({
   onBlur,
   ariaLabel,
   frontmatter = false,
+  flushRef,
 }: MarkdownEditorProps) {
   const hostRef = useRef<HTMLDivElement>(null);
   const viewRef = useRef<EditorView | null>(null);
@@ -118,10 +119,16 @@ export function MarkdownEditorView({
   // The extensions outside the compartments, kept for a new editor state.
   const fixedExtensions = useRef<Extension[]>([]);
   const pendingTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
+  // Typing held until the focus leaves (when the owner flushes on its own).
+  const held = useRef(false);
+  const holdTyping = useRef(flushRef !== undefined);
+  holdTyping.current = flushRef !== undefined;
   const cancelPending = () => {
     if (pendingTimer.current) clearTimeout(pendingTimer.current);
     pendingTimer.current = null;
+    held.current = false;
   };
+  const hasPending = () => pendingTimer.current !== null || held.current;
   const reportNow = (view: EditorView) => {
     cancelPending();
     const text = view.state.doc.toString();
@@ -131,7 +138,8 @@ export function MarkdownEditorView({
   };
   const schedulePending = (view: EditorView) => {
     cancelPending();
-    pendingTimer.current = setTimeout(() => reportNow(view), TYPING_PAUSE_MS);
+    if (holdTyping.current) held.current = true;
+    else pendingTimer.current = setTimeout(() => reportNow(view), TYPING_PAUSE_MS);
   };
   const [fullscreen, setFullscreen] = useState(false);
   const [headings, setHeadings] = useState<OutlineHeading[]>(() => (showOutline ? collectHeadings(value) : []));
@@ -206,7 +214,7 @@ export function MarkdownEditorView({
       }),
       EditorView.domEventHandlers({
         blur: (_event, v) => {
-          if (pendingTimer.current) reportNow(v);
+          if (hasPending()) reportNow(v);
           callbacks.current.onBlur?.();
           return false;
         },
@@ -219,6 +227,12 @@ export function MarkdownEditorView({
     const onScroll = () => setScrolled(view.scrollDOM.scrollTop > 200);
     view.scrollDOM.addEventListener('scroll', onScroll, { passive: true });
     if (autoFocus) view.focus();
+    if (flushRef) {
+      flushRef.current = () => {
+        if (hasPending()) reportNow(view);
+        return view.state.doc.toString();
+      };
+    }
     let alive = true;
     void loadCodeLanguages().then((languages) => {
       if (!alive) return;
@@ -228,7 +242,8 @@ export function MarkdownEditorView({
     });
     return () => {
       alive = false;
-      if (pendingTimer.current) reportNow(view);
+      if (hasPending()) reportNow(view);
+      if (flushRef && flushRef.current) flushRef.current = null;
       if (outlineTimer.current) clearTimeout(outlineTimer.current);
       if (outlineFrame.current !== null) cancelAnimationFrame(outlineFrame.current);
       view.scrollDOM.removeEventListener('scroll', onScroll);
@@ -254,7 +269,9 @@ export function MarkdownEditorView({
       // go back into the text it replaced.
       const c = compartments;
       const kept = (Object.keys(c) as (keyof typeof c)[]).map((k) => c[k].of(c[k].get(view.state) ?? []));
+      performance.mark('editor-text-given');
       view.setState(EditorState.create({ doc: value, extensions: [...kept, ...fixedExtensions.current] }));
+      performance.mark('editor-text-set');
       refreshOutline(view, 0);
       return;
     }

@@ -18,6 +18,7 @@ export type { SearchableSelectProps } from './SearchableSelect';
 export { arrangeSelectOptions, filterSelectOptions } from './selectOptions';
 export type { SelectGroup, SelectOption } from './selectOptions';
 export { MarkdownEditor } from './MarkdownEditor';
+export { useEditorFlush } from './useEditorFlush';
 export type { MarkdownEditorProps } from './markdownEditorProps';
 export type { CssSize, MarkdownEditorVariant } from './markdownTheme';
 export type { DeletedKind } from './markdownSections';

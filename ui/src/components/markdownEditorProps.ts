@@ -35,6 +35,11 @@ export interface MarkdownEditorProps {
   // Called when the editor loses the keyboard focus.
   onBlur?: () => void;
   ariaLabel?: string;
+  // Set by the editor to a function that reports typing not yet reported and returns the whole
+  // text. With it, typing in a long text is held until the editor loses the focus, closes or the
+  // owner calls it (before a save, say), so that the page around it is not rendered again at
+  // every pause in the typing.
+  flushRef?: { current: (() => string) | null };
   // The text opens with a YAML front matter between "---" lines (highlighted as YAML).
   frontmatter?: boolean;
 }

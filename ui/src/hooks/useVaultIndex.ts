@@ -95,17 +95,18 @@ export function useVaultIndex(
     const { vaultPath: path, primarySpecialty: primary } = where.current;
     const domain = specialty || primary;
     const vault = vaultPathArg(path);
+    // The text and the list of running jobs are asked for together: a long report's transfer
+    // does not wait for the other answer.
+    const running = getInProgressReports({ vaultPath: vault }).then(
+      (list) =>
+        list.find((r) => r.patient === patient && r.specialty === domain && r.episode === episode && r.filename === filename)
+          ?.status ?? null,
+      (): ReportStatus | null => null,
+    );
+    performance.mark('report-load');
     const text = await getReportContent({ patient, episode, specialty: domain, filename, vaultPath: vault });
-    let status: ReportStatus | null = null;
-    try {
-      const running = await getInProgressReports({ vaultPath: vault });
-      status =
-        running.find(
-          (r) => r.patient === patient && r.specialty === domain && r.episode === episode && r.filename === filename,
-        )?.status ?? null;
-    } catch {
-      status = null;
-    }
+    performance.mark('report-received');
+    const status: ReportStatus | null = await running;
     setCurrentReport({ patient, specialty: domain, episode, filename, status });
     return text;
   }, []);
