@@ -7,6 +7,12 @@ export interface KeySet {
   has(key: string): boolean;
   readonly size: number;
   readonly token?: object;
+  // Whether any key is open, answered without counting them all when the set can.
+  any?(): boolean;
+}
+
+export function anyOpen(keys: KeySet): boolean {
+  return keys.any ? keys.any() : keys.size > 0;
 }
 
 // One token per pair of the user's open nodes and toggled nodes: the search rule is the same
@@ -45,6 +51,13 @@ class SearchOpened implements KeySet {
 
   has(key: string): boolean {
     return (this.found(key) || this.base.has(key)) !== this.flipped.has(key);
+  }
+
+  any(): boolean {
+    if (this.counted !== null) return this.counted > 0;
+    for (const k of this.base) if (this.has(k)) return true;
+    for (const k of this.foundKeys()) if (this.has(k)) return true;
+    return false;
   }
 
   get size(): number {

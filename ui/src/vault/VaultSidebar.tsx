@@ -34,6 +34,7 @@ import { SpecialtyTreeNode } from './SpecialtyTreeNode';
 import { TodoTreeItem } from './TodoTreeItem';
 import { ROW_HEIGHT } from './TreeRow';
 import { useBackendEvent } from '../hooks/useBackendEvent';
+import { anyOpen } from '../hooks/searchExpansion';
 import { useEpisodeReportsMetadata, type OpenEpisode } from './useEpisodeReportsMetadata';
 
 type Tab = 'people' | 'companies';
@@ -175,7 +176,7 @@ export function VaultSidebar(props: VaultSidebarProps) {
     [vaultPath],
   );
 
-  const anyExpanded = props.expandedPersons.size > 0;
+  const anyExpanded = anyOpen(props.expandedPersons);
   const indexEmpty = Object.keys(vaultIndex).length === 0;
 
   // Rows draw again only when what they show changes; their actions reach the latest props.

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { VaultIndex } from '../commands';
+import { personsOpenedBySearch, specialtiesOpenedBySearch } from '../hooks/searchExpansion';
 import { filterVaultIndex } from '../hooks/vaultSearch';
 import { allRows, buildSidebarRows, visiblePersons, type BuildRowsOptions } from './sidebarRows';
 import { caseKey, episodeKey, specialtyKey } from './treeKeys';
@@ -73,5 +74,33 @@ describe('the search of the index', () => {
   it('keeps a person found by a domain with only that domain', () => {
     const found = filterVaultIndex(index, 'psych');
     expect(Object.keys(found[anna].specialties)).toEqual(['Psychology']);
+  });
+});
+
+describe('the row counts kept between keystrokes', () => {
+  it('counts a person again when the search toggles or its referrals change, not from a stale count', () => {
+    const found = filterVaultIndex(index, 'anna');
+    const base = new Set<string>();
+    const noToggles = new Set<string>();
+    const build = (flipped: Set<string>, referrals: number) => {
+      const o: BuildRowsOptions = {
+        ...options({}),
+        referralCounts: { [anna]: referrals },
+        expanded: {
+          persons: personsOpenedBySearch(found, base, flipped),
+          specialties: specialtiesOpenedBySearch(found, base, noToggles),
+          episodes: new Set(),
+          cases: new Set(),
+        },
+      };
+      const list = buildSidebarRows(found, visiblePersons(found, o), o);
+      expect(list.length).toBe(allRows(list).length);
+      return allRows(list).map((r) => r.kind);
+    };
+    const open = ['person', 'todo', 'referrals', 'case', 'specialty', 'episode', 'specialty', 'episode'];
+    expect(build(noToggles, 2)).toEqual(open);
+    expect(build(new Set([anna]), 2)).toEqual(['person']);
+    expect(build(noToggles, 0)).toEqual(open.filter((k) => k !== 'referrals'));
+    expect(build(noToggles, 2)).toEqual(open);
   });
 });

@@ -127,28 +127,32 @@ const tokenOf = (keys: OpenKeys): object => keys.token ?? keys;
 
 type Tokens = [object, object, object, object];
 
-// What was counted and made for a person entry, and for which open nodes.
-interface PersonBlock {
+// The number of rows counted for an open person entry, and for which open nodes. Closed persons
+// are one row each and need no record: a keystroke that changes thousands of persons makes
+// nothing per closed person.
+interface OpenCount {
   person: string;
-  depth: number;
   referrals: boolean;
   tokens: Tokens;
   count: number;
-  rows: RowWithDepth[] | null;
 }
 
-const blocks = new WeakMap<VaultPersonEntry, PersonBlock>();
+const openCounts = new WeakMap<VaultPersonEntry, OpenCount>();
 
-function personBlock(person: string, entry: VaultPersonEntry, expanded: ExpandedSets, tokens: Tokens, referralCount: number, depth: number): PersonBlock {
+function openCount(person: string, entry: VaultPersonEntry, expanded: ExpandedSets, tokens: Tokens, referralCount: number): number {
   const referrals = referralCount > 0;
-  const kept = blocks.get(entry);
-  if (kept && kept.person === person && kept.depth === depth && kept.referrals === referrals) {
+  const kept = openCounts.get(entry);
+  if (kept && kept.person === person && kept.referrals === referrals) {
     const t = kept.tokens;
-    if (t === tokens || (t[0] === tokens[0] && t[1] === tokens[1] && t[2] === tokens[2] && t[3] === tokens[3])) return kept;
+    if (t === tokens || (t[0] === tokens[0] && t[1] === tokens[1] && t[2] === tokens[2] && t[3] === tokens[3])) return kept.count;
   }
-  const block: PersonBlock = { person, depth, referrals, tokens, count: countRows(person, entry, expanded, referralCount), rows: null };
-  blocks.set(entry, block);
-  return block;
+  const count = countRows(person, entry, expanded, referralCount);
+  if (kept && kept.person === person) {
+    kept.referrals = referrals;
+    kept.tokens = tokens;
+    kept.count = count;
+  } else openCounts.set(entry, { person, referrals, tokens, count });
+  return count;
 }
 
 export interface BuildRowsOptions {
@@ -177,28 +181,47 @@ export function buildSidebarRows(index: VaultIndex, persons: string[], o: BuildR
   const header: RowWithDepth[] = [];
   const e = o.expanded;
   const tokens: Tokens = [tokenOf(e.persons), tokenOf(e.specialties), tokenOf(e.episodes), tokenOf(e.cases)];
-  const found: PersonBlock[] = [];
-  const privates = persons.filter((p) => index[p]?.is_private === true);
-  if (privates.length > 0) {
-    header.push({ kind: 'private-header', key: 'private-header', count: privates.length, open: o.privateOpen, depth: 0 });
-    if (o.privateOpen) for (const p of privates) found.push(personBlock(p, index[p]!, e, tokens, o.referralCounts[p] ?? 0, 1));
+  // The persons in list order (private ones first when their group is open), with their depth.
+  const order: string[] = [];
+  const entries: VaultPersonEntry[] = [];
+  let privateCount = 0;
+  const publicAt: number[] = [];
+  for (let i = 0; i < persons.length; i++) {
+    const entry = index[persons[i]]!;
+    if (entry.is_private === true) {
+      privateCount++;
+      if (o.privateOpen) {
+        order.push(persons[i]);
+        entries.push(entry);
+      }
+    } else publicAt.push(i);
   }
-  for (const p of persons) {
-    const entry = index[p]!;
-    if (entry.is_private !== true) found.push(personBlock(p, entry, e, tokens, o.referralCounts[p] ?? 0, 0));
+  const privateShown = order.length;
+  for (const i of publicAt) {
+    order.push(persons[i]);
+    entries.push(index[persons[i]]!);
   }
-  const starts = new Int32Array(found.length + 1);
-  starts[0] = header.length;
-  for (let i = 0; i < found.length; i++) starts[i + 1] = starts[i] + found[i].count;
-  const length = starts[found.length];
+  if (privateCount > 0) header.push({ kind: 'private-header', key: 'private-header', count: privateCount, open: o.privateOpen, depth: 0 });
 
-  const rowsOf = (b: PersonBlock): RowWithDepth[] => {
-    if (!b.rows) {
-      const rows: RowWithDepth[] = [];
-      personRows(rows, b.person, index[b.person]!, o.expanded, o.referralCounts[b.person] ?? 0, b.depth);
-      b.rows = rows;
+  const starts = new Int32Array(order.length + 1);
+  starts[0] = header.length;
+  for (let i = 0; i < order.length; i++) {
+    const person = order[i];
+    const n = e.persons.has(person) ? openCount(person, entries[i], e, tokens, o.referralCounts[person] ?? 0) : 1;
+    starts[i + 1] = starts[i] + n;
+  }
+  const length = starts[order.length];
+
+  const made = new Map<number, RowWithDepth[]>();
+  const rowsOf = (at: number): RowWithDepth[] => {
+    let rows = made.get(at);
+    if (!rows) {
+      rows = [];
+      const person = order[at];
+      personRows(rows, person, entries[at], e, o.referralCounts[person] ?? 0, at < privateShown ? 1 : 0);
+      made.set(at, rows);
     }
-    return b.rows;
+    return rows;
   };
 
   return {
@@ -207,13 +230,13 @@ export function buildSidebarRows(index: VaultIndex, persons: string[], o: BuildR
       if (i < 0 || i >= length) return undefined;
       if (i < header.length) return header[i];
       let lo = 0;
-      let hi = found.length - 1;
+      let hi = order.length - 1;
       while (lo < hi) {
         const mid = (lo + hi + 1) >> 1;
         if (starts[mid] <= i) lo = mid;
         else hi = mid - 1;
       }
-      return rowsOf(found[lo])[i - starts[lo]];
+      return rowsOf(lo)[i - starts[lo]];
     },
   };
 }

@@ -3,6 +3,7 @@ import { act, renderHook } from '@testing-library/react';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { getVaultIndex, saveReport, type VaultIndex } from '../commands';
 import { useHost } from '../testing';
+import { anyOpen } from '../hooks/searchExpansion';
 import { useSidebarTree } from './useSidebarTree';
 
 const suite = useHost();
@@ -50,8 +51,13 @@ describe('the sidebar search and open nodes', () => {
     expect(result.current.expandedSpecialties.has(`${ELODIE}/${DOMAIN}`)).toBe(true);
     act(() => result.current.setSearchQuery('el'));
     expect(result.current.expandedPersons.has(ELODIE)).toBe(true);
+    expect(anyOpen(result.current.expandedPersons)).toBe(true);
     act(() => result.current.collapseAll());
     expect(result.current.expandedPersons.size).toBe(0);
+    expect(anyOpen(result.current.expandedPersons)).toBe(false);
+    // A search that finds nobody opens nothing.
+    act(() => result.current.setSearchQuery('nobody at all'));
+    expect(anyOpen(result.current.expandedPersons)).toBe(false);
     expect(result.current.expandedSpecialties.has(`${ELODIE}/${DOMAIN}`)).toBe(false);
   });
 });

@@ -1,16 +1,18 @@
-import { useCallback, useDeferredValue, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import type { VaultIndex } from '../commands';
 import { personsOpenedBySearch, specialtiesOpenedBySearch, type KeySet } from '../hooks/searchExpansion';
 import { filterVaultIndex, prepareVaultSearch } from '../hooks/vaultSearch';
 
 // The sidebar's own state: the search text, the index it narrows, and the open nodes. It lives in
-// the sidebar so a keystroke renders the sidebar alone. The box shows the text at once; the list
-// follows it as a deferred render, so typing stays smooth while a large list is filtered.
+// the sidebar so a keystroke renders the sidebar alone. The list follows the box in the same
+// render: the search texts are prepared ahead and the list makes only the rows in view, so one
+// render and one painted frame per keystroke is quicker than a deferred list render (measured on
+// a 10,000-person vault).
 
 export interface SidebarTree {
   // What the box shows.
   searchQuery: string;
-  // The text the list shows the rows of (behind searchQuery while a render is pending).
+  // The text the list shows the rows of (the same as searchQuery: the list is not deferred).
   shownQuery: string;
   filteredVaultIndex: VaultIndex;
   expandedPersons: KeySet;
@@ -67,8 +69,8 @@ export function useSidebarTree(vaultIndex: VaultIndex): SidebarTree {
   const [expandedEpisodes, setExpandedEpisodes] = useState<Set<string>>(() => new Set());
   const [expandedCases, setExpandedCases] = useState<Set<string>>(() => new Set());
 
-  // The list renders the deferred state: its text and its open nodes always belong together.
-  const shown = useDeferredValue(search);
+  // The state the list shows: its text and its open nodes always belong together.
+  const shown = search;
 
   // The search texts of the index are folded in small slices while the page is idle, so the
   // first keystroke finds them ready.
