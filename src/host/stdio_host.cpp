@@ -16,6 +16,7 @@
 #include "core/json_node.h"
 #include "core/json_util.h"
 #include "core/nesting.h"
+#include "core/slices.h"
 #include "lib/app.h"
 #include "lib/command_table.h"
 #include "lib/runtime.h"
@@ -50,29 +51,15 @@ void append_compact(std::vector<std::string>& pieces, const nlohmann::json& v, i
     return;
   }
   std::size_t n = v.size();
-  std::size_t slices = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
-  slices = std::min(slices, n / 1024);
+  std::size_t slices = core::slice_count(n, kParallelItems);
   std::vector<std::string> texts(slices);
-  std::vector<std::exception_ptr> errors(slices);
-  auto write_slice = [&](std::size_t k) {
-    try {
-      std::size_t from = n * k / slices, to = n * (k + 1) / slices;
-      std::string& t = texts[k];
-      for (std::size_t i = from; i < to; ++i) {
-        if (i != 0) t += ',';
-        t += core::dump_compact(v[i]);
-      }
-    } catch (...) {
-      errors[k] = std::current_exception();
+  core::for_each_slice(n, slices, [&](std::size_t k, std::size_t from, std::size_t to) {
+    std::string& t = texts[k];
+    for (std::size_t i = from; i < to; ++i) {
+      if (i != 0) t += ',';
+      t += core::dump_compact(v[i]);
     }
-  };
-  {
-    std::vector<std::jthread> workers;
-    for (std::size_t k = 1; k < slices; ++k) workers.emplace_back(write_slice, k);
-    write_slice(0);
-  }
-  for (auto& e : errors)
-    if (e) std::rethrow_exception(e);
+  });
   pieces.back() += '[';
   for (auto& t : texts) pieces.push_back(std::move(t));
   pieces.emplace_back("]");

@@ -40,6 +40,7 @@
 #include "core/json_util.h"
 #include "core/nesting.h"
 #include "core/record.h"
+#include "core/slices.h"
 #include "lib/app.h"
 
 namespace mv::lib {
@@ -136,31 +137,16 @@ std::vector<std::string> write_listing(Listing<T> listing) {
   auto& items = listing.items;
   std::size_t n = items.size();
   if (n == 0) return {"[]"};
-  std::size_t slices = 1;
-  if (n >= kParallelListing)
-    slices = std::min(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16), n / 1024);
+  std::size_t slices = core::slice_count(n, kParallelListing);
   std::vector<std::string> pieces(slices + 2);
-  std::vector<std::exception_ptr> errors(slices);
-  auto write_slice = [&](std::size_t k) {
-    try {
-      std::size_t from = n * k / slices, to = n * (k + 1) / slices;
-      std::string& t = pieces[k + 1];
-      for (std::size_t i = from; i < to; ++i) {
-        if (i != 0) t += ',';
-        write_json(t, items[i]);
-        items[i] = T{};
-      }
-    } catch (...) {
-      errors[k] = std::current_exception();
+  core::for_each_slice(n, slices, [&](std::size_t k, std::size_t from, std::size_t to) {
+    std::string& t = pieces[k + 1];
+    for (std::size_t i = from; i < to; ++i) {
+      if (i != 0) t += ',';
+      write_json(t, items[i]);
+      items[i] = T{};
     }
-  };
-  {
-    std::vector<std::jthread> workers;
-    for (std::size_t k = 1; k < slices; ++k) workers.emplace_back(write_slice, k);
-    write_slice(0);
-  }
-  for (auto& e : errors)
-    if (e) std::rethrow_exception(e);
+  });
   pieces.front() = "[";
   pieces.back() = "]";
   return pieces;

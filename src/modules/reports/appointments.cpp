@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json_util.h"
+#include "core/slices.h"
 #include "core/slug.h"
 #include "core/text.h"
 #include "modules/reports/report_frontmatter.h"
@@ -148,32 +149,18 @@ std::vector<std::string> write_appointments(const std::filesystem::path& root, u
 
   std::size_t n = refs.size();
   if (n == 0) return {"[]"};
-  std::size_t slices = 1;
-  if (n >= 4096) slices = std::min(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16), n / 1024);
+  std::size_t slices = core::slice_count(n, 4096);
   std::vector<std::string> pieces(slices + 2);
-  std::vector<std::exception_ptr> errors(slices);
-  auto write_slice = [&](std::size_t k) {
-    try {
-      std::size_t from = n * k / slices, to = n * (k + 1) / slices;
-      std::size_t size = to - from;
-      for (std::size_t i = from; i < to; ++i) size += persons[refs[i].person].item(refs[i].item).size();
-      std::string& t = pieces[k + 1];
-      t.reserve(size);
-      for (std::size_t i = from; i < to; ++i) {
-        if (i != 0) t += ',';
-        t += persons[refs[i].person].item(refs[i].item);
-      }
-    } catch (...) {
-      errors[k] = std::current_exception();
+  core::for_each_slice(n, slices, [&](std::size_t k, std::size_t from, std::size_t to) {
+    std::size_t size = to - from;
+    for (std::size_t i = from; i < to; ++i) size += persons[refs[i].person].item(refs[i].item).size();
+    std::string& t = pieces[k + 1];
+    t.reserve(size);
+    for (std::size_t i = from; i < to; ++i) {
+      if (i != 0) t += ',';
+      t += persons[refs[i].person].item(refs[i].item);
     }
-  };
-  {
-    std::vector<std::jthread> workers;
-    for (std::size_t k = 1; k < slices; ++k) workers.emplace_back(write_slice, k);
-    write_slice(0);
-  }
-  for (auto& e : errors)
-    if (e) std::rethrow_exception(e);
+  });
   pieces.front() = "[";
   pieces.back() = "]";
   return pieces;
