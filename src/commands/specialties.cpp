@@ -7,7 +7,7 @@
 
 #include "lib/command.h"
 #include "modules/specialties/file_listing.h"
-#include "modules/specialties/folders.h"
+#include "modules/specialties/consultation_folders.h"
 #include "modules/specialties/list_store.h"
 #include "modules/specialties/notes.h"
 #include "modules/specialties/specialty_list.h"

@@ -10,7 +10,7 @@
 #include "core/text.h"
 #include "core/vault_path.h"
 #include "modules/frontmatter/write_leftovers.h"
-#include "modules/specialties/folders.h"
+#include "modules/specialties/consultation_folders.h"
 
 namespace mv::specialties {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "core/error.h"
-#include "modules/specialties/local_time.h"
+#include "modules/specialties/time_stamps.h"
 
 namespace mv::specialties {
 

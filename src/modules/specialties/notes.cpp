@@ -6,7 +6,7 @@
 #include "core/value.h"
 #include "core/vault_path.h"
 #include "modules/frontmatter/frontmatter.h"
-#include "modules/specialties/folders.h"
+#include "modules/specialties/consultation_folders.h"
 #include "modules/specialties/note_slug.h"
 
 namespace mv::specialties {

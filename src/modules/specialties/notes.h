@@ -12,7 +12,7 @@
 
 #include "core/error.h"
 #include "core/record.h"
-#include "modules/specialties/local_time.h"
+#include "modules/specialties/time_stamps.h"
 
 namespace mv::specialties {
 

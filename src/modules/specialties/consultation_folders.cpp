@@ -1,6 +1,6 @@
 #include "core/rename.h"
 #include "core/file_state.h"
-#include "modules/specialties/folders.h"
+#include "modules/specialties/consultation_folders.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "modules/specialties/local_time.h"
+#include "modules/specialties/time_stamps.h"
 
 #include "core/clock.h"
 
