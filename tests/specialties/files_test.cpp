@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <sys/stat.h>
 
-#include "modules/specialties/local_time.h"
+#include "modules/specialties/time_stamps.h"
 #include "modules/specialties/attached_files.h"
 #include "support/temp_dir.h"
 #include "support/command_call.h"

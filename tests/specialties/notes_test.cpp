@@ -6,7 +6,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "modules/specialties/local_time.h"
+#include "modules/specialties/time_stamps.h"
 #include "modules/specialties/note_slug.h"
 #include "modules/specialties/notes.h"
 #include "support/temp_dir.h"
