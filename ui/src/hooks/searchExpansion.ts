@@ -9,6 +9,8 @@ export interface KeySet {
   readonly token?: object;
   // Whether any key is open, answered without counting them all when the set can.
   any?(): boolean;
+  // For domain keys: whether the domain of the person is open, answered without making its key.
+  hasDomain?(person: string, domain: string): boolean;
 }
 
 export function anyOpen(keys: KeySet): boolean {
@@ -39,6 +41,8 @@ function tokenFor(base: ReadonlySet<string>, flipped: ReadonlySet<string>): obje
 class SearchOpened implements KeySet {
   private counted: number | null = null;
   readonly token: object;
+  // Whether the found nodes are exactly the open ones (the user opened and toggled none).
+  protected readonly onlyFound: boolean;
 
   constructor(
     private readonly base: ReadonlySet<string>,
@@ -47,9 +51,11 @@ class SearchOpened implements KeySet {
     private readonly flipped: ReadonlySet<string>,
   ) {
     this.token = tokenFor(base, flipped);
+    this.onlyFound = base.size === 0 && flipped.size === 0;
   }
 
   has(key: string): boolean {
+    if (this.onlyFound) return this.found(key);
     return (this.found(key) || this.base.has(key)) !== this.flipped.has(key);
   }
 
@@ -84,22 +90,39 @@ export function personsOpenedBySearch(
   return new SearchOpened(base, (key) => own.call(found, key), () => Object.keys(found), flipped);
 }
 
+function domainFound(found: VaultIndex, person: string, domain: string): boolean {
+  const specialties = own.call(found, person) ? found[person].specialties : undefined;
+  return specialties !== undefined && own.call(specialties, domain);
+}
+
+class DomainsOpened extends SearchOpened {
+  constructor(
+    private readonly inFound: VaultIndex,
+    base: ReadonlySet<string>,
+    flipped: ReadonlySet<string>,
+  ) {
+    const isFound = (key: string) => {
+      const cut = key.indexOf('/');
+      return cut >= 0 && domainFound(inFound, key.slice(0, cut), key.slice(cut + 1));
+    };
+    function* keys() {
+      for (const [person, entry] of Object.entries(inFound)) {
+        for (const domain of Object.keys(entry.specialties ?? {})) yield specialtyKey(person, domain);
+      }
+    }
+    super(base, isFound, keys, flipped);
+  }
+
+  hasDomain(person: string, domain: string): boolean {
+    return this.onlyFound ? domainFound(this.inFound, person, domain) : this.has(specialtyKey(person, domain));
+  }
+}
+
 // Domain keys are made by specialtyKey, "<person>/<domain>"; no person folder name holds a slash.
 export function specialtiesOpenedBySearch(
   found: VaultIndex,
   base: ReadonlySet<string>,
   flipped: ReadonlySet<string>,
 ): KeySet {
-  const isFound = (key: string) => {
-    const cut = key.indexOf('/');
-    if (cut < 0) return false;
-    const specialties = own.call(found, key.slice(0, cut)) ? found[key.slice(0, cut)].specialties : undefined;
-    return specialties !== undefined && own.call(specialties, key.slice(cut + 1));
-  };
-  function* keys() {
-    for (const [person, entry] of Object.entries(found)) {
-      for (const domain of Object.keys(entry.specialties ?? {})) yield specialtyKey(person, domain);
-    }
-  }
-  return new SearchOpened(base, isFound, keys, flipped);
+  return new DomainsOpened(found, base, flipped);
 }

@@ -4,7 +4,9 @@ import { normalizeForSearch } from '../foundation';
 // The vault index narrowed to a search text: accents, case and doubled white space are ignored.
 // The folded texts of every person are made once per person entry (ahead of the first keystroke
 // when there is idle time), so a keystroke only tests strings; results are kept per search text,
-// and a longer text only looks at the persons the shorter one found.
+// and a longer text only looks at the persons the shorter one found. A text without an earlier
+// result is looked for in one string of all persons' texts, so the persons without it cost
+// nothing.
 
 function companyNames(entry: VaultPersonEntry): string[] {
   const names: string[] = [];
@@ -59,6 +61,9 @@ interface Found {
 interface IndexSearch {
   names: string[];
   keys: (PersonKeys | undefined)[];
+  // Every person's folded texts in index order, each person's after the one before; `starts`
+  // holds where each person's begin, and one more entry for the end.
+  all: { text: string; starts: Int32Array } | null;
   // Results by folded search text, the most recent last.
   found: Map<string, Found>;
 }
@@ -70,7 +75,7 @@ function searchOf(index: VaultIndex): IndexSearch {
   let s = searches.get(index);
   if (!s) {
     const names = Object.keys(index);
-    s = { names, keys: new Array<PersonKeys | undefined>(names.length), found: new Map() };
+    s = { names, keys: new Array<PersonKeys | undefined>(names.length), all: null, found: new Map() };
     searches.set(index, s);
   }
   return s;
@@ -96,6 +101,44 @@ function keysAt(index: VaultIndex, s: IndexSearch, i: number): PersonKeys {
   return k;
 }
 
+// Between two persons' texts: a character that, like JOIN, folding keeps and no typed search holds.
+const NEXT = '\u0001';
+
+function allTexts(index: VaultIndex, s: IndexSearch): { text: string; starts: Int32Array } {
+  if (!s.all) {
+    const parts: string[] = [];
+    const starts = new Int32Array(s.names.length + 1);
+    let at = 0;
+    for (let i = 0; i < s.names.length; i++) {
+      starts[i] = at;
+      const k = keysAt(index, s, i);
+      let part = k.own;
+      for (const d of k.domains) {
+        part += JOIN + d.key;
+        for (const e of d.episodes) part += JOIN + e.key;
+      }
+      part += NEXT;
+      parts.push(part);
+      at += part.length;
+    }
+    starts[s.names.length] = at;
+    s.all = { text: parts.join(''), starts };
+  }
+  return s.all;
+}
+
+// The person whose texts hold position `at` of allTexts.
+function personAt(starts: Int32Array, at: number): number {
+  let lo = 0;
+  let hi = starts.length - 2;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (starts[mid] <= at) lo = mid;
+    else hi = mid - 1;
+  }
+  return lo;
+}
+
 // Folds the texts of the persons from `start` on until `budgetMs` has passed; answers the position
 // to go on from, or null when every person is done.
 export function prepareVaultSearch(index: VaultIndex, start = 0, budgetMs = Infinity): number | null {
@@ -105,6 +148,7 @@ export function prepareVaultSearch(index: VaultIndex, start = 0, budgetMs = Infi
     keysAt(index, s, i);
     if ((i & 63) === 63 && performance.now() > end) return i + 1;
   }
+  allTexts(index, s);
   return null;
 }
 
@@ -171,7 +215,16 @@ export function filterVaultIndex(index: VaultIndex, query: string): VaultIndex {
     }
   };
   if (base) for (const i of base.at) test(i);
-  else for (let i = 0; i < s.names.length; i++) test(i);
+  else if (q.includes(JOIN) || q.includes(NEXT)) for (let i = 0; i < s.names.length; i++) test(i);
+  else {
+    // Only the persons whose texts hold q are tested, each once, in index order.
+    const { text, starts } = allTexts(index, s);
+    for (let from = text.indexOf(q); from >= 0; ) {
+      const i = personAt(starts, from);
+      test(i);
+      from = text.indexOf(q, starts[i + 1]);
+    }
+  }
   s.found.set(q, { result, at });
   if (s.found.size > KEPT_RESULTS) s.found.delete(s.found.keys().next().value!);
   return result;

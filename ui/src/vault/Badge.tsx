@@ -16,9 +16,11 @@ const tones = {
 };
 
 // A small rounded label beside a tree row's name.
+const BASE = 'max-w-[8rem] shrink-0 truncate rounded px-1 text-[10px] leading-4';
+
 export function Badge({ children, title, tone = 'slate', className }: BadgeProps) {
   return (
-    <span title={title} className={cn('max-w-[8rem] shrink-0 truncate rounded px-1 text-[10px] leading-4', tones[tone], className)}>
+    <span title={title} className={className ? cn(BASE, tones[tone], className) : `${BASE} ${tones[tone]}`}>
       {children}
     </span>
   );

@@ -1,5 +1,5 @@
-import { Briefcase } from 'lucide-react';
 import { NodeActionMenu } from './NodeActionMenu';
+import { rowIcon } from './rowIcon';
 import { TreeRow } from './TreeRow';
 
 export interface CaseTreeNodeProps {
@@ -12,6 +12,8 @@ export interface CaseTreeNodeProps {
   onDelete?: () => void;
 }
 
+const ICON = rowIcon('briefcase', 'violet-600');
+
 // A case of a person; expanded, its notes show below it.
 export function CaseTreeNode(p: CaseTreeNodeProps) {
   return (
@@ -20,7 +22,7 @@ export function CaseTreeNode(p: CaseTreeNodeProps) {
       expanded={p.expanded}
       onClick={p.onToggle}
       testId="case-node"
-      icon={<Briefcase className="h-3.5 w-3.5 text-violet-600" />}
+      icon={ICON}
       label={p.label}
       actions={<NodeActionMenu type="case" onEdit={p.onEdit} onAskQuestion={p.onAskQuestion} onDelete={p.onDelete} />}
     />

@@ -34,12 +34,12 @@ export function CompanyTreeNode({ company, personCount, onOpen, onAskQuestion, o
                 e.stopPropagation();
                 setOpen((o) => !o);
               }}
-              className="rounded text-slate-400 hover:text-slate-700"
+              className="shrink-0 rounded text-slate-400 hover:text-slate-700"
             >
-              {open ? <ChevronDown className="h-3.5 w-3.5" /> : <ChevronRight className="h-3.5 w-3.5" />}
+              {open ? <ChevronDown className="h-3.5 w-3.5 shrink-0" /> : <ChevronRight className="h-3.5 w-3.5 shrink-0" />}
             </button>
           ) : (
-            <Building2 className="h-3.5 w-3.5 text-slate-500" />
+            <Building2 className="h-3.5 w-3.5 shrink-0 text-slate-500" />
           )
         }
         label={company.name}

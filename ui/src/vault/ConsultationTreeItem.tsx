@@ -1,6 +1,6 @@
-import { MessagesSquare } from 'lucide-react';
 import { Badge } from './Badge';
 import { consultationLabel, plural } from './names';
+import { rowIcon } from './rowIcon';
 import { TreeRow } from './TreeRow';
 
 export interface ConsultationTreeItemProps {
@@ -10,6 +10,8 @@ export interface ConsultationTreeItemProps {
   onSelect?: () => void;
 }
 
+const ICON = rowIcon('messages-square', 'indigo-500');
+
 // A session folder of an episode with the number of its files.
 export function ConsultationTreeItem({ folder, fileCount, depth, onSelect }: ConsultationTreeItemProps) {
   return (
@@ -17,7 +19,7 @@ export function ConsultationTreeItem({ folder, fileCount, depth, onSelect }: Con
       depth={depth}
       onClick={onSelect}
       testId="consultation-item"
-      icon={<MessagesSquare className="h-3.5 w-3.5 text-indigo-500" />}
+      icon={ICON}
       label={consultationLabel(folder)}
       badge={<Badge>{plural(fileCount, 'file', 'files')}</Badge>}
     />

@@ -22,7 +22,7 @@ export function DepartmentTreeNode({ node, depth, onAskQuestion }: DepartmentTre
         expanded={has ? open : undefined}
         onClick={() => has && setOpen((o) => !o)}
         testId="department-node"
-        icon={<Layers className="h-3.5 w-3.5 text-teal-600" />}
+        icon={<Layers className="h-3.5 w-3.5 shrink-0 text-teal-600" />}
         label={node.name}
         actions={<NodeActionMenu type="department" onAskQuestion={onAskQuestion ? () => onAskQuestion(node.name) : undefined} />}
       />

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react';
-import { MoreHorizontal } from 'lucide-react';
 import { cn } from '../foundation/cn';
+import { rowIcon } from './rowIcon';
 
 export interface DropdownMenuItem {
   label: string;
@@ -13,9 +13,12 @@ export interface DropdownMenuItem {
 }
 
 export interface DropdownMenuProps {
-  items: DropdownMenuItem[];
+  // The entries, or a function that makes them when the menu opens (a closed menu makes none).
+  items: DropdownMenuItem[] | (() => DropdownMenuItem[]);
   title?: string;
 }
+
+const MORE = rowIcon('more-horizontal', 'slate-500');
 
 // A small menu behind a "…" button; a click outside or Escape closes it.
 export function DropdownMenu({ items, title = 'Actions' }: DropdownMenuProps) {
@@ -53,13 +56,13 @@ export function DropdownMenu({ items, title = 'Actions' }: DropdownMenuProps) {
         aria-haspopup="menu"
         aria-expanded={open}
         onClick={() => setOpen((o) => !o)}
-        className="rounded p-0.5 text-slate-500 hover:bg-slate-200 hover:text-slate-800"
+        className="flex rounded p-0.5 hover:bg-slate-200"
       >
-        <MoreHorizontal className="h-3.5 w-3.5" />
+        {MORE}
       </button>
       {open && (
         <div role="menu" className="absolute right-0 z-50 mt-1 min-w-[11rem] rounded-md border border-slate-200 bg-white py-1 text-sm shadow-lg">
-          {items.map((item, i) =>
+          {(typeof items === 'function' ? items() : items).map((item, i) =>
             item.separator && !item.onClick ? (
               <div key={i} className="mt-1 border-t border-slate-100 px-3 pb-0.5 pt-1 text-[10px] font-semibold uppercase tracking-wide text-slate-400">
                 {item.label}

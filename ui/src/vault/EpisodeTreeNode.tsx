@@ -1,8 +1,8 @@
-import { CalendarDays, Check, ClipboardList } from 'lucide-react';
 import { Badge } from './Badge';
 import { HoverAction } from './HoverAction';
 import { episodeLabel, isClosedEpisode } from './labels';
 import { NodeActionMenu } from './NodeActionMenu';
+import { rowIcon } from './rowIcon';
 import { TreeRow } from './TreeRow';
 
 export interface EpisodeTreeNodeProps {
@@ -27,6 +27,10 @@ export interface EpisodeTreeNodeProps {
   onDelete?: () => void;
 }
 
+const CLOSED = rowIcon('check', 'emerald-600');
+const OPEN = rowIcon('calendar-days', 'sky-600');
+const FILL = rowIcon('clipboard-list', 'slate-500');
+
 // An episode folder; a closed one (two dates in its name) is dimmed and ticked.
 export function EpisodeTreeNode(p: EpisodeTreeNodeProps) {
   const closed = isClosedEpisode(p.episode);
@@ -38,14 +42,14 @@ export function EpisodeTreeNode(p: EpisodeTreeNodeProps) {
       dimmed={closed}
       onClick={p.onToggle}
       testId="episode-node"
-      icon={closed ? <Check className="h-3.5 w-3.5 text-emerald-600" /> : <CalendarDays className="h-3.5 w-3.5 text-sky-600" />}
+      icon={closed ? CLOSED : OPEN}
       label={episodeLabel(p.episode)}
       badge={<Badge>{p.count}</Badge>}
       actions={
         <>
           {p.onFillForm && (
             <HoverAction title="Fill form with episode data" onClick={p.onFillForm}>
-              <ClipboardList className="h-3.5 w-3.5" />
+              {FILL}
             </HoverAction>
           )}
           <NodeActionMenu

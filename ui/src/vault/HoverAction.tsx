@@ -17,7 +17,7 @@ export function HoverAction({ title, onClick, children }: HoverActionProps) {
         e.stopPropagation();
         onClick();
       }}
-      className="rounded p-0.5 text-slate-500 hover:bg-slate-200 hover:text-slate-800"
+      className="flex rounded p-0.5 hover:bg-slate-200"
     >
       {children}
     </button>

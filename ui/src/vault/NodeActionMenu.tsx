@@ -41,9 +41,8 @@ export interface NodeActionMenuProps {
 
 const icon = 'h-3.5 w-3.5';
 
-// The action menu of a vault tree node, with its entries in a fixed order; only the entries
-// whose callback is given are shown, and a node without any shows no menu.
-export function NodeActionMenu(p: NodeActionMenuProps) {
+// The entries of the menu in their fixed order: only those whose callback is given.
+function menuItems(p: NodeActionMenuProps): DropdownMenuItem[] {
   const items: DropdownMenuItem[] = [];
   const add = (label: string, fn: (() => void) | undefined, i: ReactNode, extra: Partial<DropdownMenuItem> = {}) => {
     if (fn) items.push({ label, onClick: fn, icon: i, ...extra });
@@ -77,6 +76,39 @@ export function NodeActionMenu(p: NodeActionMenuProps) {
   }
   add('Go to Folder', p.onGoToFolder, <FolderOpen className={icon} />);
   add('Delete', p.onDelete, <Trash2 className={icon} />, { variant: 'danger' });
-  if (items.length === 0) return null;
-  return <DropdownMenu items={items} />;
+  return items;
+}
+
+// Whether the node of this type has any entry at all, found without making the entries.
+function hasEntries(p: NodeActionMenuProps): boolean {
+  if (p.onEdit || p.onAskQuestion || p.onGoToFolder || p.onDelete) return true;
+  switch (p.type) {
+    case 'patient':
+      return !!(p.onAddSpecialty || p.onNewCase);
+    case 'specialty':
+      return !!(p.onNewEpisode || p.onNewCase);
+    case 'sick_leave':
+      return !!(
+        p.onNewConsultation ||
+        p.onAddCorrespondence ||
+        p.onAddMedicalHistory ||
+        p.onManageReferences ||
+        p.onMove ||
+        p.onCloseEpisode ||
+        p.onReopenEpisode ||
+        p.onLinkToCase
+      );
+    case 'report':
+      return !!(p.onRename || p.onMove);
+    default:
+      return false;
+  }
+}
+
+// The action menu of a vault tree node, with its entries in a fixed order; only the entries
+// whose callback is given are shown, and a node without any shows no menu. The entries are made
+// when the menu opens, with the callbacks the node was last drawn with.
+export function NodeActionMenu(p: NodeActionMenuProps) {
+  if (!hasEntries(p)) return null;
+  return <DropdownMenu items={() => menuItems(p)} />;
 }

@@ -1,6 +1,7 @@
 import { memo, useCallback, useRef, type ReactNode } from 'react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import type { RowWithDepth, SidebarRowList } from './sidebarRows';
+import { SCROLL_AREA } from './scrollArea';
 import { ROW_HEIGHT } from './TreeRow';
 
 // Rows per entry of the virtual list.
@@ -60,7 +61,7 @@ export const PeopleTree = memo(function PeopleTree({ rows, query, renderRow }: P
     }
   }
   return (
-    <div ref={scrollRef} data-testid="sidebar-scroll" data-query={query} className="min-h-0 flex-1 overflow-auto">
+    <div ref={scrollRef} data-testid="sidebar-scroll" data-query={query} className={SCROLL_AREA}>
       <div role="tree" aria-label="People" style={{ height: virtualizer.getTotalSize(), position: 'relative' }}>
         {slots}
       </div>

@@ -1,9 +1,9 @@
-import { ClipboardList, LayoutDashboard, User } from 'lucide-react';
 import type { VaultPersonEntry } from '../commands';
 import { Badge } from './Badge';
 import { HoverAction } from './HoverAction';
 import { NodeActionMenu } from './NodeActionMenu';
 import { personFolderDisplayName } from './names';
+import { rowIcon } from './rowIcon';
 import { TreeRow } from './TreeRow';
 
 export interface PersonTreeNodeProps {
@@ -24,6 +24,10 @@ export interface PersonTreeNodeProps {
   onDelete?: () => void;
 }
 
+const ICON = rowIcon('user', 'slate-500');
+const OVERVIEW = rowIcon('layout-dashboard', 'slate-500');
+const FILL = rowIcon('clipboard-list', 'slate-500');
+
 // A person of the vault: name, first company, open to-dos and referrals.
 export function PersonTreeNode(p: PersonTreeNodeProps) {
   const company = p.entry.companies?.find((c): c is string => typeof c === 'string');
@@ -34,7 +38,7 @@ export function PersonTreeNode(p: PersonTreeNodeProps) {
       highlighted={p.highlighted}
       onClick={p.onToggle}
       testId="person-node"
-      icon={<User className="h-3.5 w-3.5 text-slate-500" />}
+      icon={ICON}
       label={personFolderDisplayName(p.person)}
       badge={
         <>
@@ -55,12 +59,12 @@ export function PersonTreeNode(p: PersonTreeNodeProps) {
         <>
           {p.onOpenOverview && (
             <HoverAction title="Person overview" onClick={p.onOpenOverview}>
-              <LayoutDashboard className="h-3.5 w-3.5" />
+              {OVERVIEW}
             </HoverAction>
           )}
           {p.onFillForm && (
             <HoverAction title="Fill form with person data" onClick={p.onFillForm}>
-              <ClipboardList className="h-3.5 w-3.5" />
+              {FILL}
             </HoverAction>
           )}
           <NodeActionMenu

@@ -1,4 +1,4 @@
-import { EyeOff } from 'lucide-react';
+import { rowIcon } from './rowIcon';
 import { TreeRow } from './TreeRow';
 
 export interface PrivateSessionsHeaderProps {
@@ -6,6 +6,8 @@ export interface PrivateSessionsHeaderProps {
   open: boolean;
   onToggle: () => void;
 }
+
+const ICON = rowIcon('eye-off', 'slate-500');
 
 // The collapsible group heading of the anonymous (private) consultations.
 export function PrivateSessionsHeader({ count, open, onToggle }: PrivateSessionsHeaderProps) {
@@ -16,7 +18,7 @@ export function PrivateSessionsHeader({ count, open, onToggle }: PrivateSessions
       onClick={onToggle}
       title="Anonymous sessions — match the date/time to your calendar"
       testId="private-sessions"
-      icon={<EyeOff className="h-3.5 w-3.5 text-slate-500" />}
+      icon={ICON}
       label={`Private sessions · ${count}`}
     />
   );

@@ -1,5 +1,6 @@
-import { FolderSearch, Mic, Type } from 'lucide-react';
+import { FolderSearch, Type } from 'lucide-react';
 import { DropdownMenu, type DropdownMenuItem } from './DropdownMenu';
+import { rowIcon } from './rowIcon';
 import { TreeRow } from './TreeRow';
 
 export interface RecordingTreeItemProps {
@@ -8,6 +9,8 @@ export interface RecordingTreeItemProps {
   onTranscribe?: () => void;
   onReveal?: () => void;
 }
+
+const ICON = rowIcon('mic', 'rose-500');
 
 // An audio recording of an episode; a click transcribes it.
 export function RecordingTreeItem({ file, depth, onTranscribe, onReveal }: RecordingTreeItemProps) {
@@ -20,7 +23,7 @@ export function RecordingTreeItem({ file, depth, onTranscribe, onReveal }: Recor
       title="Transcribe audio"
       onClick={onTranscribe}
       testId="recording-item"
-      icon={<Mic className="h-3.5 w-3.5 text-rose-500" />}
+      icon={ICON}
       label={file}
       actions={items.length > 0 ? <DropdownMenu items={items} /> : undefined}
     />

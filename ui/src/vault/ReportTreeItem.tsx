@@ -1,8 +1,8 @@
-import { FileText, Mail } from 'lucide-react';
 import type { ReportMetadata } from '../commands';
 import { Badge } from './Badge';
 import { reportFileLabel } from './labels';
 import { NodeActionMenu } from './NodeActionMenu';
+import { rowIcon } from './rowIcon';
 import { TreeRow } from './TreeRow';
 
 export interface ReportTreeItemProps {
@@ -16,6 +16,9 @@ export interface ReportTreeItemProps {
   onMove?: () => void;
   onDelete?: () => void;
 }
+
+const LETTER = rowIcon('mail', 'amber-500');
+const REPORT = rowIcon('file-text', 'slate-500');
 
 // The author shown on a colleague's letter.
 export function correspondenceFrom(m: ReportMetadata): string {
@@ -33,7 +36,7 @@ export function ReportTreeItem(p: ReportTreeItemProps) {
       highlighted={p.highlighted}
       onClick={p.onOpen}
       testId="report-item"
-      icon={letter ? <Mail className="h-3.5 w-3.5 text-amber-500" /> : <FileText className="h-3.5 w-3.5 text-slate-500" />}
+      icon={letter ? LETTER : REPORT}
       label={reportFileLabel(p.file)}
       badge={
         letter ? (

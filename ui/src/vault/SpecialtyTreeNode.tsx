@@ -1,6 +1,6 @@
-import { Folder } from 'lucide-react';
 import { Badge } from './Badge';
 import { NodeActionMenu } from './NodeActionMenu';
+import { rowIcon } from './rowIcon';
 import { TreeRow } from './TreeRow';
 
 export interface SpecialtyTreeNodeProps {
@@ -15,6 +15,8 @@ export interface SpecialtyTreeNodeProps {
   onNewCase?: () => void;
 }
 
+const ICON = rowIcon('folder', 'amber-600');
+
 // A domain (specialty folder) of a person with the number of its episodes.
 export function SpecialtyTreeNode(p: SpecialtyTreeNodeProps) {
   return (
@@ -24,7 +26,7 @@ export function SpecialtyTreeNode(p: SpecialtyTreeNodeProps) {
       highlighted={p.highlighted}
       onClick={p.onToggle}
       testId="specialty-node"
-      icon={<Folder className="h-3.5 w-3.5 text-amber-600" />}
+      icon={ICON}
       label={p.specialty}
       badge={<Badge>{p.episodeCount}</Badge>}
       actions={<NodeActionMenu type="specialty" onNewEpisode={p.onNewEpisode} onAskQuestion={p.onAskQuestion} onNewCase={p.onNewCase} />}

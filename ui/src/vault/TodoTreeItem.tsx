@@ -1,5 +1,5 @@
-import { ListTodo, Share2 } from 'lucide-react';
 import { Badge } from './Badge';
+import { rowIcon } from './rowIcon';
 import { TreeRow } from './TreeRow';
 
 export interface TodoTreeItemProps {
@@ -9,6 +9,9 @@ export interface TodoTreeItemProps {
   onOpen?: () => void;
 }
 
+const TODO = rowIcon('list-todo', 'blue-600');
+const REFERRALS = rowIcon('share-2', 'amber-600');
+
 // The person's to-do file, or its open referrals; both open todo.md.
 export function TodoTreeItem({ kind, count, depth, onOpen }: TodoTreeItemProps) {
   return (
@@ -16,7 +19,7 @@ export function TodoTreeItem({ kind, count, depth, onOpen }: TodoTreeItemProps) 
       depth={depth}
       onClick={onOpen}
       testId={`${kind}-item`}
-      icon={kind === 'todo' ? <ListTodo className="h-3.5 w-3.5 text-blue-600" /> : <Share2 className="h-3.5 w-3.5 text-amber-600" />}
+      icon={kind === 'todo' ? TODO : REFERRALS}
       label={kind === 'todo' ? 'todo.md' : 'Referrals'}
       badge={
         kind === 'todo' ? (count > 0 ? <Badge tone="blue">{count} open</Badge> : undefined) : <Badge tone="amber">{count}</Badge>

@@ -1,6 +1,5 @@
 import type { ReactNode } from 'react';
-import { ChevronDown, ChevronRight } from 'lucide-react';
-import { cn } from '../foundation/cn';
+import { rowIcon } from './rowIcon';
 
 export const ROW_HEIGHT = 28;
 
@@ -19,7 +18,20 @@ export interface TreeRowProps {
   testId?: string;
 }
 
-// One line of the vault tree: arrow, icon, label, badges and the hover actions.
+// The row's classes are joined here, not merged: exactly one text colour is ever given.
+const BASE =
+  'group flex cursor-pointer select-none items-center gap-1 pr-1 text-sm hover:bg-slate-100 focus:outline-none focus-visible:bg-slate-100';
+const PLAIN = `${BASE} text-slate-700`;
+const HIGHLIGHTED = `${BASE} bg-blue-50 font-medium text-blue-800`;
+const DIMMED = `${BASE} text-slate-400`;
+const DIMMED_HIGHLIGHTED = `${BASE} bg-blue-50 font-medium text-slate-400`;
+
+const OPEN = rowIcon('chevron-down', 'slate-400');
+const CLOSED = rowIcon('chevron-right', 'slate-400');
+const NO_ARROW = <span className="w-3.5 shrink-0" />;
+
+// One line of the vault tree: arrow, icon, label, badges and the hover actions. It is kept to a
+// few plain elements, as tens of rows come and go at every keystroke in the search box.
 export function TreeRow({ depth, label, icon, expanded, badge, actions, highlighted, dimmed, title, onClick, testId }: TreeRowProps) {
   return (
     <div
@@ -37,16 +49,10 @@ export function TreeRow({ depth, label, icon, expanded, badge, actions, highligh
         }
       }}
       style={{ paddingLeft: 6 + depth * 14, height: ROW_HEIGHT }}
-      className={cn(
-        'group flex cursor-pointer select-none items-center gap-1 pr-1 text-sm text-slate-700 hover:bg-slate-100 focus:outline-none focus-visible:bg-slate-100',
-        highlighted && 'bg-blue-50 font-medium text-blue-800',
-        dimmed && 'text-slate-400',
-      )}
+      className={dimmed ? (highlighted ? DIMMED_HIGHLIGHTED : DIMMED) : highlighted ? HIGHLIGHTED : PLAIN}
     >
-      <span className="w-3.5 shrink-0 text-slate-400">
-        {expanded === true ? <ChevronDown className="h-3.5 w-3.5" /> : expanded === false ? <ChevronRight className="h-3.5 w-3.5" /> : null}
-      </span>
-      {icon && <span className="shrink-0">{icon}</span>}
+      {expanded === true ? OPEN : expanded === false ? CLOSED : NO_ARROW}
+      {icon}
       <span className="min-w-0 flex-1 truncate">{label}</span>
       {badge}
       {actions && (

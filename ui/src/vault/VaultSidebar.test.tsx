@@ -126,6 +126,28 @@ describe('the People tree of a real vault', () => {
     expect(onTranscribe).toHaveBeenCalledWith(fx.anna, OM, fx.openEpisode, 'session-audio.webm');
   });
 
+  it('draws the icon of every kind of row in its own colour', async () => {
+    render(
+      <Harness
+        initial={{ persons: [fx.anna], specialties: [specialtyKey(fx.anna, OM)], episodes: [episodeKey(fx.anna, OM, fx.openEpisode)] }}
+        personReferralCounts={{ [fx.anna]: 1 }}
+        onOpenPersonOverview={() => {}}
+      />,
+    );
+    // The colleague's letter shows its own icon once the episode's metadata has loaded.
+    await screen.findByText('From: Psychology — Dr. Smit');
+    const sheet = [...document.querySelectorAll('style')].map((s) => s.textContent ?? '').join('\n');
+    const shown = new Set([...document.querySelectorAll<HTMLElement>('[data-row-icon]')].map((el) => el.dataset.rowIcon ?? ''));
+    expect(shown).toEqual(new Set(['chevron-down.slate-400', 'chevron-right.slate-400', 'eye-off.slate-500', 'user.slate-500', 'layout-dashboard.slate-500', 'more-horizontal.slate-500', 'list-todo.blue-600', 'share-2.amber-600', 'briefcase.violet-600', 'folder.amber-600', 'calendar-days.sky-600', 'check.emerald-600', 'messages-square.indigo-500', 'file-text.slate-500', 'mail.amber-500', 'mic.rose-500']));
+    for (const id of shown) {
+      const rule = sheet.split('\n').find((r) => r.startsWith(`[data-row-icon="${id}"]{`));
+      expect(rule, id).toMatch(/background-image:url\("data:image\/svg\+xml,%3Csvg.*%3C(path|circle|rect)/);
+      expect(rule).not.toContain('currentColor');
+    }
+    expect(sheet).toContain(`[data-row-icon="user.slate-500"]{background-image:url("data:image/svg+xml,${encodeURIComponent('<svg')}`);
+    expect(sheet.split('\n').find((r) => r.startsWith('[data-row-icon="folder.amber-600"]'))).toContain(encodeURIComponent('stroke="#d97706"'));
+  });
+
   it('offers Reopen for a closed episode and Close for an open one', async () => {
     const user = userEvent.setup();
     const noop = () => {};

@@ -26,7 +26,9 @@ import { PeopleTree } from './PeopleTree';
 import { PersonTreeNode } from './PersonTreeNode';
 import { PrivateSessionsHeader } from './PrivateSessionsHeader';
 import { RecordingTreeItem } from './RecordingTreeItem';
+import { RowIconSheet } from './RowIconSheet';
 import { ReportTreeItem } from './ReportTreeItem';
+import { SCROLL_AREA } from './scrollArea';
 import { SidebarEmptyState } from './SidebarEmptyState';
 import { buildSidebarRows, shownOpenEpisodes, visiblePersons, type PersonFilter, type RowWithDepth } from './sidebarRows';
 import type { VaultSidebarProps } from './sidebarTypes';
@@ -46,6 +48,12 @@ const FILTER_TITLES: Record<PersonFilter, string> = {
 };
 const NEXT_FILTER: Record<PersonFilter, PersonFilter> = { off: 'todos', todos: 'referrals', referrals: 'off' };
 const NO_COUNTS: Readonly<Record<string, number>> = {};
+
+// Answered at the first key: the index of a large vault has thousands.
+function isEmpty(index: object): boolean {
+  for (const _ in index) return false;
+  return true;
+}
 
 // The "Vuvod Index" panel: persons and their records, or the organisations of the register,
 // with the reports in progress and the memory updates waiting for review.
@@ -89,13 +97,8 @@ export function VaultSidebar(props: VaultSidebarProps) {
     if (tab === 'companies') loadCompanies();
   }, [tab, loadCompanies]);
 
-  useBackendEvent(
-    'report-generation-updated',
-    () => {
-      propsRef.current.onRefresh?.();
-      loadInProgress();
-    },
-  );
+  // The index itself is reloaded by its owner on this event; the sidebar reloads what it holds.
+  useBackendEvent('report-generation-updated', () => loadInProgress());
   useBackendEvent('memory-proposal-updated', () => loadProposals());
 
   const persons = useMemo(
@@ -177,7 +180,7 @@ export function VaultSidebar(props: VaultSidebarProps) {
   );
 
   const anyExpanded = anyOpen(props.expandedPersons);
-  const indexEmpty = Object.keys(vaultIndex).length === 0;
+  const indexEmpty = isEmpty(vaultIndex);
 
   // Rows draw again only when what they show changes; their actions reach the latest props.
   const renderRow = useCallback((row: RowWithDepth) => {
@@ -328,7 +331,7 @@ export function VaultSidebar(props: VaultSidebarProps) {
     const empty = emptyState();
     if (!empty) return <PeopleTree rows={rows} query={shownQuery} renderRow={renderRow} />;
     return (
-      <div data-testid="sidebar-scroll" data-query={shownQuery} className="min-h-0 flex-1 overflow-auto">
+      <div data-testid="sidebar-scroll" data-query={shownQuery} className={SCROLL_AREA}>
         {empty}
       </div>
     );
@@ -358,6 +361,7 @@ export function VaultSidebar(props: VaultSidebarProps) {
 
   return (
     <aside className="flex h-full min-h-0 w-full flex-col border-r border-slate-200 bg-white" aria-label="Vuvod Index">
+      <RowIconSheet />
       <div className="flex items-center gap-1 border-b border-slate-200 px-2 py-1.5">
         <h2 className="min-w-0 flex-1 truncate text-sm font-semibold text-slate-800">Vuvod Index</h2>
         <IconButton title="People" isActive={tab === 'people'} onClick={() => setTab('people')}>
@@ -394,7 +398,7 @@ export function VaultSidebar(props: VaultSidebarProps) {
             onChange={(e) => onSearchChange(e.target.value)}
             placeholder={tab === 'people' ? 'Search people...' : 'Search companies...'}
             aria-label={tab === 'people' ? 'Search people...' : 'Search companies...'}
-            className="w-full rounded border border-slate-300 py-1 pl-7 pr-7 text-sm focus:border-blue-500 focus:outline-none"
+            className="w-full rounded border border-slate-300 py-1 pl-7 pr-7 text-sm focus:border-blue-500 focus:outline-none [&::-webkit-search-cancel-button]:hidden"
           />
           {searchQuery && (
             <button
@@ -439,7 +443,7 @@ export function VaultSidebar(props: VaultSidebarProps) {
           {peopleBody()}
         </>
       ) : (
-        <div className="min-h-0 flex-1 overflow-auto">
+        <div className={SCROLL_AREA}>
           <CompanyGroupList
             companies={companies}
             vaultIndex={vaultIndex}

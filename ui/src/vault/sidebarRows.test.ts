@@ -60,7 +60,11 @@ describe('the search of the index', () => {
     ['acme', [anna]],
     ['preventief_2025', ['Élodie Dûren (1990-02-02)']],
     ['psych', [anna]],
+    ['2025', [anna, 'Élodie Dûren (1990-02-02)']],
     ['nobody', []],
+    // Texts of two persons, or two texts of one person, never join into one match.
+    ['02-02private', []],
+    ['acme bvoccupational', []],
   ])('finds %s, the same typed at once or letter by letter', (query, persons) => {
     const fresh = structuredClone(index);
     const atOnce = filterVaultIndex(fresh, query);

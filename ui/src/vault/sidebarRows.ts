@@ -41,6 +41,12 @@ export interface OpenKeys {
   has(key: string): boolean;
   readonly size: number;
   readonly token?: object;
+  // For domain keys, when the set can answer without the key being made.
+  hasDomain?(person: string, domain: string): boolean;
+}
+
+function domainOpen(open: OpenKeys, person: string, domain: string): boolean {
+  return open.hasDomain ? open.hasDomain(person, domain) : open.has(specialtyKey(person, domain));
 }
 
 export interface ExpandedSets {
@@ -78,7 +84,7 @@ function personRows(
   for (const [specialty, node] of Object.entries(entry.specialties ?? {})) {
     const sk = specialtyKey(person, specialty);
     const episodes = node.type === 'episodes' ? Object.entries(node.episodes ?? {}) : [];
-    const spOpen = expanded.specialties.has(sk);
+    const spOpen = domainOpen(expanded.specialties, person, specialty);
     out.push({ kind: 'specialty', key: sk, person, specialty, episodeCount: episodes.length, expanded: spOpen, depth: d });
     if (!spOpen) continue;
     for (const [episode, epEntry] of episodes) {
@@ -111,7 +117,7 @@ function countRows(person: string, entry: VaultPersonEntry, expanded: ExpandedSe
   for (const specialty in specialties) {
     n += 1;
     const node = specialties[specialty];
-    if (node.type !== 'episodes' || !expanded.specialties.has(specialtyKey(person, specialty))) continue;
+    if (node.type !== 'episodes' || !domainOpen(expanded.specialties, person, specialty)) continue;
     const episodes = node.episodes ?? {};
     for (const episode in episodes) {
       n += 1;
@@ -163,11 +169,24 @@ export interface BuildRowsOptions {
   privateOpen: boolean;
 }
 
+// The persons listed last for an index, kept so that a search text typed again (whose narrowed
+// index is kept by the search) finds its persons and rows made.
+interface ListedPersons {
+  filter: PersonFilter;
+  counts: Readonly<Record<string, number>> | null;
+  persons: string[];
+}
+
+const listedPersons = new WeakMap<VaultIndex, ListedPersons>();
+
 export function visiblePersons(index: VaultIndex, o: Pick<BuildRowsOptions, 'filter' | 'todoCounts' | 'referralCounts'>): string[] {
+  const counts = o.filter === 'todos' ? o.todoCounts : o.filter === 'referrals' ? o.referralCounts : null;
+  const kept = listedPersons.get(index);
+  if (kept && kept.filter === o.filter && kept.counts === counts) return kept.persons;
   const names = Object.keys(index);
-  if (o.filter === 'todos') return names.filter((n) => (o.todoCounts[n] ?? 0) > 0);
-  if (o.filter === 'referrals') return names.filter((n) => (o.referralCounts[n] ?? 0) > 0);
-  return names;
+  const persons = counts ? names.filter((n) => (counts[n] ?? 0) > 0) : names;
+  listedPersons.set(index, { filter: o.filter, counts, persons });
+  return persons;
 }
 
 // The rows of the People tab, made only where they are looked at: the list knows how many rows
@@ -177,10 +196,39 @@ export interface SidebarRowList {
   at(i: number): RowWithDepth | undefined;
 }
 
+// The row list made last for an index, and from what.
+interface BuiltList {
+  persons: string[];
+  tokens: Tokens;
+  referralCounts: Readonly<Record<string, number>>;
+  privateOpen: boolean;
+  list: SidebarRowList;
+}
+
+const builtLists = new WeakMap<VaultIndex, BuiltList>();
+
+// The rows of the list; the list made last for the same index, persons and open nodes is kept.
 export function buildSidebarRows(index: VaultIndex, persons: string[], o: BuildRowsOptions): SidebarRowList {
-  const header: RowWithDepth[] = [];
   const e = o.expanded;
   const tokens: Tokens = [tokenOf(e.persons), tokenOf(e.specialties), tokenOf(e.episodes), tokenOf(e.cases)];
+  const kept = builtLists.get(index);
+  if (
+    kept &&
+    kept.persons === persons &&
+    kept.referralCounts === o.referralCounts &&
+    kept.privateOpen === o.privateOpen &&
+    kept.tokens.every((t, i) => t === tokens[i])
+  ) {
+    return kept.list;
+  }
+  const list = makeSidebarRows(index, persons, o, tokens);
+  builtLists.set(index, { persons, tokens, referralCounts: o.referralCounts, privateOpen: o.privateOpen, list });
+  return list;
+}
+
+function makeSidebarRows(index: VaultIndex, persons: string[], o: BuildRowsOptions, tokens: Tokens): SidebarRowList {
+  const header: RowWithDepth[] = [];
+  const e = o.expanded;
   // The persons in list order (private ones first when their group is open), with their depth.
   const order: string[] = [];
   const entries: VaultPersonEntry[] = [];
