@@ -83,14 +83,17 @@ test('Markdown editor on a 1 MB report: open and typing', { timeout: 600000 }, a
        row.click();
        // The page's own marks along the way, in ms from the click.
        const marks = () => Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, Math.round(m.startTime - t0)]));
-       // The frames until then, and the first frame that had the text in the editor.
+       // The frames until then, and the first frame that had the text in the editor; the time
+       // ends once that frame is painted (a message posted from the frame's callback runs after
+       // its paint), as with the keys below.
        const frames = [];
-       let seen = null;
        const tick = () => {
          frames.push(Math.round(performance.now() - t0));
          if (!shown()) return requestAnimationFrame(tick);
-         seen = frames[frames.length - 1];
-         requestAnimationFrame(() => done({ ms: performance.now() - t0, marks: { ...marks(), 'text-in-editor-at-frame': seen }, frames }));
+         const seen = frames[frames.length - 1];
+         const ch = new MessageChannel();
+         ch.port1.onmessage = () => done({ ms: performance.now() - t0, marks: { ...marks(), 'text-in-editor-at-frame': seen }, frames });
+         ch.port2.postMessage(0);
        };
        tick();`,
       row,

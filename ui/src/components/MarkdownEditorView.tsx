@@ -5,6 +5,7 @@ import {
   EditorView,
   drawSelection,
   dropCursor,
+  gutters,
   highlightActiveLineGutter,
   keymap,
   lineNumbers as lineNumbersExt,
@@ -20,6 +21,7 @@ import { LanguageDescription } from '@codemirror/language';
 import { cn } from '../foundation/cn';
 import { deleteGutter } from './deleteGutter';
 import { headingFold } from './headingFold';
+import { markdownLines } from './markdownLines';
 import { collectHeadings, type OutlineHeading } from './headingOutline';
 import { MarkdownOutline } from './MarkdownOutline';
 import type { MarkdownEditorProps } from './markdownEditorProps';
@@ -47,7 +49,7 @@ function markdownSupport(frontmatter: boolean, languages?: readonly LanguageDesc
     base: markdownLanguage,
     codeLanguages: languages ? (info) => LanguageDescription.matchLanguageName(languages, info, false) : undefined,
   });
-  return [frontmatter ? yamlFrontmatter({ content: md }) : md, headingFold];
+  return [frontmatter ? yamlFrontmatter({ content: md }) : md, headingFold, markdownLines];
 }
 
 function sameOutline(a: readonly OutlineHeading[], b: readonly OutlineHeading[]): boolean {
@@ -197,6 +199,9 @@ export function MarkdownEditorView({
       dropCursor(),
       indentOnInput(),
       EditorView.lineWrapping,
+      // Lines wrap, so the text never scrolls sideways: the gutters need not stay in place on
+      // their own layer, which the page would otherwise draw again with every change.
+      gutters({ fixed: false }),
       keymap.of([...defaultKeymap, ...historyKeymap, ...searchKeymap, ...foldKeymap]),
       tooltips({ parent: ensurePortalRoot(), position: 'fixed' }),
       EditorView.updateListener.of((update) => {

@@ -20,6 +20,10 @@ describe("separating a model's reasoning", () => {
     ['# Thinking\nfirst\n### detail\n## Advies\nGa werken', 'first\n### detail', '## Advies\nGa werken'],
     ['Intro\n  # Thinking  \nwhy\n# Verslag\ntext', 'why', 'Intro\n# Verslag\ntext'],
     ['  # Verslag\nno reasoning  ', '', '  # Verslag\nno reasoning  '],
+    ['Intro\n# Thinking', '', 'Intro'],
+    ['see # Thinking\n# Thinking\nwhy\n## B', 'why', 'see # Thinking\n## B'],
+    ['# Thinking\nwhy\n#\n###\tdeep\n#\tEnd\nrest', 'why\n#\n###\tdeep', '#\tEnd\nrest'],
+    ['# Thinking\r\nwhy\r\n## A\r\nb', 'why', '## A\r\nb'],
   ])('of the stored report %j', (report, thinking, body) => {
     expect(splitStoredThinking(report)).toEqual({ thinking, body });
   });
