@@ -1,6 +1,7 @@
 #include "host/stdio_host.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -28,6 +29,8 @@ namespace {
 
 // Arrays of at least this many items are written in slices on several threads.
 constexpr std::size_t kParallelItems = 4096;
+// Requests read at once are handed to the runtime together, at most this many at a time.
+constexpr std::size_t kBatchCalls = 64;
 
 // Appends the compact text of `v` to `pieces`, the same bytes as `core::dump_compact(v)`. A long
 // array, at the top or one level down (a listing inside its reply object), is cut into slices
@@ -166,23 +169,22 @@ class LineWriter {
 // Counts the calls that still await their answer.
 class InFlight {
  public:
-  void add() {
-    std::lock_guard lock(mu_);
-    ++n_;
-  }
+  void add() { n_.fetch_add(1, std::memory_order_relaxed); }
   void done() {
-    std::lock_guard lock(mu_);
-    if (--n_ == 0) cv_.notify_all();
+    if (n_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      std::lock_guard lock(mu_);  // the waiter checks the count under this lock
+      cv_.notify_all();
+    }
   }
   void wait_all() {
     std::unique_lock lock(mu_);
-    cv_.wait(lock, [&] { return n_ == 0; });
+    cv_.wait(lock, [&] { return n_.load(std::memory_order_acquire) == 0; });
   }
 
  private:
+  std::atomic<std::size_t> n_{0};
   std::mutex mu_;
   std::condition_variable cv_;
-  std::size_t n_ = 0;
 };
 
 // The headless host serves tests and scripts: the base addresses of the outside services may
@@ -224,8 +226,13 @@ int serve_stdio(std::istream& in, std::FILE* out, const lib::CommandTable& table
   });
   apply_service_overrides(app.state());
 
+  // Calls read while more input is already at hand go to the workers together; before a read
+  // that may wait, what is held is handed over.
+  lib::Runtime::Batch batch(*runtime);
   std::string text;
-  while (std::getline(in, text)) {
+  for (;;) {
+    if (batch.held() != 0 && (batch.held() >= kBatchCalls || in.rdbuf()->in_avail() <= 0)) batch.flush();
+    if (!std::getline(in, text)) break;
     if (!text.empty() && text.back() == '\r') text.pop_back();
     if (text.find_first_not_of(" \t") == std::string::npos) continue;
     auto parsed = core::parse_json_frame(text);
@@ -240,6 +247,8 @@ int serve_stdio(std::istream& in, std::FILE* out, const lib::CommandTable& table
       continue;
     }
     std::string cmd = req["cmd"].get<std::string>();
+    // A command that runs on this thread comes after the calls read before it.
+    if (const lib::Command* c = table.find(cmd); c != nullptr && c->mode == lib::Mode::MainThread) batch.flush();
     lib::Payload payload;
     payload.written = true;
     if (auto it = req.find("args"); it != req.end()) payload.json = std::move(*it);
@@ -254,6 +263,7 @@ int serve_stdio(std::istream& in, std::FILE* out, const lib::CommandTable& table
       in_flight->done();
     }
   }
+  batch.flush();
   in_flight->wait_all();
   return 0;
 }

@@ -39,6 +39,7 @@ struct Runtime::Pool {
   std::size_t idle = 0;      // workers waiting for a task
   std::size_t starting = 0;  // workers started that have not yet looked at the queue
   std::size_t core = 2;      // workers started at once; past these the watcher decides
+  std::size_t max_threads = 2;  // never more workers than this
   std::uint64_t taken = 0;   // tasks taken off the queue so far
   bool watching = false;     // the watcher thread runs
   bool stopping = false;
@@ -49,6 +50,8 @@ namespace {
 // The pool this thread works for, so that a runtime released on one of its own workers does
 // not wait for itself.
 thread_local const Runtime::Pool* current_pool = nullptr;
+// The innermost batch open on this thread.
+thread_local Runtime::Batch* current_batch = nullptr;
 
 void worker_loop(std::shared_ptr<Runtime::Pool> pool) {
   current_pool = pool.get();
@@ -106,7 +109,8 @@ void watcher_loop(std::shared_ptr<Runtime::Pool> pool) {
     if (pool->taken != taken || !waiting()) continue;
     // At most `core` more per tick: enough for a crowd of long calls within a few ticks,
     // without a thread per queued task when a burst meets a stall.
-    std::size_t more = std::min(pool->queue.size() - pool->idle - pool->starting, pool->core);
+    std::size_t room = pool->max_threads > pool->threads ? pool->max_threads - pool->threads : 0;
+    std::size_t more = std::min({pool->queue.size() - pool->idle - pool->starting, pool->core, room});
     for (std::size_t i = 0; i < more; ++i) {
       if (!start_worker(pool)) break;
     }
@@ -116,9 +120,11 @@ void watcher_loop(std::shared_ptr<Runtime::Pool> pool) {
 }
 }  // namespace
 
-Runtime::Runtime(std::chrono::milliseconds idle_expiry) : pool_(std::make_shared<Pool>()) {
+Runtime::Runtime(std::chrono::milliseconds idle_expiry, std::size_t max_threads) : pool_(std::make_shared<Pool>()) {
   pool_->idle_expiry = idle_expiry;
-  pool_->core = std::max<std::size_t>(2, std::thread::hardware_concurrency());
+  std::size_t cores = std::max<std::size_t>(2, std::thread::hardware_concurrency());
+  pool_->max_threads = max_threads != 0 ? max_threads : cores + kLongCallLane;
+  pool_->core = std::min(cores, pool_->max_threads);
 }
 
 Runtime::~Runtime() {
@@ -131,36 +137,75 @@ Runtime::~Runtime() {
 }
 
 void Runtime::spawn(std::function<void()> task) {
+  if (current_batch != nullptr && &current_batch->runtime_ == this) {
+    current_batch->tasks_.push_back(std::move(task));
+    return;
+  }
   std::unique_lock lock(pool_->mu);
   pool_->queue.push_back(std::move(task));
-  // Every queued task has a waiting or starting worker of its own: wake one.
-  if (pool_->idle + pool_->starting >= pool_->queue.size()) {
-    pool_->work_cv.notify_one();
-    return;
+  hand_over(1, lock);
+}
+
+// `added` tasks were just queued (the lock is held): wake an idle worker for each as far as
+// there are idle ones, start workers up to one per core for the rest, and past that leave them
+// to the watcher.
+void Runtime::hand_over(std::size_t added, std::unique_lock<std::mutex>& lock) {
+  Pool& p = *pool_;
+  std::size_t wake = std::min(added, p.idle);
+  for (std::size_t i = 0; i < wake; ++i) p.work_cv.notify_one();
+  auto unserved = [&] { return p.queue.size() > p.idle + p.starting; };
+  if (!unserved()) return;
+  while (unserved() && p.threads < p.core) {
+    if (!start_worker(pool_)) break;
   }
-  if (pool_->threads < pool_->core) {
-    if (start_worker(pool_)) return;
-    if (pool_->threads > 0) return;  // a busy worker takes it when it is free
-    // No worker at all: run it here rather than never.
-    std::function<void()> mine = std::move(pool_->queue.back());
-    pool_->queue.pop_back();
+  if (!unserved()) return;
+  if (p.threads == 0) {
+    // No worker at all: run the tasks here rather than never.
+    std::deque<std::function<void()>> mine;
+    mine.swap(p.queue);
     lock.unlock();
-    run_guarded(mine);
+    for (auto& t : mine) run_guarded(t);
     return;
   }
+  if (p.threads < p.core) return;  // a busy worker takes them when it is free
   // Every worker is busy: the watcher adds workers if they stop taking tasks.
-  if (pool_->watching) {
-    pool_->watch_cv.notify_one();
+  if (p.watching) {
+    p.watch_cv.notify_one();
     return;
   }
   try {
     std::thread(watcher_loop, pool_).detach();
-    pool_->watching = true;
+    p.watching = true;
   } catch (const std::system_error& e) {
     std::cerr << "[runtime] cannot start the watcher thread: " << e.what() << std::endl;
-    start_worker(pool_);  // no watcher: fall back to a thread for this task
+    if (p.threads < p.max_threads) start_worker(pool_);  // no watcher: fall back to a thread for these
   }
 }
+
+std::size_t Runtime::max_threads() const { return pool_->max_threads; }
+
+Runtime::Batch::Batch(Runtime& runtime) : runtime_(runtime), outer_(current_batch) { current_batch = this; }
+
+Runtime::Batch::~Batch() {
+  current_batch = outer_;
+  try {
+    flush();
+  } catch (const std::exception& e) {
+    std::cerr << "[runtime] handing over held tasks failed: " << e.what() << std::endl;
+  }
+}
+
+void Runtime::Batch::flush() {
+  if (tasks_.empty()) return;
+  Pool& p = *runtime_.pool_;
+  std::unique_lock lock(p.mu);
+  for (auto& t : tasks_) p.queue.push_back(std::move(t));
+  std::size_t added = tasks_.size();
+  tasks_.clear();
+  runtime_.hand_over(added, lock);
+}
+
+std::size_t Runtime::Batch::held() const { return tasks_.size(); }
 
 std::size_t Runtime::threads() const {
   std::lock_guard lock(pool_->mu);
