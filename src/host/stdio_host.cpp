@@ -217,17 +217,84 @@ void write_reply(LineWriter& w, const nlohmann::json& id, lib::Answer a) {
 
 int serve_stdio(std::istream& in, std::FILE* out) { return serve_stdio(in, out, lib::program_commands()); }
 
+namespace {
+
+// What the calls of one session share.
+struct Session {
+  Session(const lib::CommandTable& t, std::shared_ptr<LineWriter> w, lib::App a)
+      : table(t), writer(std::move(w)), app(std::move(a)) {
+    for (const lib::Command& c : table.commands())
+      if (c.mode == lib::Mode::MainThread) main_thread_names.push_back(c.name);
+  }
+
+  // Whether a line may call a main-thread command: it holds the name of one, or an escape
+  // that could spell one. Only such lines need reading on the reading thread.
+  bool may_call_main_thread(std::string_view line) const {
+    if (line.find('\\') != std::string_view::npos) return true;
+    for (std::string_view name : main_thread_names)
+      if (line.find(name) != std::string_view::npos) return true;
+    return false;
+  }
+
+  const lib::CommandTable& table;
+  std::shared_ptr<LineWriter> writer;
+  InFlight in_flight;
+  lib::App app;
+  std::vector<std::string_view> main_thread_names;
+};
+
+// Reads one request line and answers it (counted in flight by the caller, done here once). A
+// task command runs on this thread when `here`, else goes to the runtime; a main-thread
+// command always runs on this thread.
+void take_line(const std::shared_ptr<Session>& s, std::string_view text, bool here) {
+  auto parsed = core::parse_json_frame(text);
+  nlohmann::json req = parsed ? std::move(*parsed) : nlohmann::json();
+  nlohmann::json id = nullptr;
+  // An id nested too deep to copy and echo safely is answered as a request without one.
+  if (req.is_object() && req.contains("id") && !core::json_value_too_deep(req["id"], core::kJsonDepthLimit)) {
+    id = req["id"];
+  }
+  if (!req.is_object() || !req.contains("cmd") || !req["cmd"].is_string()) {
+    write_reply(*s->writer, id, lib::Answer{false, "invalid request: expected {\"id\":…,\"cmd\":\"…\",\"args\":{…}}"});
+    s->in_flight.done();
+    return;
+  }
+  const std::string& cmd = req["cmd"].get_ref<const std::string&>();
+  if (s->table.find(cmd) == nullptr) {
+    write_reply(*s->writer, id, lib::Answer{false, lib::command_not_found(cmd)});
+    s->in_flight.done();
+    return;
+  }
+  lib::Payload payload;
+  payload.written = true;
+  if (auto it = req.find("args"); it != req.end()) payload.json = std::move(*it);
+
+  Session* session = s.get();  // the session outlives its calls: it waits for all of them
+  auto answer = [session, id = std::move(id)](lib::Answer a) {
+    write_reply(*session->writer, id, std::move(a));
+    session->in_flight.done();
+  };
+  if (here)
+    s->table.run_here(s->app, cmd, std::move(payload), std::move(answer));
+  else
+    s->table.handle(s->app, cmd, std::move(payload), std::move(answer));
+}
+
+}  // namespace
+
 int serve_stdio(std::istream& in, std::FILE* out, const lib::CommandTable& table) {
   auto writer = std::make_shared<LineWriter>(out);
-  auto in_flight = std::make_shared<InFlight>();
   auto runtime = std::make_shared<lib::Runtime>();
   lib::App app(runtime, [writer](const std::string& event, const nlohmann::json& payload) {
     writer->write_pair("event", nlohmann::json(event), "payload", payload);
   });
   apply_service_overrides(app.state());
+  auto session = std::make_shared<Session>(table, writer, std::move(app));
 
-  // Calls read while more input is already at hand go to the workers together; before a read
-  // that may wait, what is held is handed over.
+  // A line that cannot call a main-thread command is read, decoded and answered on a worker,
+  // as one task; the others are read here, so that a main-thread command runs here after the
+  // calls read before it. Lines read while more input is already at hand go to the workers
+  // together; before a read that may wait, what is held is handed over.
   lib::Runtime::Batch batch(*runtime);
   std::string text;
   for (;;) {
@@ -235,36 +302,17 @@ int serve_stdio(std::istream& in, std::FILE* out, const lib::CommandTable& table
     if (!std::getline(in, text)) break;
     if (!text.empty() && text.back() == '\r') text.pop_back();
     if (text.find_first_not_of(" \t") == std::string::npos) continue;
-    auto parsed = core::parse_json_frame(text);
-    nlohmann::json req = parsed ? std::move(*parsed) : nlohmann::json();
-    nlohmann::json id = nullptr;
-    // An id nested too deep to copy and echo safely is answered as a request without one.
-    if (req.is_object() && req.contains("id") && !core::json_value_too_deep(req["id"], core::kJsonDepthLimit)) {
-      id = req["id"];
-    }
-    if (!req.is_object() || !req.contains("cmd") || !req["cmd"].is_string()) {
-      write_reply(*writer, id, lib::Answer{false, "invalid request: expected {\"id\":…,\"cmd\":\"…\",\"args\":{…}}"});
+    session->in_flight.add();
+    if (!session->may_call_main_thread(text)) {
+      runtime->spawn([session, line = std::move(text)] { take_line(session, line, true); });
+      text = std::string();
       continue;
     }
-    std::string cmd = req["cmd"].get<std::string>();
-    // A command that runs on this thread comes after the calls read before it.
-    if (const lib::Command* c = table.find(cmd); c != nullptr && c->mode == lib::Mode::MainThread) batch.flush();
-    lib::Payload payload;
-    payload.written = true;
-    if (auto it = req.find("args"); it != req.end()) payload.json = std::move(*it);
-
-    in_flight->add();
-    bool found = table.handle(app, cmd, std::move(payload), [writer, in_flight, id](lib::Answer a) {
-      write_reply(*writer, id, std::move(a));
-      in_flight->done();
-    });
-    if (!found) {
-      write_reply(*writer, id, lib::Answer{false, lib::command_not_found(cmd)});
-      in_flight->done();
-    }
+    batch.flush();
+    take_line(session, text, false);
   }
   batch.flush();
-  in_flight->wait_all();
+  session->in_flight.wait_all();
   return 0;
 }
 

@@ -14,7 +14,7 @@
 namespace mv::lib {
 
 namespace {
-void run_guarded(std::function<void()>& task) {
+void run_guarded(Runtime::Task& task) {
   try {
     task();
   } catch (const std::exception& e) {
@@ -34,7 +34,7 @@ struct Runtime::Pool {
   std::condition_variable work_cv;
   std::condition_variable done_cv;
   std::condition_variable watch_cv;
-  std::deque<std::function<void()>> queue;
+  std::deque<Runtime::Task> queue;
   std::size_t threads = 0;
   std::size_t idle = 0;      // workers waiting for a task
   std::size_t starting = 0;  // workers started that have not yet looked at the queue
@@ -59,7 +59,7 @@ void worker_loop(std::shared_ptr<Runtime::Pool> pool) {
   --pool->starting;
   for (;;) {
     if (!pool->queue.empty()) {
-      std::function<void()> task = std::move(pool->queue.front());
+      Runtime::Task task = std::move(pool->queue.front());
       pool->queue.pop_front();
       ++pool->taken;
       lock.unlock();
@@ -136,7 +136,7 @@ Runtime::~Runtime() {
   pool_->done_cv.wait(lock, [&] { return pool_->threads == 0 && !pool_->watching; });
 }
 
-void Runtime::spawn(std::function<void()> task) {
+void Runtime::spawn(Task task) {
   if (current_batch != nullptr && &current_batch->runtime_ == this) {
     current_batch->tasks_.push_back(std::move(task));
     return;
@@ -161,7 +161,7 @@ void Runtime::hand_over(std::size_t added, std::unique_lock<std::mutex>& lock) {
   if (!unserved()) return;
   if (p.threads == 0) {
     // No worker at all: run the tasks here rather than never.
-    std::deque<std::function<void()>> mine;
+    std::deque<Task> mine;
     mine.swap(p.queue);
     lock.unlock();
     for (auto& t : mine) run_guarded(t);

@@ -18,6 +18,9 @@ namespace mv::lib {
 // themselves.
 class Runtime {
  public:
+  // A task: run once, then released. May own what it needs (it is moved, never copied).
+  using Task = std::move_only_function<void()>;
+
   // Workers the runtime may start beyond one per core, for tasks held up by long calls.
   static constexpr std::size_t kLongCallLane = 64;
 
@@ -29,9 +32,9 @@ class Runtime {
   Runtime& operator=(const Runtime&) = delete;
 
   // Runs `task` on a worker thread. Exceptions escaping it are caught and written to stderr.
-  void spawn(std::function<void()> task);
+  void spawn(Task task);
   // Same pool; named apart for blocking file and audio work.
-  void spawn_blocking(std::function<void()> task) { spawn(std::move(task)); }
+  void spawn_blocking(Task task) { spawn(std::move(task)); }
 
   // Worker threads alive now (busy or idle).
   std::size_t threads() const;
@@ -55,7 +58,7 @@ class Runtime {
     friend class Runtime;
     Runtime& runtime_;
     Batch* outer_;
-    std::vector<std::function<void()>> tasks_;
+    std::vector<Task> tasks_;
   };
 
   // The pool's shared part; workers keep it alive, so a runtime released from inside one of
