@@ -10,6 +10,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace mv::lib {
 
@@ -41,6 +42,8 @@ struct Runtime::Pool {
   std::size_t core = 2;      // workers started at once; past these the watcher decides
   std::size_t max_threads = 2;  // never more workers than this
   std::uint64_t taken = 0;   // tasks taken off the queue so far
+  // When each busy worker took its task (a worker's own slot, listed while it lives).
+  std::vector<const std::chrono::steady_clock::time_point*> busy_since;
   bool watching = false;     // the watcher thread runs
   bool stopping = false;
   std::chrono::milliseconds idle_expiry{10000};
@@ -55,17 +58,22 @@ thread_local Runtime::Batch* current_batch = nullptr;
 
 void worker_loop(std::shared_ptr<Runtime::Pool> pool) {
   current_pool = pool.get();
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point since = Clock::time_point::max();  // not busy
   std::unique_lock lock(pool->mu);
   --pool->starting;
+  pool->busy_since.push_back(&since);
   for (;;) {
     if (!pool->queue.empty()) {
       Runtime::Task task = std::move(pool->queue.front());
       pool->queue.pop_front();
       ++pool->taken;
+      since = Clock::now();
       lock.unlock();
       run_guarded(task);
       task = nullptr;  // release what the task holds before taking the lock again
       lock.lock();
+      since = Clock::time_point::max();
       continue;
     }
     if (pool->stopping) break;
@@ -74,6 +82,7 @@ void worker_loop(std::shared_ptr<Runtime::Pool> pool) {
     --pool->idle;
     if (!woken) break;  // idle too long and nothing to do
   }
+  std::erase(pool->busy_since, &since);
   --pool->threads;
   pool->done_cv.notify_all();
 }
@@ -107,10 +116,19 @@ void watcher_loop(std::shared_ptr<Runtime::Pool> pool) {
     pool->watch_cv.wait_for(lock, kStallTick, [&] { return pool->stopping; });
     if (pool->stopping) break;
     if (pool->taken != taken || !waiting()) continue;
-    // At most `core` more per tick: enough for a crowd of long calls within a few ticks,
-    // without a thread per queued task when a burst meets a stall.
+    // Only workers that have run one task for the whole tick count as held by long calls;
+    // those between tasks, or that took theirs within the tick, are about to take more (under
+    // load a stalled tick is often just workers waiting for the processor). More workers are
+    // started while fewer than one per core are free, at most one per core per tick, and
+    // never past the cap.
+    auto held_since = std::chrono::steady_clock::now() - kStallTick;
+    std::size_t held = 0;
+    for (const auto* since : pool->busy_since)
+      if (*since <= held_since) ++held;
+    std::size_t free = pool->threads - std::min(held, pool->threads);
+    if (free >= pool->core) continue;
     std::size_t room = pool->max_threads > pool->threads ? pool->max_threads - pool->threads : 0;
-    std::size_t more = std::min({pool->queue.size() - pool->idle - pool->starting, pool->core, room});
+    std::size_t more = std::min({pool->queue.size() - pool->idle - pool->starting, pool->core - free, room});
     for (std::size_t i = 0; i < more; ++i) {
       if (!start_worker(pool)) break;
     }
