@@ -1,6 +1,7 @@
 #include "host/stdio_host.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <exception>
@@ -28,6 +29,8 @@ namespace {
 
 // Arrays of at least this many items are written in slices on several threads.
 constexpr std::size_t kParallelItems = 4096;
+// Requests read at once are handed to the runtime together, at most this many at a time.
+constexpr std::size_t kBatchCalls = 64;
 
 // Appends the compact text of `v` to `pieces`, the same bytes as `core::dump_compact(v)`. A long
 // array, at the top or one level down (a listing inside its reply object), is cut into slices
@@ -166,23 +169,22 @@ class LineWriter {
 // Counts the calls that still await their answer.
 class InFlight {
  public:
-  void add() {
-    std::lock_guard lock(mu_);
-    ++n_;
-  }
+  void add() { n_.fetch_add(1, std::memory_order_relaxed); }
   void done() {
-    std::lock_guard lock(mu_);
-    if (--n_ == 0) cv_.notify_all();
+    if (n_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      std::lock_guard lock(mu_);  // the waiter checks the count under this lock
+      cv_.notify_all();
+    }
   }
   void wait_all() {
     std::unique_lock lock(mu_);
-    cv_.wait(lock, [&] { return n_ == 0; });
+    cv_.wait(lock, [&] { return n_.load(std::memory_order_acquire) == 0; });
   }
 
  private:
+  std::atomic<std::size_t> n_{0};
   std::mutex mu_;
   std::condition_variable cv_;
-  std::size_t n_ = 0;
 };
 
 // The headless host serves tests and scripts: the base addresses of the outside services may
@@ -215,46 +217,102 @@ void write_reply(LineWriter& w, const nlohmann::json& id, lib::Answer a) {
 
 int serve_stdio(std::istream& in, std::FILE* out) { return serve_stdio(in, out, lib::program_commands()); }
 
+namespace {
+
+// What the calls of one session share.
+struct Session {
+  Session(const lib::CommandTable& t, std::shared_ptr<LineWriter> w, lib::App a)
+      : table(t), writer(std::move(w)), app(std::move(a)) {
+    for (const lib::Command& c : table.commands())
+      if (c.mode == lib::Mode::MainThread) main_thread_names.push_back(c.name);
+  }
+
+  // Whether a line may call a main-thread command: it holds the name of one, or an escape
+  // that could spell one. Only such lines need reading on the reading thread.
+  bool may_call_main_thread(std::string_view line) const {
+    if (line.find('\\') != std::string_view::npos) return true;
+    for (std::string_view name : main_thread_names)
+      if (line.find(name) != std::string_view::npos) return true;
+    return false;
+  }
+
+  const lib::CommandTable& table;
+  std::shared_ptr<LineWriter> writer;
+  InFlight in_flight;
+  lib::App app;
+  std::vector<std::string_view> main_thread_names;
+};
+
+// Reads one request line and answers it (counted in flight by the caller, done here once). A
+// task command runs on this thread when `here`, else goes to the runtime; a main-thread
+// command always runs on this thread.
+void take_line(const std::shared_ptr<Session>& s, std::string_view text, bool here) {
+  auto parsed = core::parse_json_frame(text);
+  nlohmann::json req = parsed ? std::move(*parsed) : nlohmann::json();
+  nlohmann::json id = nullptr;
+  // An id nested too deep to copy and echo safely is answered as a request without one.
+  if (req.is_object() && req.contains("id") && !core::json_value_too_deep(req["id"], core::kJsonDepthLimit)) {
+    id = req["id"];
+  }
+  if (!req.is_object() || !req.contains("cmd") || !req["cmd"].is_string()) {
+    write_reply(*s->writer, id, lib::Answer{false, "invalid request: expected {\"id\":…,\"cmd\":\"…\",\"args\":{…}}"});
+    s->in_flight.done();
+    return;
+  }
+  const std::string& cmd = req["cmd"].get_ref<const std::string&>();
+  if (s->table.find(cmd) == nullptr) {
+    write_reply(*s->writer, id, lib::Answer{false, lib::command_not_found(cmd)});
+    s->in_flight.done();
+    return;
+  }
+  lib::Payload payload;
+  payload.written = true;
+  if (auto it = req.find("args"); it != req.end()) payload.json = std::move(*it);
+
+  Session* session = s.get();  // the session outlives its calls: it waits for all of them
+  auto answer = [session, id = std::move(id)](lib::Answer a) {
+    write_reply(*session->writer, id, std::move(a));
+    session->in_flight.done();
+  };
+  if (here)
+    s->table.run_here(s->app, cmd, std::move(payload), std::move(answer));
+  else
+    s->table.handle(s->app, cmd, std::move(payload), std::move(answer));
+}
+
+}  // namespace
+
 int serve_stdio(std::istream& in, std::FILE* out, const lib::CommandTable& table) {
   auto writer = std::make_shared<LineWriter>(out);
-  auto in_flight = std::make_shared<InFlight>();
   auto runtime = std::make_shared<lib::Runtime>();
   lib::App app(runtime, [writer](const std::string& event, const nlohmann::json& payload) {
     writer->write_pair("event", nlohmann::json(event), "payload", payload);
   });
   apply_service_overrides(app.state());
+  auto session = std::make_shared<Session>(table, writer, std::move(app));
 
+  // A line that cannot call a main-thread command is read, decoded and answered on a worker,
+  // as one task; the others are read here, so that a main-thread command runs here after the
+  // calls read before it. Lines read while more input is already at hand go to the workers
+  // together; before a read that may wait, what is held is handed over.
+  lib::Runtime::Batch batch(*runtime);
   std::string text;
-  while (std::getline(in, text)) {
+  for (;;) {
+    if (batch.held() != 0 && (batch.held() >= kBatchCalls || in.rdbuf()->in_avail() <= 0)) batch.flush();
+    if (!std::getline(in, text)) break;
     if (!text.empty() && text.back() == '\r') text.pop_back();
     if (text.find_first_not_of(" \t") == std::string::npos) continue;
-    auto parsed = core::parse_json_frame(text);
-    nlohmann::json req = parsed ? std::move(*parsed) : nlohmann::json();
-    nlohmann::json id = nullptr;
-    // An id nested too deep to copy and echo safely is answered as a request without one.
-    if (req.is_object() && req.contains("id") && !core::json_value_too_deep(req["id"], core::kJsonDepthLimit)) {
-      id = req["id"];
-    }
-    if (!req.is_object() || !req.contains("cmd") || !req["cmd"].is_string()) {
-      write_reply(*writer, id, lib::Answer{false, "invalid request: expected {\"id\":…,\"cmd\":\"…\",\"args\":{…}}"});
+    session->in_flight.add();
+    if (!session->may_call_main_thread(text)) {
+      runtime->spawn([session, line = std::move(text)] { take_line(session, line, true); });
+      text = std::string();
       continue;
     }
-    std::string cmd = req["cmd"].get<std::string>();
-    lib::Payload payload;
-    payload.written = true;
-    if (auto it = req.find("args"); it != req.end()) payload.json = std::move(*it);
-
-    in_flight->add();
-    bool found = table.handle(app, cmd, std::move(payload), [writer, in_flight, id](lib::Answer a) {
-      write_reply(*writer, id, std::move(a));
-      in_flight->done();
-    });
-    if (!found) {
-      write_reply(*writer, id, lib::Answer{false, lib::command_not_found(cmd)});
-      in_flight->done();
-    }
+    batch.flush();
+    take_line(session, text, false);
   }
-  in_flight->wait_all();
+  batch.flush();
+  session->in_flight.wait_all();
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "lib/runtime.h"
@@ -23,11 +24,12 @@ namespace {
 // to its answer), the destructor rejects it, so the page never waits forever.
 class OnceAnswer {
  public:
-  OnceAnswer(std::string name, AnswerFn fn) : name_(std::move(name)), fn_(std::move(fn)) {}
+  // `name` is the command's own, which outlives its calls.
+  OnceAnswer(std::string_view name, AnswerFn fn) : name_(name), fn_(std::move(fn)) {}
   OnceAnswer(const OnceAnswer&) = delete;
   OnceAnswer& operator=(const OnceAnswer&) = delete;
   ~OnceAnswer() {
-    if (fn_) send(Answer{false, nlohmann::json("command " + name_ + " ended without an answer")});
+    if (fn_) send(Answer{false, nlohmann::json("command " + std::string(name_) + " ended without an answer")});
   }
 
   void send(Answer a) {
@@ -44,8 +46,17 @@ class OnceAnswer {
   }
 
  private:
-  std::string name_;
+  std::string_view name_;
   AnswerFn fn_;
+};
+
+// One task call with all it holds, in one allocation.
+struct TaskCall {
+  TaskCall(const Command& c, const App& a, Payload p, AnswerFn fn) : cmd(c), app(a), payload(std::move(p)), once(c.name, std::move(fn)) {}
+  const Command& cmd;
+  App app;
+  Payload payload;
+  OnceAnswer once;
 };
 
 // Decodes, runs and answers one call; whatever a body throws becomes an error text.
@@ -95,8 +106,8 @@ bool CommandTable::handle(const App& app, std::string_view name, Payload payload
                           const MainThreadRunner& main_thread) const {
   const Command* cmd = find(name);
   if (cmd == nullptr) return false;
-  auto once = std::make_shared<OnceAnswer>(std::string(cmd->name), std::move(answer));
   if (cmd->mode == Mode::MainThread) {
+    auto once = std::make_shared<OnceAnswer>(cmd->name, std::move(answer));
     auto job = [cmd, app, payload = std::move(payload), once]() mutable { run_call(*cmd, app, payload, *once); };
     if (main_thread)
       main_thread(std::move(job));
@@ -104,7 +115,16 @@ bool CommandTable::handle(const App& app, std::string_view name, Payload payload
       job();
     return true;
   }
-  app.runtime().spawn([cmd, app, payload = std::move(payload), once]() mutable { run_call(*cmd, app, payload, *once); });
+  auto call = std::make_unique<TaskCall>(*cmd, app, std::move(payload), std::move(answer));
+  app.runtime().spawn([call = std::move(call)] { run_call(call->cmd, call->app, call->payload, call->once); });
+  return true;
+}
+
+bool CommandTable::run_here(const App& app, std::string_view name, Payload payload, AnswerFn answer) const {
+  const Command* cmd = find(name);
+  if (cmd == nullptr) return false;
+  OnceAnswer once(cmd->name, std::move(answer));
+  run_call(*cmd, app, payload, once);
   return true;
 }
 

@@ -38,6 +38,9 @@ class CommandTable {
   // case nothing is answered (the caller answers `command_not_found(name)`).
   bool handle(const App& app, std::string_view name, Payload payload, AnswerFn answer,
               const MainThreadRunner& main_thread = {}) const;
+  // Runs the whole call on this thread, whatever its mode, and answers it before returning;
+  // false for an unknown name, as handle(). For a caller already on a worker of the runtime.
+  bool run_here(const App& app, std::string_view name, Payload payload, AnswerFn answer) const;
 
  private:
   CommandTable() = default;

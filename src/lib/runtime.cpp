@@ -10,11 +10,12 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace mv::lib {
 
 namespace {
-void run_guarded(std::function<void()>& task) {
+void run_guarded(Runtime::Task& task) {
   try {
     task();
   } catch (const std::exception& e) {
@@ -34,12 +35,15 @@ struct Runtime::Pool {
   std::condition_variable work_cv;
   std::condition_variable done_cv;
   std::condition_variable watch_cv;
-  std::deque<std::function<void()>> queue;
+  std::deque<Runtime::Task> queue;
   std::size_t threads = 0;
   std::size_t idle = 0;      // workers waiting for a task
   std::size_t starting = 0;  // workers started that have not yet looked at the queue
   std::size_t core = 2;      // workers started at once; past these the watcher decides
+  std::size_t max_threads = 2;  // never more workers than this
   std::uint64_t taken = 0;   // tasks taken off the queue so far
+  // When each busy worker took its task (a worker's own slot, listed while it lives).
+  std::vector<const std::chrono::steady_clock::time_point*> busy_since;
   bool watching = false;     // the watcher thread runs
   bool stopping = false;
   std::chrono::milliseconds idle_expiry{10000};
@@ -49,20 +53,27 @@ namespace {
 // The pool this thread works for, so that a runtime released on one of its own workers does
 // not wait for itself.
 thread_local const Runtime::Pool* current_pool = nullptr;
+// The innermost batch open on this thread.
+thread_local Runtime::Batch* current_batch = nullptr;
 
 void worker_loop(std::shared_ptr<Runtime::Pool> pool) {
   current_pool = pool.get();
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point since = Clock::time_point::max();  // not busy
   std::unique_lock lock(pool->mu);
   --pool->starting;
+  pool->busy_since.push_back(&since);
   for (;;) {
     if (!pool->queue.empty()) {
-      std::function<void()> task = std::move(pool->queue.front());
+      Runtime::Task task = std::move(pool->queue.front());
       pool->queue.pop_front();
       ++pool->taken;
+      since = Clock::now();
       lock.unlock();
       run_guarded(task);
       task = nullptr;  // release what the task holds before taking the lock again
       lock.lock();
+      since = Clock::time_point::max();
       continue;
     }
     if (pool->stopping) break;
@@ -71,6 +82,7 @@ void worker_loop(std::shared_ptr<Runtime::Pool> pool) {
     --pool->idle;
     if (!woken) break;  // idle too long and nothing to do
   }
+  std::erase(pool->busy_since, &since);
   --pool->threads;
   pool->done_cv.notify_all();
 }
@@ -104,9 +116,19 @@ void watcher_loop(std::shared_ptr<Runtime::Pool> pool) {
     pool->watch_cv.wait_for(lock, kStallTick, [&] { return pool->stopping; });
     if (pool->stopping) break;
     if (pool->taken != taken || !waiting()) continue;
-    // At most `core` more per tick: enough for a crowd of long calls within a few ticks,
-    // without a thread per queued task when a burst meets a stall.
-    std::size_t more = std::min(pool->queue.size() - pool->idle - pool->starting, pool->core);
+    // Only workers that have run one task for the whole tick count as held by long calls;
+    // those between tasks, or that took theirs within the tick, are about to take more (under
+    // load a stalled tick is often just workers waiting for the processor). More workers are
+    // started while fewer than one per core are free, at most one per core per tick, and
+    // never past the cap.
+    auto held_since = std::chrono::steady_clock::now() - kStallTick;
+    std::size_t held = 0;
+    for (const auto* since : pool->busy_since)
+      if (*since <= held_since) ++held;
+    std::size_t free = pool->threads - std::min(held, pool->threads);
+    if (free >= pool->core) continue;
+    std::size_t room = pool->max_threads > pool->threads ? pool->max_threads - pool->threads : 0;
+    std::size_t more = std::min({pool->queue.size() - pool->idle - pool->starting, pool->core - free, room});
     for (std::size_t i = 0; i < more; ++i) {
       if (!start_worker(pool)) break;
     }
@@ -116,9 +138,11 @@ void watcher_loop(std::shared_ptr<Runtime::Pool> pool) {
 }
 }  // namespace
 
-Runtime::Runtime(std::chrono::milliseconds idle_expiry) : pool_(std::make_shared<Pool>()) {
+Runtime::Runtime(std::chrono::milliseconds idle_expiry, std::size_t max_threads) : pool_(std::make_shared<Pool>()) {
   pool_->idle_expiry = idle_expiry;
-  pool_->core = std::max<std::size_t>(2, std::thread::hardware_concurrency());
+  std::size_t cores = std::max<std::size_t>(2, std::thread::hardware_concurrency());
+  pool_->max_threads = max_threads != 0 ? max_threads : cores + kLongCallLane;
+  pool_->core = std::min(cores, pool_->max_threads);
 }
 
 Runtime::~Runtime() {
@@ -130,37 +154,76 @@ Runtime::~Runtime() {
   pool_->done_cv.wait(lock, [&] { return pool_->threads == 0 && !pool_->watching; });
 }
 
-void Runtime::spawn(std::function<void()> task) {
+void Runtime::spawn(Task task) {
+  if (current_batch != nullptr && &current_batch->runtime_ == this) {
+    current_batch->tasks_.push_back(std::move(task));
+    return;
+  }
   std::unique_lock lock(pool_->mu);
   pool_->queue.push_back(std::move(task));
-  // Every queued task has a waiting or starting worker of its own: wake one.
-  if (pool_->idle + pool_->starting >= pool_->queue.size()) {
-    pool_->work_cv.notify_one();
-    return;
+  hand_over(1, lock);
+}
+
+// `added` tasks were just queued (the lock is held): wake an idle worker for each as far as
+// there are idle ones, start workers up to one per core for the rest, and past that leave them
+// to the watcher.
+void Runtime::hand_over(std::size_t added, std::unique_lock<std::mutex>& lock) {
+  Pool& p = *pool_;
+  std::size_t wake = std::min(added, p.idle);
+  for (std::size_t i = 0; i < wake; ++i) p.work_cv.notify_one();
+  auto unserved = [&] { return p.queue.size() > p.idle + p.starting; };
+  if (!unserved()) return;
+  while (unserved() && p.threads < p.core) {
+    if (!start_worker(pool_)) break;
   }
-  if (pool_->threads < pool_->core) {
-    if (start_worker(pool_)) return;
-    if (pool_->threads > 0) return;  // a busy worker takes it when it is free
-    // No worker at all: run it here rather than never.
-    std::function<void()> mine = std::move(pool_->queue.back());
-    pool_->queue.pop_back();
+  if (!unserved()) return;
+  if (p.threads == 0) {
+    // No worker at all: run the tasks here rather than never.
+    std::deque<Task> mine;
+    mine.swap(p.queue);
     lock.unlock();
-    run_guarded(mine);
+    for (auto& t : mine) run_guarded(t);
     return;
   }
+  if (p.threads < p.core) return;  // a busy worker takes them when it is free
   // Every worker is busy: the watcher adds workers if they stop taking tasks.
-  if (pool_->watching) {
-    pool_->watch_cv.notify_one();
+  if (p.watching) {
+    p.watch_cv.notify_one();
     return;
   }
   try {
     std::thread(watcher_loop, pool_).detach();
-    pool_->watching = true;
+    p.watching = true;
   } catch (const std::system_error& e) {
     std::cerr << "[runtime] cannot start the watcher thread: " << e.what() << std::endl;
-    start_worker(pool_);  // no watcher: fall back to a thread for this task
+    if (p.threads < p.max_threads) start_worker(pool_);  // no watcher: fall back to a thread for these
   }
 }
+
+std::size_t Runtime::max_threads() const { return pool_->max_threads; }
+
+Runtime::Batch::Batch(Runtime& runtime) : runtime_(runtime), outer_(current_batch) { current_batch = this; }
+
+Runtime::Batch::~Batch() {
+  current_batch = outer_;
+  try {
+    flush();
+  } catch (const std::exception& e) {
+    std::cerr << "[runtime] handing over held tasks failed: " << e.what() << std::endl;
+  }
+}
+
+void Runtime::Batch::flush() {
+  if (tasks_.empty()) return;
+  Pool& p = *runtime_.pool_;
+  std::unique_lock lock(p.mu);
+  for (auto& t : tasks_) p.queue.push_back(std::move(t));
+  std::size_t added = tasks_.size();
+  tasks_.clear();
+  runtime_.hand_over(added, lock);
+}
+
+std::size_t Runtime::Batch::held() const { return tasks_.size(); }
 
 std::size_t Runtime::threads() const {
   std::lock_guard lock(pool_->mu);

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 namespace mv::lib {
 
@@ -11,29 +13,60 @@ namespace mv::lib {
 // one per core. Past that it waits for a worker to come free, and if the busy workers stop
 // taking tasks for a millisecond (they are all held by long calls, such as a model that answers
 // in a minute) a watcher starts more, so a long task never holds up a short command while a
-// burst of short ones runs on a bounded set of threads. Workers that stay idle for a while end
+// burst of short ones runs on the per-core workers. The workers never outnumber a fixed cap:
+// past it, tasks wait for a worker to come free. Workers that stay idle for a while end
 // themselves.
 class Runtime {
  public:
+  // A task: run once, then released. May own what it needs (it is moved, never copied).
+  using Task = std::move_only_function<void()>;
+
+  // Workers the runtime may start beyond one per core, for tasks held up by long calls.
+  static constexpr std::size_t kLongCallLane = 64;
+
   // `idle_expiry`: how long a worker waits for a new task before it ends itself.
-  explicit Runtime(std::chrono::milliseconds idle_expiry = std::chrono::seconds(10));
+  // `max_threads`: the cap on workers; 0 means one per core plus kLongCallLane.
+  explicit Runtime(std::chrono::milliseconds idle_expiry = std::chrono::seconds(10), std::size_t max_threads = 0);
   ~Runtime();  // waits for running and queued tasks
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
   // Runs `task` on a worker thread. Exceptions escaping it are caught and written to stderr.
-  void spawn(std::function<void()> task);
+  void spawn(Task task);
   // Same pool; named apart for blocking file and audio work.
-  void spawn_blocking(std::function<void()> task) { spawn(std::move(task)); }
+  void spawn_blocking(Task task) { spawn(std::move(task)); }
 
   // Worker threads alive now (busy or idle).
   std::size_t threads() const;
+  // The cap on worker threads.
+  std::size_t max_threads() const;
+
+  // While a Batch is open, tasks spawned on its thread to this runtime are held and handed to
+  // the workers together at flush() or at its end: one hand-over and as few wake-ups as there
+  // are tasks for idle workers, instead of one per task. For a reader with several requests
+  // at hand; flush before waiting for more.
+  class Batch {
+   public:
+    explicit Batch(Runtime& runtime);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    void flush();
+    std::size_t held() const;
+
+   private:
+    friend class Runtime;
+    Runtime& runtime_;
+    Batch* outer_;
+    std::vector<Task> tasks_;
+  };
 
   // The pool's shared part; workers keep it alive, so a runtime released from inside one of
   // its own tasks leaves nothing dangling.
   struct Pool;
 
  private:
+  void hand_over(std::size_t added, std::unique_lock<std::mutex>& lock);
   std::shared_ptr<Pool> pool_;
 };
 

@@ -256,6 +256,45 @@ TEST(Runtime, IdleWorkersEndThemselves) {
   EXPECT_EQ(ran.get_future().wait_for(10s), std::future_status::ready);
 }
 
+TEST(Runtime, APileOfSlowTasksNeverTakesMoreThreadsThanTheCap) {
+  mv::lib::Runtime rt(10s, 4);
+  Gate gate;
+  std::atomic<int> done{0};
+  for (int i = 0; i < 40; ++i) rt.spawn([&] {
+    gate.wait();
+    ++done;
+  });
+  ASSERT_TRUE(gate.wait_waiting(4));
+  // Room for the watcher to add workers past the cap if it would.
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(rt.threads(), 4u);
+  gate.open();
+  for (int i = 0; i < 2000 && done < 40; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(done.load(), 40);
+  EXPECT_LE(rt.threads(), 4u);
+  EXPECT_GE(mv::lib::Runtime().max_threads(), 51u);  // the default cap leaves room for fifty slow calls
+}
+
+TEST(Runtime, ABatchHandsItsTasksOverTogether) {
+  mv::lib::Runtime rt;
+  std::atomic<int> ran{0};
+  std::promise<void> other_thread;
+  {
+    mv::lib::Runtime::Batch batch(rt);
+    for (int i = 0; i < 5; ++i) rt.spawn([&] { ++ran; });
+    // Spawns from another thread are not held by this thread's batch.
+    std::thread([&] { rt.spawn([&] { other_thread.set_value(); }); }).join();
+    EXPECT_EQ(other_thread.get_future().wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(batch.held(), 5u);
+    EXPECT_EQ(ran.load(), 0);
+    batch.flush();
+    EXPECT_EQ(batch.held(), 0u);
+    rt.spawn([&] { ++ran; });  // still open: held until the batch ends
+  }
+  for (int i = 0; i < 2000 && ran < 6; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(ran.load(), 6);
+}
+
 TEST(App, EventsReachTheSinkFromAnyThread) {
   std::mutex mu;
   std::vector<std::pair<std::string, json>> events;

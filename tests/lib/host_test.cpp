@@ -308,3 +308,33 @@ TEST(Host, TypedListingsAreWrittenAsTheirJsonValueWouldBe) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Host, MainThreadCommandsRunOnTheReadingThreadHoweverTheirNameIsWritten) {
+  const std::thread::id reader = std::this_thread::get_id();
+  auto on_reader = [reader](const mv::lib::App&) -> mv::lib::Reply { return json(std::this_thread::get_id() == reader); };
+  auto table = mv::lib::CommandTable::make({
+      mv::lib::command("here", mv::lib::Mode::MainThread, on_reader),
+      mv::lib::command("task", mv::lib::Mode::Task, on_reader),
+  });
+  ASSERT_TRUE(table);
+  std::string input = R"({"id":1,"cmd":"here"})" "\n"
+                      R"({"id":2,"cmd":"h\u0065re"})" "\n"
+                      R"({"id":3,"cmd":"task"})" "\n"
+                      R"({"id":4,"cmd":"task","args":{"note":"here"}})" "\n"
+                      R"({"id":5,"cmd":"t\u0061sk"})" "\n"
+                      R"({"id":6,"cmd":"nothing\u0020here"})" "\n";
+  std::istringstream lines(serve_text(*table, input));
+  std::map<int, json> got;
+  for (std::string line; std::getline(lines, line);) {
+    json j = json::parse(line);
+    got[j["id"].get<int>()] = j;
+  }
+  ASSERT_EQ(got.size(), 6u);
+  for (int id : {1, 2}) EXPECT_EQ(got[id]["ok"], true) << id;
+  for (int id : {3, 4, 5}) EXPECT_EQ(got[id]["ok"], false) << id;
+  EXPECT_EQ(got[6]["err"], "Command nothing here not found");
+}
+
+}  // namespace

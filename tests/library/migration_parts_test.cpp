@@ -123,6 +123,36 @@ TEST(DetectVaultVersion, Rules) {
   }
 }
 
+TEST(DetectVaultVersion, FollowsLinksAndRereadsTheVaultOnEveryCall) {
+  mv::test::TempDir d;
+  mkdir(d, "v");
+  EXPECT_EQ(detect(d / "v")["description"], "Empty or unrecognized vault");
+
+  // A link at the root to an old company folder counts as that folder.
+  d.write("elsewhere/Acme/company.json", "{}");
+  mkdir(d, "elsewhere/Acme/19800101 - Sample Person");
+  fs::create_directory_symlink(d / "elsewhere/Acme", d / "v/Acme");
+  EXPECT_EQ(detect(d / "v")["description"], "Old company-centric vault format detected");
+
+  // Each change shows in the next call.
+  fs::remove(d / "v/Acme");
+  d.write("v/_meta/vault_version.json", R"({"version": 2})");
+  EXPECT_EQ(detect(d / "v")["description"], "Vuvod version 2");
+  fs::remove_all(d / "v/_meta");
+  d.write("v/P (1)/person.md", "---\nname: x\n---\n");
+  EXPECT_EQ(detect(d / "v")["description"], "Person-centric vault format (no version file)");
+  fs::create_symlink(d / "nowhere", d / "v/Dangling");
+  EXPECT_EQ(detect(d / "v")["description"], "Person-centric vault format (no version file)");
+}
+
+TEST(DetectVaultVersion, RootThatIsNotAFolder) {
+  mv::test::TempDir d;
+  d.write("file", "x");
+  auto a = call("detect_vault_version", {{"vaultPath", (d / "file").string()}});
+  EXPECT_EQ(a.value, mv::test::error_json("FileReadError", "Not a directory (os error 20)"));
+  EXPECT_EQ(detect(d / "file/below"), (json{{"version", 0}, {"description", "Vuvod directory does not exist"}}));
+}
+
 TEST(DetectVaultVersion, MissingRootCreatesNothing) {
   mv::test::TempDir d;
   EXPECT_EQ(detect(d / "nope"), (json{{"version", 0}, {"description", "Vuvod directory does not exist"}}));

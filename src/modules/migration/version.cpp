@@ -1,5 +1,15 @@
 #include "modules/migration/version.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
 #include "core/json_node.h"
 
 #include <nlohmann/json.hpp>
@@ -71,30 +81,100 @@ const core::Record<DetectedVaultVersion>& DetectedVaultVersion::record_spec() {
   return spec;
 }
 
+namespace {
+
+// What detection needs of the vault folder: its folders whose names do not start with "_"
+// (links to folders included), sorted by the bytes of their names, and whether "_meta" is there.
+struct RootListing {
+  std::vector<fs::path> folders;
+  bool has_meta = false;
+};
+
+// The root read with one open and one directory read, folder types taken from the listing
+// itself (a link or an unknown type is looked up). Null when the folder cannot be opened or
+// read: the caller then takes the path that reports why.
+std::optional<RootListing> read_root(const fs::path& root) {
+  int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  RootListing out;
+  std::vector<std::string> names;
+  alignas(8) char buf[16384];
+  for (;;) {
+    ssize_t n = ::getdents64(fd, buf, sizeof buf);
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* d = reinterpret_cast<const struct dirent64*>(buf + at);
+      at += d->d_reclen;
+      const char* name = d->d_name;
+      if (name[0] == '_') {
+        if (std::strcmp(name, "_meta") == 0) out.has_meta = true;
+        continue;
+      }
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+      bool dir = d->d_type == DT_DIR;
+      if (d->d_type == DT_LNK || d->d_type == DT_UNKNOWN) {
+        struct stat st;
+        dir = ::fstatat(fd, name, &st, 0) == 0 && S_ISDIR(st.st_mode);
+      }
+      if (dir) names.emplace_back(name);
+    }
+  }
+  ::close(fd);
+  std::sort(names.begin(), names.end());
+  out.folders.reserve(names.size());
+  for (const auto& name : names) out.folders.push_back(root / name);
+  return out;
+}
+
+// The slow path of detection, for a root that cannot be opened as a folder (missing, not a
+// folder, not readable): the same answers and errors as listing it entry by entry.
+core::Result<std::optional<RootListing>> root_by_entries(const fs::path& root) {
+  std::error_code ec;
+  auto st = fs::status(root, ec);
+  if (ec || st.type() == fs::file_type::not_found) return std::optional<RootListing>{};
+  auto entries = list_folder(root);
+  if (!entries) return core::fail(std::move(entries.error()));
+  RootListing out;
+  out.has_meta = true;  // looked for as before: by opening it
+  for (const auto& e : *entries) {
+    if (e.is_dir && !e.name.starts_with("_")) out.folders.push_back(e.path);
+  }
+  return std::optional<RootListing>(std::move(out));
+}
+
+}  // namespace
+
 core::Result<DetectedVaultVersion> detect_vault_version(const std::optional<std::string>& vault_path) {
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return core::fail(std::move(root.error()));
-  std::error_code ec;
-  auto st = fs::status(*root, ec);
-  if (ec || st.type() == fs::file_type::not_found) return DetectedVaultVersion{0, "Vuvod directory does not exist"};
+  // Read afresh on every call: the vault may change between two calls.
+  std::optional<RootListing> listing = read_root(*root);
+  if (!listing) {
+    auto slow = root_by_entries(*root);
+    if (!slow) return core::fail(std::move(slow.error()));
+    if (!*slow) return DetectedVaultVersion{0, "Vuvod directory does not exist"};
+    listing = std::move(*slow);
+  }
 
-  auto entries = list_folder(*root);
-  if (!entries) return core::fail(std::move(entries.error()));
-  for (const auto& e : *entries) {
-    if (!e.is_dir || e.name.starts_with("_")) continue;
-    if (!is_company_folder(e.path)) continue;
-    if (entry_exists(e.path / "company.json") && has_non_meta_subfolder(e.path))
+  for (const auto& folder : listing->folders) {
+    if (!is_company_folder(folder)) continue;
+    if (entry_exists(folder / "company.json") && has_non_meta_subfolder(folder))
       return DetectedVaultVersion{1, "Old company-centric vault format detected"};
-    if (has_legacy_patient_folders(e.path))
+    if (has_legacy_patient_folders(folder))
       return DetectedVaultVersion{1, "Old company-centric vault format detected (unmigrated patient folders)"};
   }
 
-  if (auto v = read_version_file(*root)) return DetectedVaultVersion{*v, "Vuvod version " + std::to_string(*v)};
+  // Without a "_meta" entry in the listing there is no version file to open.
+  if (listing->has_meta) {
+    if (auto v = read_version_file(*root)) return DetectedVaultVersion{*v, "Vuvod version " + std::to_string(*v)};
+  }
 
-  // The listing read above serves again: a quick command reads the folder once.
-  for (const auto& e : *entries)
-    if (e.is_dir && !e.name.starts_with("_") && holds_person_file(e.path))
-      return DetectedVaultVersion{2, "Person-centric vault format (no version file)"};
+  for (const auto& folder : listing->folders)
+    if (holds_person_file(folder)) return DetectedVaultVersion{2, "Person-centric vault format (no version file)"};
   return DetectedVaultVersion{0, "Empty or unrecognized vault"};
 }
 
