@@ -34,28 +34,6 @@
 #include "modules/reports/vault_index.h"
 #include "modules/specialties/builtin.h"
 
-// The work-capacity records arrive as JSON arguments in their own forms.
-namespace mv::lib {
-template <>
-struct ArgCodec<reports::HoursLimitation> {
-  static std::expected<reports::HoursLimitation, std::string> decode(const nlohmann::json& v) {
-    return reports::hours_limitation_from_json(v);
-  }
-};
-template <>
-struct ArgCodec<reports::WorkResumption> {
-  static std::expected<reports::WorkResumption, std::string> decode(const nlohmann::json& v) {
-    return reports::work_resumption_from_json(v);
-  }
-};
-template <>
-struct ArgCodec<reports::OtherLimitation> {
-  static std::expected<reports::OtherLimitation, std::string> decode(const nlohmann::json& v) {
-    return reports::other_limitation_from_json(v);
-  }
-};
-}  // namespace mv::lib
-
 namespace mv::commands {
 
 std::vector<lib::Command> reports_commands();

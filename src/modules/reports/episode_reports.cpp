@@ -91,15 +91,11 @@ nlohmann::ordered_json to_json(const ReportMetadata& m) {
   if (m.author_specialty) j["author_specialty"] = *m.author_specialty;
   if (m.author_name) j["author_name"] = *m.author_name;
   if (m.attachment) j["attachment"] = *m.attachment;
-  if (m.status) j["status"] = std::string(status_text(*m.status));
+  if (m.status) j["status"] = std::string(core::enum_text(*m.status));
   if (m.error) j["error"] = *m.error;
-  if (m.hours_limitation) j["hours_limitation"] = to_json(*m.hours_limitation);
-  if (m.work_resumption) j["work_resumption"] = to_json(*m.work_resumption);
-  if (m.limitations) {
-    auto arr = nlohmann::ordered_json::array();
-    for (const auto& l : *m.limitations) arr.push_back(to_json(l));
-    j["limitations"] = std::move(arr);
-  }
+  if (m.hours_limitation) j["hours_limitation"] = core::to_json_value(*m.hours_limitation);
+  if (m.work_resumption) j["work_resumption"] = core::to_json_value(*m.work_resumption);
+  if (m.limitations) j["limitations"] = core::to_json_value(*m.limitations);
   if (m.work_capacity_parsed_at) j["work_capacity_parsed_at"] = *m.work_capacity_parsed_at;
   return j;
 }

@@ -1,5 +1,5 @@
-import type { HoursLimitation, JsonValue, Medication, OtherLimitation, WorkResumption } from './declared';
-import type { CaseDefinition, MemoryProposal } from './map.gen';
+import type { JsonValue, Medication } from './declared';
+import type { CaseDefinition, HoursLimitation, MemoryProposal, OtherLimitation, WorkResumption } from './map.gen';
 
 // The records that cross the boundary between the page and the back end, in the JSON form
 // the back end reads and writes them. Keys are exactly the back end's (most vault records use
@@ -22,24 +22,24 @@ export type {
   DepartmentNode,
   EpisodeMetadata,
   EpisodeReference,
+  HoursLimitation,
   MemoryProposal,
   OrganizationContact,
   OrganizationType,
+  OtherLimitation,
   PersonMetadata,
   ReferralType,
   SessionDocPayload,
   Treater,
+  WorkResumption,
+  WorkResumptionDay,
 } from './map.gen';
 export type {
   BulkCompleteTarget,
-  HoursLimitation,
   JsonObject,
   JsonValue,
   Medication,
-  OtherLimitation,
   SpecialtyDefinition,
-  WorkResumption,
-  WorkResumptionDay,
 } from './declared';
 
 // ---- Persons -----------------------------------------------------------------------------
