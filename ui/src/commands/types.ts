@@ -20,6 +20,7 @@ export type {
   CompanyLink,
   CompanyMetadata,
   DepartmentNode,
+  DossierEntry,
   EpisodeMetadata,
   EpisodeReference,
   HoursLimitation,
@@ -29,6 +30,7 @@ export type {
   OtherLimitation,
   PersonMetadata,
   ReferralType,
+  ReportMetadata,
   SessionDocPayload,
   Treater,
   WorkResumption,
@@ -94,21 +96,6 @@ export interface ReportFrontmatter {
   work_capacity_parsed_at?: string;
 }
 
-// One report of get_episode_reports_metadata (absent fields have no key).
-export interface ReportMetadata {
-  filename: string;
-  report_type?: string;
-  author_specialty?: string;
-  author_name?: string;
-  attachment?: string;
-  status?: ReportStatus;
-  error?: string;
-  hours_limitation?: HoursLimitation;
-  work_resumption?: WorkResumption;
-  limitations?: OtherLimitation[];
-  work_capacity_parsed_at?: string;
-}
-
 // One unreleased report of get_in_progress_reports.
 export interface InProgressReport {
   patient: string;
@@ -136,11 +123,6 @@ export interface AppointmentEntry {
   has_time: boolean;
   title?: string | null;
   report_type?: string | null;
-}
-
-export interface DossierEntry {
-  path: string;
-  content: string;
 }
 
 // Where a report lives; the payload of report-generation-updated and the answer of
