@@ -152,6 +152,7 @@ ReadStatus RecordBase::read_yaml_sequence(void* obj, const YamlNode& n, YamlCtx&
 
 ReadStatus RecordBase::read_json(void* obj, const JsonNode& n) const {
   if (n.is_object()) return read_json_object(obj, n);
+  if (json_lenient_) return {};
   if (n.is_array() && !extra_ && json_array_form_) return read_json_array(obj, n);
   return std::unexpected(json_node_invalid_type(n, "struct " + name_));
 }
@@ -166,7 +167,8 @@ ReadStatus RecordBase::read_json_object(void* obj, const JsonNode& n) const {
       if (seen[pos]) return std::unexpected("duplicate field `" + key + "`" + json_position(n.key_marks.empty() ? Mark{0, 0} : n.key_marks[i]));
       seen[pos] = 1;
       auto st = f->read_json(obj, n.children[i]);
-      if (!st) return st;
+      if (!st && json_lenient_) f->reset(obj);
+      else if (!st) return st;
     } else if (extra_) {
       pending.emplace_back(key, &n.children[i]);
     }

@@ -147,6 +147,8 @@ struct FieldBase {
   virtual ReadStatus read_json(void* obj, const JsonNode& n) const = 0;
   // None: the key is not written.
   virtual std::optional<Value> write(const void* obj, Absent absent, WriteFor to) const = 0;
+  // Gives the field its initial value again.
+  virtual void reset(void*) const {}
 };
 
 struct ExtraBase {
@@ -179,6 +181,7 @@ class RecordBase {
   bool empty_doc_mapping_ = false;
   bool yaml_sequence_form_ = true;
   bool json_array_form_ = true;
+  bool json_lenient_ = false;
   std::vector<std::shared_ptr<const FieldBase>> fields_;
   std::shared_ptr<FieldBase> last_;
   std::map<std::string, std::size_t, std::less<>> index_;
@@ -440,6 +443,7 @@ struct MemberField final : FieldBase {
     if (rule == WriteRule::OnlyTrue && FieldTraits<M>::falsy(v)) return std::nullopt;
     return write_for(v, to);
   }
+  void reset(void* obj) const override { static_cast<T*>(obj)->*member = T{}.*member; }
 };
 
 template <class T>
@@ -552,6 +556,13 @@ class Record : public detail::RecordBase {
   // In JSON the record is an object only: an array in its place is refused, not read by position.
   Record& json_object_only() {
     json_array_form_ = false;
+    return *this;
+  }
+  // In JSON a member that does not read as its field leaves the field at its initial value,
+  // and anything but an object in the record's place reads as the record of initial values:
+  // for outside replies whose members vary in kind.
+  Record& json_lenient() {
+    json_lenient_ = true;
     return *this;
   }
 
