@@ -1,6 +1,6 @@
 // The types of the boundary that the record framework does not describe, declared by hand:
 // plain JSON, and the records the back end reads with a reader of their own (medications,
-// to-do targets, specialties). The command map takes these by name.
+// specialties). The command map takes these by name.
 
 // Any JSON value.
 export type JsonValue = string | number | boolean | null | JsonValue[] | { [key: string]: JsonValue };
@@ -24,7 +24,3 @@ export interface Medication {
   note?: string;
 }
 
-export interface BulkCompleteTarget {
-  patientFolder: string;
-  line: string;
-}

@@ -15,6 +15,7 @@ import type { CaseDefinition, HoursLimitation, MemoryProposal, OtherLimitation, 
 // hand-declared boundary types from declared.ts; the listings below are the bodies' answers.
 
 export type {
+  BulkCompleteTarget,
   CaseDefinition,
   CaregiverProfessional,
   CompanyLink,
@@ -37,7 +38,6 @@ export type {
   WorkResumptionDay,
 } from './map.gen';
 export type {
-  BulkCompleteTarget,
   JsonObject,
   JsonValue,
   Medication,
