@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cloud/redaction.h"
+#include "core/text.h"
 #include "lib/app.h"
 #include "modules/llm/json_read.h"
 #include "modules/llm/service_addresses.h"
@@ -22,27 +23,6 @@ struct AccountClient {
   std::mutex mu;
   std::shared_ptr<platform::HttpClient> client;
 };
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    std::size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    std::uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (std::size_t k = 1; k < n; ++k) {
-      auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d >> 6) != 0x2) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return false;
-    }
-    i += n;
-  }
-  return true;
-}
 
 // Every member of an account reply is required.
 template <class T>
@@ -102,7 +82,7 @@ const core::Record<PortalResponse>& PortalResponse::record_spec() {
 CloudApi cloud_api_client(lib::ManagedState& state) {
   CloudApi api;
   const char* env = std::getenv("MAVREL_SIDECAR_BASE");
-  if (env != nullptr && valid_utf8(env)) {
+  if (env != nullptr && core::is_valid_utf8(env)) {
     api.base = env;
   } else {
     api.base = state.get<llm::ServiceAddresses>().cloud_account;
