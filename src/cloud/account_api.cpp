@@ -1,7 +1,6 @@
 #include "cloud/account_api.h"
 
 #include <cstdlib>
-#include <functional>
 
 #include <nlohmann/json.hpp>
 
@@ -14,8 +13,6 @@
 #include "modules/llm/wire.h"
 
 namespace mv::cloud {
-
-using nlohmann::json;
 
 namespace {
 
