@@ -176,7 +176,8 @@ for (const f of files) {
         fields.at(-1).rule = call;
       } else if (call === 'catch_all') {
         catchAll = true;
-      } else if (call !== 'empty_document_as_mapping' && call !== 'yaml_mapping_only' && call !== 'json_object_only') {
+      } else if (call !== 'empty_document_as_mapping' && call !== 'yaml_mapping_only' && call !== 'json_object_only' &&
+        call !== 'yaml_null_as_absent' && call !== 'json_lenient') {
         fail(`${relative(srcRoot, f.path)}: unknown record builder call .${call}() in ${struct}`);
       }
     }

@@ -37,6 +37,7 @@ struct RegisterResponse {
   std::string litellm_key;
   std::string proxy_base_url;
   std::string default_model;
+  static const core::Record<RegisterResponse>& record_spec();
 };
 
 // POST /api/checkout/topup?pack=N.

@@ -18,7 +18,6 @@
 
 namespace mv::cloud {
 
-namespace jr = llm::json_read;
 
 namespace {
 
@@ -182,29 +181,49 @@ HostedPrompt to_hosted_prompt(std::string prompt_id, std::optional<std::string> 
 
 namespace {
 
+// The listing's reply: "prompts" of {"prompt_id", "environment"?, "updated_at"?,
+// "litellm_params"?: {"dotprompt_content"?}}.
+struct RawParams {
+  std::optional<std::string> dotprompt_content;
+  static const core::Record<RawParams>& record_spec() {
+    static const auto spec =
+        core::Record<RawParams>("RawParams").field("dotprompt_content", &RawParams::dotprompt_content).json_object_only();
+    return spec;
+  }
+};
+struct RawPrompt {
+  std::string prompt_id;
+  std::optional<std::string> environment;
+  std::optional<std::string> updated_at;
+  std::optional<RawParams> litellm_params;
+  static const core::Record<RawPrompt>& record_spec() {
+    static const auto spec = core::Record<RawPrompt>("RawPrompt")
+                                 .required("prompt_id", &RawPrompt::prompt_id)
+                                 .field("environment", &RawPrompt::environment)
+                                 .field("updated_at", &RawPrompt::updated_at)
+                                 .field("litellm_params", &RawPrompt::litellm_params)
+                                 .json_object_only();
+    return spec;
+  }
+};
+struct ListResponse {
+  std::vector<RawPrompt> prompts;
+  static const core::Record<ListResponse>& record_spec() {
+    static const auto spec =
+        core::Record<ListResponse>("ListResponse").required("prompts", &ListResponse::prompts).json_object_only();
+    return spec;
+  }
+};
+
 std::expected<std::vector<HostedPrompt>, std::string> read_list(std::string_view body) {
-  auto v = jr::parse(body);
-  if (!v) return std::unexpected(v.error());
-  if (auto o = jr::object(*v, "ListResponse"); !o) return std::unexpected(o.error());
-  auto prompts = jr::array(*v, "prompts");
-  if (!prompts) return std::unexpected(prompts.error());
+  auto list = llm::json_read::reply<ListResponse>(body);
+  if (!list) return std::unexpected(std::move(list.error()));
   std::vector<HostedPrompt> out;
-  for (const auto& raw : **prompts) {
-    if (auto o = jr::object(raw, "RawPrompt"); !o) return std::unexpected(o.error());
-    auto id = jr::string(raw, "prompt_id");
-    if (!id) return std::unexpected(id.error());
-    auto env = jr::opt_string(raw, "environment");
-    if (!env) return std::unexpected(env.error());
-    auto updated = jr::opt_string(raw, "updated_at");
-    if (!updated) return std::unexpected(updated.error());
+  for (auto& raw : list->prompts) {
     std::optional<std::string> content;
-    if (const auto* params = jr::opt_member(raw, "litellm_params")) {
-      if (auto o = jr::object(*params, "RawParams"); !o) return std::unexpected(o.error());
-      auto c = jr::opt_string(*params, "dotprompt_content");
-      if (!c) return std::unexpected(c.error());
-      content = std::move(*c);
-    }
-    out.push_back(to_hosted_prompt(std::move(*id), std::move(*env), std::move(*updated), std::move(content)));
+    if (raw.litellm_params) content = std::move(raw.litellm_params->dotprompt_content);
+    out.push_back(to_hosted_prompt(std::move(raw.prompt_id), std::move(raw.environment), std::move(raw.updated_at),
+                                   std::move(content)));
   }
   return out;
 }

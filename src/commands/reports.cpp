@@ -34,28 +34,6 @@
 #include "modules/reports/vault_index.h"
 #include "modules/specialties/builtin.h"
 
-// The work-capacity records arrive as JSON arguments in their own forms.
-namespace mv::lib {
-template <>
-struct ArgCodec<reports::HoursLimitation> {
-  static std::expected<reports::HoursLimitation, std::string> decode(const nlohmann::json& v) {
-    return reports::hours_limitation_from_json(v);
-  }
-};
-template <>
-struct ArgCodec<reports::WorkResumption> {
-  static std::expected<reports::WorkResumption, std::string> decode(const nlohmann::json& v) {
-    return reports::work_resumption_from_json(v);
-  }
-};
-template <>
-struct ArgCodec<reports::OtherLimitation> {
-  static std::expected<reports::OtherLimitation, std::string> decode(const nlohmann::json& v) {
-    return reports::other_limitation_from_json(v);
-  }
-};
-}  // namespace mv::lib
-
 namespace mv::commands {
 
 std::vector<lib::Command> reports_commands();
@@ -141,20 +119,6 @@ Reply done(const core::Status& st) {
   return json(nullptr);
 }
 
-// The listing as the reply's array. Each item's ordered form is converted in memory (the
-// reply's objects keep their keys sorted), and the item is released once converted, so a long
-// listing is not held twice over while its reply is built.
-template <class T>
-json array_of(std::vector<T> items) {
-  json arr = json::array();
-  arr.get_ref<json::array_t&>().reserve(items.size());
-  for (auto& i : items) {
-    arr.push_back(json(reports::to_json(i)));
-    i = T{};
-  }
-  return arr;
-}
-
 // ---- Saving and reading reports ----------------------------------------------------------
 
 Reply save_report(const lib::App&, std::string title, std::string content, std::string report_type,
@@ -211,12 +175,13 @@ Reply update_report_content(const lib::App&, std::string patient, std::string ep
   return done(reports::replace_report_body(w->root, patient, w->specialty, episode, filename, content));
 }
 
-Reply get_episode_reports_metadata(const lib::App&, std::string patient, std::string episode, opt specialty,
-                                   opt vault_path) {
+Result<std::vector<reports::ReportMetadata>> get_episode_reports_metadata(const lib::App&, std::string patient,
+                                                                        std::string episode, opt specialty,
+                                                                        opt vault_path) {
   auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
                     SpecialtyRule::Default);
   if (!w) return core::fail(std::move(w.error()));
-  return array_of(reports::list_episode_reports(w->root, patient, w->specialty, episode));
+  return reports::list_episode_reports(w->root, patient, w->specialty, episode);
 }
 
 Reply get_latest_consultation_context(const lib::App&, std::string patient, std::string episode, opt specialty,
@@ -517,20 +482,22 @@ Result<lib::WrittenListing<reports::AppointmentEntry>> list_appointments(const l
                                                         [root] { return reports::write_appointments(root); }};
 }
 
-Reply get_dossier_context(const lib::App&, std::string patient, opt specialty, opt episode, opt filename,
-                          std::optional<bool> include_references, opt vault_path) {
+Result<std::vector<reports::DossierEntry>> get_dossier_context(const lib::App&, std::string patient, opt specialty,
+                                                              opt episode, opt filename,
+                                                              std::optional<bool> include_references, opt vault_path) {
   auto w = prologue({{&patient, "Patient name"}, {given(episode), "Episode name"}, {given(filename), "Filename"}},
                     specialty, vault_path, SpecialtyRule::None);
   if (!w) return core::fail(std::move(w.error()));
   auto list = reports::build_dossier_context(w->root, patient, specialty, episode, filename,
                                              include_references.value_or(true));
   if (!list) return core::fail(std::move(list.error()));
-  return array_of(std::move(*list));
+  return list;
 }
 
-Reply get_dossier_context_by_scope(const lib::App&, std::string company_name, opt department,
-                                   std::optional<bool> include_sub_departments, opt from_date, opt to_date,
-                                   opt vault_path) {
+Result<std::vector<reports::DossierEntry>> get_dossier_context_by_scope(const lib::App&, std::string company_name,
+                                                                       opt department,
+                                                                       std::optional<bool> include_sub_departments,
+                                                                       opt from_date, opt to_date, opt vault_path) {
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return core::fail(std::move(root.error()));
   auto list = reports::dossier_by_scope(*root, company_name, department, include_sub_departments.value_or(true),
@@ -547,7 +514,7 @@ Reply get_dossier_context_by_scope(const lib::App&, std::string company_name, op
                                         },
                                         specialties::primary_specialty_name(*root));
   if (!list) return core::fail(std::move(list.error()));
-  return array_of(std::move(*list));
+  return list;
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include "core/vault_path.h"
 #include "lib/command.h"
-#include "modules/todos/bulk_target_json.h"
 #include "modules/todos/todo_file.h"
 
 namespace mv::commands {

@@ -23,14 +23,13 @@ using lib::arg;
 using lib::Mode;
 using lib::Reply;
 
-Reply transcribe_audio(const lib::App& app, std::string provider, std::string model, std::string api_key,
-                       std::string file_path, double max_file_size_mb, std::optional<std::string> endpoint) {
+core::Result<tr::TranscriptionResult> transcribe_audio(const lib::App& app, std::string provider, std::string model,
+                                                       std::string api_key, std::string file_path,
+                                                       double max_file_size_mb, std::optional<std::string> endpoint) {
   tr::ProviderContext ctx;
   ctx.cloud_cell = &app.state().get<tr::CloudSttClientCell>();
   ctx.groq_base = app.state().get<llm::ServiceAddresses>().groq;
-  auto r = tr::transcribe_audio_file(tr::Ffmpeg{}, ctx, provider, model, api_key, file_path, max_file_size_mb, endpoint);
-  if (!r) return core::fail(r.error());
-  return tr::transcription_result_to_json(*r);
+  return tr::transcribe_audio_file(tr::Ffmpeg{}, ctx, provider, model, api_key, file_path, max_file_size_mb, endpoint);
 }
 
 Reply save_temp_audio(const lib::App& app, std::string audio_base64, std::string extension) {

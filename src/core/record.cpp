@@ -1,5 +1,7 @@
 #include "core/record.h"
 
+#include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "core/json_util.h"
@@ -104,6 +106,7 @@ ReadStatus RecordBase::read_yaml_mapping(void* obj, const YamlNode& n, YamlCtx& 
       std::size_t pos = position(f);
       if (seen[pos]) return c.at_map("duplicate field `" + key.text + "`");
       seen[pos] = 1;
+      if (f->yaml_null_absent && yaml_is_null(value)) continue;
       PathStep step(c.path, key.text);
       auto st = f->read_yaml(obj, value, c);
       if (!st) return st;
@@ -149,6 +152,7 @@ ReadStatus RecordBase::read_yaml_sequence(void* obj, const YamlNode& n, YamlCtx&
 
 ReadStatus RecordBase::read_json(void* obj, const JsonNode& n) const {
   if (n.is_object()) return read_json_object(obj, n);
+  if (json_lenient_) return {};
   if (n.is_array() && !extra_ && json_array_form_) return read_json_array(obj, n);
   return std::unexpected(json_node_invalid_type(n, "struct " + name_));
 }
@@ -163,7 +167,8 @@ ReadStatus RecordBase::read_json_object(void* obj, const JsonNode& n) const {
       if (seen[pos]) return std::unexpected("duplicate field `" + key + "`" + json_position(n.key_marks.empty() ? Mark{0, 0} : n.key_marks[i]));
       seen[pos] = 1;
       auto st = f->read_json(obj, n.children[i]);
-      if (!st) return st;
+      if (!st && json_lenient_) f->reset(obj);
+      else if (!st) return st;
     } else if (extra_) {
       pending.emplace_back(key, &n.children[i]);
     }
@@ -203,7 +208,7 @@ ReadStatus RecordBase::read_json_array(void* obj, const JsonNode& n) const {
   return {};
 }
 
-Value RecordBase::write(const void* obj) const {
+Value RecordBase::write(const void* obj, WriteFor to) const {
   Value::Mapping out;
   out.reserve(fields_.size() + 4);
   auto write_extra = [&] {
@@ -216,7 +221,7 @@ Value RecordBase::write(const void* obj) const {
   };
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     if (extra_pos_ == i) write_extra();
-    if (auto v = fields_[i]->write(obj, absent_)) out.emplace_back(Value(fields_[i]->key), std::move(*v));
+    if (auto v = fields_[i]->write(obj, absent_, to)) out.emplace_back(Value(fields_[i]->key), std::move(*v));
   }
   if (extra_pos_ == fields_.size()) write_extra();
   return Value(std::move(out));
@@ -375,8 +380,9 @@ ReadStatus Codec<std::int64_t>::read(std::int64_t& out, const JsonNode& n) {
 }
 Value Codec<std::int64_t>::write(const std::int64_t& v) { return Value(static_cast<long long>(v)); }
 
-ReadStatus Codec<double>::read(double& out, const YamlNode& n, YamlCtx& c) {
-  if (!n.is_scalar()) return c.at(n, invalid_type(n, "f64"));
+namespace {
+ReadStatus read_double(double& out, const YamlNode& n, YamlCtx& c, std::string_view name) {
+  if (!n.is_scalar()) return c.at(n, invalid_type(n, name));
   bool float_form = (n.style == ScalarStyle::Plain && (n.tag.empty() || n.has_local_tag())) || n.tag == kTagFloat;
   if (float_form) {
     if (auto f = parse_yaml_float(n.text)) {
@@ -385,18 +391,44 @@ ReadStatus Codec<double>::read(double& out, const YamlNode& n, YamlCtx& c) {
     }
     if (n.tag == kTagFloat) return c.at(n, "invalid value: " + describe_value(Value(n.text)) + ", expected a float");
   }
-  auto v = typed_scalar(n, c, "f64");
+  auto v = typed_scalar(n, c, name);
   if (!v) return std::unexpected(std::move(v.error()));
   if (v->is_number()) {
     out = v->as_double();
     return {};
   }
-  return c.at(n, "invalid type: " + describe_value(*v) + ", expected f64");
+  return c.at(n, "invalid type: " + describe_value(*v) + ", expected " + std::string(name));
 }
+}  // namespace
+
+ReadStatus Codec<double>::read(double& out, const YamlNode& n, YamlCtx& c) { return read_double(out, n, c, "f64"); }
 ReadStatus Codec<double>::read(double& out, const JsonNode& n) {
   return json_scalar(out, n, "f64", [](const nlohmann::json& j) { return json_to_f64(j); });
 }
 Value Codec<double>::write(const double& v) { return Value(v); }
+
+ReadStatus Codec<float>::read(float& out, const YamlNode& n, YamlCtx& c) {
+  double d = 0;
+  auto st = read_double(d, n, c, "f32");
+  if (st) out = static_cast<float>(d);
+  return st;
+}
+ReadStatus Codec<float>::read(float& out, const JsonNode& n) {
+  return json_scalar(out, n, "f32", [](const nlohmann::json& j) -> std::expected<float, std::string> {
+    if (!j.is_number()) return std::unexpected(json_invalid_type(j, "f32"));
+    return static_cast<float>(j.get<double>());
+  });
+}
+Value Codec<float>::write(const float& v, WriteFor to) {
+  if (to == WriteFor::Yaml) return Value(static_cast<double>(v));
+  if (!std::isfinite(v)) return Value();
+  // The double nearest the shortest decimal form of the float, which JSON writers print short.
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  double d = 0;
+  std::from_chars(buf, r.ptr, d);
+  return Value(d);
+}
 
 ReadStatus Codec<Value>::read(Value& out, const YamlNode& n, YamlCtx& c) {
   auto v = value_from_node(n, c.path);

@@ -54,7 +54,7 @@
 //   auto q = core::from_json_value<Person>(json);      // members taken in the object's (sorted) order
 //   auto r = core::from_json_text<Person>(text);       // document order, repeated fields refused
 //
-// Field kinds: std::string, bool, std::uint32_t, std::uint64_t, std::int64_t, double, Value,
+// Field kinds: std::string, bool, std::uint32_t, std::uint64_t, std::int64_t, double, float, Value,
 // nlohmann::json, enums with EnumTexts, records, std::vector<X>, std::map<std::string, X> and
 // std::optional<X> of each. `required` fields fail with "missing field `k`" when absent; every
 // other field keeps its initial value when its key is absent (std::optional: none). Messages
@@ -128,6 +128,11 @@ concept IsRecord = requires {
 // How an absent optional field is written.
 enum class Absent : std::uint8_t { Null, Omit };
 
+// What a value is written for: YAML (files, generic values) or JSON (replies, listings). Only
+// single-precision numbers differ: YAML gets their exact double value (0.1f →
+// 0.10000000149011612), JSON their shortest form (0.1) and null when they are not finite.
+enum class WriteFor : std::uint8_t { Yaml, Json };
+
 namespace detail {
 
 enum class WriteRule : std::uint8_t { Default, Null, Omit, NotEmpty, OnlyTrue };
@@ -135,12 +140,15 @@ enum class WriteRule : std::uint8_t { Default, Null, Omit, NotEmpty, OnlyTrue };
 struct FieldBase {
   std::string key;
   bool required = false;
+  bool yaml_null_absent = false;
   WriteRule rule = WriteRule::Default;
   virtual ~FieldBase() = default;
   virtual ReadStatus read_yaml(void* obj, const YamlNode& n, YamlCtx& c) const = 0;
   virtual ReadStatus read_json(void* obj, const JsonNode& n) const = 0;
   // None: the key is not written.
-  virtual std::optional<Value> write(const void* obj, Absent absent) const = 0;
+  virtual std::optional<Value> write(const void* obj, Absent absent, WriteFor to) const = 0;
+  // Gives the field its initial value again.
+  virtual void reset(void*) const {}
 };
 
 struct ExtraBase {
@@ -161,7 +169,7 @@ class RecordBase {
 
   ReadStatus read_yaml(void* obj, const YamlNode& n, YamlCtx& c) const;
   ReadStatus read_json(void* obj, const JsonNode& n) const;
-  Value write(const void* obj) const;
+  Value write(const void* obj, WriteFor to) const;
 
  protected:
   void add(std::shared_ptr<FieldBase> f);
@@ -173,6 +181,7 @@ class RecordBase {
   bool empty_doc_mapping_ = false;
   bool yaml_sequence_form_ = true;
   bool json_array_form_ = true;
+  bool json_lenient_ = false;
   std::vector<std::shared_ptr<const FieldBase>> fields_;
   std::shared_ptr<FieldBase> last_;
   std::map<std::string, std::size_t, std::less<>> index_;
@@ -220,6 +229,23 @@ MV_SCALAR_CODEC(Value);
 MV_SCALAR_CODEC(nlohmann::json);
 #undef MV_SCALAR_CODEC
 
+// Single precision: read as a double is read, then narrowed ("expected f32").
+template <>
+struct Codec<float> {
+  static ReadStatus read(float& out, const YamlNode& n, YamlCtx& c);
+  static ReadStatus read(float& out, const JsonNode& n);
+  static Value write(const float& v, WriteFor to = WriteFor::Yaml);
+};
+
+namespace detail {
+// A value written by its codec for `to` (codecs without a JSON form write one value for both).
+template <class M>
+Value write_for(const M& v, WriteFor to) {
+  if constexpr (requires { Codec<M>::write(v, to); }) return Codec<M>::write(v, to);
+  else return Codec<M>::write(v);
+}
+}  // namespace detail
+
 template <class M>
 struct Codec<std::optional<M>> {
   static ReadStatus read(std::optional<M>& out, const YamlNode& n, YamlCtx& c) {
@@ -245,7 +271,9 @@ struct Codec<std::optional<M>> {
     out = std::move(v);
     return {};
   }
-  static Value write(const std::optional<M>& v) { return v ? Codec<M>::write(*v) : Value(); }
+  static Value write(const std::optional<M>& v, WriteFor to = WriteFor::Yaml) {
+    return v ? detail::write_for(*v, to) : Value();
+  }
 };
 
 template <class M>
@@ -276,10 +304,10 @@ struct Codec<std::vector<M>> {
     }
     return {};
   }
-  static Value write(const std::vector<M>& v) {
+  static Value write(const std::vector<M>& v, WriteFor to = WriteFor::Yaml) {
     Value::Sequence items;
     items.reserve(v.size());
-    for (const auto& item : v) items.push_back(Codec<M>::write(item));
+    for (const auto& item : v) items.push_back(detail::write_for(item, to));
     return Value(std::move(items));
   }
 };
@@ -313,10 +341,10 @@ struct Codec<std::map<std::string, M>> {
     }
     return {};
   }
-  static Value write(const std::map<std::string, M>& v) {
+  static Value write(const std::map<std::string, M>& v, WriteFor to = WriteFor::Yaml) {
     Value::Mapping entries;
     entries.reserve(v.size());
-    for (const auto& [k, item] : v) entries.emplace_back(Value(k), Codec<M>::write(item));
+    for (const auto& [k, item] : v) entries.emplace_back(Value(k), detail::write_for(item, to));
     return Value(std::move(entries));
   }
 };
@@ -352,7 +380,7 @@ template <IsRecord R>
 struct Codec<R> {
   static ReadStatus read(R& out, const YamlNode& n, YamlCtx& c) { return R::record_spec().read_yaml(&out, n, c); }
   static ReadStatus read(R& out, const JsonNode& n) { return R::record_spec().read_json(&out, n); }
-  static Value write(const R& v) { return R::record_spec().write(&v); }
+  static Value write(const R& v, WriteFor to = WriteFor::Yaml) { return R::record_spec().write(&v, to); }
 };
 
 namespace detail {
@@ -404,7 +432,7 @@ struct MemberField final : FieldBase {
   ReadStatus read_json(void* obj, const JsonNode& n) const override {
     return Codec<M>::read(static_cast<T*>(obj)->*member, n);
   }
-  std::optional<Value> write(const void* obj, Absent absent) const override {
+  std::optional<Value> write(const void* obj, Absent absent, WriteFor to) const override {
     const M& v = static_cast<const T*>(obj)->*member;
     if (FieldTraits<M>::absent(v)) {
       if (rule == WriteRule::Null) return Value();
@@ -413,8 +441,9 @@ struct MemberField final : FieldBase {
     }
     if (rule == WriteRule::NotEmpty && FieldTraits<M>::empty(v)) return std::nullopt;
     if (rule == WriteRule::OnlyTrue && FieldTraits<M>::falsy(v)) return std::nullopt;
-    return Codec<M>::write(v);
+    return write_for(v, to);
   }
+  void reset(void* obj) const override { static_cast<T*>(obj)->*member = T{}.*member; }
 };
 
 template <class T>
@@ -456,7 +485,9 @@ struct CustomFieldImpl final : FieldBase {
     return f.read_yaml(*static_cast<T*>(obj), n, c);
   }
   ReadStatus read_json(void* obj, const JsonNode& n) const override { return f.read_json(*static_cast<T*>(obj), n); }
-  std::optional<Value> write(const void* obj, Absent) const override { return f.write(*static_cast<const T*>(obj)); }
+  std::optional<Value> write(const void* obj, Absent, WriteFor) const override {
+    return f.write(*static_cast<const T*>(obj));
+  }
 };
 }  // namespace detail
 
@@ -495,6 +526,12 @@ class Record : public detail::RecordBase {
   Record& only_when_true() { return rule(detail::WriteRule::OnlyTrue); }   // booleans
   Record& omit_when_absent() { return rule(detail::WriteRule::Omit); }
   Record& null_when_absent() { return rule(detail::WriteRule::Null); }
+  // In YAML a null in the field's place ("~", an empty value) reads as the absent key: the
+  // field keeps its initial value (a list written by hand as "schedule: ~" reads as empty).
+  Record& yaml_null_as_absent() {
+    last().yaml_null_absent = true;
+    return *this;
+  }
 
   // The catch-all map, written at this place (after the fields declared so far).
   Record& catch_all(std::map<std::string, Value> T::*member) {
@@ -519,6 +556,13 @@ class Record : public detail::RecordBase {
   // In JSON the record is an object only: an array in its place is refused, not read by position.
   Record& json_object_only() {
     json_array_form_ = false;
+    return *this;
+  }
+  // In JSON a member that does not read as its field leaves the field at its initial value,
+  // and anything but an object in the record's place reads as the record of initial values:
+  // for outside replies whose members vary in kind.
+  Record& json_lenient() {
+    json_lenient_ = true;
     return *this;
   }
 
@@ -575,7 +619,7 @@ std::expected<T, std::string> from_json_text(std::string_view json, std::size_t 
 
 template <class T>
 nlohmann::ordered_json to_json_value(const T& v) {
-  return value_to_ordered_json(Codec<T>::write(v));
+  return value_to_ordered_json(detail::write_for(v, WriteFor::Json));
 }
 
 // The record (or any codec type) as a generic value, as the writers see it.

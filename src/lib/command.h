@@ -90,6 +90,16 @@ struct ResultCodec<std::vector<T>> {
     for (const auto& item : v) out.push_back(ResultCodec<T>::encode(item));
     return out;
   }
+  // Each item is released once converted, so a long list is not held twice over.
+  static nlohmann::json encode(std::vector<T>&& v) {
+    auto out = nlohmann::json::array();
+    out.get_ref<nlohmann::json::array_t&>().reserve(v.size());
+    for (auto& item : v) {
+      out.push_back(ResultCodec<T>::encode(item));
+      item = T{};
+    }
+    return out;
+  }
 };
 template <class T>
 struct ResultCodec<std::map<std::string, T>> {
@@ -156,7 +166,7 @@ std::vector<std::string> write_listing(Listing<T> listing) {
 template <class T>
 Reply to_reply(core::Result<T> r) {
   if (!r) return std::unexpected(std::move(r.error()));
-  return ResultCodec<T>::encode(*r);
+  return ResultCodec<T>::encode(std::move(*r));
 }
 // A listing's JSON value; each item is released once converted.
 template <class T>

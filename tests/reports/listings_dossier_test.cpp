@@ -23,7 +23,7 @@ TEST(EpisodeListing, ReportsOfBothFoldersOnce) {
   t.write("P/S/E/reports/b.md", "---\ntype: hidden by Reports\n---\n");
   t.write("P/S/E/reports/c.md", "no front matter");
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
-  for (const auto& m : list_episode_reports(t.path(), "P", "S", "E")) out.push_back(to_json(m));
+  for (const auto& m : list_episode_reports(t.path(), "P", "S", "E")) out.push_back(mv::core::to_json_value(m));
   EXPECT_EQ(out.dump(),
             R"([{"filename":"a.md"},{"filename":"ab.md","hours_limitation":{"applies":true,"hours_per_day":0.1}},)"
             R"({"filename":"b.md","report_type":"letter","status":"failed","error":"boom","limitations":[]},)"
@@ -106,5 +106,5 @@ TEST(Dossier, ModesHeadersAndReferences) {
   ASSERT_TRUE(person);
   EXPECT_EQ(person->size(), 6u);
   EXPECT_TRUE(build_dossier_context(t.path(), "Nobody", std::nullopt, std::nullopt, std::nullopt, true)->empty());
-  EXPECT_TRUE(to_json(person->front()).dump().starts_with(R"({"path":")"));
+  EXPECT_TRUE(mv::core::to_json_value(person->front()).dump().starts_with(R"({"path":")"));
 }

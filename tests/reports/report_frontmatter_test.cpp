@@ -29,6 +29,9 @@ TEST(ReportFrontmatter, TolerantReaderCases) {
       {"malformed yaml", "---\ntitle: [oops\n---\n", true},
       {"unknown keys of any kind", "---\nid: 12\nmodel_profile: {a: [1, 2]}\ntitle: t\n---\n", false},
       {"status null", "---\nstatus:\ntitle: t\n---\n", false},
+      {"hours by position", "---\nhours_limitation: [true, 4]\n---\n", true},
+      {"quoted hours", "---\nhours_limitation:\n  applies: true\n  hours_per_day: '4'\n---\n", true},
+      {"schedule null", "---\nwork_resumption:\n  schedule: ~\n  reason: r\n---\n", false},
   };
   for (const auto& c : cases) {
     ReportFrontmatter fm = report_frontmatter_of_text(c.text);
@@ -65,17 +68,16 @@ TEST(ReportFrontmatter, MissingOrUnreadableFileGivesEmptyRecord) {
 }
 
 TEST(ReportFrontmatter, NumbersInTheirTwoWrittenForms) {
-  EXPECT_EQ(yaml_float_text(0.1f), "0.10000000149011612");
-  EXPECT_EQ(yaml_float_text(4.0f), "4.0");
-  EXPECT_EQ(yaml_float_text(2.5f), "2.5");
-  EXPECT_EQ(yaml_float_text(-std::numeric_limits<float>::infinity()), "-.inf");
+  using mv::core::to_json_value;
+  using mv::core::to_yaml_text;
   HoursLimitation h{true, 0.1f, 4.0f, std::nullopt};
-  EXPECT_EQ(to_json(h).dump(), R"({"applies":true,"hours_per_day":0.1,"hours_per_week":4.0})");
+  EXPECT_EQ(to_yaml_text(h), "applies: true\nhours_per_day: 0.10000000149011612\nhours_per_week: 4.0\n");
+  EXPECT_EQ(to_json_value(h).dump(), R"({"applies":true,"hours_per_day":0.1,"hours_per_week":4.0})");
+  HoursLimitation odd{false, 2.5f, -std::numeric_limits<float>::infinity(), std::nullopt};
+  EXPECT_EQ(to_yaml_text(odd), "applies: false\nhours_per_day: 2.5\nhours_per_week: -.inf\n");
   WorkResumption w{{{"mon", std::numeric_limits<float>::quiet_NaN(), std::nullopt}}, std::nullopt, "r"};
-  EXPECT_EQ(to_json(w).dump(), R"({"schedule":[{"day":"mon","hours":null}],"reason":"r"})");
-  EXPECT_EQ(to_json(WorkResumption{}).dump(), "{}");
-  ReportFrontmatter back = report_frontmatter_of_text("---\nhours_limitation:\n  applies: true\n  hours_per_day: " +
-                                                      yaml_float_text(0.1f) + "\n---\n");
-  ASSERT_TRUE(back.hours_limitation);
-  EXPECT_EQ(back.hours_limitation->hours_per_day, 0.1f);
+  EXPECT_EQ(to_json_value(w).dump(), R"({"schedule":[{"day":"mon","hours":null}],"reason":"r"})");
+  EXPECT_EQ(to_json_value(WorkResumption{}).dump(), "{}");
+  ReportFrontmatter back = report_frontmatter_of_text("---\n" + *to_yaml_text(ReportFrontmatter{.hours_limitation = h}) + "---\n");
+  EXPECT_EQ(back.hours_limitation, h);
 }

@@ -72,7 +72,8 @@ TEST(VerboseJson, WordsAreJoinedPerSpeakerOnlyWhenLabelled) {
 
 TEST(VerboseJson, JsonFormAlwaysCarriesSpeakerAndNullsNonFiniteTimes) {
   tr::TranscriptionResult r{"x", {{0.5, std::numeric_limits<double>::infinity(), std::nullopt, "a"}}};
-  auto j = tr::transcription_result_to_json(r);
+  // The reply's object, whose keys are sorted.
+  nlohmann::json j(mv::core::to_json_value(r));
   EXPECT_EQ(j.dump(), R"({"segments":[{"end":null,"speaker":null,"start":0.5,"text":"a"}],"text":"x"})");
 }
 

@@ -41,10 +41,6 @@ core::ReadStatus read_payload(StoredJob& job, const core::JsonNode& n) {
   return {};
 }
 
-nlohmann::ordered_json opt(const std::optional<std::string>& v) {
-  return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
-}
-
 }  // namespace
 
 const core::Record<SessionDocPayload>& SessionDocPayload::record_spec() {
@@ -69,7 +65,12 @@ const core::Record<StoredJob>& StoredJob::record_spec() {
                       .read_yaml = [](StoredJob&, const core::YamlNode& n,
                                       core::YamlCtx& c) -> core::ReadStatus { return c.at(n, "job payloads are JSON only"); },
                       .read_json = read_payload,
-                      .write = [](const StoredJob&) -> std::optional<core::Value> { return std::nullopt; }},
+                      // The key is blanked, but for Ollama, whose key is the server's address.
+                      .write = [](const StoredJob& job) -> std::optional<core::Value> {
+                        core::Value v = core::to_value(job.payload);
+                        if (!is_ollama(job.payload.provider)) v.set(core::Value("api_key"), core::Value(""));
+                        return v;
+                      }},
                   true)
           .field("original_patient_name", &StoredJob::original_patient_name)
           .field("original_company_name", &StoredJob::original_company_name)
@@ -98,30 +99,8 @@ bool is_ollama(std::string_view provider) {
 }
 
 core::Result<std::string> job_file_text(const StoredJob& job) {
-  nlohmann::ordered_json payload = llm::payload_to_json(job.payload);
-  if (!is_ollama(job.payload.provider)) payload["api_key"] = "";
-  nlohmann::ordered_json docs = nlohmann::ordered_json::array();
-  for (const auto& d : job.session_documents) {
-    docs.push_back(nlohmann::ordered_json{{"reportType", d.report_type},
-                                          {"displayFilename", d.display_filename},
-                                          {"title", d.title},
-                                          {"userPrompt", d.user_prompt}});
-  }
-  nlohmann::ordered_json j;
-  j["patient"] = job.patient;
-  j["specialty"] = job.specialty;
-  j["episode"] = job.episode;
-  j["filename"] = job.filename;
-  j["vault_path"] = opt(job.vault_path);
-  j["payload"] = std::move(payload);
-  j["original_patient_name"] = opt(job.original_patient_name);
-  j["original_company_name"] = opt(job.original_company_name);
-  j["report_date"] = opt(job.report_date);
-  j["appointment_datetime"] = opt(job.appointment_datetime);
-  j["session_documents"] = std::move(docs);
-  j["model_profile"] = opt(job.model_profile);
   try {
-    return j.dump(2);
+    return core::to_json_value(job).dump(2);
   } catch (const nlohmann::json::exception& e) {
     return core::fail(core::error_from_json(e.what()));
   }

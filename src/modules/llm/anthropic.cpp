@@ -19,36 +19,63 @@ constexpr const char* kLongContextBeta = "context-1m-2025-08-07";
 
 std::string block_type(std::string_view media_type) { return media_type.starts_with("image/") ? "image" : "document"; }
 
-struct Block {
+// A reply's "content" block: a required "type".
+struct AnthropicContent {
   std::string type;
   std::optional<std::string> text;
   std::optional<std::string> thinking;
+  static const core::Record<AnthropicContent>& record_spec() {
+    static const auto spec = core::Record<AnthropicContent>("AnthropicContent")
+                                 .required("type", &AnthropicContent::type)
+                                 .field("text", &AnthropicContent::text)
+                                 .field("thinking", &AnthropicContent::thinking)
+                                 .json_object_only();
+    return spec;
+  }
+};
+struct AnthropicResponse {
+  std::vector<AnthropicContent> content;
+  static const core::Record<AnthropicResponse>& record_spec() {
+    static const auto spec = core::Record<AnthropicResponse>("AnthropicResponse")
+                                 .required("content", &AnthropicResponse::content)
+                                 .json_object_only();
+    return spec;
+  }
 };
 
-// AnthropicResponse: a required "content" array of blocks with a required "type".
-std::expected<std::vector<Block>, std::string> read_response(std::string_view body) {
-  auto v = json_read::parse(body);
-  if (!v) return std::unexpected(v.error());
-  if (auto o = json_read::object(*v, "AnthropicResponse"); !o) return std::unexpected(o.error());
-  auto content = json_read::array(*v, "content");
-  if (!content) return std::unexpected(content.error());
-  std::vector<Block> blocks;
-  for (const auto& item : **content) {
-    if (auto o = json_read::object(item, "AnthropicContent"); !o) return std::unexpected(o.error());
-    Block b;
-    auto type = json_read::string(item, "type");
-    if (!type) return std::unexpected(type.error());
-    b.type = std::move(*type);
-    auto text = json_read::opt_string(item, "text");
-    if (!text) return std::unexpected(text.error());
-    b.text = std::move(*text);
-    auto thinking = json_read::opt_string(item, "thinking");
-    if (!thinking) return std::unexpected(thinking.error());
-    b.thinking = std::move(*thinking);
-    blocks.push_back(std::move(b));
-  }
-  return blocks;
+std::expected<std::vector<AnthropicContent>, std::string> read_response(std::string_view body) {
+  auto r = json_read::reply<AnthropicResponse>(body);
+  if (!r) return std::unexpected(std::move(r.error()));
+  return std::move(r->content);
 }
+
+// One page of the model listing; each model is passed on with these three texts.
+struct AnthropicModelInfo {
+  std::string id;
+  std::string display_name;
+  std::string created_at;
+  static const core::Record<AnthropicModelInfo>& record_spec() {
+    static const auto spec = core::Record<AnthropicModelInfo>("AnthropicModelInfo")
+                                 .required("id", &AnthropicModelInfo::id)
+                                 .required("display_name", &AnthropicModelInfo::display_name)
+                                 .required("created_at", &AnthropicModelInfo::created_at)
+                                 .json_object_only();
+    return spec;
+  }
+};
+struct AnthropicModelsResponse {
+  std::vector<AnthropicModelInfo> data;
+  bool has_more = false;
+  std::optional<std::string> last_id;
+  static const core::Record<AnthropicModelsResponse>& record_spec() {
+    static const auto spec = core::Record<AnthropicModelsResponse>("AnthropicModelsResponse")
+                                 .required("data", &AnthropicModelsResponse::data)
+                                 .required("has_more", &AnthropicModelsResponse::has_more)
+                                 .field("last_id", &AnthropicModelsResponse::last_id)
+                                 .json_object_only();
+    return spec;
+  }
+};
 
 core::Result<platform::HttpResponse> post(const std::string& base, const std::string& api_key, const json& body,
                                           bool long_context) {
@@ -164,31 +191,13 @@ core::Result<nlohmann::ordered_json> list_anthropic_models(const std::string& ap
       return core::fail(core::MavrelError::parse("Anthropic models response: " + mask_secret(why, api_key)));
     };
     if (reply->body_error) return fail_parse(*reply->body_error);
-    auto v = json_read::parse(reply->body);
-    if (!v) return fail_parse(v.error());
-    if (auto o = json_read::object(*v, "AnthropicModelsResponse"); !o) return fail_parse(o.error());
-    auto data = json_read::array(*v, "data");
-    if (!data) return fail_parse(data.error());
-    auto has_more = json_read::boolean(*v, "has_more");
-    if (!has_more) return fail_parse(has_more.error());
-    auto last_id = json_read::opt_string(*v, "last_id");
-    if (!last_id) return fail_parse(last_id.error());
-    nlohmann::ordered_json page = nlohmann::ordered_json::array();
-    for (const auto& item : **data) {
-      if (auto o = json_read::object(item, "AnthropicModelInfo"); !o) return fail_parse(o.error());
-      nlohmann::ordered_json info;
-      for (const char* key : {"id", "display_name", "created_at"}) {
-        auto s = json_read::string(item, key);
-        if (!s) return fail_parse(s.error());
-        info[key] = std::move(*s);
-      }
-      page.push_back(std::move(info));
-    }
-    for (auto& m : page) models.push_back(std::move(m));
+    auto page = json_read::reply<AnthropicModelsResponse>(reply->body);
+    if (!page) return fail_parse(page.error());
+    for (const auto& info : page->data) models.push_back(core::to_json_value(info));
     // A page that promises more but gives no new cursor ends the listing: asking again
     // would repeat a page for ever.
-    if (!*has_more || !*last_id || (cursor && *cursor == **last_id)) break;
-    cursor = std::move(*last_id);
+    if (!page->has_more || !page->last_id || (cursor && *cursor == *page->last_id)) break;
+    cursor = std::move(page->last_id);
   }
   return models;
 }

@@ -10,23 +10,38 @@ namespace mv::llm {
 
 namespace {
 
-// GroqResponse: "choices" of {"message": {"content": <string>}}, every member required.
-std::expected<std::vector<std::string>, std::string> read_response(std::string_view body) {
-  auto v = json_read::parse(body);
-  if (!v) return std::unexpected(v.error());
-  if (auto o = json_read::object(*v, "GroqResponse"); !o) return std::unexpected(o.error());
-  auto choices = json_read::array(*v, "choices");
-  if (!choices) return std::unexpected(choices.error());
-  std::vector<std::string> out;
-  for (const auto& choice : **choices) {
-    if (auto o = json_read::object(choice, "GroqChoice"); !o) return std::unexpected(o.error());
-    auto message = json_read::member(choice, "message");
-    if (!message) return std::unexpected(message.error());
-    if (auto o = json_read::object(**message, "GroqResponseMessage"); !o) return std::unexpected(o.error());
-    auto content = json_read::string(**message, "content");
-    if (!content) return std::unexpected(content.error());
-    out.push_back(std::move(*content));
+// "choices" of {"message": {"content": <string>}}, every member required.
+struct GroqResponseMessage {
+  std::string content;
+  static const core::Record<GroqResponseMessage>& record_spec() {
+    static const auto spec = core::Record<GroqResponseMessage>("GroqResponseMessage")
+                                 .required("content", &GroqResponseMessage::content)
+                                 .json_object_only();
+    return spec;
   }
+};
+struct GroqChoice {
+  GroqResponseMessage message;
+  static const core::Record<GroqChoice>& record_spec() {
+    static const auto spec =
+        core::Record<GroqChoice>("GroqChoice").required("message", &GroqChoice::message).json_object_only();
+    return spec;
+  }
+};
+struct GroqResponse {
+  std::vector<GroqChoice> choices;
+  static const core::Record<GroqResponse>& record_spec() {
+    static const auto spec =
+        core::Record<GroqResponse>("GroqResponse").required("choices", &GroqResponse::choices).json_object_only();
+    return spec;
+  }
+};
+
+std::expected<std::vector<std::string>, std::string> read_response(std::string_view body) {
+  auto r = json_read::reply<GroqResponse>(body);
+  if (!r) return std::unexpected(std::move(r.error()));
+  std::vector<std::string> out;
+  for (auto& c : r->choices) out.push_back(std::move(c.message.content));
   return out;
 }
 

@@ -1,30 +1,24 @@
 #pragma once
 
 #include <expected>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "core/json_node.h"
+#include "core/json_util.h"
+#include "core/record.h"
 
-// Strict reading of service replies as record types, with the reader's messages
-// ("missing field `choices`", "invalid type: null, expected a string").
+// Service replies read as records (declared with core::Record; unknown members passed over).
 namespace mv::llm::json_read {
 
-using Error = std::string;
-
-// The body parsed as JSON, or the parser's message.
-std::expected<nlohmann::json, Error> parse(std::string_view body);
-// `v` must be an object to be read as the struct `name`.
-std::expected<void, Error> object(const nlohmann::json& v, std::string_view name);
-// Required members.
-std::expected<const nlohmann::json*, Error> member(const nlohmann::json& obj, std::string_view key);
-std::expected<std::string, Error> string(const nlohmann::json& obj, std::string_view key);
-std::expected<bool, Error> boolean(const nlohmann::json& obj, std::string_view key);
-std::expected<double, Error> number(const nlohmann::json& obj, std::string_view key);
-std::expected<const nlohmann::json*, Error> array(const nlohmann::json& obj, std::string_view key);
-// Optional members: absent or null → none.
-std::expected<std::optional<std::string>, Error> opt_string(const nlohmann::json& obj, std::string_view key);
-const nlohmann::json* opt_member(const nlohmann::json& obj, std::string_view key);
+// The body as the record R: the JSON reader's message when the text is broken, else the
+// record's ("missing field `choices`", "invalid type: null, expected a string") without a
+// position.
+template <class R>
+std::expected<R, std::string> reply(std::string_view body) {
+  auto v = core::parse_json_text(core::without_bom(body));
+  if (!v) return std::unexpected(std::move(v.error()));
+  return core::from_json_value<R>(*v);
+}
 
 }  // namespace mv::llm::json_read

@@ -22,27 +22,41 @@ struct Answer {
   std::optional<std::string> reasoning;
 };
 
-// OpenAIResponse: "choices" of {"message": {"content"?, "reasoning_content"?}}. None when
-// there is no choice.
-std::expected<std::optional<Answer>, std::string> read_response(std::string_view body) {
-  auto v = json_read::parse(body);
-  if (!v) return std::unexpected(v.error());
-  if (auto o = json_read::object(*v, "OpenAIResponse"); !o) return std::unexpected(o.error());
-  auto choices = json_read::array(*v, "choices");
-  if (!choices) return std::unexpected(choices.error());
-  std::optional<Answer> first;
-  for (const auto& choice : **choices) {
-    if (auto o = json_read::object(choice, "Choice"); !o) return std::unexpected(o.error());
-    auto message = json_read::member(choice, "message");
-    if (!message) return std::unexpected(message.error());
-    if (auto o = json_read::object(**message, "ResponseMessage"); !o) return std::unexpected(o.error());
-    auto content = json_read::opt_string(**message, "content");
-    if (!content) return std::unexpected(content.error());
-    auto reasoning = json_read::opt_string(**message, "reasoning_content");
-    if (!reasoning) return std::unexpected(reasoning.error());
-    if (!first) first = Answer{content->value_or(""), std::move(*reasoning)};
+// "choices" of {"message": {"content"?, "reasoning_content"?}}.
+struct ResponseMessage {
+  std::optional<std::string> content;
+  std::optional<std::string> reasoning_content;
+  static const core::Record<ResponseMessage>& record_spec() {
+    static const auto spec = core::Record<ResponseMessage>("ResponseMessage")
+                                 .field("content", &ResponseMessage::content)
+                                 .field("reasoning_content", &ResponseMessage::reasoning_content)
+                                 .json_object_only();
+    return spec;
   }
-  return first;
+};
+struct Choice {
+  ResponseMessage message;
+  static const core::Record<Choice>& record_spec() {
+    static const auto spec = core::Record<Choice>("Choice").required("message", &Choice::message).json_object_only();
+    return spec;
+  }
+};
+struct OpenAIResponse {
+  std::vector<Choice> choices;
+  static const core::Record<OpenAIResponse>& record_spec() {
+    static const auto spec =
+        core::Record<OpenAIResponse>("OpenAIResponse").required("choices", &OpenAIResponse::choices).json_object_only();
+    return spec;
+  }
+};
+
+// The first choice's answer; none when there is no choice.
+std::expected<std::optional<Answer>, std::string> read_response(std::string_view body) {
+  auto r = json_read::reply<OpenAIResponse>(body);
+  if (!r) return std::unexpected(std::move(r.error()));
+  if (r->choices.empty()) return std::optional<Answer>{};
+  ResponseMessage& m = r->choices.front().message;
+  return std::optional<Answer>(Answer{m.content.value_or(""), std::move(m.reasoning_content)});
 }
 
 struct Labels {

@@ -10,15 +10,29 @@ namespace mv::llm {
 
 namespace {
 
-// OllamaResponse: {"message": {"content": <string>}}, both required.
+// {"message": {"content": <string>}}, both required.
+struct OllamaResponseMessage {
+  std::string content;
+  static const core::Record<OllamaResponseMessage>& record_spec() {
+    static const auto spec = core::Record<OllamaResponseMessage>("OllamaResponseMessage")
+                                 .required("content", &OllamaResponseMessage::content)
+                                 .json_object_only();
+    return spec;
+  }
+};
+struct OllamaResponse {
+  OllamaResponseMessage message;
+  static const core::Record<OllamaResponse>& record_spec() {
+    static const auto spec =
+        core::Record<OllamaResponse>("OllamaResponse").required("message", &OllamaResponse::message).json_object_only();
+    return spec;
+  }
+};
+
 std::expected<std::string, std::string> read_response(std::string_view body) {
-  auto v = json_read::parse(body);
-  if (!v) return std::unexpected(v.error());
-  if (auto o = json_read::object(*v, "OllamaResponse"); !o) return std::unexpected(o.error());
-  auto message = json_read::member(*v, "message");
-  if (!message) return std::unexpected(message.error());
-  if (auto o = json_read::object(**message, "OllamaResponseMessage"); !o) return std::unexpected(o.error());
-  return json_read::string(**message, "content");
+  auto r = json_read::reply<OllamaResponse>(body);
+  if (!r) return std::unexpected(std::move(r.error()));
+  return std::move(r->message.content);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/json_util.h"
 #include "lib/app.h"
 #include "modules/llm/anthropic.h"
 #include "modules/llm/groq.h"
@@ -15,98 +14,6 @@ namespace mv::llm {
 
 core::Result<std::string> LlmProvider::ocr(const std::string&, const std::string&, const std::string&) const {
   return core::fail(core::MavrelError::config(kOcrNeedsClaude));
-}
-
-namespace {
-
-template <class T>
-nlohmann::ordered_json opt(const std::optional<T>& v) {
-  return v ? nlohmann::ordered_json(*v) : nlohmann::ordered_json(nullptr);
-}
-
-}  // namespace
-
-nlohmann::ordered_json payload_to_json(const LlmJobPayload& p) {
-  nlohmann::ordered_json j;
-  j["provider"] = p.provider;
-  j["model"] = p.model;
-  j["api_key"] = p.api_key;
-  j["max_tokens"] = p.max_tokens;
-  j["temperature"] = p.temperature;
-  j["system_prompt"] = p.system_prompt;
-  j["user_prompt"] = p.user_prompt;
-  j["thinking"] = opt(p.thinking);
-  j["effort"] = opt(p.effort);
-  j["extended_context"] = opt(p.extended_context);
-  j["endpoint"] = opt(p.endpoint);
-  j["prompt_id"] = opt(p.prompt_id);
-  // A generic value keeps its keys sorted inside the record.
-  j["prompt_variables"] = p.prompt_variables ? nlohmann::ordered_json(*p.prompt_variables) : nlohmann::ordered_json(nullptr);
-  j["prompt_model"] = opt(p.prompt_model);
-  return j;
-}
-
-nlohmann::ordered_json payload_to_stored_json(const LlmJobPayload& p) {
-  nlohmann::ordered_json j = payload_to_json(p);
-  if (unicode_lower(p.provider) != "ollama") j["api_key"] = "";
-  return j;
-}
-
-std::expected<LlmJobPayload, std::string> payload_from_json(const nlohmann::json& v) {
-  if (!v.is_object()) return std::unexpected(core::json_invalid_type(v, "struct LlmJobPayload"));
-  LlmJobPayload p;
-  auto required = [&](const char* key) -> std::expected<const nlohmann::json*, std::string> {
-    auto it = v.find(key);
-    if (it == v.end()) return std::unexpected("missing field `" + std::string(key) + "`");
-    return &*it;
-  };
-  auto text = [&](const char* key, std::string& out) -> std::expected<void, std::string> {
-    auto m = required(key);
-    if (!m) return std::unexpected(m.error());
-    auto s = core::json_to_string(**m);
-    if (!s) return std::unexpected(s.error());
-    out = std::move(*s);
-    return {};
-  };
-  auto optional_text = [&](const char* key, std::optional<std::string>& out) -> std::expected<void, std::string> {
-    auto it = v.find(key);
-    if (it == v.end() || it->is_null()) return {};
-    auto s = core::json_to_string(*it);
-    if (!s) return std::unexpected(s.error());
-    out = std::move(*s);
-    return {};
-  };
-  for (auto [key, field] : {std::pair{"provider", &p.provider}, std::pair{"model", &p.model},
-                            std::pair{"api_key", &p.api_key}, std::pair{"system_prompt", &p.system_prompt},
-                            std::pair{"user_prompt", &p.user_prompt}}) {
-    if (auto r = text(key, *field); !r) return std::unexpected(r.error());
-  }
-  {
-    auto m = required("max_tokens");
-    if (!m) return std::unexpected(m.error());
-    auto n = core::json_to_u32(**m);
-    if (!n) return std::unexpected(n.error());
-    p.max_tokens = *n;
-  }
-  {
-    auto m = required("temperature");
-    if (!m) return std::unexpected(m.error());
-    auto t = core::json_to_f64(**m);
-    if (!t) return std::unexpected(t.error());
-    p.temperature = *t;
-  }
-  for (auto [key, field] : {std::pair{"thinking", &p.thinking}, std::pair{"effort", &p.effort},
-                            std::pair{"endpoint", &p.endpoint}, std::pair{"prompt_id", &p.prompt_id},
-                            std::pair{"prompt_model", &p.prompt_model}}) {
-    if (auto r = optional_text(key, *field); !r) return std::unexpected(r.error());
-  }
-  if (auto it = v.find("extended_context"); it != v.end() && !it->is_null()) {
-    auto b = core::json_to_bool(*it);
-    if (!b) return std::unexpected(b.error());
-    p.extended_context = *b;
-  }
-  if (auto it = v.find("prompt_variables"); it != v.end() && !it->is_null()) p.prompt_variables = *it;
-  return p;
 }
 
 core::Result<std::string> run_llm_completion(lib::ManagedState& state, const LlmJobPayload& payload) {

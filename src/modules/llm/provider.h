@@ -7,6 +7,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/record.h"
+
 #include "core/error.h"
 
 namespace mv::lib {
@@ -53,6 +55,7 @@ struct LlmJobPayload {
   std::optional<std::string> prompt_model;
 
   bool operator==(const LlmJobPayload&) const = default;
+  static const core::Record<LlmJobPayload>& record_spec();
 };
 
 // The 14 keys in declaration order, absent values as null.

@@ -203,11 +203,11 @@ core::Result<std::vector<DossierEntry>> build_dossier_context(const fs::path& ro
   return out;
 }
 
-nlohmann::ordered_json to_json(const DossierEntry& e) {
-  nlohmann::ordered_json j = nlohmann::ordered_json::object();
-  j["path"] = e.path;
-  j["content"] = e.content;
-  return j;
+const core::Record<DossierEntry>& DossierEntry::record_spec() {
+  static const auto spec = core::Record<DossierEntry>("DossierEntry")
+                               .required("path", &DossierEntry::path)
+                               .required("content", &DossierEntry::content);
+  return spec;
 }
 
 

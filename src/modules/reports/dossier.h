@@ -22,6 +22,7 @@ struct DossierEntry {
   std::string path;     // patient/specialty/episode/<report folder>/<file name>
   std::string content;  // the text, with its headers
   bool operator==(const DossierEntry&) const = default;
+  static const core::Record<DossierEntry>& record_spec();
 };
 
 core::Result<std::vector<DossierEntry>> build_dossier_context(const std::filesystem::path& root,
@@ -35,7 +36,6 @@ core::Result<std::vector<DossierEntry>> build_dossier_context(const std::filesys
 // from …]") and a blank line in front, or unchanged when the report has none.
 std::string dossier_section_text(const ReportFrontmatter& fm, std::string_view text);
 
-nlohmann::ordered_json to_json(const DossierEntry& e);
 
 // One company link of a person as the organisation scope reads it.
 struct ScopeLink {

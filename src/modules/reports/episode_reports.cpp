@@ -84,24 +84,21 @@ core::Result<std::optional<std::string>> latest_consultation_context(const std::
   return std::optional<std::string>(text->substr(at));
 }
 
-nlohmann::ordered_json to_json(const ReportMetadata& m) {
-  nlohmann::ordered_json j = nlohmann::ordered_json::object();
-  j["filename"] = m.filename;
-  if (m.report_type) j["report_type"] = *m.report_type;
-  if (m.author_specialty) j["author_specialty"] = *m.author_specialty;
-  if (m.author_name) j["author_name"] = *m.author_name;
-  if (m.attachment) j["attachment"] = *m.attachment;
-  if (m.status) j["status"] = std::string(status_text(*m.status));
-  if (m.error) j["error"] = *m.error;
-  if (m.hours_limitation) j["hours_limitation"] = to_json(*m.hours_limitation);
-  if (m.work_resumption) j["work_resumption"] = to_json(*m.work_resumption);
-  if (m.limitations) {
-    auto arr = nlohmann::ordered_json::array();
-    for (const auto& l : *m.limitations) arr.push_back(to_json(l));
-    j["limitations"] = std::move(arr);
-  }
-  if (m.work_capacity_parsed_at) j["work_capacity_parsed_at"] = *m.work_capacity_parsed_at;
-  return j;
+// Absent fields are not written.
+const core::Record<ReportMetadata>& ReportMetadata::record_spec() {
+  static const auto spec = core::Record<ReportMetadata>("ReportMetadata", core::Absent::Omit)
+                               .required("filename", &ReportMetadata::filename)
+                               .field("report_type", &ReportMetadata::report_type)
+                               .field("author_specialty", &ReportMetadata::author_specialty)
+                               .field("author_name", &ReportMetadata::author_name)
+                               .field("attachment", &ReportMetadata::attachment)
+                               .field("status", &ReportMetadata::status)
+                               .field("error", &ReportMetadata::error)
+                               .field("hours_limitation", &ReportMetadata::hours_limitation)
+                               .field("work_resumption", &ReportMetadata::work_resumption)
+                               .field("limitations", &ReportMetadata::limitations)
+                               .field("work_capacity_parsed_at", &ReportMetadata::work_capacity_parsed_at);
+  return spec;
 }
 
 }  // namespace mv::reports

@@ -28,6 +28,7 @@ struct ReportMetadata {
   std::optional<WorkResumption> work_resumption;
   std::optional<std::vector<OtherLimitation>> limitations;
   std::optional<std::string> work_capacity_parsed_at;
+  static const core::Record<ReportMetadata>& record_spec();
 };
 
 // The episode's ".md" reports of "Reports" and "reports" (a name in "Reports" hides the same
@@ -42,7 +43,5 @@ core::Result<std::optional<std::string>> latest_consultation_context(const std::
                                                                      std::string_view patient,
                                                                      std::string_view specialty,
                                                                      std::string_view episode);
-
-nlohmann::ordered_json to_json(const ReportMetadata& m);
 
 }  // namespace mv::reports

@@ -98,7 +98,7 @@ nlohmann::ordered_json to_json(const InProgressReport& r) {
   j["specialty"] = r.specialty;
   j["episode"] = r.episode;
   j["filename"] = r.filename;
-  j["status"] = std::string(status_text(r.status));
+  j["status"] = std::string(core::enum_text(r.status));
   if (r.error) j["error"] = *r.error;
   if (r.title) j["title"] = *r.title;
   if (r.report_type) j["report_type"] = *r.report_type;
@@ -143,7 +143,7 @@ void write_json(std::string& out, const InProgressReport& r) {
   key(",\"patient\":", r.patient);
   if (r.report_type) key(",\"report_type\":", *r.report_type);
   key(",\"specialty\":", r.specialty);
-  key(",\"status\":", std::string(status_text(r.status)));
+  key(",\"status\":", std::string(core::enum_text(r.status)));
   if (r.title) key(",\"title\":", *r.title);
   out += '}';
 }

@@ -101,7 +101,7 @@ core::Result<std::string> new_report_frontmatter_yaml(const NewReport& r, const 
   put("author_name", r.author_name);
   put("recording", r.recording);
   put("attachment", r.attachment);
-  if (r.status) m.append("status", std::string(status_text(*r.status)));
+  if (r.status) m.append("status", std::string(core::enum_text(*r.status)));
   put("error", r.error);
   put("appointment_datetime", r.appointment_datetime);
   put("case_details", r.case_details);

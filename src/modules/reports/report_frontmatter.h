@@ -1,36 +1,42 @@
 #pragma once
 
 // The shared vocabulary of a report's front matter: its generation state, the typed reading
-// form with its tolerant reader, and the work-capacity records in their YAML and JSON forms.
+// form with its tolerant reader, and the work-capacity records (in the front matter as YAML,
+// as command arguments and in listings as JSON).
 
 #include <cstdint>
-#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
-namespace mv::core {
-struct YamlNode;
-}
+#include "core/record.h"
 
 namespace mv::reports {
 
 // A report without a status is released.
 enum class ReportStatus { Generating, Failed, ReadyForReview };
 
-std::string_view status_text(ReportStatus s);
-std::optional<ReportStatus> status_from_text(std::string_view text);
+}  // namespace mv::reports
 
+template <>
+struct mv::core::EnumTexts<mv::reports::ReportStatus> {
+  static constexpr std::string_view texts[] = {"generating", "failed", "ready_for_review"};
+};
+
+namespace mv::reports {
+
+// Absent fields are not written; a number is single precision, written in YAML as its exact
+// double value and in JSON in its shortest form (null when not finite). In YAML each record is
+// a mapping only; as a JSON argument it may also be the array of its member values.
 struct HoursLimitation {
   bool applies = false;
   std::optional<float> hours_per_day;
   std::optional<float> hours_per_week;
   std::optional<std::string> reason;
   bool operator==(const HoursLimitation&) const = default;
+  static const core::Record<HoursLimitation>& record_spec();
 };
 
 struct WorkResumptionDay {
@@ -38,21 +44,25 @@ struct WorkResumptionDay {
   float hours = 0;
   std::optional<std::string> note;
   bool operator==(const WorkResumptionDay&) const = default;
+  static const core::Record<WorkResumptionDay>& record_spec();
 };
 
 struct WorkResumption {
-  std::vector<WorkResumptionDay> schedule;
+  std::vector<WorkResumptionDay> schedule;  // an empty schedule is not written
   std::optional<float> full_day_hours;
   std::optional<std::string> reason;
   bool operator==(const WorkResumption&) const = default;
+  static const core::Record<WorkResumption>& record_spec();
 };
 
 struct OtherLimitation {
   std::string description;
   std::optional<std::string> reason;
   bool operator==(const OtherLimitation&) const = default;
+  static const core::Record<OtherLimitation>& record_spec();
 };
 
+// Unknown keys are passed over.
 struct ReportFrontmatter {
   std::optional<std::string> type;
   std::optional<std::string> author_specialty;
@@ -68,6 +78,7 @@ struct ReportFrontmatter {
   std::optional<std::vector<OtherLimitation>> limitations;
   std::optional<std::string> work_capacity_parsed_at;
   bool operator==(const ReportFrontmatter&) const = default;
+  static const core::Record<ReportFrontmatter>& record_spec();
 };
 
 // The front matter of the report file at `path`; every field absent when the file cannot be
@@ -77,30 +88,5 @@ ReportFrontmatter parse_report_frontmatter(const std::filesystem::path& path);
 ReportFrontmatter report_frontmatter_of_text(std::string_view text);
 // The same from the front-matter text alone (the YAML between the "---" lines).
 ReportFrontmatter report_frontmatter_of_yaml(std::string_view yaml);
-
-// Work-capacity records from YAML nodes (as in the front matter); none when the node breaks
-// the record's rules.
-std::optional<HoursLimitation> hours_limitation_from_yaml(const core::YamlNode& node);
-std::optional<WorkResumption> work_resumption_from_yaml(const core::YamlNode& node);
-std::optional<OtherLimitation> other_limitation_from_yaml(const core::YamlNode& node);
-
-// JSON argument forms: an object (unknown members ignored, a missing required member refused)
-// or an array of the member values in declaration order; any number becomes single precision.
-std::expected<HoursLimitation, std::string> hours_limitation_from_json(const nlohmann::json& v);
-std::expected<WorkResumption, std::string> work_resumption_from_json(const nlohmann::json& v);
-std::expected<OtherLimitation, std::string> other_limitation_from_json(const nlohmann::json& v);
-
-// JSON output forms (listings): numbers in the shortest single-precision form, non-finite as
-// null, absent fields and an empty schedule without a key.
-nlohmann::ordered_json to_json(const HoursLimitation& v);
-nlohmann::ordered_json to_json(const WorkResumption& v);
-nlohmann::ordered_json to_json(const OtherLimitation& v);
-
-// A single-precision number as the double nearest its shortest decimal form (0.1f → 0.1), so
-// that JSON writers print the short form.
-double short_float(float v);
-// A single-precision number as the front matter writes it: the double-precision value in its
-// shortest form (0.1f → 0.10000000149011612, 4 → 4.0), .inf, -.inf or .nan.
-std::string yaml_float_text(float v);
 
 }  // namespace mv::reports

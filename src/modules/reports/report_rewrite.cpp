@@ -97,40 +97,6 @@ core::Status write_mapping(const Working& w, const Value& m, std::string_view bo
   return frontmatter::write_atomic(w.path, text);
 }
 
-Value hours_value(const HoursLimitation& h) {
-  Value m = Value::mapping();
-  m.append("applies", h.applies);
-  if (h.hours_per_day) m.append("hours_per_day", static_cast<double>(*h.hours_per_day));
-  if (h.hours_per_week) m.append("hours_per_week", static_cast<double>(*h.hours_per_week));
-  if (h.reason) m.append("reason", *h.reason);
-  return m;
-}
-
-Value resumption_value(const WorkResumption& w) {
-  Value m = Value::mapping();
-  if (!w.schedule.empty()) {
-    Value seq = Value::sequence();
-    for (const auto& d : w.schedule) {
-      Value day = Value::mapping();
-      day.append("day", d.day);
-      day.append("hours", static_cast<double>(d.hours));
-      if (d.note) day.append("note", *d.note);
-      seq.push_back(std::move(day));
-    }
-    m.append("schedule", std::move(seq));
-  }
-  if (w.full_day_hours) m.append("full_day_hours", static_cast<double>(*w.full_day_hours));
-  if (w.reason) m.append("reason", *w.reason);
-  return m;
-}
-
-Value limitation_value(const OtherLimitation& o) {
-  Value m = Value::mapping();
-  m.append("description", o.description);
-  if (o.reason) m.append("reason", *o.reason);
-  return m;
-}
-
 }  // namespace
 
 core::Result<bool> update_report_status(const fs::path& root, std::string_view patient, std::string_view specialty,
@@ -156,7 +122,7 @@ core::Result<bool> update_report_status(const fs::path& root, std::string_view p
   }
 
   Value& m = *w->mapping;
-  if (status) set_key(m, "status", std::string(status_text(*status)));
+  if (status) set_key(m, "status", std::string(core::enum_text(*status)));
   else remove_key(m, "status");
   if (error) set_key(m, "error", *error);
   else remove_key(m, "error");
@@ -236,17 +202,12 @@ core::Status write_work_capacity(const fs::path& root, std::string_view patient,
   auto w = read_for_refusing_rewrite(*path);
   if (!w) return core::fail(std::move(w.error()));
   Value& m = *w->mapping;
-  if (hours_limitation) set_key(m, "hours_limitation", hours_value(*hours_limitation));
+  if (hours_limitation) set_key(m, "hours_limitation", core::to_value(*hours_limitation));
   else remove_key(m, "hours_limitation");
-  if (work_resumption) set_key(m, "work_resumption", resumption_value(*work_resumption));
+  if (work_resumption) set_key(m, "work_resumption", core::to_value(*work_resumption));
   else remove_key(m, "work_resumption");
-  if (!limitations.empty()) {
-    Value seq = Value::sequence();
-    for (const auto& l : limitations) seq.push_back(limitation_value(l));
-    set_key(m, "limitations", std::move(seq));
-  } else {
-    remove_key(m, "limitations");
-  }
+  if (!limitations.empty()) set_key(m, "limitations", core::to_value(limitations));
+  else remove_key(m, "limitations");
   set_key(m, "work_capacity_parsed_at", std::string(parsed_at));
   const std::pair<const char*, const std::optional<std::string>*> prov[] = {
       {"work_capacity_module", &module},

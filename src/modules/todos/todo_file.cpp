@@ -155,6 +155,13 @@ core::Status extract_report_todos_to_file(const fs::path& vault, std::string_vie
   return store(*file, updated);
 }
 
+const core::Record<BulkCompleteTarget>& BulkCompleteTarget::record_spec() {
+  static const auto spec = core::Record<BulkCompleteTarget>("BulkCompleteTarget")
+                               .required("patientFolder", &BulkCompleteTarget::patient_folder)
+                               .required("line", &BulkCompleteTarget::line);
+  return spec;
+}
+
 core::Result<std::uint32_t> complete_todos(const fs::path& vault, const std::vector<BulkCompleteTarget>& targets) {
   for (const auto& t : targets) {
     if (auto ok = core::validate_path_segment(t.patient_folder, kLabel); !ok) return core::fail(std::move(ok.error()));

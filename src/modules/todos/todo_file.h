@@ -12,14 +12,17 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/record.h"
 #include "modules/todos/todo_text.h"
 
 namespace mv::todos {
 
-// One item the page asks to tick: the person folder and the item's trimmed line.
+// One item the page asks to tick: the person folder and the item's trimmed line, as
+// {"patientFolder", "line"} (other keys ignored) or the array of the two, folder first.
 struct BulkCompleteTarget {
   std::string patient_folder;
   std::string line;
+  static const core::Record<BulkCompleteTarget>& record_spec();
 };
 
 // The person's to-do file; the folder name must pass the "Patient name" check.

@@ -1,35 +1,11 @@
 // The types of the boundary that the record framework does not describe, declared by hand:
-// plain JSON, and the records the back end reads with a reader of their own (work capacity,
-// medications, to-do targets, specialties). The command map takes these by name.
+// plain JSON, and the records the back end reads with a reader of their own (medications,
+// specialties). The command map takes these by name.
 
 // Any JSON value.
 export type JsonValue = string | number | boolean | null | JsonValue[] | { [key: string]: JsonValue };
 
 export type JsonObject = { [key: string]: JsonValue };
-
-export interface HoursLimitation {
-  applies: boolean;
-  hours_per_day?: number | null;
-  hours_per_week?: number | null;
-  reason?: string | null;
-}
-
-export interface WorkResumptionDay {
-  day: string;
-  hours: number;
-  note?: string | null;
-}
-
-export interface WorkResumption {
-  schedule?: WorkResumptionDay[];
-  full_day_hours?: number | null;
-  reason?: string | null;
-}
-
-export interface OtherLimitation {
-  description: string;
-  reason?: string | null;
-}
 
 export interface SpecialtyDefinition {
   name: string;
@@ -48,7 +24,3 @@ export interface Medication {
   note?: string;
 }
 
-export interface BulkCompleteTarget {
-  patientFolder: string;
-  line: string;
-}

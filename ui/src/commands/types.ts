@@ -1,5 +1,5 @@
-import type { HoursLimitation, JsonValue, Medication, OtherLimitation, WorkResumption } from './declared';
-import type { CaseDefinition, MemoryProposal } from './map.gen';
+import type { JsonValue, Medication } from './declared';
+import type { CaseDefinition, HoursLimitation, MemoryProposal, OtherLimitation, WorkResumption } from './map.gen';
 
 // The records that cross the boundary between the page and the back end, in the JSON form
 // the back end reads and writes them. Keys are exactly the back end's (most vault records use
@@ -15,31 +15,33 @@ import type { CaseDefinition, MemoryProposal } from './map.gen';
 // hand-declared boundary types from declared.ts; the listings below are the bodies' answers.
 
 export type {
+  BulkCompleteTarget,
   CaseDefinition,
   CaregiverProfessional,
   CompanyLink,
   CompanyMetadata,
   DepartmentNode,
+  DossierEntry,
   EpisodeMetadata,
   EpisodeReference,
+  HoursLimitation,
   MemoryProposal,
   OrganizationContact,
   OrganizationType,
+  OtherLimitation,
   PersonMetadata,
   ReferralType,
+  ReportMetadata,
   SessionDocPayload,
   Treater,
+  WorkResumption,
+  WorkResumptionDay,
 } from './map.gen';
 export type {
-  BulkCompleteTarget,
-  HoursLimitation,
   JsonObject,
   JsonValue,
   Medication,
-  OtherLimitation,
   SpecialtyDefinition,
-  WorkResumption,
-  WorkResumptionDay,
 } from './declared';
 
 // ---- Persons -----------------------------------------------------------------------------
@@ -94,21 +96,6 @@ export interface ReportFrontmatter {
   work_capacity_parsed_at?: string;
 }
 
-// One report of get_episode_reports_metadata (absent fields have no key).
-export interface ReportMetadata {
-  filename: string;
-  report_type?: string;
-  author_specialty?: string;
-  author_name?: string;
-  attachment?: string;
-  status?: ReportStatus;
-  error?: string;
-  hours_limitation?: HoursLimitation;
-  work_resumption?: WorkResumption;
-  limitations?: OtherLimitation[];
-  work_capacity_parsed_at?: string;
-}
-
 // One unreleased report of get_in_progress_reports.
 export interface InProgressReport {
   patient: string;
@@ -136,11 +123,6 @@ export interface AppointmentEntry {
   has_time: boolean;
   title?: string | null;
   report_type?: string | null;
-}
-
-export interface DossierEntry {
-  path: string;
-  content: string;
 }
 
 // Where a report lives; the payload of report-generation-updated and the answer of
