@@ -71,6 +71,13 @@ async function timeKey(wd, key, expected) {
      const before = rows();
      const b = (window.__bench = {});
      box.addEventListener('keydown', () => { b.t0 = performance.now(); }, { once: true, capture: true });
+     // The script the key runs: the page renders the list for the new text in the input event
+     // (and the tasks it queues at once); a message posted then arrives after that work.
+     box.addEventListener('input', () => {
+       const ch = new MessageChannel();
+       ch.port1.onmessage = () => { b.script = performance.now() - b.t0; };
+       ch.port2.postMessage(0);
+     }, { once: true });
      const shows = () => {
        const l = list();
        if (box.value !== expected || !l) return false;
@@ -82,6 +89,7 @@ async function timeKey(wd, key, expected) {
          setTimeout(() => {
            b.rows = document.querySelectorAll(rowSel).length;
            b.ms = performance.now() - b.t0;
+           b.script ??= b.ms;
          }, 0);
        } else requestAnimationFrame(frame);
      };
@@ -93,7 +101,7 @@ async function timeKey(wd, key, expected) {
   await wd.findElement(By.css(SEARCH)).sendKeys(key);
   // A value the page has not set yet comes back as null over WebDriver.
   await wd.wait(async () => typeof (await wd.executeScript('return window.__bench.ms')) === 'number', 30000);
-  return wd.executeScript('return { ms: window.__bench.ms, rows: window.__bench.rows }');
+  return wd.executeScript('return { ms: window.__bench.ms, rows: window.__bench.rows, script: window.__bench.script }');
 }
 
 // Keys typed one at a time: a name typed letter by letter and taken back, a search without
@@ -147,12 +155,14 @@ test('sidebar on a 10,000-person vault: first render and filter keystrokes', { t
     console.log(`10k: sidebar first render (index loaded) ${toggles.map((m) => m.toFixed(0)).join(', ')} ms; median ${median(toggles).toFixed(0)} ms`);
 
     const times = [];
+    const scripts = [];
     const lines = [];
     for (const [key, expected] of TYPING) {
-      const { ms, rows: shown } = await timeKey(wd, key, expected);
+      const { ms, rows: shown, script } = await timeKey(wd, key, expected);
       assert.ok(shown > 0, `rows shown for "${expected}"`);
       times.push(ms);
-      lines.push(`"${expected}" ${ms.toFixed(0)} ms (${shown} rows)`);
+      scripts.push(script);
+      lines.push(`"${expected}" ${ms.toFixed(0)} ms (script ${script.toFixed(0)} ms, ${shown} rows)`);
     }
     // The accent-insensitive searches find the names with and without accents.
     const names = async (text, shot) => {
@@ -171,7 +181,7 @@ test('sidebar on a 10,000-person vault: first render and filter keystrokes', { t
     assert.ok(pieter.length > 0 && pieter.every((n) => n.includes('Pieter')), `"pi\u00e9ter" finds ${pieter.slice(0, 3).join('; ')}`);
 
     console.log(`10k: keystrokes to painted rows: ${lines.join(', ')}`);
-    console.log(`10k: keystroke median ${median(times).toFixed(0)} ms, worst ${Math.max(...times).toFixed(0)} ms over ${times.length} keys (goal 50 ms)`);
+    console.log(`10k: keystroke median ${median(times).toFixed(0)} ms, worst ${Math.max(...times).toFixed(0)} ms over ${times.length} keys (goal 50 ms); script per key median ${median(scripts).toFixed(0)} ms, worst ${Math.max(...scripts).toFixed(0)} ms`);
   } finally {
     await stop(run);
   }

@@ -49,6 +49,8 @@ class SearchOpened implements KeySet {
     private readonly found: (key: string) => boolean,
     private readonly foundKeys: () => Iterable<string>,
     private readonly flipped: ReadonlySet<string>,
+    // Whether anything was found, answered without listing every found key.
+    private readonly anyFound: () => boolean,
   ) {
     this.token = tokenFor(base, flipped);
     this.onlyFound = base.size === 0 && flipped.size === 0;
@@ -61,6 +63,7 @@ class SearchOpened implements KeySet {
 
   any(): boolean {
     if (this.counted !== null) return this.counted > 0;
+    if (this.onlyFound) return this.anyFound();
     for (const k of this.base) if (this.has(k)) return true;
     for (const k of this.foundKeys()) if (this.has(k)) return true;
     return false;
@@ -82,12 +85,17 @@ class SearchOpened implements KeySet {
 
 const own = Object.prototype.hasOwnProperty;
 
+function hasAnyKey(found: VaultIndex): boolean {
+  for (const k in found) if (own.call(found, k)) return true;
+  return false;
+}
+
 export function personsOpenedBySearch(
   found: VaultIndex,
   base: ReadonlySet<string>,
   flipped: ReadonlySet<string>,
 ): KeySet {
-  return new SearchOpened(base, (key) => own.call(found, key), () => Object.keys(found), flipped);
+  return new SearchOpened(base, (key) => own.call(found, key), () => Object.keys(found), flipped, () => hasAnyKey(found));
 }
 
 function domainFound(found: VaultIndex, person: string, domain: string): boolean {
@@ -110,7 +118,14 @@ class DomainsOpened extends SearchOpened {
         for (const domain of Object.keys(entry.specialties ?? {})) yield specialtyKey(person, domain);
       }
     }
-    super(base, isFound, keys, flipped);
+    const anyDomain = () => {
+      for (const person in inFound) {
+        if (!own.call(inFound, person)) continue;
+        for (const _ in inFound[person].specialties ?? {}) return true;
+      }
+      return false;
+    };
+    super(base, isFound, keys, flipped, anyDomain);
   }
 
   hasDomain(person: string, domain: string): boolean {

@@ -4,9 +4,9 @@ import { normalizeForSearch } from '../foundation';
 // The vault index narrowed to a search text: accents, case and doubled white space are ignored.
 // The folded texts of every person are made once per person entry (ahead of the first keystroke
 // when there is idle time), so a keystroke only tests strings; results are kept per search text,
-// and a longer text only looks at the persons the shorter one found. A text without an earlier
-// result is looked for in one string of all persons' texts, so the persons without it cost
-// nothing.
+// and a longer text only looks at the persons the shorter one found when those are few. Any other
+// text is looked for in one string of all persons' texts, so the persons without it cost nothing.
+// The single letters, which match most persons, are looked for ahead in idle slices and kept.
 
 function companyNames(entry: VaultPersonEntry): string[] {
   const names: string[] = [];
@@ -66,7 +66,23 @@ interface IndexSearch {
   all: { text: string; starts: Int32Array } | null;
   // Results by folded search text, the most recent last.
   found: Map<string, Found>;
+  // The results of the single letters, found ahead while the page is idle and always kept:
+  // a first letter matches thousands of persons and costs the most to look for.
+  letters: Map<string, Found>;
+  // How far the preparation got: persons folded, then letters looked for.
+  prepared: number;
+  // The letter being looked for in idle slices.
+  scan: Scan | null;
 }
+
+// A search through allTexts that can stop and go on: `from` is the position to look from next.
+interface Scan {
+  q: string;
+  found: Found;
+  from: number;
+}
+
+const LETTERS = 'abcdefghijklmnopqrstuvwxyz';
 
 const KEPT_RESULTS = 24;
 const searches = new WeakMap<VaultIndex, IndexSearch>();
@@ -75,7 +91,7 @@ function searchOf(index: VaultIndex): IndexSearch {
   let s = searches.get(index);
   if (!s) {
     const names = Object.keys(index);
-    s = { names, keys: new Array<PersonKeys | undefined>(names.length), all: null, found: new Map() };
+    s = { names, keys: new Array<PersonKeys | undefined>(names.length), all: null, found: new Map(), letters: new Map(), prepared: 0, scan: null };
     searches.set(index, s);
   }
   return s;
@@ -139,17 +155,37 @@ function personAt(starts: Int32Array, at: number): number {
   return lo;
 }
 
-// Folds the texts of the persons from `start` on until `budgetMs` has passed; answers the position
-// to go on from, or null when every person is done.
-export function prepareVaultSearch(index: VaultIndex, start = 0, budgetMs = Infinity): number | null {
+// Folds the texts of the persons, then looks for each single letter, until `budgetMs` has
+// passed; answers whether everything is prepared. Called again, it goes on where it stopped.
+export function prepareVaultSearch(index: VaultIndex, budgetMs = Infinity): boolean {
   const s = searchOf(index);
   const end = performance.now() + budgetMs;
-  for (let i = start; i < s.names.length; i++) {
-    keysAt(index, s, i);
-    if ((i & 63) === 63 && performance.now() > end) return i + 1;
+  const n = s.names.length;
+  for (; s.prepared < n; s.prepared++) {
+    keysAt(index, s, s.prepared);
+    if ((s.prepared & 63) === 63 && performance.now() > end) {
+      s.prepared++;
+      return false;
+    }
   }
   allTexts(index, s);
-  return null;
+  for (;;) {
+    const letter = s.prepared - n;
+    if (letter >= LETTERS.length) return true;
+    const q = LETTERS[letter];
+    if (!s.scan && !s.letters.has(q)) {
+      s.scan = { q, found: { result: {}, at: [] }, from: 0 };
+      foundBy.set(s.scan.found.result, { s, at: s.scan.found.at });
+    }
+    if (s.scan) {
+      if (!scanOn(index, s, s.scan, end)) return false;
+      s.letters.set(q, s.scan.found);
+      personsFound(s.scan.found.result);
+      s.scan = null;
+    }
+    s.prepared++;
+    if (performance.now() > end) return s.prepared - n >= LETTERS.length;
+  }
 }
 
 function narrowed(entry: VaultPersonEntry, keys: PersonKeys, q: string): VaultPersonEntry | null {
@@ -186,6 +222,8 @@ export function filterVaultIndex(index: VaultIndex, query: string): VaultIndex {
   if (query.trim() === '') return index;
   const q = foldForSearch(query);
   const s = searchOf(index);
+  const letter = s.letters.get(q);
+  if (letter) return letter.result;
   const known = s.found.get(q);
   if (known) {
     s.found.delete(q);
@@ -196,38 +234,82 @@ export function filterVaultIndex(index: VaultIndex, query: string): VaultIndex {
   // inside q are the only ones left to test.
   let base: Found | null = null;
   let baseLength = 0;
-  for (const [text, f] of s.found) {
+  for (const [text, f] of [...s.letters, ...s.found]) {
     if (text.length > baseLength && q.includes(text)) {
       base = f;
       baseLength = text.length;
     }
   }
-  const result: VaultIndex = {};
-  const at: number[] = [];
-  const test = (i: number) => {
-    const person = s.names[i];
-    const keys = keysAt(index, s, i);
-    const entry = index[person];
-    const kept = keys.own.includes(q) ? entry : narrowed(entry, keys, q);
-    if (kept) {
-      result[person] = kept;
-      at.push(i);
-    }
-  };
-  if (base) for (const i of base.at) test(i);
-  else if (q.includes(JOIN) || q.includes(NEXT)) for (let i = 0; i < s.names.length; i++) test(i);
-  else {
-    // Only the persons whose texts hold q are tested, each once, in index order.
-    const { text, starts } = allTexts(index, s);
-    for (let from = text.indexOf(q); from >= 0; ) {
-      const i = personAt(starts, from);
-      test(i);
-      from = text.indexOf(q, starts[i + 1]);
-    }
+  const found: Found = { result: {}, at: [] };
+  foundBy.set(found.result, { s, at: found.at });
+  const separators = q.includes(JOIN) || q.includes(NEXT);
+  // The earlier result is used when it holds few persons: one scan of all texts skips the
+  // persons without q at the speed of a string search, quicker than testing thousands one by one.
+  if (base && (separators || base.at.length * 4 <= s.names.length)) for (const i of base.at) test(index, s, found, q, i);
+  else if (separators) for (let i = 0; i < s.names.length; i++) test(index, s, found, q, i);
+  else if (s.scan?.q === q) {
+    // A letter being looked for ahead: the search goes on from where the idle slices stopped.
+    scanOn(index, s, s.scan, Infinity);
+    s.letters.set(q, s.scan.found);
+    s.scan = null;
+    return s.letters.get(q)!.result;
+  } else scanOn(index, s, { q, found, from: 0 }, Infinity);
+  if (q.length === 1 && LETTERS.includes(q)) {
+    s.letters.set(q, found);
+    return found.result;
   }
-  s.found.set(q, { result, at });
+  s.found.set(q, found);
   if (s.found.size > KEPT_RESULTS) s.found.delete(s.found.keys().next().value!);
-  return result;
+  return found.result;
+}
+
+// The names of the persons a search found, in the order of its result's keys, for a result of
+// filterVaultIndex; made from the positions the search kept, without listing the result's keys.
+const foundNames = new WeakMap<VaultIndex, string[]>();
+const foundBy = new WeakMap<VaultIndex, { s: IndexSearch; at: number[] }>();
+
+export function personsFound(result: VaultIndex): string[] {
+  let names = foundNames.get(result);
+  if (!names) {
+    const by = foundBy.get(result);
+    if (!by) return Object.keys(result);
+    names = by.at.map((i) => by.s.names[i]);
+    foundNames.set(result, names);
+  }
+  return names;
+}
+
+function keep(s: IndexSearch, found: Found, i: number, kept: VaultPersonEntry | null): void {
+  if (kept) {
+    found.result[s.names[i]] = kept;
+    found.at.push(i);
+  }
+}
+
+function test(index: VaultIndex, s: IndexSearch, found: Found, q: string, i: number): void {
+  const keys = keysAt(index, s, i);
+  const entry = index[s.names[i]];
+  keep(s, found, i, keys.own.includes(q) ? entry : narrowed(entry, keys, q));
+}
+
+// Tests only the persons whose texts hold the scan's text, each once, in index order, until the
+// time `end`; answers whether the scan is done. A first match inside the person's own texts keeps
+// the whole person without a second look.
+function scanOn(index: VaultIndex, s: IndexSearch, scan: Scan, end: number): boolean {
+  const { text, starts } = allTexts(index, s);
+  const q = scan.q;
+  let from = text.indexOf(q, scan.from);
+  for (let hits = 1; from >= 0; hits++) {
+    const i = personAt(starts, from);
+    const keys = keysAt(index, s, i);
+    if (from + q.length <= starts[i] + keys.own.length) keep(s, scan.found, i, index[s.names[i]]);
+    else test(index, s, scan.found, q, i);
+    scan.from = starts[i + 1];
+    from = text.indexOf(q, scan.from);
+    if ((hits & 63) === 0 && from >= 0 && performance.now() > end) return false;
+  }
+  scan.from = text.length;
+  return true;
 }
 
 function sameValue(a: unknown, b: unknown): boolean {

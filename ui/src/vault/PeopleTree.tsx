@@ -1,4 +1,4 @@
-import { memo, useCallback, useRef, type ReactNode } from 'react';
+import { memo, useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import type { RowWithDepth, SidebarRowList } from './sidebarRows';
 import { SCROLL_AREA } from './scrollArea';
@@ -25,8 +25,31 @@ export interface PeopleTreeProps {
 // menu open is drawn above the rows below it, which the menu overlaps.
 export const PeopleTree = memo(function PeopleTree({ rows, query, renderRow }: PeopleTreeProps) {
   const scrollRef = useRef<HTMLDivElement>(null);
-  const pageCount = Math.ceil(rows.length / PAGE_ROWS);
-  const pageHeight = useCallback((i: number) => Math.min(PAGE_ROWS, rows.length - i * PAGE_ROWS) * ROW_HEIGHT, [rows.length]);
+  // The length this render uses: rows counted while drawing can change the list's estimate.
+  const length = rows.length;
+  const [, setCounted] = useState(0);
+  // Until every row is counted the list's length is an estimate; the rest is counted in small
+  // slices after the frame, and the list is drawn once more with the exact length. The rows
+  // counted so far do not move, so the rows in view and the scroll position stay.
+  useEffect(() => {
+    if (rows.exact !== false && rows.length === length) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const step = () => {
+      if (!rows.refine || rows.refine(4)) setCounted((c) => c + 1);
+      else timer = setTimeout(step, 8);
+    };
+    // The first slice runs once the frame showing the new rows has been drawn; the slices leave
+    // time between them for the page to draw and to take the next key.
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(step, 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [rows, length]);
+  const pageCount = Math.ceil(length / PAGE_ROWS);
+  const pageHeight = useCallback((i: number) => Math.min(PAGE_ROWS, length - i * PAGE_ROWS) * ROW_HEIGHT, [length]);
   const virtualizer = useVirtualizer({
     count: pageCount,
     getScrollElement: () => scrollRef.current,
@@ -37,7 +60,7 @@ export const PeopleTree = memo(function PeopleTree({ rows, query, renderRow }: P
   const slots: ReactNode[] = [];
   if (pages.length > 0) {
     const first = pages[0].index * PAGE_ROWS;
-    const end = Math.min((pages[pages.length - 1].index + 1) * PAGE_ROWS, rows.length);
+    const end = Math.min((pages[pages.length - 1].index + 1) * PAGE_ROWS, length);
     for (let i = first; i < end; i++) {
       const row = rows.at(i);
       if (!row || row.kind === 'gap') continue;

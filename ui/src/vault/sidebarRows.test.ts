@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { VaultIndex } from '../commands';
 import { personsOpenedBySearch, specialtiesOpenedBySearch } from '../hooks/searchExpansion';
-import { filterVaultIndex } from '../hooks/vaultSearch';
+import { filterVaultIndex, prepareVaultSearch } from '../hooks/vaultSearch';
 import { allRows, buildSidebarRows, visiblePersons, type BuildRowsOptions } from './sidebarRows';
 import { caseKey, episodeKey, specialtyKey } from './treeKeys';
 
@@ -106,5 +106,58 @@ describe('the row counts kept between keystrokes', () => {
     expect(build(new Set([anna]), 2)).toEqual(['person']);
     expect(build(noToggles, 0)).toEqual(open.filter((k) => k !== 'referrals'));
     expect(build(noToggles, 2)).toEqual(open);
+  });
+});
+
+// A vault of many persons: every third one opened by the search with two domains, the others
+// found by their name alone; some match only by an episode name.
+function largeIndex(n: number): VaultIndex {
+  const index: VaultIndex = {};
+  for (let i = 0; i < n; i++) {
+    const specialties: VaultIndex[string]['specialties'] = {
+      [OM]: { type: 'episodes', episodes: { [`Episode_2024-0${(i % 9) + 1}-01${i % 5 === 0 ? ' knee' : ''}`]: ['a.md'] } },
+    };
+    if (i % 3 === 0) specialties.Psychology = { type: 'episodes', episodes: { 'Episode_2023-01-01': [] } };
+    index[`${i % 7 === 0 ? 'Kees' : 'Anna'} Person ${String(i).padStart(5, '0')}`] = { companies: [i % 2 ? 'Acme' : 'Bolt'], cases: [], searchText: '', specialties };
+  }
+  return index;
+}
+
+describe('a search in a large vault', () => {
+  it.each([0, 1, 20, 60, 100, 120])('finds the same persons for a first letter whose search was cut off after %i idle slices', (slices) => {
+    const prepared = largeIndex(3000);
+    for (let i = 0; i < slices; i++) prepareVaultSearch(prepared, 0);
+    const fresh = largeIndex(3000);
+    for (const letter of ['a', 'b', 'k', 'e']) {
+      const found = filterVaultIndex(prepared, letter);
+      expect(Object.keys(found)).toEqual(Object.keys(filterVaultIndex(fresh, letter)));
+      expect(found).toEqual(filterVaultIndex(fresh, letter));
+    }
+  });
+
+  it('shows the rows in view at once, and the exact length once the rest is counted, without moving them', () => {
+    const index = largeIndex(3000);
+    const found = filterVaultIndex(index, 'k');
+    const none = new Set<string>();
+    const o: BuildRowsOptions = {
+      ...options({}),
+      referralCounts: {},
+      expanded: {
+        persons: personsOpenedBySearch(found, none, none),
+        specialties: specialtiesOpenedBySearch(found, none, none),
+        episodes: none,
+        cases: none,
+      },
+    };
+    const list = buildSidebarRows(found, visiblePersons(found, o), o);
+    expect(list.exact).toBe(false);
+    const first = Array.from({ length: 40 }, (_, i) => list.at(i));
+    expect(first.map((r) => r?.kind).slice(0, 5)).toEqual(['person', 'todo', 'specialty', 'episode', 'specialty']);
+    while (!list.refine!(1));
+    expect(Array.from({ length: 40 }, (_, i) => list.at(i))).toEqual(first);
+    const rows = allRows(list);
+    expect(list.length).toBe(rows.length);
+    expect(rows.filter((r) => r.kind === 'person')).toHaveLength(Object.keys(found).length);
+    expect(list.at(rows.length)).toBeUndefined();
   });
 });

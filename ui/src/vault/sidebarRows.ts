@@ -1,5 +1,6 @@
 // The People tab's tree as one flat list of rows, so that only the visible rows are rendered.
 import type { CaseDefinition, VaultEpisodeEntry, VaultIndex, VaultPersonEntry } from '../commands';
+import { personsFound } from '../hooks/vaultSearch';
 import { caseKey, episodeKey, parseEpisodeKey, specialtyKey } from './treeKeys';
 
 export interface EpisodeContents {
@@ -183,17 +184,24 @@ export function visiblePersons(index: VaultIndex, o: Pick<BuildRowsOptions, 'fil
   const counts = o.filter === 'todos' ? o.todoCounts : o.filter === 'referrals' ? o.referralCounts : null;
   const kept = listedPersons.get(index);
   if (kept && kept.filter === o.filter && kept.counts === counts) return kept.persons;
-  const names = Object.keys(index);
+  const names = personsFound(index);
   const persons = counts ? names.filter((n) => (counts[n] ?? 0) > 0) : names;
   listedPersons.set(index, { filter: o.filter, counts, persons });
   return persons;
 }
 
 // The rows of the People tab, made only where they are looked at: the list knows how many rows
-// each person has, and makes a person's rows when one of them is asked for.
+// the persons before a row have, and makes a person's rows when one of them is asked for. The rows
+// of an open person are counted only when a row at or after them is asked for, or in idle slices
+// after the list is shown (`refine`): until every person is counted, `length` is an estimate
+// from the persons counted so far, and the rows already counted never move.
 export interface SidebarRowList {
   readonly length: number;
   at(i: number): RowWithDepth | undefined;
+  // Whether `length` is the exact number of rows.
+  readonly exact?: boolean;
+  // Counts more persons for `budgetMs` and answers whether `length` is exact now.
+  refine?(budgetMs: number): boolean;
 }
 
 // The row list made last for an index, and from what.
@@ -221,15 +229,27 @@ export function buildSidebarRows(index: VaultIndex, persons: string[], o: BuildR
   ) {
     return kept.list;
   }
-  const list = makeSidebarRows(index, persons, o, tokens);
+  const list = new LazyRows(personOrder(index, persons, o.privateOpen), o, tokens);
   builtLists.set(index, { persons, tokens, referralCounts: o.referralCounts, privateOpen: o.privateOpen, list });
   return list;
 }
 
-function makeSidebarRows(index: VaultIndex, persons: string[], o: BuildRowsOptions, tokens: Tokens): SidebarRowList {
-  const header: RowWithDepth[] = [];
-  const e = o.expanded;
-  // The persons in list order (private ones first when their group is open), with their depth.
+// The persons in list order (private ones first when their group is open), kept per list of
+// persons: a search text typed again, or the open nodes changing, finds the order made.
+interface PersonOrder {
+  index: VaultIndex;
+  privateOpen: boolean;
+  order: string[];
+  entries: VaultPersonEntry[];
+  privateShown: number;
+  privateCount: number;
+}
+
+const personOrders = new WeakMap<string[], PersonOrder>();
+
+function personOrder(index: VaultIndex, persons: string[], privateOpen: boolean): PersonOrder {
+  const kept = personOrders.get(persons);
+  if (kept && kept.index === index && kept.privateOpen === privateOpen) return kept;
   const order: string[] = [];
   const entries: VaultPersonEntry[] = [];
   let privateCount = 0;
@@ -238,7 +258,7 @@ function makeSidebarRows(index: VaultIndex, persons: string[], o: BuildRowsOptio
     const entry = index[persons[i]]!;
     if (entry.is_private === true) {
       privateCount++;
-      if (o.privateOpen) {
+      if (privateOpen) {
         order.push(persons[i]);
         entries.push(entry);
       }
@@ -249,48 +269,102 @@ function makeSidebarRows(index: VaultIndex, persons: string[], o: BuildRowsOptio
     order.push(persons[i]);
     entries.push(index[persons[i]]!);
   }
-  if (privateCount > 0) header.push({ kind: 'private-header', key: 'private-header', count: privateCount, open: o.privateOpen, depth: 0 });
+  const made = { index, privateOpen, order, entries, privateShown, privateCount };
+  personOrders.set(persons, made);
+  return made;
+}
 
-  const starts = new Int32Array(order.length + 1);
-  starts[0] = header.length;
-  for (let i = 0; i < order.length; i++) {
-    const person = order[i];
-    const n = e.persons.has(person) ? openCount(person, entries[i], e, tokens, o.referralCounts[person] ?? 0) : 1;
-    starts[i + 1] = starts[i] + n;
+// Persons counted when the list is made, so a short list is exact at once and a long one has a
+// sample to estimate the rest from.
+const COUNTED_AT_ONCE = 64;
+
+class LazyRows implements SidebarRowList {
+  private readonly header: RowWithDepth[] = [];
+  // starts[i] is the first row of person i, for i <= counted.
+  private readonly starts: Int32Array;
+  private counted = 0;
+  private readonly made = new Map<number, RowWithDepth[]>();
+
+  constructor(
+    private readonly p: PersonOrder,
+    private readonly o: BuildRowsOptions,
+    private readonly tokens: Tokens,
+  ) {
+    if (p.privateCount > 0) this.header.push({ kind: 'private-header', key: 'private-header', count: p.privateCount, open: o.privateOpen, depth: 0 });
+    this.starts = new Int32Array(p.order.length + 1);
+    this.starts[0] = this.header.length;
+    this.countTo(Math.min(COUNTED_AT_ONCE, p.order.length));
   }
-  const length = starts[order.length];
 
-  const made = new Map<number, RowWithDepth[]>();
-  const rowsOf = (at: number): RowWithDepth[] => {
-    let rows = made.get(at);
+  private rowsOfPerson(at: number): number {
+    const person = this.p.order[at];
+    const e = this.o.expanded;
+    return e.persons.has(person) ? openCount(person, this.p.entries[at], e, this.tokens, this.o.referralCounts[person] ?? 0) : 1;
+  }
+
+  // Counts the persons before `end`.
+  private countTo(end: number): void {
+    const s = this.starts;
+    for (let i = this.counted; i < end; i++) s[i + 1] = s[i] + this.rowsOfPerson(i);
+    if (end > this.counted) this.counted = end;
+  }
+
+  get exact(): boolean {
+    return this.counted === this.p.order.length;
+  }
+
+  get length(): number {
+    const n = this.p.order.length;
+    const done = this.starts[this.counted];
+    if (this.counted === n) return done;
+    // Every person has at least its own row; the others are like those counted.
+    const average = this.counted > 0 ? (done - this.header.length) / this.counted : 1;
+    return done + Math.max(n - this.counted, Math.round((n - this.counted) * average));
+  }
+
+  refine(budgetMs: number): boolean {
+    const n = this.p.order.length;
+    const end = performance.now() + budgetMs;
+    while (this.counted < n) {
+      this.countTo(Math.min(n, this.counted + 64));
+      if (performance.now() > end) break;
+    }
+    return this.exact;
+  }
+
+  at(i: number): RowWithDepth | undefined {
+    if (i < 0) return undefined;
+    if (i < this.header.length) return this.header[i];
+    const n = this.p.order.length;
+    const s = this.starts;
+    // Counts on until the person holding row i is counted, or every person is.
+    while (this.counted < n && s[this.counted] <= i) this.countTo(Math.min(n, this.counted + 16));
+    if (i >= s[this.counted]) return undefined;
+    let lo = 0;
+    let hi = this.counted - 1;
+    while (lo < hi) {
+      const mid = (lo + hi + 1) >> 1;
+      if (s[mid] <= i) lo = mid;
+      else hi = mid - 1;
+    }
+    return this.rowsOf(lo)[i - s[lo]];
+  }
+
+  private rowsOf(at: number): RowWithDepth[] {
+    let rows = this.made.get(at);
     if (!rows) {
       rows = [];
-      const person = order[at];
-      personRows(rows, person, entries[at], e, o.referralCounts[person] ?? 0, at < privateShown ? 1 : 0);
-      made.set(at, rows);
+      const person = this.p.order[at];
+      personRows(rows, person, this.p.entries[at], this.o.expanded, this.o.referralCounts[person] ?? 0, at < this.p.privateShown ? 1 : 0);
+      this.made.set(at, rows);
     }
     return rows;
-  };
-
-  return {
-    length,
-    at(i: number) {
-      if (i < 0 || i >= length) return undefined;
-      if (i < header.length) return header[i];
-      let lo = 0;
-      let hi = order.length - 1;
-      while (lo < hi) {
-        const mid = (lo + hi + 1) >> 1;
-        if (starts[mid] <= i) lo = mid;
-        else hi = mid - 1;
-      }
-      return rowsOf(lo)[i - starts[lo]];
-    },
-  };
+  }
 }
 
 // Every row of the list, in order (for tests and small lists).
 export function allRows(list: SidebarRowList): RowWithDepth[] {
+  list.refine?.(Infinity);
   const rows: RowWithDepth[] = [];
   for (let i = 0; i < list.length; i++) rows.push(list.at(i)!);
   return rows;

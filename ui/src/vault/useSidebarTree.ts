@@ -72,14 +72,12 @@ export function useSidebarTree(vaultIndex: VaultIndex): SidebarTree {
   // The state the list shows: its text and its open nodes always belong together.
   const shown = search;
 
-  // The search texts of the index are folded in small slices while the page is idle, so the
-  // first keystroke finds them ready.
+  // The search texts of the index are folded, and the single letters looked for, in small
+  // slices while the page is idle, so the first keystroke finds them ready.
   useEffect(() => {
-    let next: number | null = 0;
     let timer: ReturnType<typeof setTimeout>;
     const step = () => {
-      next = prepareVaultSearch(vaultIndex, next ?? 0, 8);
-      if (next !== null) timer = setTimeout(step, 0);
+      if (!prepareVaultSearch(vaultIndex, 8)) timer = setTimeout(step, 0);
     };
     timer = setTimeout(step, 50);
     return () => clearTimeout(timer);
