@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { ArrowUp, Maximize2, Minimize2 } from 'lucide-react';
 import { Annotation, Compartment, EditorState, type Extension } from '@codemirror/state';
 import {
@@ -258,8 +258,10 @@ export function MarkdownEditorView({
     // The view is created once; the effects below keep it in step with the properties.
   }, []);
 
-  // A text given from outside replaces the editor's text unless it is the one it reported.
-  useEffect(() => {
+  // A text given from outside replaces the editor's text unless it is the one it reported. It
+  // goes in while the page commits the render that brought it, so that the frame painted next
+  // shows it (an effect run after the commit could wait behind the page's other work).
+  useLayoutEffect(() => {
     const view = viewRef.current;
     if (!view || value === lastText.current) return;
     // The text from outside wins over edits not yet reported.
