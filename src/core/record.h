@@ -176,6 +176,7 @@ class RecordBase {
  protected:
   void add(std::shared_ptr<FieldBase> f);
   FieldBase& last();
+  void add_alias(std::string_view key);
   void set_extra(std::shared_ptr<const ExtraBase> e);
 
   std::string name_;
@@ -551,6 +552,11 @@ class Record : public detail::RecordBase {
   // field keeps its initial value (a list written by hand as "schedule: ~" reads as empty).
   Record& yaml_null_as_absent() {
     last().yaml_null_absent = true;
+    return *this;
+  }
+  // Another key the field is read from; given with its own key it is "duplicate field `key`".
+  Record& alias(std::string_view other) {
+    add_alias(other);
     return *this;
   }
   // In JSON the items of a list field that do not read as its items are left out.
