@@ -177,7 +177,7 @@ for (const f of files) {
       } else if (call === 'catch_all') {
         catchAll = true;
       } else if (call !== 'empty_document_as_mapping' && call !== 'yaml_mapping_only' && call !== 'json_object_only' &&
-        call !== 'yaml_null_as_absent' && call !== 'json_lenient') {
+        call !== 'yaml_null_as_absent' && call !== 'json_lenient' && call !== 'alias' && call !== 'json_skip_bad_items') {
         fail(`${relative(srcRoot, f.path)}: unknown record builder call .${call}() in ${struct}`);
       }
     }

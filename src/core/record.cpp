@@ -53,6 +53,8 @@ void RecordBase::add(std::shared_ptr<FieldBase> f) {
 
 FieldBase& RecordBase::last() { return *last_; }
 
+void RecordBase::add_alias(std::string_view key) { index_.emplace(std::string(key), fields_.size() - 1); }
+
 void RecordBase::set_extra(std::shared_ptr<const ExtraBase> e) {
   extra_ = std::move(e);
   extra_pos_ = fields_.size();
@@ -104,7 +106,7 @@ ReadStatus RecordBase::read_yaml_mapping(void* obj, const YamlNode& n, YamlCtx& 
     const YamlNode& value = n.value(i);
     if (const FieldBase* f = find(key.text)) {
       std::size_t pos = position(f);
-      if (seen[pos]) return c.at_map("duplicate field `" + key.text + "`");
+      if (seen[pos]) return c.at_map("duplicate field `" + f->key + "`");
       seen[pos] = 1;
       if (f->yaml_null_absent && yaml_is_null(value)) continue;
       PathStep step(c.path, key.text);
@@ -164,7 +166,7 @@ ReadStatus RecordBase::read_json_object(void* obj, const JsonNode& n) const {
     const std::string& key = n.keys[i];
     if (const FieldBase* f = find(key)) {
       std::size_t pos = position(f);
-      if (seen[pos]) return std::unexpected("duplicate field `" + key + "`" + json_position(n.key_marks.empty() ? Mark{0, 0} : n.key_marks[i]));
+      if (seen[pos]) return std::unexpected("duplicate field `" + f->key + "`" + json_position(n.key_marks.empty() ? Mark{0, 0} : n.key_marks[i]));
       seen[pos] = 1;
       auto st = f->read_json(obj, n.children[i]);
       if (!st && json_lenient_) f->reset(obj);

@@ -61,6 +61,7 @@
 // are those of the YAML and JSON readers: "duplicate field `k`", "invalid type: …, expected …",
 // with the key path ("companies[0].name: ") and " at line L column C" in YAML.
 
+#include <concepts>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -141,6 +142,7 @@ struct FieldBase {
   std::string key;
   bool required = false;
   bool yaml_null_absent = false;
+  bool json_skip_bad_items = false;
   WriteRule rule = WriteRule::Default;
   virtual ~FieldBase() = default;
   virtual ReadStatus read_yaml(void* obj, const YamlNode& n, YamlCtx& c) const = 0;
@@ -174,6 +176,7 @@ class RecordBase {
  protected:
   void add(std::shared_ptr<FieldBase> f);
   FieldBase& last();
+  void add_alias(std::string_view key);
   void set_extra(std::shared_ptr<const ExtraBase> e);
 
   std::string name_;
@@ -422,6 +425,11 @@ struct FieldTraits<std::string> {
   static bool falsy(const std::string&) { return false; }
 };
 
+template <class M>
+inline constexpr bool is_vector_v = false;
+template <class X>
+inline constexpr bool is_vector_v<std::vector<X>> = true;
+
 template <class T, class M>
 struct MemberField final : FieldBase {
   M T::*member;
@@ -430,7 +438,18 @@ struct MemberField final : FieldBase {
     return Codec<M>::read(static_cast<T*>(obj)->*member, n, c);
   }
   ReadStatus read_json(void* obj, const JsonNode& n) const override {
-    return Codec<M>::read(static_cast<T*>(obj)->*member, n);
+    M& out = static_cast<T*>(obj)->*member;
+    if constexpr (is_vector_v<M>) {
+      if (json_skip_bad_items && n.is_array()) {
+        out.clear();
+        for (const auto& item : n.children) {
+          typename M::value_type v{};
+          if (Codec<typename M::value_type>::read(v, item)) out.push_back(std::move(v));
+        }
+        return {};
+      }
+    }
+    return Codec<M>::read(out, n);
   }
   std::optional<Value> write(const void* obj, Absent absent, WriteFor to) const override {
     const M& v = static_cast<const T*>(obj)->*member;
@@ -498,16 +517,19 @@ class Record : public detail::RecordBase {
   // absent optional fields are written unless a field says otherwise.
   explicit Record(std::string_view name, Absent absent = Absent::Null) : RecordBase(name, absent) {}
 
-  template <class M>
-  Record& required(std::string_view key, M T::*member) {
+  // A member may be one of a base class of T.
+  template <class M, class B>
+    requires std::derived_from<T, B>
+  Record& required(std::string_view key, M B::*member) {
     auto f = std::make_shared<detail::MemberField<T, M>>(member);
     f->key = std::string(key);
     f->required = true;
     add(std::move(f));
     return *this;
   }
-  template <class M>
-  Record& field(std::string_view key, M T::*member) {
+  template <class M, class B>
+    requires std::derived_from<T, B>
+  Record& field(std::string_view key, M B::*member) {
     auto f = std::make_shared<detail::MemberField<T, M>>(member);
     f->key = std::string(key);
     add(std::move(f));
@@ -530,6 +552,16 @@ class Record : public detail::RecordBase {
   // field keeps its initial value (a list written by hand as "schedule: ~" reads as empty).
   Record& yaml_null_as_absent() {
     last().yaml_null_absent = true;
+    return *this;
+  }
+  // Another key the field is read from; given with its own key it is "duplicate field `key`".
+  Record& alias(std::string_view other) {
+    add_alias(other);
+    return *this;
+  }
+  // In JSON the items of a list field that do not read as its items are left out.
+  Record& json_skip_bad_items() {
+    last().json_skip_bad_items = true;
     return *this;
   }
 

@@ -159,6 +159,15 @@ TEST(Library, AnItemWithoutIdStopsBeforeTheSweep) {
   EXPECT_TRUE(fs::is_directory(d / "other/_meta"));
 }
 
+TEST(Library, ItemMembersOfAnotherKindAreSavedAsUnset) {
+  mv::test::TempDir d;
+  fs::path v = d / "vault";
+  save(v, {{"snippets", {{{"id", "odd"}, {"name", 5}, {"categories", "a"}, {"starred", "yes"},
+                          {"sessionDocument", "no"}, {"sessionDocumentType", 1}, {"content", 7}}}}});
+  EXPECT_EQ(load(v)["snippets"],
+            json::array({{{"id", "odd"}, {"name", ""}, {"categories", json::array()}, {"starred", false}, {"content", ""}}}));
+}
+
 TEST(Library, LoadForms) {
   mv::test::TempDir d;
   // No library at all: null, nothing created.

@@ -46,33 +46,26 @@ namespace {
 
 const char* word(ItemKind k) { return k == ItemKind::Snippet ? "snippet" : "template"; }
 
+// An item as the page sends and lists it: the front matter's fields and the content. Members
+// of another kind read as unset, and categories that are no texts are left out.
 template <class T>
-T from_item(const nlohmann::json& item) {
-  T fm;
-  fm.id = item["id"].get<std::string>();
-  if (auto it = item.find("name"); it != item.end() && it->is_string()) fm.name = it->get<std::string>();
-  if (auto it = item.find("categories"); it != item.end() && it->is_array())
-    for (const auto& c : *it)
-      if (c.is_string()) fm.categories.push_back(c.get<std::string>());
-  if (auto it = item.find("sessionDocument"); it != item.end() && it->is_boolean()) fm.session_document = it->get<bool>();
-  if (auto it = item.find("sessionDocumentType"); it != item.end() && it->is_string())
-    fm.session_document_type = it->get<std::string>();
-  if (auto it = item.find("sessionDocumentLabel"); it != item.end() && it->is_string())
-    fm.session_document_label = it->get<std::string>();
-  if (auto it = item.find("starred"); it != item.end() && it->is_boolean()) fm.starred = it->get<bool>();
-  return fm;
-}
-
-template <class T>
-nlohmann::json to_item(const T& fm, std::string body) {
-  while (!body.empty() && body.back() == '\n') body.pop_back();
-  nlohmann::json item = {{"id", fm.id},           {"name", fm.name},          {"categories", fm.categories},
-                         {"starred", fm.starred}, {"content", std::move(body)}};
-  if (fm.session_document) item["sessionDocument"] = *fm.session_document;
-  if (fm.session_document_type) item["sessionDocumentType"] = *fm.session_document_type;
-  if (fm.session_document_label) item["sessionDocumentLabel"] = *fm.session_document_label;
-  return item;
-}
+struct Item : T {
+  std::string content;
+  static const core::Record<Item>& record_spec() {
+    static const auto spec = core::Record<Item>("Item", core::Absent::Omit)
+                                 .required("id", &T::id)
+                                 .field("name", &T::name)
+                                 .field("categories", &T::categories)
+                                 .json_skip_bad_items()
+                                 .field("starred", &T::starred)
+                                 .field("content", &Item::content)
+                                 .field("sessionDocument", &T::session_document)
+                                 .field("sessionDocumentType", &T::session_document_type)
+                                 .field("sessionDocumentLabel", &T::session_document_label)
+                                 .json_lenient();
+    return spec;
+  }
+};
 
 template <class T>
 core::Status write_items(const fs::path& folder, const nlohmann::json& items, ItemKind kind) {
@@ -86,7 +79,10 @@ core::Status write_items(const fs::path& folder, const nlohmann::json& items, It
     for (const auto& item : items) {
       if (!item.is_object() || !item.contains("id") || !item["id"].is_string())
         return core::fail(core::MavrelError::validation(kind == ItemKind::Snippet ? "Snippet missing id" : "Template missing id"));
-      T fm = from_item<T>(item);
+      auto read = core::from_json_value<Item<T>>(item);
+      if (!read) return core::fail(core::MavrelError::validation(read.error()));
+      std::string body = std::move(read->content);
+      T fm = std::move(*read);
       // Ids whose slugs coincide get "-2", "-3", … so that no item replaces another on disk.
       std::string slug = core::slugify(fm.id);
       std::string file = slug + ".md";
@@ -96,8 +92,6 @@ core::Status write_items(const fs::path& folder, const nlohmann::json& items, It
       if (fs::exists(path, ec)) {
         if (auto old = frontmatter::parse_frontmatter<T>(path)) fm.extra = std::move(old->first.extra);
       }
-      std::string body;
-      if (auto it = item.find("content"); it != item.end() && it->is_string()) body = it->get<std::string>();
       if (!body.empty() && body.back() != '\n') body += '\n';
       if (auto w = frontmatter::write_frontmatter_file<T>(path, fm, body); !w) return w;
     }
@@ -133,7 +127,9 @@ core::Result<nlohmann::json> read_items(const fs::path& folder, ItemKind kind) {
                 << core::describe_error(parsed.error()) << std::endl;
       continue;
     }
-    out.push_back(to_item(parsed->first, std::move(parsed->second)));
+    Item<T> item{std::move(parsed->first), std::move(parsed->second)};
+    while (!item.content.empty() && item.content.back() == '\n') item.content.pop_back();
+    out.push_back(nlohmann::json(core::to_json_value(item)));
   }
   return out;
 }

@@ -11,7 +11,6 @@ namespace {
 
 using nlohmann::json;
 
-std::string missing(std::string_view key) { return "missing field `" + std::string(key) + "`"; }
 std::string duplicate(std::string_view key) { return "duplicate field `" + std::string(key) + "`"; }
 
 // The known key an entry's member names, with its alternative spelling folded in; empty for
@@ -49,114 +48,50 @@ std::optional<std::string> repeated_known_key(const core::JsonNode& doc) {
   return std::nullopt;
 }
 
-// Reads a boolean member into `out` unless the same field was given already under its other
-// spelling.
-std::expected<void, std::string> read_flag(const json& v, std::string_view field, std::optional<bool>& out) {
-  if (out) return std::unexpected(duplicate(field));
-  auto b = core::json_to_bool(v);
-  if (!b) return std::unexpected(b.error());
-  out = *b;
-  return {};
-}
-
 }  // namespace
 
+// An entry takes hasEpisodes, alwaysCreate and isPrimary in either spelling.
+const core::Record<SpecialtyDefinition>& SpecialtyDefinition::record_spec() {
+  static const auto spec = core::Record<SpecialtyDefinition>("SpecialtyDefinition", core::Absent::Omit)
+                               .required("name", &SpecialtyDefinition::name)
+                               .field("icon", &SpecialtyDefinition::icon)
+                               .required("hasEpisodes", &SpecialtyDefinition::has_episodes)
+                               .alias("has_episodes")
+                               .required("alwaysCreate", &SpecialtyDefinition::always_create)
+                               .alias("always_create")
+                               .field("systemPrompt", &SpecialtyDefinition::system_prompt)
+                               .field("isPrimary", &SpecialtyDefinition::is_primary)
+                               .alias("is_primary")
+                               .only_when_true()
+                               .catch_all(&SpecialtyDefinition::extra);
+  return spec;
+}
+
+const core::Record<SpecialtiesList>& SpecialtiesList::record_spec() {
+  static const auto spec = core::Record<SpecialtiesList>("SpecialtiesList")
+                               .required("specialties", &SpecialtiesList::specialties)
+                               .catch_all(&SpecialtiesList::extra);
+  return spec;
+}
+
 std::expected<SpecialtyDefinition, std::string> specialty_from_json(const json& v) {
-  if (!v.is_object()) return std::unexpected(core::json_invalid_type(v, "struct SpecialtyDefinition"));
-  SpecialtyDefinition s;
-  std::optional<std::string> name, icon;
-  std::optional<bool> has_episodes, always_create, is_primary;
-  for (auto it = v.begin(); it != v.end(); ++it) {
-    const std::string& key = it.key();
-    const json& value = it.value();
-    std::string_view field = canonical_entry_key(key);
-    if (field == "name") {
-      auto r = core::json_to_string(value);
-      if (!r) return std::unexpected(r.error());
-      name = std::move(*r);
-    } else if (field == "icon") {
-      auto r = core::json_to_string(value);
-      if (!r) return std::unexpected(r.error());
-      icon = std::move(*r);
-    } else if (field == "hasEpisodes") {
-      if (auto r = read_flag(value, field, has_episodes); !r) return std::unexpected(r.error());
-    } else if (field == "alwaysCreate") {
-      if (auto r = read_flag(value, field, always_create); !r) return std::unexpected(r.error());
-    } else if (field == "isPrimary") {
-      if (auto r = read_flag(value, field, is_primary); !r) return std::unexpected(r.error());
-    } else if (field == "systemPrompt") {
-      if (!value.is_null()) {
-        auto r = core::json_to_string(value);
-        if (!r) return std::unexpected(r.error());
-        s.system_prompt = std::move(*r);
-      }
-    } else {
-      s.extra[key] = value;
-    }
-  }
-  if (!name) return std::unexpected(missing("name"));
-  if (!has_episodes) return std::unexpected(missing("hasEpisodes"));
-  if (!always_create) return std::unexpected(missing("alwaysCreate"));
-  s.name = std::move(*name);
-  s.icon = icon.value_or("");
-  s.has_episodes = *has_episodes;
-  s.always_create = *always_create;
-  s.is_primary = is_primary.value_or(false);
-  return s;
+  return core::from_json_value<SpecialtyDefinition>(v);
 }
 
 std::expected<SpecialtiesList, std::string> specialties_list_from_text(std::string_view text) {
   auto node = core::parse_json_node(text);
   if (!node) return std::unexpected(std::move(node.error()));
   if (auto repeated = repeated_known_key(*node)) return std::unexpected(std::move(*repeated));
-  const json doc = core::json_from_node(*node);
-  if (!doc.is_object()) return std::unexpected(core::json_invalid_type(doc, "struct SpecialtiesList"));
-  SpecialtiesList list;
-  bool have_list = false;
-  for (auto it = doc.begin(); it != doc.end(); ++it) {
-    if (it.key() != "specialties") {
-      list.extra[it.key()] = it.value();
-      continue;
-    }
-    have_list = true;
-    if (!it.value().is_array()) return std::unexpected(core::json_invalid_type(it.value(), "a sequence"));
-    for (const auto& element : it.value()) {
-      auto entry = specialty_from_json(element);
-      if (!entry) return std::unexpected(entry.error());
-      list.specialties.push_back(std::move(*entry));
-    }
-  }
-  if (!have_list) return std::unexpected(missing("specialties"));
-  return list;
+  return core::from_json_value<SpecialtiesList>(core::json_from_node(*node));
 }
 
-nlohmann::ordered_json specialty_to_json(const SpecialtyDefinition& s) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["name"] = s.name;
-  out["icon"] = s.icon;
-  out["hasEpisodes"] = s.has_episodes;
-  out["alwaysCreate"] = s.always_create;
-  if (s.system_prompt) out["systemPrompt"] = *s.system_prompt;
-  if (s.is_primary) out["isPrimary"] = true;
-  for (const auto& [key, value] : s.extra) {
-    // A retained key never names a known field, so it cannot overwrite one.
-    out[key] = nlohmann::ordered_json(value);
-  }
-  return out;
-}
+nlohmann::ordered_json specialty_to_json(const SpecialtyDefinition& s) { return core::to_json_value(s); }
 
 nlohmann::ordered_json specialties_to_json(const std::vector<SpecialtyDefinition>& list) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::array();
-  for (const auto& s : list) out.push_back(specialty_to_json(s));
-  return out;
+  return core::to_json_value(list);
 }
 
-nlohmann::ordered_json specialties_list_to_json(const SpecialtiesList& list) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["specialties"] = specialties_to_json(list.specialties);
-  for (const auto& [key, value] : list.extra) out[key] = nlohmann::ordered_json(value);
-  return out;
-}
+nlohmann::ordered_json specialties_list_to_json(const SpecialtiesList& list) { return core::to_json_value(list); }
 
 std::string specialties_list_to_text(const SpecialtiesList& list) { return core::dump_pretty(specialties_list_to_json(list)); }
 

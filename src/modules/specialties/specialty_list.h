@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/record.h"
+
 namespace mv::specialties {
 
 struct SpecialtyDefinition {
@@ -26,6 +28,7 @@ struct SpecialtyDefinition {
   std::map<std::string, nlohmann::json> extra;
 
   bool operator==(const SpecialtyDefinition&) const = default;
+  static const core::Record<SpecialtyDefinition>& record_spec();
 };
 
 struct SpecialtiesList {
@@ -33,6 +36,7 @@ struct SpecialtiesList {
   std::map<std::string, nlohmann::json> extra;
 
   bool operator==(const SpecialtiesList&) const = default;
+  static const core::Record<SpecialtiesList>& record_spec();
 };
 
 // Reads one entry from a parsed JSON value. The error is the reader's message
