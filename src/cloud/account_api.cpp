@@ -26,7 +26,11 @@ template <class T>
 core::Result<T> read_reply(const platform::HttpResponse& reply, std::string_view label, std::string_view key) {
   const std::string& body = llm::body_text(reply);
   std::string shown = llm::mask_secret(redact_secrets(body), key);
-  if (!reply.ok()) return core::fail(core::MavrelError::api("MavrelCloud", reply.status, std::string(label) + ": " + shown));
+  if (!reply.ok()) {
+    std::string message(label);
+    message.append(": ").append(shown);
+    return core::fail(core::MavrelError::api("MavrelCloud", reply.status, std::move(message)));
+  }
   auto r = llm::json_read::reply<T>(body);
   if (!r)
     return core::fail(core::MavrelError::parse("cloud " + std::string(label) + " response parse error: " +
