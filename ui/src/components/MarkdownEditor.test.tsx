@@ -124,20 +124,6 @@ async function markOnLine(lineText: string): Promise<HTMLElement> {
   return mark;
 }
 
-describe('MarkdownEditor line looks', () => {
-  it('sizes heading lines by level and sets code lines in the code font, lists included', async () => {
-    const text = ['# Top', 'Plain words.', '- item', '  ## Listed heading', '```text', 'code line', '```', 'Setext', '---', '    indented code'].join('\n');
-    render(<MarkdownEditor value={text} height={400} />);
-    const lines = await waitFor(() => {
-      const l = [...document.querySelectorAll<HTMLElement>('.cm-line')];
-      if (l.length < 10) throw new Error('editor not shown yet');
-      return l;
-    });
-    const kinds = lines.map((l) => [...l.classList].find((c) => c.startsWith('cm-mv-')) ?? '');
-    expect(kinds).toEqual(['cm-mv-h1', '', '', 'cm-mv-h2', 'cm-mv-code', 'cm-mv-code', 'cm-mv-code', 'cm-mv-h2', 'cm-mv-h2', 'cm-mv-code']);
-  });
-});
-
 describe('MarkdownEditor delete gutter', () => {
   it('deletes a single line with the mouse and reports "line"', async () => {
     const onDeleted = vi.fn();

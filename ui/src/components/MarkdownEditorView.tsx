@@ -1,11 +1,10 @@
-import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { ArrowUp, Maximize2, Minimize2 } from 'lucide-react';
 import { Annotation, Compartment, EditorState, type Extension } from '@codemirror/state';
 import {
   EditorView,
   drawSelection,
   dropCursor,
-  gutters,
   highlightActiveLineGutter,
   keymap,
   lineNumbers as lineNumbersExt,
@@ -21,7 +20,6 @@ import { LanguageDescription } from '@codemirror/language';
 import { cn } from '../foundation/cn';
 import { deleteGutter } from './deleteGutter';
 import { headingFold } from './headingFold';
-import { markdownLines } from './markdownLines';
 import { collectHeadings, type OutlineHeading } from './headingOutline';
 import { MarkdownOutline } from './MarkdownOutline';
 import type { MarkdownEditorProps } from './markdownEditorProps';
@@ -49,7 +47,7 @@ function markdownSupport(frontmatter: boolean, languages?: readonly LanguageDesc
     base: markdownLanguage,
     codeLanguages: languages ? (info) => LanguageDescription.matchLanguageName(languages, info, false) : undefined,
   });
-  return [frontmatter ? yamlFrontmatter({ content: md }) : md, headingFold, markdownLines];
+  return [frontmatter ? yamlFrontmatter({ content: md }) : md, headingFold];
 }
 
 function sameOutline(a: readonly OutlineHeading[], b: readonly OutlineHeading[]): boolean {
@@ -199,9 +197,6 @@ export function MarkdownEditorView({
       dropCursor(),
       indentOnInput(),
       EditorView.lineWrapping,
-      // Lines wrap, so the text never scrolls sideways: the gutters need not stay in place on
-      // their own layer, which the page would otherwise draw again with every change.
-      gutters({ fixed: false }),
       keymap.of([...defaultKeymap, ...historyKeymap, ...searchKeymap, ...foldKeymap]),
       tooltips({ parent: ensurePortalRoot(), position: 'fixed' }),
       EditorView.updateListener.of((update) => {
@@ -258,10 +253,8 @@ export function MarkdownEditorView({
     // The view is created once; the effects below keep it in step with the properties.
   }, []);
 
-  // A text given from outside replaces the editor's text unless it is the one it reported. It
-  // goes in while the page commits the render that brought it, so that the frame painted next
-  // shows it (an effect run after the commit could wait behind the page's other work).
-  useLayoutEffect(() => {
+  // A text given from outside replaces the editor's text unless it is the one it reported.
+  useEffect(() => {
     const view = viewRef.current;
     if (!view || value === lastText.current) return;
     // The text from outside wins over edits not yet reported.
