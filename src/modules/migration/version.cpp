@@ -94,17 +94,20 @@ struct RootListing {
 // itself (a link or an unknown type is looked up). Null when the folder cannot be opened or
 // read: the caller then takes the path that reports why.
 std::optional<RootListing> read_root(const fs::path& root) {
-  int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct Fd {
+    int fd;
+    ~Fd() {
+      if (fd >= 0) ::close(fd);
+    }
+  } dir{::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  const int fd = dir.fd;
   if (fd < 0) return std::nullopt;
   RootListing out;
   std::vector<std::string> names;
   alignas(8) char buf[16384];
   for (;;) {
     ssize_t n = ::getdents64(fd, buf, sizeof buf);
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
+    if (n < 0) return std::nullopt;
     if (n == 0) break;
     for (ssize_t at = 0; at < n;) {
       const auto* d = reinterpret_cast<const struct dirent64*>(buf + at);
@@ -123,7 +126,6 @@ std::optional<RootListing> read_root(const fs::path& root) {
       if (dir) names.emplace_back(name);
     }
   }
-  ::close(fd);
   std::sort(names.begin(), names.end());
   out.folders.reserve(names.size());
   for (const auto& name : names) out.folders.push_back(root / name);
