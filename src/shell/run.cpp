@@ -9,6 +9,7 @@
 
 #include "shell/automation.h"
 #include "shell/plugins.h"
+#include "shell/renderer_choice.h"
 #include "shell/shell.h"
 #include "shell/startup_hook.h"
 #include "shell/startup_steps.h"
@@ -28,6 +29,9 @@ using PluginInit = std::function<void(ShellCommands&, const AppConfig&)>;
 }  // namespace
 
 int run(int argc, char** argv) {
+  // Before any thread or web process starts: the environment is read by the web view's processes.
+  choose_web_renderer();
+
   // 1-2. The plugins, in this order; each is initialised once the configuration stands.
   std::vector<PluginInit> plugins;
   plugins.emplace_back([](ShellCommands& c, const AppConfig&) { register_opener_plugin(c); });

@@ -38,14 +38,28 @@ async function markOf(wd, lineText) {
   return mark;
 }
 
-// Moves the mouse onto the delete mark beside a line and clicks it. A busy window may redraw the
-// gutter between finding the mark and the click; the click is tried again, on a freshly found
-// mark, only while the text is still unchanged, so it never deletes twice.
+// The centre of an element on screen, in whole pixels.
+const centreOf = (wd, el) =>
+  wd.executeScript('const r = arguments[0].getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];', el);
+
+// Moves the mouse onto the delete mark beside a line and clicks it. The page can still move
+// under the pointer while it rests there (a notice appearing above the editor pushes it down),
+// so the click is made only once the mark for that line is still where the pointer is; a busy
+// window may also redraw the gutter between finding the mark and the click, so the click is
+// tried again, on a freshly found mark, only while the text is still unchanged: it never
+// deletes twice.
 async function clickMarkOf(wd, lineText) {
   const before = await shownText(wd);
   for (let attempt = 0; attempt < 3; attempt++) {
-    const mark = await markOf(wd, lineText);
-    await wd.actions({ async: true }).move({ origin: mark }).pause(300).click().perform();
+    let mark = await markOf(wd, lineText);
+    for (let settle = 0; settle < 5; settle++) {
+      const at = await centreOf(wd, mark);
+      await wd.actions({ async: true }).move({ origin: mark }).pause(300).perform();
+      mark = await markOf(wd, lineText);
+      const now = await centreOf(wd, mark);
+      if (now[0] === at[0] && now[1] === at[1]) break;
+    }
+    await wd.actions({ async: true }).click().perform();
     const changed = await waitFor(async () => (await shownText(wd)) !== before, 4000, 'a change').catch(() => false);
     if (changed) return;
   }
@@ -74,6 +88,22 @@ test('the report editor: typing, and the delete marks under the mouse', { timeou
     await waitFor(async () => (await shownText(wd)) === REPORT, 15000, 'the stored report in the editor');
     const panel = await wd.findElement(By.css('[data-testid="report-panel"]'));
     await wd.executeScript('arguments[0].scrollIntoView({block: "start"})', panel);
+
+    await t.test('the delete marks stand beside their lines as soon as the report scrolls into view', async () => {
+      // The report opened below the fold; the gutter must follow the lines' measured heights
+      // in the first frames after it comes into view, not keep its estimated ones.
+      const rows = await wd.executeAsyncScript(
+        `const done = arguments[arguments.length - 1];
+         requestAnimationFrame(() => requestAnimationFrame(() => {
+           const panel = document.querySelector('[data-testid="report-panel"]');
+           const tops = (sel) => [...panel.querySelectorAll(sel)].map((e) => e.getBoundingClientRect()).filter((r) => r.height > 0).map((r) => [Math.round(r.top), Math.round(r.height)]);
+           done({ lines: tops('.cm-content .cm-line'), marks: [...panel.querySelectorAll('.mv-delete-mark')].map((m) => m.closest('.cm-gutterElement').getBoundingClientRect()).filter((r) => r.height > 0).map((r) => Math.round(r.top)) });
+         }));`,
+      );
+      const lineTops = new Set(rows.lines.map(([top]) => top));
+      assert.ok(rows.marks.length >= 6, `delete marks shown: ${JSON.stringify(rows)}`);
+      for (const top of rows.marks) assert.ok(lineTops.has(top), `a mark at ${top}px stands beside a line: ${JSON.stringify(rows)}`);
+    });
 
     await t.test('typed text lands where the cursor is', async () => {
       const line = await wd.findElement(By.xpath('//*[@data-testid="report-panel"]//*[contains(@class, "cm-line")][.="Keep walking."]'));

@@ -10,7 +10,8 @@ import { MarkdownEditor } from './MarkdownEditor';
 import { deletionAt } from './markdownSections';
 import { collectHeadings } from './headingOutline';
 import { headingFold } from './headingFold';
-import { foldable } from '@codemirror/language';
+import { ensureSyntaxTree, foldable, syntaxTree } from '@codemirror/language';
+import { boundedParsing, parsedLength } from './boundedParse';
 
 afterEach(cleanup);
 // The editor code is loaded on first use; loading it up front keeps the tests' waits short.
@@ -83,6 +84,51 @@ describe('what folding a line hides', () => {
   });
 });
 
+describe('a long text, parsed only a little past what is in view', () => {
+  // Chapters of about 2 KB each; the second top-level heading stands far below the first.
+  const chapter = (n: number) => `## Part ${n}\n\n${'Words of the report. '.repeat(90)}\n\n- item\n- item\n\n`;
+  const body = Array.from({ length: 60 }, (_, i) => chapter(i + 1)).join('');
+  const LONG = `# First\n\nOpening line.\n\n${body}# Second\n\nClosing line.\n`;
+  // Texts above 1,000 characters count as long here, so that the test text stays small.
+  const longState = () => {
+    let state = EditorState.create({ doc: LONG, extensions: [boundedParsing(markdown({ base: markdownLanguage }), 1000), headingFold] });
+    // As the editor does in the background: the whole text parsed once; then a key is typed.
+    ensureSyntaxTree(state, state.doc.length, 10_000);
+    state = state.update({ changes: { from: '# First\n\nOpening line'.length, insert: '!' } }).state;
+    return state;
+  };
+  const SECOND = LONG.indexOf('# Second') + 1;
+
+  it('after a key near the top, holds the parse only a little past the start and parses the rest when asked', () => {
+    const state = longState();
+    const tree = syntaxTree(state);
+    expect(tree.length).toBe(state.doc.length);
+    expect(parsedLength(tree)).toBeLessThan(30_000);
+    expect(parsedLength(tree)).toBeLessThan(SECOND);
+    const full = ensureSyntaxTree(state, state.doc.length, 10_000);
+    expect(full && parsedLength(full)).toBe(state.doc.length);
+    const names: string[] = [];
+    for (let n = full?.resolveInner(SECOND + 3, 1) ?? null; n; n = n.parent) names.push(n.name);
+    expect(names).toContain('ATXHeading1');
+  });
+
+  it('parses a short text whole', () => {
+    let state = EditorState.create({ doc: REPORT, extensions: boundedParsing(markdown({ base: markdownLanguage }), 1000) });
+    ensureSyntaxTree(state, state.doc.length, 10_000);
+    state = state.update({ changes: { from: 1, insert: '!' } }).state;
+    expect(parsedLength(syntaxTree(state))).toBe(state.doc.length);
+  });
+
+  it('folds and deletes a top heading\'s section up to the next top heading, far below the parsed part', () => {
+    const state = longState();
+    const first = state.doc.line(1);
+    const fold = foldable(state, first.from, first.to);
+    expect(fold && state.sliceDoc(fold.to, fold.to + 10)).toBe('\n\n# Second'.slice(0, 10));
+    const gone = deletionAt(longState(), 1);
+    expect(gone && state.sliceDoc(gone.to, gone.to + 8)).toBe('# Second');
+  });
+});
+
 describe('outline headings', () => {
   it('lists the headings outside code blocks with their levels', () => {
     expect(collectHeadings(REPORT).map((h) => [h.level, h.text, h.line])).toEqual([
@@ -123,6 +169,20 @@ async function markOnLine(lineText: string): Promise<HTMLElement> {
   if (index < 0 || !mark) throw new Error(`no delete mark on "${lineText}"`);
   return mark;
 }
+
+describe('MarkdownEditor line looks', () => {
+  it('sizes heading lines by level and sets code lines in the code font, lists included', async () => {
+    const text = ['# Top', 'Plain words.', '- item', '  ## Listed heading', '```text', 'code line', '```', 'Setext', '---', '    indented code'].join('\n');
+    render(<MarkdownEditor value={text} height={400} />);
+    const lines = await waitFor(() => {
+      const l = [...document.querySelectorAll<HTMLElement>('.cm-line')];
+      if (l.length < 10) throw new Error('editor not shown yet');
+      return l;
+    });
+    const kinds = lines.map((l) => [...l.classList].find((c) => c.startsWith('cm-mv-')) ?? '');
+    expect(kinds).toEqual(['cm-mv-h1', '', '', 'cm-mv-h2', 'cm-mv-code', 'cm-mv-code', 'cm-mv-code', 'cm-mv-h2', 'cm-mv-h2', 'cm-mv-code']);
+  });
+});
 
 describe('MarkdownEditor delete gutter', () => {
   it('deletes a single line with the mouse and reports "line"', async () => {

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { ArrowUp, Maximize2, Minimize2 } from 'lucide-react';
 import { Annotation, Compartment, EditorState, type Extension } from '@codemirror/state';
 import {
@@ -18,8 +18,11 @@ import { markdown, markdownLanguage } from '@codemirror/lang-markdown';
 import { yamlFrontmatter } from '@codemirror/lang-yaml';
 import { LanguageDescription } from '@codemirror/language';
 import { cn } from '../foundation/cn';
+import { boundedParsing } from './boundedParse';
 import { deleteGutter } from './deleteGutter';
 import { headingFold } from './headingFold';
+import { markdownLines } from './markdownLines';
+
 import { collectHeadings, type OutlineHeading } from './headingOutline';
 import { MarkdownOutline } from './MarkdownOutline';
 import type { MarkdownEditorProps } from './markdownEditorProps';
@@ -47,7 +50,8 @@ function markdownSupport(frontmatter: boolean, languages?: readonly LanguageDesc
     base: markdownLanguage,
     codeLanguages: languages ? (info) => LanguageDescription.matchLanguageName(languages, info, false) : undefined,
   });
-  return [frontmatter ? yamlFrontmatter({ content: md }) : md, headingFold];
+  const support = frontmatter ? yamlFrontmatter({ content: md }) : md;
+  return [boundedParsing(support, LARGE_TEXT), headingFold, markdownLines];
 }
 
 function sameOutline(a: readonly OutlineHeading[], b: readonly OutlineHeading[]): boolean {
@@ -253,8 +257,10 @@ export function MarkdownEditorView({
     // The view is created once; the effects below keep it in step with the properties.
   }, []);
 
-  // A text given from outside replaces the editor's text unless it is the one it reported.
-  useEffect(() => {
+  // A text given from outside replaces the editor's text unless it is the one it reported. It
+  // goes in while the page commits the render that brought it, so that the frame painted next
+  // shows it (an effect run after the commit could wait behind the page's other work).
+  useLayoutEffect(() => {
     const view = viewRef.current;
     if (!view || value === lastText.current) return;
     // The text from outside wins over edits not yet reported.

@@ -1,6 +1,9 @@
-import { Prec, type Extension } from '@codemirror/state';
-import { foldService, syntaxTree } from '@codemirror/language';
-import type { SyntaxNode } from '@lezer/common';
+import { Prec, type EditorState, type Extension } from '@codemirror/state';
+import { ensureSyntaxTree, foldService, syntaxTree } from '@codemirror/language';
+import type { SyntaxNode, Tree } from '@lezer/common';
+
+// How long a fold may wait for the rest of a long text to be parsed.
+const FULL_PARSE_MS = 500;
 
 const HEADING_NODE = /^(?:ATXHeading|SetextHeading)(\d)$/;
 
@@ -15,20 +18,36 @@ function endsSection(node: SyntaxNode, level: number): boolean {
   return l > 0 && l <= level;
 }
 
+// The heading node whose line ends at `end`, with its level, or null.
+function headingEndingAt(tree: Tree, start: number, end: number): { node: SyntaxNode; level: number } | null {
+  for (let node: SyntaxNode | null = tree.resolveInner(end, -1); node; node = node.parent) {
+    if (node.from < start) break;
+    const level = levelOf(node);
+    if (level > 0) return { node, level };
+  }
+  return null;
+}
+
 // The folded range of a heading's section: from the end of the heading's line to the end of the
 // last block before the next heading of the same or a higher level. The end is found only when
 // a fold reads it: drawing the fold mark only needs to know that the section has a body, and the
-// section of a top-level heading reaches across the whole text.
+// section of a top-level heading reaches across the whole text. A long text is parsed only a
+// little past the viewport, so the end is looked for in the tree parsed to the end of the text
+// (within a time bound; past that, in the part parsed so far).
 export class SectionFold {
   private end: number | null = null;
   constructor(
     readonly from: number,
+    private readonly state: EditorState,
+    private readonly start: number,
     private readonly heading: SyntaxNode,
     private readonly level: number,
   ) {}
   get to(): number {
     if (this.end === null) {
-      let last = this.heading;
+      const full = ensureSyntaxTree(this.state, this.state.doc.length, FULL_PARSE_MS);
+      const found = full ? headingEndingAt(full, this.start, this.from) : null;
+      let last = found ? found.node : this.heading;
       for (let next = last.nextSibling; next && !endsSection(next, this.level); next = next.nextSibling) last = next;
       this.end = last.to;
     }
@@ -40,13 +59,11 @@ export class SectionFold {
 // walks every section to its end to draw each mark).
 export const headingFold: Extension = Prec.high(
   foldService.of((state, start, end) => {
-    for (let node: SyntaxNode | null = syntaxTree(state).resolveInner(end, -1); node; node = node.parent) {
-      if (node.from < start) break;
-      const level = levelOf(node);
-      if (level === 0) continue;
-      const next = node.nextSibling;
-      if ((next && !endsSection(next, level)) || node.to > end) return new SectionFold(end, node, level);
-    }
+    const heading = headingEndingAt(syntaxTree(state), start, end);
+    if (!heading) return null;
+    const { node, level } = heading;
+    const next = node.nextSibling;
+    if ((next && !endsSection(next, level)) || node.to > end) return new SectionFold(end, state, start, node, level);
     return null;
   }),
 );

@@ -1,6 +1,7 @@
 import type { EditorState, Line } from '@codemirror/state';
 import { ensureSyntaxTree, syntaxTree } from '@codemirror/language';
 import type { Tree } from '@lezer/common';
+import { parsedLength } from './boundedParse';
 
 export type DeletedKind = 'line' | 'section';
 
@@ -33,7 +34,7 @@ export function headingLevel(state: EditorState, line: Line, tree: Tree = fullTr
     }
     return 0;
   }
-  if (tree.length >= line.to) {
+  if (parsedLength(tree) >= line.to) {
     for (let n: ReturnType<Tree['resolveInner']> | null = tree.resolveInner(line.from, 1); n; n = n.parent) {
       if (CODE_NODE.test(n.name)) return 0;
       const m = HEADING_NODE.exec(n.name);
@@ -46,7 +47,7 @@ export function headingLevel(state: EditorState, line: Line, tree: Tree = fullTr
 
 // The start of the next heading of level `level` or higher after position `after`, or null.
 function nextHeadingStart(state: EditorState, after: number, level: number, tree: Tree): number | null {
-  if (tree.length >= state.doc.length) {
+  if (parsedLength(tree) >= state.doc.length) {
     let found: number | null = null;
     tree.iterate({
       from: after,
