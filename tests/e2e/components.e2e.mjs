@@ -162,6 +162,88 @@ function geometry(win) {
   return { x: Number(x), y: Number(y), w: Number(w), h: Number(h) };
 }
 
+// A long report: numbered chapters, each with a heading, a paragraph, a list and a code block.
+function longReport(chapters) {
+  const parts = ['# Long report\n\nThe first paragraph.\n'];
+  for (let n = 1; n <= chapters; n++) {
+    parts.push(
+      `\n## Chapter ${n}\n\n${'The complaints were discussed and the advice was given. '.repeat(4)}\n\n` +
+        `- first point of chapter ${n}\n- second point\n\n` + '```text\n' + `code of chapter ${n}\n` + '```\n',
+    );
+  }
+  return parts.join('');
+}
+
+test('a long report: typed into at the top, and styled wherever it is scrolled to', { timeout: 180000 }, async () => {
+  const { wd, driver } = await startDriver('components-long');
+  const content = longReport(1000);
+  try {
+    await wd.wait(until.elementLocated(By.id('app-version')), 20000);
+    await must(wd, 'save_episode_metadata', { patient: PERSON, episode: EPISODE, specialty: DOMAIN, firstSickDayDate: '2026-05-01', isPreventative: false });
+    await must(wd, 'save_report', {
+      title: `${EPISODE} - Consultation 2026-05-03`,
+      content,
+      reportType: 'consultation',
+      patientName: PERSON,
+      episodeName: EPISODE,
+      specialty: DOMAIN,
+    });
+    assert.ok(content.length > 300_000, 'the report is long');
+    await wd.executeScript(`localStorage.setItem('mv_show_vault', 'true');`);
+    await wd.navigate().refresh();
+    await wd.wait(until.elementLocated(By.id('app-version')), 20000);
+    for (const row of ['Carla Visser', DOMAIN, '2026-05-01', 'Consultation']) await clickRow(wd, row);
+    const first = await wd.wait(until.elementLocated(By.xpath('//*[@data-testid="report-panel"]//*[contains(@class, "cm-line")][.="The first paragraph."]')), 15000);
+    await wd.executeScript('arguments[0].scrollIntoView({block: "center"})', first);
+    // Folding the top heading reads the whole text (its section reaches the end); unfolded
+    // again, the text is typed into, and the part below the view is parsed only when shown.
+    const top = await wd.findElement(By.xpath('//*[@data-testid="report-panel"]//*[contains(@class, "cm-line")][.="# Long report"]'));
+    await top.click();
+    await wd.actions({ async: true }).keyDown(Key.CONTROL).keyDown(Key.SHIFT).sendKeys('[').keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform();
+    await waitFor(async () => !(await shownText(wd)).includes('The first paragraph.'), 5000, 'the top section folded');
+    await wd.actions({ async: true }).keyDown(Key.CONTROL).keyDown(Key.SHIFT).sendKeys(']').keyUp(Key.SHIFT).keyUp(Key.CONTROL).perform();
+    await waitFor(async () => (await shownText(wd)).includes('The first paragraph.'), 5000, 'the top section unfolded');
+    await (await wd.findElement(By.xpath('//*[@data-testid="report-panel"]//*[contains(@class, "cm-line")][.="The first paragraph."]'))).click();
+    await wd.actions({ async: true }).sendKeys(Key.END, ' Typed at the top.').perform();
+    await waitFor(
+      async () => (await shownText(wd)).includes('The first paragraph. Typed at the top.'),
+      5000,
+      'the typed text',
+    );
+    // Far down the text, headings and code are styled as at the top once they come into view.
+    const styled = (chapter) =>
+      wd.executeScript(
+        `const [chapter] = arguments;
+         const lines = [...document.querySelectorAll('[data-testid="report-panel"] .cm-line')];
+         const heading = lines.find((l) => l.textContent === '## Chapter ' + chapter);
+         const code = lines.find((l) => l.textContent === 'code of chapter ' + chapter);
+         return heading && code ? heading.classList.contains('cm-mv-h2') && code.classList.contains('cm-mv-code') : null;`,
+        chapter,
+      );
+    for (const chapter of [500, 990]) {
+      await wd.executeScript(
+        `const [chapter] = arguments;
+         const scroller = document.querySelector('[data-testid="report-panel"] .cm-scroller');
+         scroller.scrollTop = scroller.scrollHeight * (chapter - 1) / 1000;`,
+        chapter,
+      );
+      // The exact chapter in view depends on the lines' heights: look around it.
+      await waitFor(
+        async () => {
+          for (const c of [chapter - 2, chapter - 1, chapter, chapter + 1, chapter + 2]) if ((await styled(c)) === true) return true;
+          return false;
+        },
+        5000,
+        `chapter ${chapter}'s heading and code styled`,
+      );
+    }
+  } finally {
+    await screenshot(wd, 'components-long.png').catch((e) => console.error('screenshot failed:', e));
+    await wd.quit().catch(() => {});
+    driver.kill();
+  }
+});
+
 test('a file dragged from another window onto the program is offered for attaching', { timeout: 120000 }, async () => {
   assert.ok(existsSync(dragSource), `the drag source program is built (${dragSource})`);
   const { wd, driver } = await startDriver('components-drop');
