@@ -14,7 +14,7 @@
 namespace mv::platform {
 namespace {
 
-std::string errno_text(int err) { return core::io_error_text(std::error_code(err, std::generic_category())); }
+std::string folder_errno_text(int err) { return core::io_error_text(std::error_code(err, std::generic_category())); }
 
 bool is_folder(const char* p) {
   struct stat sb{};
@@ -37,21 +37,21 @@ std::expected<std::filesystem::path, std::string> private_temp_folder() {
     folder = base / name;
   }
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-    return std::unexpected("cannot create " + folder.string() + ": " + errno_text(errno));
+    return std::unexpected("cannot create " + folder.string() + ": " + folder_errno_text(errno));
   }
   struct stat sb{};
-  if (::lstat(folder.c_str(), &sb) != 0) return std::unexpected(folder.string() + ": " + errno_text(errno));
+  if (::lstat(folder.c_str(), &sb) != 0) return std::unexpected(folder.string() + ": " + folder_errno_text(errno));
   if (!S_ISDIR(sb.st_mode)) return std::unexpected(folder.string() + " is not a folder");
   if (sb.st_uid != ::getuid()) return std::unexpected(folder.string() + " belongs to another user");
   if ((sb.st_mode & 07777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) {
-    return std::unexpected(folder.string() + ": " + errno_text(errno));
+    return std::unexpected(folder.string() + ": " + folder_errno_text(errno));
   }
   return folder;
 }
 
 std::expected<void, std::string> write_new_private_file(const std::filesystem::path& path, std::string_view bytes) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return std::unexpected(errno_text(errno));
+  if (fd < 0) return std::unexpected(folder_errno_text(errno));
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -59,11 +59,11 @@ std::expected<void, std::string> write_new_private_file(const std::filesystem::p
       if (errno == EINTR) continue;
       int e = errno;
       ::close(fd);
-      return std::unexpected(errno_text(e));
+      return std::unexpected(folder_errno_text(e));
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::close(fd) != 0) return std::unexpected(errno_text(errno));
+  if (::close(fd) != 0) return std::unexpected(folder_errno_text(errno));
   return {};
 }
 

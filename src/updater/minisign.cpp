@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::size_t kKeyIdBytes = 8;
 
-std::unexpected<std::string> fail(std::string_view text) { return std::unexpected(std::string(text)); }
+std::unexpected<std::string> signature_error(std::string_view text) { return std::unexpected(std::string(text)); }
 
 bool init_sodium() {
   static const bool ok = sodium_init() >= 0;
@@ -40,14 +40,14 @@ bool starts_with(const std::string& s, std::string_view prefix) { return s.compa
 }  // namespace
 
 std::expected<std::string, std::string> base64_decode(std::string_view text) {
-  if (!init_sodium()) return fail(kInvalidEncoding);
+  if (!init_sodium()) return signature_error(kInvalidEncoding);
   std::string out(text.size() / 4 * 3 + 3, '\0');
   std::size_t len = 0;
   const char* end = nullptr;
   if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
                         &len, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
       end != text.data() + text.size())
-    return fail(kInvalidEncoding);
+    return signature_error(kInvalidEncoding);
   out.resize(len);
   return out;
 }
@@ -63,36 +63,36 @@ std::string base64_encode(std::string_view bytes) {
 
 std::expected<void, std::string> verify_minisign(std::string_view pubkey_b64, std::string_view signature_b64,
                                                  std::string_view data) {
-  if (!init_sodium()) return fail(kVerificationFailed);
+  if (!init_sodium()) return signature_error(kVerificationFailed);
 
   // The public key.
   auto key_text = base64_decode(pubkey_b64);
-  if (!key_text) return fail(kInvalidEncoding);
+  if (!key_text) return signature_error(kInvalidEncoding);
   auto key_lines = lines_of(*key_text);
-  if (key_lines.size() != 2 || !starts_with(key_lines[0], "untrusted comment:")) return fail(kInvalidEncoding);
+  if (key_lines.size() != 2 || !starts_with(key_lines[0], "untrusted comment:")) return signature_error(kInvalidEncoding);
   auto key = base64_decode(key_lines[1]);
-  if (!key || key->size() != 2 + kKeyIdBytes + crypto_sign_PUBLICKEYBYTES) return fail(kInvalidEncoding);
-  if (key->compare(0, 2, "Ed") != 0) return fail(kUnexpectedAlgorithm);
+  if (!key || key->size() != 2 + kKeyIdBytes + crypto_sign_PUBLICKEYBYTES) return signature_error(kInvalidEncoding);
+  if (key->compare(0, 2, "Ed") != 0) return signature_error(kUnexpectedAlgorithm);
   const std::string key_id = key->substr(2, kKeyIdBytes);
   const auto* pk = reinterpret_cast<const unsigned char*>(key->data() + 2 + kKeyIdBytes);
 
   // The signature.
   auto sig_text = base64_decode(signature_b64);
-  if (!sig_text) return fail(kInvalidEncoding);
+  if (!sig_text) return signature_error(kInvalidEncoding);
   auto sig_lines = lines_of(*sig_text);
-  if (sig_lines.size() != 4 || !starts_with(sig_lines[0], "untrusted comment:")) return fail(kInvalidEncoding);
+  if (sig_lines.size() != 4 || !starts_with(sig_lines[0], "untrusted comment:")) return signature_error(kInvalidEncoding);
   auto sig = base64_decode(sig_lines[1]);
-  if (!sig || sig->size() != 2 + kKeyIdBytes + crypto_sign_BYTES) return fail(kInvalidEncoding);
+  if (!sig || sig->size() != 2 + kKeyIdBytes + crypto_sign_BYTES) return signature_error(kInvalidEncoding);
   constexpr std::string_view kTrusted = "trusted comment: ";
-  if (!starts_with(sig_lines[2], kTrusted)) return fail(kInvalidEncoding);
+  if (!starts_with(sig_lines[2], kTrusted)) return signature_error(kInvalidEncoding);
   const std::string trusted_comment = sig_lines[2].substr(kTrusted.size());
   auto global = base64_decode(sig_lines[3]);
-  if (!global || global->size() != crypto_sign_BYTES) return fail(kInvalidEncoding);
+  if (!global || global->size() != crypto_sign_BYTES) return signature_error(kInvalidEncoding);
 
   const std::string algorithm = sig->substr(0, 2);
   const bool prehashed = algorithm == "ED";
-  if (!prehashed && algorithm != "Ed") return fail(kUnexpectedAlgorithm);
-  if (sig->compare(2, kKeyIdBytes, key_id) != 0) return fail(kDifferentKey);
+  if (!prehashed && algorithm != "Ed") return signature_error(kUnexpectedAlgorithm);
+  if (sig->compare(2, kKeyIdBytes, key_id) != 0) return signature_error(kDifferentKey);
   const auto* signature = reinterpret_cast<const unsigned char*>(sig->data() + 2 + kKeyIdBytes);
 
   // The signature over the data, or over its BLAKE2b-512 hash.
@@ -105,7 +105,7 @@ std::expected<void, std::string> verify_minisign(std::string_view pubkey_b64, st
   } else {
     bad = crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(data.data()), data.size(), pk);
   }
-  if (bad != 0) return fail(kVerificationFailed);
+  if (bad != 0) return signature_error(kVerificationFailed);
 
   // The global signature binds the trusted comment to that signature.
   std::string signed_comment(reinterpret_cast<const char*>(signature), crypto_sign_BYTES);
@@ -113,7 +113,7 @@ std::expected<void, std::string> verify_minisign(std::string_view pubkey_b64, st
   if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(global->data()),
                                   reinterpret_cast<const unsigned char*>(signed_comment.data()),
                                   signed_comment.size(), pk) != 0)
-    return fail(kVerificationFailed);
+    return signature_error(kVerificationFailed);
   return {};
 }
 

@@ -20,7 +20,7 @@ namespace mv::updater {
 
 namespace {
 
-std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
+std::unexpected<std::string> install_error(std::string text) { return std::unexpected(std::move(text)); }
 
 bool is_https(const std::string& url) { return url.rfind("https://", 0) == 0; }
 
@@ -32,7 +32,7 @@ std::filesystem::path temp_root(const Settings& s) {
 
 std::expected<void, std::string> write_exclusive(const std::filesystem::path& path, const std::string& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return fail(std::strerror(errno));
+  if (fd < 0) return install_error(std::strerror(errno));
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -40,11 +40,11 @@ std::expected<void, std::string> write_exclusive(const std::filesystem::path& pa
       if (errno == EINTR) continue;
       const std::string why = std::strerror(errno);
       ::close(fd);
-      return fail(why);
+      return install_error(why);
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) return fail(std::strerror(errno));
+  if (::fsync(fd) != 0 || ::close(fd) != 0) return install_error(std::strerror(errno));
   return {};
 }
 
@@ -77,11 +77,11 @@ nlohmann::json to_json(const Update& u) {
 
 std::expected<std::optional<Update>, std::string> check(const Settings& s) {
   auto running = Version::parse(s.current_version);
-  if (!running) return fail("the running version " + s.current_version + " is not a semantic version");
-  if (s.endpoints.empty()) return fail(std::string(kInvalidRelease));
+  if (!running) return install_error("the running version " + s.current_version + " is not a semantic version");
+  if (s.endpoints.empty()) return install_error(std::string(kInvalidRelease));
   std::string last_error;
   for (const auto& endpoint : s.endpoints) {
-    if (!is_https(endpoint)) return fail("the updater endpoint " + endpoint + " is not an HTTPS address");
+    if (!is_https(endpoint)) return install_error("the updater endpoint " + endpoint + " is not an HTTPS address");
     auto reply = https_get(endpoint, "application/json", s.ca_file);
     if (!reply) {
       last_error = reply.error();
@@ -92,39 +92,39 @@ std::expected<std::optional<Update>, std::string> check(const Settings& s) {
       continue;
     }
     auto manifest = parse_manifest(reply->body);
-    if (!manifest) return fail(manifest.error());
+    if (!manifest) return install_error(manifest.error());
     if (!(manifest->version > *running)) return std::optional<Update>{};
     auto entry = platform_entry(reply->body, s.platform);
-    if (!entry) return fail(entry.error());
+    if (!entry) return install_error(entry.error());
     return std::optional<Update>(Update{.version = manifest->version.text(),
                                         .notes = manifest->notes,
                                         .date = manifest->pub_date,
                                         .url = entry->url,
                                         .signature = entry->signature});
   }
-  return fail(last_error);
+  return install_error(last_error);
 }
 
 std::expected<std::string, std::string> download(const Settings& s, const Update& u, const ChunkFn& on_chunk) {
   auto reply = https_get(u.url, "application/octet-stream", s.ca_file, on_chunk);
-  if (!reply) return fail(reply.error());
+  if (!reply) return install_error(reply.error());
   if (reply->status < 200 || reply->status > 299)
-    return fail("Download request failed with status: " + std::to_string(reply->status));
-  if (auto ok = verify_minisign(s.pubkey, u.signature, reply->body); !ok) return fail(ok.error());
+    return install_error("Download request failed with status: " + std::to_string(reply->status));
+  if (auto ok = verify_minisign(s.pubkey, u.signature, reply->body); !ok) return install_error(ok.error());
   return std::move(reply->body);
 }
 
 std::expected<std::filesystem::path, std::string> install(const Settings& s, const Update& u,
                                                           const std::string& verified_bytes) {
-  if (s.install_command.empty()) return fail("no package installer is configured");
+  if (s.install_command.empty()) return install_error("no package installer is configured");
   if (!runnable(s.install_command[0]))
-    return fail("could not start " + s.install_command[0] + ": " + std::strerror(ENOENT));
+    return install_error("could not start " + s.install_command[0] + ": " + std::strerror(ENOENT));
   // The version was checked as a semantic version, so it is safe in a file name.
   std::string tmpl = (temp_root(s) / "mavrel-vault-update-XXXXXX").string();
-  if (::mkdtemp(tmpl.data()) == nullptr) return fail(std::string("could not make a folder for the update: ") + std::strerror(errno));
+  if (::mkdtemp(tmpl.data()) == nullptr) return install_error(std::string("could not make a folder for the update: ") + std::strerror(errno));
   const std::filesystem::path package = std::filesystem::path(tmpl) / ("mavrel-vault_" + u.version + "_amd64.deb");
   if (auto w = write_exclusive(package, verified_bytes); !w)
-    return fail("could not write the update: " + w.error());
+    return install_error("could not write the update: " + w.error());
 
   // A shell stays the installer's parent while it runs: this program ends as soon as the
   // installer has started, and pkexec refuses to run for a parent that is gone.
@@ -141,14 +141,14 @@ std::expected<std::filesystem::path, std::string> install(const Settings& s, con
   pid_t pid = 0;
   const int rc = ::posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
-  if (rc != 0) return fail("could not start " + s.install_command[0] + ": " + std::strerror(rc));
+  if (rc != 0) return install_error("could not start " + s.install_command[0] + ": " + std::strerror(rc));
   return package;
 }
 
 std::expected<std::filesystem::path, std::string> download_and_install(const Settings& s, const Update& u,
                                                                        const ChunkFn& on_chunk) {
   auto bytes = download(s, u, on_chunk);
-  if (!bytes) return fail(bytes.error());
+  if (!bytes) return install_error(bytes.error());
   return install(s, u, *bytes);
 }
 

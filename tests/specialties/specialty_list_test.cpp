@@ -113,7 +113,7 @@ TEST(BuiltinSpecialties, TwentyEntriesFirstTwoAlwaysCreated) {
             nlohmann::json(specialties_list_to_json(list)).dump().rfind("isPrimary"));
 }
 
-SpecialtyDefinition entry(std::string name, bool episodes, bool primary = false) {
+SpecialtyDefinition definition(std::string name, bool episodes, bool primary = false) {
   SpecialtyDefinition s;
   s.name = std::move(name);
   s.has_episodes = episodes;
@@ -127,12 +127,12 @@ TEST(BuiltinSpecialties, EnsurePrimaryRules) {
     int primary;  // index that is primary afterwards, -1 for none
   };
   const Case cases[] = {
-      {{entry("Radiology", true), entry("Occupational Medicine", false)}, 1},
-      {{entry("Radiology", false), entry("Lab", true), entry("ENT", true)}, 1},
-      {{entry("occupational medicine", true), entry("Lab", true)}, 0},
-      {{entry("Radiology", false)}, -1},
+      {{definition("Radiology", true), definition("Occupational Medicine", false)}, 1},
+      {{definition("Radiology", false), definition("Lab", true), definition("ENT", true)}, 1},
+      {{definition("occupational medicine", true), definition("Lab", true)}, 0},
+      {{definition("Radiology", false)}, -1},
       {{}, -1},
-      {{entry("Lab", true), entry("ENT", true, true)}, 1},
+      {{definition("Lab", true), definition("ENT", true, true)}, 1},
   };
   for (const auto& c : cases) {
     SpecialtiesList list;

@@ -69,18 +69,18 @@ struct Fixture {
   }
 };
 
-std::uint16_t u16(const std::string& b, std::size_t at) {
+std::uint16_t le16(const std::string& b, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
 }
-std::uint32_t u32(const std::string& b, std::size_t at) { return u16(b, at) | static_cast<std::uint32_t>(u16(b, at + 2)) << 16; }
+std::uint32_t le32(const std::string& b, std::size_t at) { return le16(b, at) | static_cast<std::uint32_t>(le16(b, at + 2)) << 16; }
 
 // The samples of a 16-bit WAV file (data chunk found by its id).
 std::vector<std::int16_t> samples_of(const std::string& wav) {
   auto at = wav.find("data");
   std::vector<std::int16_t> out;
   if (at == std::string::npos) return out;
-  std::uint32_t n = u32(wav, at + 4);
-  for (std::uint32_t i = 0; i + 1 < n; i += 2) out.push_back(static_cast<std::int16_t>(u16(wav, at + 8 + i)));
+  std::uint32_t n = le32(wav, at + 4);
+  for (std::uint32_t i = 0; i + 1 < n; i += 2) out.push_back(static_cast<std::int16_t>(le16(wav, at + 8 + i)));
   return out;
 }
 
@@ -136,18 +136,18 @@ TEST(SystemAudio, WavHeaders) {
     auto wav = mv::test::read_file(stop->path);
     ASSERT_EQ(wav.substr(0, 4), "RIFF");
     EXPECT_EQ(wav.substr(12, 4), "fmt ");
-    EXPECT_EQ(u16(wav, 22), channels);
-    EXPECT_EQ(u32(wav, 24), 48000u);
-    EXPECT_EQ(u16(wav, 34), 16);
+    EXPECT_EQ(le16(wav, 22), channels);
+    EXPECT_EQ(le32(wav, 24), 48000u);
+    EXPECT_EQ(le16(wav, 34), 16);
     if (channels == 2) {
-      EXPECT_EQ(u32(wav, 16), 16u);
-      EXPECT_EQ(u16(wav, 20), 1);
+      EXPECT_EQ(le32(wav, 16), 16u);
+      EXPECT_EQ(le16(wav, 20), 1);
     } else {
-      EXPECT_EQ(u32(wav, 16), 40u);
-      EXPECT_EQ(u16(wav, 20), 0xFFFE);
-      EXPECT_EQ(u16(wav, 38), 16);     // valid bits
-      EXPECT_EQ(u32(wav, 40), 0x3Fu);  // channel mask
-      EXPECT_EQ(u16(wav, 44), 1);      // integer PCM sub-format
+      EXPECT_EQ(le32(wav, 16), 40u);
+      EXPECT_EQ(le16(wav, 20), 0xFFFE);
+      EXPECT_EQ(le16(wav, 38), 16);     // valid bits
+      EXPECT_EQ(le32(wav, 40), 0x3Fu);  // channel mask
+      EXPECT_EQ(le16(wav, 44), 1);      // integer PCM sub-format
     }
     EXPECT_EQ(samples_of(wav).size(), static_cast<std::size_t>(channels) * 10);
     fs::remove(stop->path);

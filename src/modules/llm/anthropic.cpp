@@ -43,7 +43,7 @@ struct AnthropicResponse {
   }
 };
 
-std::expected<std::vector<AnthropicContent>, std::string> read_response(std::string_view body) {
+std::expected<std::vector<AnthropicContent>, std::string> read_anthropic_response(std::string_view body) {
   auto r = json_read::reply<AnthropicResponse>(body);
   if (!r) return std::unexpected(std::move(r.error()));
   return std::move(r->content);
@@ -128,7 +128,7 @@ core::Result<std::string> AnthropicProvider::complete(const std::string& system_
     return core::fail(core::api_error_from_body("Anthropic", reply->status, mask_secret(body_text(*reply), config_.api_key)));
   }
   if (reply->body_error) return core::fail(core::MavrelError::parse("Anthropic response: " + *reply->body_error));
-  auto blocks = read_response(reply->body);
+  auto blocks = read_anthropic_response(reply->body);
   if (!blocks) return core::fail(core::MavrelError::parse("Anthropic response: " + mask_secret(blocks.error(), config_.api_key)));
 
   std::string out;
@@ -159,7 +159,7 @@ core::Result<std::string> AnthropicProvider::ocr(const std::string& instruction,
         core::api_error_from_body("Anthropic OCR", reply->status, mask_secret(body_text(*reply), config_.api_key)));
   }
   if (reply->body_error) return core::fail(core::MavrelError::parse("Anthropic OCR response: " + *reply->body_error));
-  auto blocks = read_response(reply->body);
+  auto blocks = read_anthropic_response(reply->body);
   if (!blocks) {
     return core::fail(core::MavrelError::parse("Anthropic OCR response: " + mask_secret(blocks.error(), config_.api_key)));
   }

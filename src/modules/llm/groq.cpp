@@ -37,7 +37,7 @@ struct GroqResponse {
   }
 };
 
-std::expected<std::vector<std::string>, std::string> read_response(std::string_view body) {
+std::expected<std::vector<std::string>, std::string> read_groq_response(std::string_view body) {
   auto r = json_read::reply<GroqResponse>(body);
   if (!r) return std::unexpected(std::move(r.error()));
   std::vector<std::string> out;
@@ -69,7 +69,7 @@ core::Result<std::string> GroqProvider::complete(const std::string& system_promp
     return core::fail(core::api_error_from_body("Groq", reply->status, mask_secret(body_text(*reply), config_.api_key)));
   }
   if (reply->body_error) return core::fail(core::MavrelError::parse("Groq response: " + *reply->body_error));
-  auto choices = read_response(reply->body);
+  auto choices = read_groq_response(reply->body);
   if (!choices) return core::fail(core::MavrelError::parse("Groq response: " + mask_secret(choices.error(), config_.api_key)));
   if (choices->empty()) return core::fail(core::MavrelError::parse("Empty response from Groq"));
   return std::move(choices->front());

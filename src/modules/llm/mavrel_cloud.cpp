@@ -51,7 +51,7 @@ struct OpenAIResponse {
 };
 
 // The first choice's answer; none when there is no choice.
-std::expected<std::optional<Answer>, std::string> read_response(std::string_view body) {
+std::expected<std::optional<Answer>, std::string> read_cloud_response(std::string_view body) {
   auto r = json_read::reply<OpenAIResponse>(body);
   if (!r) return std::unexpected(std::move(r.error()));
   if (r->choices.empty()) return std::optional<Answer>{};
@@ -101,7 +101,7 @@ core::Result<std::string> send(lib::ManagedState& state, const MavrelCloudConfig
     return core::fail(core::api_error_from_body(labels.provider, reply->status,
                                                 mask_secret(cloud::redact_secrets(text), config.api_key)));
   }
-  auto answer = read_response(text);
+  auto answer = read_cloud_response(text);
   if (!answer) {
     return core::fail(core::MavrelError::parse(labels.parse_prefix + answer.error() + ". Body: " +
                                                body_excerpt(mask_secret(text, config.api_key))));

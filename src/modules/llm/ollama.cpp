@@ -29,7 +29,7 @@ struct OllamaResponse {
   }
 };
 
-std::expected<std::string, std::string> read_response(std::string_view body) {
+std::expected<std::string, std::string> read_ollama_response(std::string_view body) {
   auto r = json_read::reply<OllamaResponse>(body);
   if (!r) return std::unexpected(std::move(r.error()));
   return std::move(r->message.content);
@@ -72,7 +72,7 @@ core::Result<std::string> OllamaProvider::complete(const std::string& system_pro
     return core::fail(core::api_error_from_body("Ollama", reply->status, text));
   }
   if (reply->body_error) return core::fail(core::MavrelError::parse("Ollama response: " + *reply->body_error));
-  auto content = read_response(reply->body);
+  auto content = read_ollama_response(reply->body);
   if (!content) return core::fail(core::MavrelError::parse("Ollama response: " + content.error()));
   return std::move(*content);
 }

@@ -99,7 +99,7 @@ std::optional<std::string> block_value(std::string_view frontmatter, std::string
   return v->as_string();
 }
 
-fs::path join(const fs::path& base, std::string_view name) { return base / fs::path(std::string(name)); }
+fs::path child_path(const fs::path& base, std::string_view name) { return base / fs::path(std::string(name)); }
 
 }  // namespace
 
@@ -156,7 +156,7 @@ core::Result<std::string> save_consultation_note(const NoteLocation& where, std:
   if (!filename.empty()) {
     if (auto ok = core::validate_path_segment(filename, "Filename"); !ok) return std::unexpected(ok.error());
     name = std::string(filename);
-    fs::path target = join(*folder, name);
+    fs::path target = child_path(*folder, name);
     if (path_exists(target)) {
       if (auto old = core::read_text_file(target)) {
         if (auto created = frontmatter_line_value(*old, "created")) fm.created = std::move(*created);
@@ -167,14 +167,14 @@ core::Result<std::string> save_consultation_note(const NoteLocation& where, std:
     if (slug.empty()) slug = "note";
     const std::string base = note_stamp(now) + "_" + slug;
     name = base + ".md";
-    if (path_exists(join(*folder, name))) {
+    if (path_exists(child_path(*folder, name))) {
       const std::string with_second = base + "-" + two_digit_second(now);
       name = with_second + ".md";
       // Never replace an earlier note of the same minute, slug and second.
-      for (int n = 2; path_exists(join(*folder, name)); ++n) name = with_second + "-" + std::to_string(n) + ".md";
+      for (int n = 2; path_exists(child_path(*folder, name)); ++n) name = with_second + "-" + std::to_string(n) + ".md";
     }
   }
-  if (auto ok = frontmatter::write_frontmatter_file(join(*folder, name), fm, content); !ok)
+  if (auto ok = frontmatter::write_frontmatter_file(child_path(*folder, name), fm, content); !ok)
     return std::unexpected(ok.error());
   return name;
 }
@@ -187,7 +187,7 @@ core::Result<ConsultationNote> read_consultation_note(const NoteLocation& where,
   if (auto ok = core::validate_path_segment(filename, "Filename"); !ok) return std::unexpected(ok.error());
   auto folder = consultation_folder(where.vault_path, where.patient, where.specialty, where.episode, where.consultation);
   if (!folder) return std::unexpected(folder.error());
-  fs::path target = join(*folder, filename);
+  fs::path target = child_path(*folder, filename);
   if (!path_exists(target)) return core::fail(core::MavrelError::file_not_found("Note '" + std::string(filename) + "' not found"));
   auto text = core::read_text_file(target);
   if (!text) return std::unexpected(text.error());
