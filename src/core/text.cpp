@@ -120,7 +120,18 @@ std::string_view trim_white_space_start(std::string_view text) {
 }
 
 std::string_view trim_white_space_end(std::string_view text) {
-  // Walk forward, remembering where the last non-space character ended.
+  // Most texts end in ASCII: behind their last byte that is no ASCII space, only ASCII spaces
+  // follow, and an ASCII byte always starts a character of its own, so the text ends there.
+  std::size_t last = text.size();
+  while (last > 0) {
+    const auto b = static_cast<unsigned char>(text[last - 1]);
+    if (b != 0x20 && (b < 0x09 || b > 0x0D)) break;
+    --last;
+  }
+  if (last == 0) return text.substr(0, 0);
+  if (static_cast<unsigned char>(text[last - 1]) < 0x80) return text.substr(0, last);
+  // Otherwise walk forward, remembering where the last non-space character ended: a multi-byte
+  // space or a malformed sequence is only told apart from the start of the text.
   std::size_t end = 0;
   for (std::size_t i = 0; i < text.size();) {
     auto c = decode_utf8(text, i);

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +41,17 @@ TEST(Text, TrimsUnicodeWhiteSpace) {
   EXPECT_EQ(trim_white_space("   "), "");
   EXPECT_EQ(trim_white_space_start("  a "), "a ");
   EXPECT_EQ(trim_white_space_end("  a "), "  a");
+  const std::pair<std::string_view, std::string_view> ends[] = {
+      {"", ""},
+      {" \t\r\n", ""},
+      {"a \t\n\v\f", "a"},
+      {"caf\xc3\xa9 \n", "caf\xc3\xa9"},
+      {"a\xc2\xa0\n", "a"},                      // a no-break space before the line end
+      {"a\xe3\x80\x80", "a"},                    // an ideographic space last
+      {"a\xe2\x82 ", "a\xe2\x82"},              // a cut-off sequence is no space
+      {"\xc2\xa0 \xc2\xa0", ""},
+  };
+  for (const auto& [text, trimmed] : ends) EXPECT_EQ(trim_white_space_end(text), trimmed) << testing::PrintToString(text);
 }
 
 TEST(Text, FullLowerCasing) {
