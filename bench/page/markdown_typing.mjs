@@ -8,7 +8,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, call, Key, must, sidebarRow, startDriver, until } from '../../tests/e2e/support.mjs';
+import { By, call, Key, must, sidebarRow, startDriver, until, windowPng } from '../../tests/e2e/support.mjs';
 
 const PERSON = 'Anna Groen (1980-05-05)';
 const DOMAIN = 'Occupational Medicine';
@@ -144,7 +144,7 @@ test('Markdown editor on a 1 MB report: open and typing', { timeout: 600000 }, a
   } finally {
     if (process.env.MV_ARTIFACTS) {
       mkdirSync(process.env.MV_ARTIFACTS, { recursive: true });
-      writeFileSync(join(process.env.MV_ARTIFACTS, 'markdown_typing.png'), Buffer.from(await wd.takeScreenshot(), 'base64'));
+      writeFileSync(join(process.env.MV_ARTIFACTS, 'markdown_typing.png'), await windowPng(wd));
     }
     await wd.quit().catch(() => {});
     driver.kill();

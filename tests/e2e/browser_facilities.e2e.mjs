@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { chmodSync, existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { until, By, scratch, waitFor, startDriver, call, xdotool } from './support.mjs';
+import { until, By, scratch, waitFor, startDriver, call, xdotool, quitWithin } from './support.mjs';
 
 // A desktop handler that only writes down what it was asked to open, registered as the
 // default for folders and PDF files in the private data and configuration folders.
@@ -120,7 +120,7 @@ test('browser facilities of the window', { timeout: 120000 }, async (t) => {
       await waitFor(() => existsSync(target) && readFileSync(target, 'utf8') === '{"exported":true}', 10000, 'the saved download');
     });
   } finally {
-    await wd.quit().catch(() => {});
+    await quitWithin(wd);
     driver.kill();
   }
 });

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { build, By, call, clickRow, Key, must, scratch, screenshot, sidebarRow, startDriver, track, until, waitFor, xdotool } from './support.mjs';
+import { build, By, call, clickRow, Key, must, scratch, screenshot, sidebarRow, startDriver, track, until, waitFor, xdotool, quitWithin } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const dragSource = join(build, 'tests/e2e/mv-e2e-drag-source');
@@ -134,7 +134,7 @@ test('the report editor: typing, and the delete marks under the mouse', { timeou
     });
   } finally {
     await screenshot(wd, 'components-editor.png').catch((e) => console.error('screenshot failed:', e));
-    await wd.quit().catch(() => {});
+    await quitWithin(wd);
     driver.kill();
   }
 });
@@ -239,7 +239,7 @@ test('a long report: typed into at the top, and styled wherever it is scrolled t
     }
   } finally {
     await screenshot(wd, 'components-long.png').catch((e) => console.error('screenshot failed:', e));
-    await wd.quit().catch(() => {});
+    await quitWithin(wd);
     driver.kill();
   }
 });
@@ -273,7 +273,7 @@ test('a file dragged from another window onto the program is offered for attachi
   } finally {
     if (source) source.kill();
     await screenshot(wd, 'components-drop-end.png').catch(() => {});
-    await wd.quit().catch(() => {});
+    await quitWithin(wd);
     driver.kill();
   }
 });

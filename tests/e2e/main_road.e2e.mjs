@@ -12,6 +12,7 @@ import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import net from 'node:net';
+import { windowPng, quitWithin } from './support.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const require = createRequire(join(here, '../../ui/package.json'));
@@ -318,11 +319,11 @@ test('the main road: a person, an episode, a report generated, saved and listed'
   } finally {
     try {
       mkdirSync(artifacts, { recursive: true });
-      writeFileSync(join(artifacts, 'main_road.png'), Buffer.from(await wd.takeScreenshot(), 'base64'));
+      writeFileSync(join(artifacts, 'main_road.png'), await windowPng(wd));
     } catch (e) {
       console.error('screenshot failed:', e);
     }
-    await wd.quit().catch(() => {});
+    await quitWithin(wd);
     driver.kill();
     ollama.close();
   }

@@ -9,7 +9,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, lstatSync, mkdirSync, readFileSync, readdirSync, writeFileSync, chmodSync } from 'node:fs';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
-import { By, call, defaultVault, scratch, startDriver, track, until, waitFor } from './support.mjs';
+import { By, call, defaultVault, scratch, startDriver, track, until, waitFor, windowPng } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const ENV = 'settings';
@@ -85,7 +85,7 @@ async function startKeyring(root) {
 
 async function shot(wd, name) {
   mkdirSync(artifacts, { recursive: true });
-  writeFileSync(join(artifacts, `${name}.png`), Buffer.from(await wd.takeScreenshot(), 'base64'));
+  writeFileSync(join(artifacts, `${name}.png`), await windowPng(wd));
 }
 
 async function clickButton(wd, text, within = '') {

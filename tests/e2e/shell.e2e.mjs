@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { writeFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, until, shippedBinary, track, scratch, privateEnv, waitFor, startDriver, call, xdotool } from './support.mjs';
+import { By, until, shippedBinary, track, scratch, privateEnv, waitFor, startDriver, call, xdotool, quitWithin } from './support.mjs';
 
 test('the page in the window', { timeout: 90000 }, async (t) => {
   const { wd, driver } = await startDriver();
@@ -128,7 +128,7 @@ test('the page in the window', { timeout: 90000 }, async (t) => {
       assert.deepEqual(r, { name: 'ping', payload: { n: 1 } });
     });
   } finally {
-    await wd.quit().catch(() => {});
+    await quitWithin(wd);
     driver.kill();
   }
 });
@@ -144,7 +144,7 @@ test('local storage of the page survives a restart', { timeout: 90000 }, async (
         assert.equal(await wd.executeScript("return localStorage.getItem('mv_e2e_probe');"), 'kept');
       }
     } finally {
-      await wd.quit().catch(() => {});
+      await quitWithin(wd);
       driver.kill();
       await new Promise((r) => setTimeout(r, 300));
     }
@@ -189,7 +189,7 @@ test('process:restart starts the program again and ends this one', { timeout: 60
       process.kill(fresh, 'SIGTERM');
       await waitFor(() => !running(fresh), 10000, 'the restarted program to end').catch(() => {});
     }
-    await wd.quit().catch(() => {});
+    await quitWithin(wd);
     driver.kill();
   }
 });

@@ -139,9 +139,37 @@ export async function must(wd, cmd, args) {
   return answer.value;
 }
 
+// The window's picture as PNG bytes. A picture is only a record of the run: one the web view does
+// not deliver within the time is given up on (as an error), so that it never holds the test up.
+export async function windowPng(wd, ms = 20000) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`no screenshot within ${ms} ms`)), ms);
+  });
+  try {
+    return Buffer.from(await Promise.race([wd.takeScreenshot(), late]), 'base64');
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+// Ends the WebDriver session, or gives up on it after `ms` (the caller then kills the driver):
+// a web view stuck on a request must not hold the run up.
+export async function quitWithin(wd, ms = 15000) {
+  let timer;
+  const late = new Promise((resolve) => {
+    timer = setTimeout(resolve, ms);
+  });
+  try {
+    await Promise.race([wd.quit().catch(() => {}), late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
 export async function screenshot(wd, name) {
   mkdirSync(artifacts, { recursive: true });
-  writeFileSync(join(artifacts, name), Buffer.from(await wd.takeScreenshot(), 'base64'));
+  writeFileSync(join(artifacts, name), await windowPng(wd));
 }
 
 export const sidebarRow = (text) =>

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
-import { By, call, defaultVault, Key, must, startDriver, until, waitFor } from './support.mjs';
+import { By, call, defaultVault, Key, must, startDriver, until, waitFor, windowPng, quitWithin } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const ENV = 'tools';
@@ -42,7 +42,7 @@ function startFakeOllama() {
 
 async function shot(wd, name) {
   mkdirSync(artifacts, { recursive: true });
-  writeFileSync(join(artifacts, `${name}.png`), Buffer.from(await wd.takeScreenshot(), 'base64'));
+  writeFileSync(join(artifacts, `${name}.png`), await windowPng(wd));
 }
 
 const textOf = (wd, el) => wd.executeScript('return arguments[0].innerText;', el);
@@ -189,7 +189,7 @@ test('tools: a question about a person, and an appointment rescheduled', { timeo
     } catch (e) {
       console.error('screenshot failed:', e);
     }
-    await wd.quit().catch(() => {});
+    await quitWithin(wd);
     driver.kill();
     ollama.close();
   }

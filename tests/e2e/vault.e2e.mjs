@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, call, defaultVault, Key, must, screenshot, startDriver, until, waitFor } from './support.mjs';
+import { By, call, defaultVault, Key, must, screenshot, startDriver, until, waitFor, quitWithin } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const PERSON = 'Carla Jansen (1981-04-12)';
@@ -112,7 +112,7 @@ test('vault browser: overview from the sidebar, then a renamed person', { timeou
       await screenshot(wd, 'vault-renamed.png');
     });
   } finally {
-    await wd.quit().catch(() => {});
+    await quitWithin(wd);
     driver.kill();
   }
 });

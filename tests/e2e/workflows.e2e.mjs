@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, call, clickRow, defaultVault, Key, must, sidebarRow, startDriver, until, waitFor } from './support.mjs';
+import { By, call, clickRow, defaultVault, Key, must, sidebarRow, startDriver, until, waitFor, windowPng, quitWithin } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const PERSON = 'Bert Smit (1970-01-01)';
@@ -71,7 +71,7 @@ test('workflows: reopen, edit and update a report; move its episode to another d
       const overview = await wd.wait(until.elementLocated(By.css('[role="dialog"][aria-label="Person overview"]')), 10000);
       assert.ok((await overview.getText()).includes('Report saved'));
       mkdirSync(artifacts, { recursive: true });
-      writeFileSync(join(artifacts, 'workflows-overview.png'), Buffer.from(await wd.takeScreenshot(), 'base64'));
+      writeFileSync(join(artifacts, 'workflows-overview.png'), await windowPng(wd));
       await wd.actions({ async: true }).sendKeys(Key.ESCAPE).perform();
       await waitFor(async () => (await wd.findElements(By.css('[role="dialog"][aria-label="Person overview"]'))).length === 0, 5000, 'the overview closed');
     });
@@ -138,11 +138,11 @@ test('workflows: reopen, edit and update a report; move its episode to another d
   } finally {
     try {
       mkdirSync(artifacts, { recursive: true });
-      writeFileSync(join(artifacts, 'workflows.png'), Buffer.from(await wd.takeScreenshot(), 'base64'));
+      writeFileSync(join(artifacts, 'workflows.png'), await windowPng(wd));
     } catch (e) {
       console.error('screenshot failed:', e);
     }
-    await wd.quit().catch(() => {});
+    await quitWithin(wd);
     driver.kill();
   }
 });
