@@ -65,26 +65,31 @@ async function clickMarkOf(wd, lineText) {
   }
 }
 
+// Stores a consultation report of the given day in the person's episode, then opens it from the
+// sidebar (shown after a reload) into the report panel.
+async function openStoredReport(wd, day, content) {
+  await wd.wait(until.elementLocated(By.id('app-version')), 20000);
+  await must(wd, 'save_episode_metadata', { patient: PERSON, episode: EPISODE, specialty: DOMAIN, firstSickDayDate: '2026-05-01', isPreventative: false });
+  await must(wd, 'save_report', {
+    title: `${EPISODE} - Consultation ${day}`,
+    content,
+    reportType: 'consultation',
+    patientName: PERSON,
+    episodeName: EPISODE,
+    specialty: DOMAIN,
+  });
+  await wd.executeScript(`localStorage.setItem('mv_show_vault', 'true');`);
+  await wd.navigate().refresh();
+  await wd.wait(until.elementLocated(By.id('app-version')), 20000);
+  for (const row of ['Carla Visser', DOMAIN, '2026-05-01', 'Consultation']) await clickRow(wd, row);
+}
+
 const REPORT = ['# Consultation', '', 'First text of the report.', 'Remove this line.', '', '## Findings', '', 'Finding one.', '', '# Advice', '', 'Keep walking.'].join('\n');
 
 test('the report editor: typing, and the delete marks under the mouse', { timeout: 180000 }, async (t) => {
   const { wd, driver } = await startDriver('components-editor');
   try {
-    await wd.wait(until.elementLocated(By.id('app-version')), 20000);
-    await must(wd, 'save_episode_metadata', { patient: PERSON, episode: EPISODE, specialty: DOMAIN, firstSickDayDate: '2026-05-01', isPreventative: false });
-    await must(wd, 'save_report', {
-      title: `${EPISODE} - Consultation 2026-05-02`,
-      content: REPORT,
-      reportType: 'consultation',
-      patientName: PERSON,
-      episodeName: EPISODE,
-      specialty: DOMAIN,
-    });
-    await wd.executeScript(`localStorage.setItem('mv_show_vault', 'true');`);
-    await wd.navigate().refresh();
-    await wd.wait(until.elementLocated(By.id('app-version')), 20000);
-    for (const row of ['Carla Visser', DOMAIN, '2026-05-01']) await clickRow(wd, row);
-    await clickRow(wd, 'Consultation');
+    await openStoredReport(wd, '2026-05-02', REPORT);
     await waitFor(async () => (await shownText(wd)) === REPORT, 15000, 'the stored report in the editor');
     const panel = await wd.findElement(By.css('[data-testid="report-panel"]'));
     await wd.executeScript('arguments[0].scrollIntoView({block: "start"})', panel);
@@ -178,21 +183,8 @@ test('a long report: typed into at the top, and styled wherever it is scrolled t
   const { wd, driver } = await startDriver('components-long');
   const content = longReport(1000);
   try {
-    await wd.wait(until.elementLocated(By.id('app-version')), 20000);
-    await must(wd, 'save_episode_metadata', { patient: PERSON, episode: EPISODE, specialty: DOMAIN, firstSickDayDate: '2026-05-01', isPreventative: false });
-    await must(wd, 'save_report', {
-      title: `${EPISODE} - Consultation 2026-05-03`,
-      content,
-      reportType: 'consultation',
-      patientName: PERSON,
-      episodeName: EPISODE,
-      specialty: DOMAIN,
-    });
     assert.ok(content.length > 300_000, 'the report is long');
-    await wd.executeScript(`localStorage.setItem('mv_show_vault', 'true');`);
-    await wd.navigate().refresh();
-    await wd.wait(until.elementLocated(By.id('app-version')), 20000);
-    for (const row of ['Carla Visser', DOMAIN, '2026-05-01', 'Consultation']) await clickRow(wd, row);
+    await openStoredReport(wd, '2026-05-03', content);
     const first = await wd.wait(until.elementLocated(By.xpath('//*[@data-testid="report-panel"]//*[contains(@class, "cm-line")][.="The first paragraph."]')), 15000);
     await wd.executeScript('arguments[0].scrollIntoView({block: "center"})', first);
     // Folding the top heading reads the whole text (its section reaches the end); unfolded

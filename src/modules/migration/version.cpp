@@ -16,6 +16,7 @@
 
 #include "core/json_util.h"
 #include "core/text.h"
+#include "core/unique_fd.h"
 #include "core/vault_path.h"
 #include "modules/frontmatter/atomic_write.h"
 #include "modules/migration/listing.h"
@@ -94,13 +95,8 @@ struct RootListing {
 // itself (a link or an unknown type is looked up). Null when the folder cannot be opened or
 // read: the caller then takes the path that reports why.
 std::optional<RootListing> read_root(const fs::path& root) {
-  struct Fd {
-    int fd;
-    ~Fd() {
-      if (fd >= 0) ::close(fd);
-    }
-  } dir{::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  const int fd = dir.fd;
+  const core::UniqueFd folder(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const int fd = folder.get();
   if (fd < 0) return std::nullopt;
   RootListing out;
   std::vector<std::string> names;

@@ -22,7 +22,6 @@ import { boundedParsing } from './boundedParse';
 import { deleteGutter } from './deleteGutter';
 import { headingFold } from './headingFold';
 import { markdownLines } from './markdownLines';
-
 import { collectHeadings, type OutlineHeading } from './headingOutline';
 import { MarkdownOutline } from './MarkdownOutline';
 import type { MarkdownEditorProps } from './markdownEditorProps';

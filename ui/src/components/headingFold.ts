@@ -1,11 +1,10 @@
 import { Prec, type EditorState, type Extension } from '@codemirror/state';
 import { ensureSyntaxTree, foldService, syntaxTree } from '@codemirror/language';
 import type { SyntaxNode, Tree } from '@lezer/common';
+import { HEADING_NODE } from './markdownSections';
 
 // How long a fold may wait for the rest of a long text to be parsed.
 const FULL_PARSE_MS = 500;
-
-const HEADING_NODE = /^(?:ATXHeading|SetextHeading)(\d)$/;
 
 function levelOf(node: SyntaxNode): number {
   const m = HEADING_NODE.exec(node.name);
@@ -28,6 +27,13 @@ function headingEndingAt(tree: Tree, start: number, end: number): { node: Syntax
   return null;
 }
 
+// The end of the last block before the next heading of level `level` or higher after `heading`.
+function sectionEnd(heading: SyntaxNode, level: number): number {
+  let last = heading;
+  for (let next = last.nextSibling; next && !endsSection(next, level); next = next.nextSibling) last = next;
+  return last.to;
+}
+
 // The folded range of a heading's section: from the end of the heading's line to the end of the
 // last block before the next heading of the same or a higher level. The end is found only when
 // a fold reads it: drawing the fold mark only needs to know that the section has a body, and the
@@ -40,16 +46,12 @@ export class SectionFold {
     readonly from: number,
     private readonly state: EditorState,
     private readonly start: number,
-    private readonly heading: SyntaxNode,
-    private readonly level: number,
   ) {}
   get to(): number {
     if (this.end === null) {
-      const full = ensureSyntaxTree(this.state, this.state.doc.length, FULL_PARSE_MS);
-      const found = full ? headingEndingAt(full, this.start, this.from) : null;
-      let last = found ? found.node : this.heading;
-      for (let next = last.nextSibling; next && !endsSection(next, this.level); next = next.nextSibling) last = next;
-      this.end = last.to;
+      const tree = ensureSyntaxTree(this.state, this.state.doc.length, FULL_PARSE_MS) ?? syntaxTree(this.state);
+      const heading = headingEndingAt(tree, this.start, this.from);
+      this.end = heading ? sectionEnd(heading.node, heading.level) : this.from;
     }
     return this.end;
   }
@@ -63,7 +65,7 @@ export const headingFold: Extension = Prec.high(
     if (!heading) return null;
     const { node, level } = heading;
     const next = node.nextSibling;
-    if ((next && !endsSection(next, level)) || node.to > end) return new SectionFold(end, state, start, node, level);
+    if ((next && !endsSection(next, level)) || node.to > end) return new SectionFold(end, state, start);
     return null;
   }),
 );

@@ -1,12 +1,12 @@
 import { RangeSetBuilder, type Extension } from '@codemirror/state';
 import { Decoration, EditorView, ViewPlugin, type DecorationSet, type ViewUpdate } from '@codemirror/view';
 import { syntaxTree } from '@codemirror/language';
+import { HEADING_NODE } from './markdownSections';
 
 // Whole lines of one kind get a class, so that a heading or a code line is sized and set in its
 // font as a line rather than by its words: every line then has one font and the whole-pixel
 // height its class gives it, and typing does not nudge the heights of the lines (and with them
 // every gutter element) by fractions of a pixel.
-const HEADING_NODE = /^(?:ATXHeading|SetextHeading)(\d)$/;
 // Blocks that hold other blocks (and so may hold headings or code); the others are looked at
 // no further than their own node.
 // ("Body" holds the Markdown below a YAML front matter.)

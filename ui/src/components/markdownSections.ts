@@ -12,7 +12,8 @@ export interface Deletion {
 }
 
 const ATX = /^ {0,3}(#{1,6})(?:[ \t]|$)/;
-const HEADING_NODE = /^(?:ATXHeading|SetextHeading)(\d)$/;
+// The syntax nodes of headings; the level is the first group.
+export const HEADING_NODE = /^(?:ATXHeading|SetextHeading)(\d)$/;
 const CODE_NODE = /^(?:FencedCode|CodeBlock|HTMLBlock|CommentBlock)$/;
 
 function fullTree(state: EditorState): Tree {
