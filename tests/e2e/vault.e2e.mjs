@@ -76,7 +76,16 @@ test('vault browser: overview from the sidebar, then a renamed person', { timeou
       assert.deepEqual(await personRows(wd), ['Carla Jansen']);
       await (await personRowButton(wd, 'Carla Jansen', 'Person overview')).click();
       const overview = await wd.wait(until.elementLocated(By.css(OVERVIEW)), 10000);
-      await waitFor(async () => !(await overview.getText()).includes('Loading overview…'), 15000, 'the overview loaded');
+      // Loaded once it shows what it found (or that it failed); before its first load starts it
+      // shows neither that nor "Loading overview…".
+      await waitFor(
+        async () => {
+          const shown = await overview.getText();
+          return !shown.includes('Loading overview…') && (shown.includes('Recent sessions') || shown.includes('Could not load overview'));
+        },
+        15000,
+        'the overview loaded',
+      );
       const text = await overview.getText();
       assert.ok(text.includes('Carla Jansen'), text);
       assert.ok(text.includes('Recent sessions'), text);
