@@ -139,17 +139,34 @@ export async function must(wd, cmd, args) {
   return answer.value;
 }
 
-// The window's picture as PNG bytes. A picture is only a record of the run: one the web view does
-// not deliver within the time is given up on (as an error), so that it never holds the test up.
+// The window's picture as PNG bytes. The web view takes it after its next frame, and a page that
+// is standing still may draw none (the window without GPU buffers draws only when something
+// changes): for the time of the picture the window's top-left pixel changes its shade by a few
+// hundredths every frame.
+// A picture is only a record of the run: one the web view does not deliver within the time is
+// given up on (as an error), so that it never holds the test up.
 export async function windowPng(wd, ms = 20000) {
   let timer;
   const late = new Promise((_, reject) => {
     timer = setTimeout(() => reject(new Error(`no screenshot within ${ms} ms`)), ms);
   });
   try {
+    await wd.executeScript(`
+      if (window.__mvFrameNudge) return;
+      const dot = document.createElement('div');
+      dot.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;z-index:2147483647';
+      document.documentElement.appendChild(dot);
+      let n = 0;
+      const step = () => {
+        dot.style.background = n++ % 2 ? 'rgba(0,0,0,0.01)' : 'rgba(0,0,0,0.02)';
+        window.__mvFrameNudge = requestAnimationFrame(step);
+      };
+      step();
+      window.__mvFrameNudgeStop = () => { cancelAnimationFrame(window.__mvFrameNudge); dot.remove(); window.__mvFrameNudge = 0; };`);
     return Buffer.from(await Promise.race([wd.takeScreenshot(), late]), 'base64');
   } finally {
     clearTimeout(timer);
+    await wd.executeScript('window.__mvFrameNudgeStop && window.__mvFrameNudgeStop()').catch(() => {});
   }
 }
 

@@ -60,10 +60,20 @@ test('workflows: reopen, edit and update a report; move its episode to another d
       const editor = await wd.findElement(By.css('[data-testid="report-panel"] .cm-content'));
       await editor.click();
       await wd.actions({ async: true }).keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL).sendKeys(Key.ENTER, 'Edited in the window.').perform();
-      await wd.sleep(400);
+      // The typed line is in the editor before the update is asked for; if it is not, the failure
+      // says where the keys went.
+      await waitFor(async () => (await reportText(wd)).includes('Edited in the window.'), 5000, 'the typed line in the editor').catch(async (e) => {
+        const where = await wd.executeScript(
+          `const a = document.activeElement; return (a ? a.tagName + '.' + a.className : 'none') + ' | editor: ' + JSON.stringify(document.querySelector('[data-testid="report-panel"] .cm-content')?.innerText);`,
+        );
+        throw new Error(`${e.message}; focus and editor text: ${where}`);
+      });
       await clickButton(wd, 'Update Report');
       const path = join(vault, PERSON, DOMAIN, EPISODE, 'Reports', file);
-      await waitFor(() => existsSync(path) && readFileSync(path, 'utf8').includes('Edited in the window.'), 15000, 'the updated file');
+      await waitFor(() => existsSync(path) && readFileSync(path, 'utf8').includes('Edited in the window.'), 15000, 'the updated file').catch(async (e) => {
+        const page = await wd.executeScript(`return document.querySelector('[data-testid="report-panel"]')?.innerText.slice(0, 400);`);
+        throw new Error(`${e.message}; the file: ${JSON.stringify(existsSync(path) ? readFileSync(path, 'utf8') : null)}; the panel: ${JSON.stringify(page)}`);
+      });
       const text = readFileSync(path, 'utf8');
       assert.ok(text.includes('First text of the report.'));
       assert.equal(filesUnder(join(vault, PERSON)).filter((f) => f.includes('/Reports/') && f.endsWith('.md')).length, 1, 'no second report was made');
