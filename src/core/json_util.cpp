@@ -130,6 +130,9 @@ void escape_into(std::string& out, const std::string& s) {
     return;
   }
   static constexpr char kHex[] = "0123456789abcdef";
+  // Room for the text and a few escapes at once: a long text grown step by step would be copied
+  // into a new buffer at every step.
+  out.reserve(out.size() + s.size() + s.size() / 16 + 2);
   out += '"';
   const char* p = s.data();
   const char* end = p + s.size();

@@ -1,6 +1,9 @@
 #include "shell/ipc_frame.h"
 
+#include <exception>
+
 #include "core/json_node.h"
+#include "core/json_util.h"
 
 namespace mv::shell {
 
@@ -16,10 +19,21 @@ std::optional<IpcCall> parse_ipc_call(std::string_view message) {
 }
 
 std::string ipc_envelope(bool ok, const nlohmann::json& value) {
-  nlohmann::json e = nlohmann::json::object();
-  e["ok"] = ok;
-  e[ok ? "value" : "error"] = value;
-  return e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  // The value is written straight into the envelope (a report's text can be a megabyte), with
+  // the members in the order of their names, as a JSON object of them is written.
+  std::string out = ok ? "{\"ok\":true,\"value\":" : "{\"error\":";
+  if (value.is_string()) {
+    core::append_json_string(out, value.get_ref<const std::string&>());
+  } else {
+    try {
+      out += core::dump_compact(value);
+    } catch (const std::exception&) {
+      // Text that is not UTF-8 somewhere inside: each broken sequence is replaced.
+      out += value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+  }
+  out += ok ? "}" : ",\"ok\":false}";
+  return out;
 }
 
 std::string event_script(std::string_view event, const nlohmann::json& payload) {

@@ -34,6 +34,14 @@ TEST(IpcFrame, EnvelopesNeverThrowOnBadText) {
   EXPECT_EQ(mv::shell::ipc_envelope(true, "x"), R"({"ok":true,"value":"x"})");
   EXPECT_EQ(mv::shell::ipc_envelope(false, "Command a not found"), R"({"error":"Command a not found","ok":false})");
   EXPECT_EQ(mv::shell::ipc_envelope(true, std::string("a\xff")), "{\"ok\":true,\"value\":\"a\xEF\xBF\xBD\"}");
+  // Values inside objects and arrays, broken text among them, and escapes.
+  EXPECT_EQ(mv::shell::ipc_envelope(true, nlohmann::json{{"b", {1, "q\"\n"}}, {"a", nullptr}}),
+            R"({"ok":true,"value":{"a":null,"b":[1,"q\"\n"]}})");
+  EXPECT_EQ(mv::shell::ipc_envelope(false, nlohmann::json{{"message", std::string("x\xc3")}}),
+            "{\"error\":{\"message\":\"x\xEF\xBF\xBD\"},\"ok\":false}");
+  // A long text is written as it stands, between the envelope's members.
+  const std::string text(1 << 20, 'r');
+  EXPECT_EQ(mv::shell::ipc_envelope(true, text), "{\"ok\":true,\"value\":\"" + text + "\"}");
 }
 
 TEST(IpcFrame, EventScriptCarriesJsonLiterals) {

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { EditorView } from '@codemirror/view';
-import { AttachFilesDialog, ConfirmDialog, SelectionActionHost, ToastStack, useFileDrop } from '../components';
+import { AttachFilesDialog, ConfirmDialog, SelectionActionHost, ToastStack, useFileDrop, warmPageFonts } from '../components';
 import { CloudCreditDialogs, CreditBadge } from '../cloud';
 import { saveSettings } from '../commands';
 import { dialog, getVersion } from '../shell';
@@ -130,6 +130,10 @@ export function App() {
   const selectionEditor = useRef<EditorView | null>(null);
   const prompt = usePromptChoice();
   const consent = useConsentQuestion();
+
+  // The fonts of the page's text styles are looked up while the page is idle after start, not
+  // when the first report or dialog shows them.
+  useEffect(() => warmPageFonts(), []);
 
   // The domain starts at the primary one once the library is known.
   const primarySeen = useRef(false);

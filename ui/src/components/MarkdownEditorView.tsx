@@ -20,6 +20,7 @@ import { LanguageDescription } from '@codemirror/language';
 import { cn } from '../foundation/cn';
 import { boundedParsing } from './boundedParse';
 import { deleteGutter } from './deleteGutter';
+import { warmEditorFonts } from './fontWarmup';
 import { headingFold } from './headingFold';
 import { markdownLines } from './markdownLines';
 import { collectHeadings, type OutlineHeading } from './headingOutline';
@@ -227,6 +228,7 @@ export function MarkdownEditorView({
     const view = new EditorView({ state: EditorState.create({ doc: value, extensions }), parent: host });
     viewRef.current = view;
     lastText.current = value;
+    warmEditorFonts(markdownSupport(false));
     const onScroll = () => setScrolled(view.scrollDOM.scrollTop > 200);
     view.scrollDOM.addEventListener('scroll', onScroll, { passive: true });
     if (autoFocus) view.focus();

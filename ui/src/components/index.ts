@@ -19,6 +19,7 @@ export { arrangeSelectOptions, filterSelectOptions } from './selectOptions';
 export type { SelectGroup, SelectOption } from './selectOptions';
 export { MarkdownEditor } from './MarkdownEditor';
 export { useEditorFlush } from './useEditorFlush';
+export { warmPageFonts } from './fontWarmup';
 export type { MarkdownEditorProps } from './markdownEditorProps';
 export type { CssSize, MarkdownEditorVariant } from './markdownTheme';
 export type { DeletedKind } from './markdownSections';
