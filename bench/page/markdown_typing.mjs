@@ -124,9 +124,12 @@ test('Markdown editor on a 1 MB report: open and typing', { timeout: 600000 }, a
        }, true);`,
     );
     const keys = [...' typed while the text is one megabyte long'.split(''), Key.ENTER, ...'next line'.split(''), Key.BACK_SPACE, Key.BACK_SPACE, Key.BACK_SPACE];
+    // A key is pressed, and released once its frames are painted: a typist's key comes up tens of
+    // milliseconds after it went down, so its release is not part of what the press shows.
     for (const k of keys) {
-      await wd.actions({ async: true }).sendKeys(k).perform();
+      await wd.actions({ async: true }).keyDown(k).perform();
       await wd.wait(async () => wd.executeScript('const k = window.__keys; return k.length > 0 && k[k.length - 1].second !== undefined;'), 10000);
+      await wd.actions({ async: true }).keyUp(k).perform();
     }
     const measured = await wd.executeScript('return window.__keys');
     assert.equal(measured.length, keys.length, 'every key reached the page');
