@@ -98,15 +98,24 @@ test('workflows: reopen, edit and update a report; move its episode to another d
       await wd.executeScript('arguments[0].click()', actions);
       const move = await wd.wait(until.elementLocated(By.xpath('//*[@role="menu"]//button[contains(normalize-space(.), "Move to")]')), 5000);
       await move.click();
-      const select = await wd.wait(until.elementLocated(By.xpath('//*[@role="dialog"]//select')), 5000);
-      await wd.executeScript(
-        `const [el, v] = arguments;
-         const set = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
-         set.call(el, v);
-         el.dispatchEvent(new Event('change', { bubbles: true }));`,
-        select,
-        other,
-      );
+      // The dialog lists the person's domains from the vault index, which refreshes after the
+      // update: the domain is chosen once it is listed, and again should a refresh have reset it.
+      const chosen = () =>
+        wd.executeScript(
+          `const v = arguments[0];
+           const el = document.querySelector('[role="dialog"] select');
+           if (!el || ![...el.options].some((o) => o.value === v)) return false;
+           if (el.value !== v) {
+             const set = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
+             set.call(el, v);
+             el.dispatchEvent(new Event('change', { bubbles: true }));
+             return false;
+           }
+           const move = [...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Move');
+           return !!move && !move.disabled;`,
+          other,
+        );
+      await waitFor(chosen, 10000, `the domain ${other} chosen in the move dialog`);
       await clickButton(wd, 'Move');
       const moved = join(vault, PERSON, other, EPISODE, 'Reports', file);
       await waitFor(() => existsSync(moved), 15000, 'the moved report');
