@@ -147,10 +147,11 @@ export async function must(wd, cmd, args) {
 // given up on (as an error), so that it never holds the test up.
 export async function windowPng(wd, ms = 20000) {
   let timer;
-  const late = new Promise((_, reject) => {
-    timer = setTimeout(() => reject(new Error(`no screenshot within ${ms} ms`)), ms);
-  });
-  try {
+  const late = (what, after) =>
+    new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error(`no ${what} within ${after} ms`)), after);
+    });
+  const picture = (async () => {
     await wd.executeScript(`
       if (window.__mvFrameNudge) return;
       const dot = document.createElement('div');
@@ -163,10 +164,17 @@ export async function windowPng(wd, ms = 20000) {
       };
       step();
       window.__mvFrameNudgeStop = () => { cancelAnimationFrame(window.__mvFrameNudge); dot.remove(); window.__mvFrameNudge = 0; };`);
-    return Buffer.from(await Promise.race([wd.takeScreenshot(), late]), 'base64');
+    return wd.takeScreenshot();
+  })();
+  // A picture that comes after the time was given up on is dropped without a complaint.
+  picture.catch(() => {});
+  try {
+    return Buffer.from(await Promise.race([picture, late('screenshot', ms)]), 'base64');
   } finally {
     clearTimeout(timer);
-    await wd.executeScript('window.__mvFrameNudgeStop && window.__mvFrameNudgeStop()').catch(() => {});
+    const stop = wd.executeScript('window.__mvFrameNudgeStop && window.__mvFrameNudgeStop()').catch(() => {});
+    await Promise.race([stop, late('end of the frame nudge', 2000).catch(() => {})]);
+    clearTimeout(timer);
   }
 }
 

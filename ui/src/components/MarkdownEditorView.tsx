@@ -228,7 +228,7 @@ export function MarkdownEditorView({
     const view = new EditorView({ state: EditorState.create({ doc: value, extensions }), parent: host });
     viewRef.current = view;
     lastText.current = value;
-    warmEditorFonts(markdownSupport(false));
+    warmEditorFonts(() => markdownSupport(false));
     const onScroll = () => setScrolled(view.scrollDOM.scrollTop > 200);
     view.scrollDOM.addEventListener('scroll', onScroll, { passive: true });
     if (autoFocus) view.focus();

@@ -7,12 +7,12 @@ import { warmEditorFonts, warmPageFonts } from './fontWarmup';
 it('lays out its hidden samples once the page is idle and leaves nothing behind', async () => {
   const hidden = () => document.body.querySelectorAll('[aria-hidden="true"]').length;
   warmPageFonts();
-  warmEditorFonts(markdown());
+  warmEditorFonts(() => markdown());
   expect(hidden()).toBe(1);
   await waitFor(() => expect(document.body.querySelector('.cm-editor')).not.toBeNull(), { timeout: 5000 });
   await waitFor(() => expect(hidden()).toBe(0), { timeout: 5000 });
   // Only once a page: later editors find the fonts ready.
   warmPageFonts();
-  warmEditorFonts(markdown());
+  warmEditorFonts(() => markdown());
   expect(hidden()).toBe(0);
 });

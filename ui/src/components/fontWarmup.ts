@@ -54,16 +54,17 @@ let pageWarmed = false;
 // in it, which for the first report opened can hold its first frame up by tens of milliseconds.
 // Once the page is idle after start, hidden editors in both looks with one line of each kind are
 // laid out and removed again, so that the first report opened finds its fonts ready.
-export function warmEditorFonts(language: Extension): void {
+export function warmEditorFonts(language: () => Extension): void {
   if (warmed || typeof window === 'undefined' || typeof document === 'undefined') return;
   warmed = true;
   window.requestIdleCallback(
     () => {
       const host = hiddenHost();
+      const support = language();
       const views = [true, false].map(
         (reading) =>
           new EditorView({
-            state: EditorState.create({ doc: SAMPLE, extensions: [language, markdownLook(reading), lineNumbers(), foldGutter()] }),
+            state: EditorState.create({ doc: SAMPLE, extensions: [support, markdownLook(reading), lineNumbers(), foldGutter()] }),
             parent: host,
           }),
       );
