@@ -57,8 +57,17 @@ test('workflows: reopen, edit and update a report; move its episode to another d
       for (const row of ['Bert Smit', DOMAIN, '2026-03-01']) await clickRow(wd, row);
       await clickRow(wd, 'Consultation');
       await waitFor(async () => (await reportText(wd)).includes('First text of the report.'), 15000, 'the report in the panel');
+      // The click must land in the editor: a notice appearing above the page (such as the update
+      // check's) moves everything below it down between finding the editor and clicking it.
       const editor = await wd.findElement(By.css('[data-testid="report-panel"] .cm-content'));
-      await editor.click();
+      await waitFor(
+        async () => {
+          await editor.click();
+          return wd.executeScript(`return document.activeElement === document.querySelector('[data-testid="report-panel"] .cm-content');`);
+        },
+        5000,
+        'the report editor focused',
+      );
       await wd.actions({ async: true }).keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL).sendKeys(Key.ENTER, 'Edited in the window.').perform();
       // The typed line is in the editor before the update is asked for; if it is not, the failure
       // says where the keys went.
