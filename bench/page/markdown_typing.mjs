@@ -8,7 +8,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, call, Key, must, sidebarRow, startDriver, until, windowPng } from '../../tests/e2e/support.mjs';
+import { By, call, Key, sidebarRow, startDriver, until, windowPng, reloadWithVault, storeConsultation } from '../../tests/e2e/support.mjs';
 
 const PERSON = 'Anna Groen (1980-05-05)';
 const DOMAIN = 'Occupational Medicine';
@@ -57,19 +57,9 @@ test('Markdown editor on a 1 MB report: open and typing', { timeout: 600000 }, a
   try {
     await wd.wait(until.elementLocated(By.id('app-version')), 30000);
     const content = bigReport(1024 * 1024);
-    await must(wd, 'save_episode_metadata', { patient: PERSON, episode: EPISODE, specialty: DOMAIN, firstSickDayDate: '2026-04-01', isPreventative: false });
-    await must(wd, 'save_report', {
-      title: `${EPISODE} - Consultation 2026-04-02`,
-      content,
-      reportType: 'consultation',
-      patientName: PERSON,
-      episodeName: EPISODE,
-      specialty: DOMAIN,
-    });
+    await storeConsultation(wd, { patient: PERSON, episode: EPISODE, specialty: DOMAIN, sickSince: '2026-04-01', title: `${EPISODE} - Consultation 2026-04-02`, content });
     console.log(`report: ${content.length} characters, ${content.split('\n').length} lines`);
-    await wd.executeScript(`localStorage.setItem('mv_show_vault', 'true');`);
-    await wd.navigate().refresh();
-    await wd.wait(until.elementLocated(By.id('app-version')), 30000);
+    await reloadWithVault(wd, By.id('app-version'), 30000);
     for (const row of ['Anna Groen', DOMAIN, '2026-04-01']) await clickRow(wd, row);
 
     // Open: the click on the report's row, to the report's first line painted in the editor.

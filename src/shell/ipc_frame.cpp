@@ -23,6 +23,7 @@ std::string ipc_envelope(bool ok, const nlohmann::json& value) {
   // the members in the order of their names, as a JSON object of them is written.
   std::string out = ok ? "{\"ok\":true,\"value\":" : "{\"error\":";
   if (value.is_string()) {
+    // Escaped into `out` itself, not into a text of its own that is copied in after.
     core::append_json_string(out, value.get_ref<const std::string&>());
   } else {
     try {

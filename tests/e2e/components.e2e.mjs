@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { build, By, call, clickRow, Key, must, scratch, screenshot, sidebarRow, startDriver, track, until, waitFor, xdotool, quitWithin } from './support.mjs';
+import { build, By, call, clickRow, Key, scratch, screenshot, sidebarRow, startDriver, track, until, waitFor, xdotool, quitWithin, reloadWithVault, storeConsultation } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const dragSource = join(build, 'tests/e2e/mv-e2e-drag-source');
@@ -69,18 +69,8 @@ async function clickMarkOf(wd, lineText) {
 // sidebar (shown after a reload) into the report panel.
 async function openStoredReport(wd, day, content) {
   await wd.wait(until.elementLocated(By.id('app-version')), 20000);
-  await must(wd, 'save_episode_metadata', { patient: PERSON, episode: EPISODE, specialty: DOMAIN, firstSickDayDate: '2026-05-01', isPreventative: false });
-  await must(wd, 'save_report', {
-    title: `${EPISODE} - Consultation ${day}`,
-    content,
-    reportType: 'consultation',
-    patientName: PERSON,
-    episodeName: EPISODE,
-    specialty: DOMAIN,
-  });
-  await wd.executeScript(`localStorage.setItem('mv_show_vault', 'true');`);
-  await wd.navigate().refresh();
-  await wd.wait(until.elementLocated(By.id('app-version')), 20000);
+  await storeConsultation(wd, { patient: PERSON, episode: EPISODE, specialty: DOMAIN, sickSince: '2026-05-01', title: `${EPISODE} - Consultation ${day}`, content });
+  await reloadWithVault(wd);
   for (const row of ['Carla Visser', DOMAIN, '2026-05-01', 'Consultation']) await clickRow(wd, row);
 }
 

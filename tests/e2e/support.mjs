@@ -139,6 +139,20 @@ export async function must(wd, cmd, args) {
   return answer.value;
 }
 
+// Stores a consultation report through the bridge in an episode made with its first sick day;
+// answers the report's file name. `more` carries further report fields.
+export async function storeConsultation(wd, { patient, episode, specialty, sickSince, title, content, ...more }) {
+  await must(wd, 'save_episode_metadata', { patient, episode, specialty, firstSickDayDate: sickSince, isPreventative: false });
+  return must(wd, 'save_report', { title, content, reportType: 'consultation', patientName: patient, episodeName: episode, specialty, ...more });
+}
+
+// Loads the page again with the vault sidebar shown, and waits for `ready`.
+export async function reloadWithVault(wd, ready = By.id('app-version'), ms = 20000) {
+  await wd.executeScript(`localStorage.setItem('mv_show_vault', 'true');`);
+  await wd.navigate().refresh();
+  await wd.wait(until.elementLocated(ready), ms);
+}
+
 // The window's picture as PNG bytes. The web view takes it after its next frame, and a page that
 // is standing still may draw none (the window without GPU buffers draws only when something
 // changes): for the time of the picture the window's top-left pixel changes its shade by a few

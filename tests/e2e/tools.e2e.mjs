@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
-import { By, call, defaultVault, Key, must, startDriver, until, waitFor, windowPng, quitWithin } from './support.mjs';
+import { By, call, defaultVault, Key, must, startDriver, until, waitFor, windowPng, quitWithin, storeConsultation } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const ENV = 'tools';
@@ -71,15 +71,14 @@ test('tools: a question about a person, and an appointment rescheduled', { timeo
     // The person editor keeps the name's parts; the surname is what a question protects.
     const metadata = await must(wd, 'get_patient_metadata', { patient: folder });
     await must(wd, 'save_patient_metadata', { patient: folder, metadata: { ...metadata, first_name: 'Carla', last_name: 'Jansen' } });
-    await must(wd, 'save_episode_metadata', { patient: folder, episode: EPISODE, specialty: DOMAIN, firstSickDayDate: '2026-11-02', isPreventative: false });
     const start = `${dayKey(inDays(1))}T10:30`;
-    const file = await must(wd, 'save_report', {
+    const file = await storeConsultation(wd, {
+      patient: folder,
+      episode: EPISODE,
+      specialty: DOMAIN,
+      sickSince: '2026-11-02',
       title: `${EPISODE} - Consultation`,
       content: '# Consultation\n\nCarla Jansen has knee pain after a fall on the stairs at work.',
-      reportType: 'consultation',
-      patientName: folder,
-      episodeName: EPISODE,
-      specialty: DOMAIN,
       appointmentDatetime: start,
     });
     const reportPath = join(vault, folder, DOMAIN, EPISODE, 'Reports', file);

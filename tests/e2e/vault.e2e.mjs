@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, call, defaultVault, Key, must, screenshot, startDriver, until, waitFor, quitWithin } from './support.mjs';
+import { By, call, defaultVault, Key, must, screenshot, startDriver, until, waitFor, quitWithin, reloadWithVault, storeConsultation } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const PERSON = 'Carla Jansen (1981-04-12)';
@@ -59,18 +59,15 @@ test('vault browser: overview from the sidebar, then a renamed person', { timeou
     // The record as the person editor stores it: first and last name apart.
     const record = await must(wd, 'get_patient_metadata', { patient: PERSON });
     await must(wd, 'save_patient_metadata', { patient: PERSON, metadata: { ...record, first_name: 'Carla', last_name: 'Jansen' } });
-    await must(wd, 'save_episode_metadata', { patient: PERSON, episode: EPISODE, specialty: DOMAIN, firstSickDayDate: '2026-02-10', isPreventative: false });
-    await must(wd, 'save_report', {
+    await storeConsultation(wd, {
+      patient: PERSON,
+      episode: EPISODE,
+      specialty: DOMAIN,
+      sickSince: '2026-02-10',
       title: `${EPISODE} - Consultation 2026-02-11`,
       content: '# Consultation\n\nThe person works four hours a day.',
-      reportType: 'consultation',
-      patientName: PERSON,
-      episodeName: EPISODE,
-      specialty: DOMAIN,
     });
-    await wd.executeScript(`localStorage.setItem('mv_show_vault', 'true');`);
-    await wd.navigate().refresh();
-    await wd.wait(until.elementLocated(By.css('[data-testid="person-node"]')), 30000);
+    await reloadWithVault(wd, By.css('[data-testid="person-node"]'), 30000);
 
     await t.test('the overview of a person opens from its sidebar row and Escape closes it', async () => {
       assert.deepEqual(await personRows(wd), ['Carla Jansen']);

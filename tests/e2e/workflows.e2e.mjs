@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, call, clickRow, defaultVault, Key, must, sidebarRow, startDriver, until, waitFor, windowPng, quitWithin } from './support.mjs';
+import { By, call, clickRow, defaultVault, Key, must, sidebarRow, startDriver, until, waitFor, windowPng, quitWithin, reloadWithVault, storeConsultation } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const PERSON = 'Bert Smit (1970-01-01)';
@@ -39,19 +39,16 @@ test('workflows: reopen, edit and update a report; move its episode to another d
     const specialties = await must(wd, 'get_specialties_list', {});
     const other = specialties.map((s) => s.name).find((n) => n !== DOMAIN);
     assert.ok(other, 'a second domain exists');
-    await must(wd, 'save_episode_metadata', { patient: PERSON, episode: EPISODE, specialty: DOMAIN, firstSickDayDate: '2026-03-01', isPreventative: false });
-    const file = await must(wd, 'save_report', {
+    const file = await storeConsultation(wd, {
+      patient: PERSON,
+      episode: EPISODE,
+      specialty: DOMAIN,
+      sickSince: '2026-03-01',
       title: `${EPISODE} - Consultation 2026-03-02`,
       content: '# Consultation\n\nFirst text of the report.',
-      reportType: 'consultation',
-      patientName: PERSON,
-      episodeName: EPISODE,
-      specialty: DOMAIN,
     });
     await must(wd, 'create_specialty_folder', { patient: PERSON, specialtyName: other });
-    await wd.executeScript(`localStorage.setItem('mv_show_vault', 'true');`);
-    await wd.navigate().refresh();
-    await wd.wait(until.elementLocated(By.id('app-version')), 20000);
+    await reloadWithVault(wd);
 
     await t.test('a stored report opens from the sidebar, is edited and updated in its file', async () => {
       for (const row of ['Bert Smit', DOMAIN, '2026-03-01']) await clickRow(wd, row);
