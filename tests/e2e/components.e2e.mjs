@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { build, By, call, clickRow, Key, scratch, screenshot, sidebarRow, startDriver, track, until, waitFor, xdotool, quitWithin, reloadWithVault, storeConsultation } from './support.mjs';
+import { build, By, call, clickRow, Key, scratch, screenshot, sidebarRow, startDriver, track, until, waitFor, xdotool, quitWithin, reloadWithVault, storeConsultation, pageReady } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const dragSource = join(build, 'tests/e2e/mv-e2e-drag-source');
@@ -231,7 +231,7 @@ test('a file dragged from another window onto the program is offered for attachi
   const { wd, driver } = await startDriver('components-drop');
   let source = null;
   try {
-    await wd.wait(until.elementLocated(By.id('app-version')), 20000);
+    await pageReady(wd, 20000);
     const main = geometry(xdotool('search', '--onlyvisible', '--name', '^Mavrel Vuvod$').split('\n')[0]);
     const file = join(scratch, 'Referral letter.pdf');
     writeFileSync(file, '%PDF-1.4\n%%EOF\n');

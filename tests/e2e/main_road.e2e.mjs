@@ -12,7 +12,7 @@ import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import net from 'node:net';
-import { windowPng, quitWithin } from './support.mjs';
+import { windowPng, quitWithin, pageReady } from './support.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const require = createRequire(join(here, '../../ui/package.json'));
@@ -188,7 +188,7 @@ test('the main road: a person, an episode, a report generated, saved and listed'
   const ollama = await startFakeOllama();
   const { wd, driver } = await startProgram();
   try {
-    await wd.wait(until.elementLocated(By.id('app-version')), 20000);
+    await pageReady(wd, 20000);
 
     await t.test('starts on the page with the default vault', async () => {
       assert.equal(await wd.findElement(By.id('app-name')).getText(), 'Mavrel Vuvod');
@@ -211,7 +211,7 @@ test('the main road: a person, an episode, a report generated, saved and listed'
     await t.test('a person is created from the form and the form takes them with a new episode', async () => {
       // The stored model profile is read at start.
       await wd.navigate().refresh();
-      await wd.wait(until.elementLocated(By.id('app-version')), 20000);
+      await pageReady(wd, 20000);
 
       const add = await wd.wait(until.elementLocated(By.css('button[title="Add new person"]')), 15000);
       await add.click();

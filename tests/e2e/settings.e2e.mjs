@@ -9,7 +9,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, lstatSync, mkdirSync, readFileSync, readdirSync, writeFileSync, chmodSync } from 'node:fs';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
-import { By, call, defaultVault, scratch, startDriver, track, until, waitFor, windowPng } from './support.mjs';
+import { By, call, defaultVault, scratch, startDriver, track, until, waitFor, windowPng, pageReady } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const ENV = 'settings';
@@ -123,7 +123,7 @@ const textOf = (wd, el) => wd.executeScript('return arguments[0].innerText;', el
 
 async function started(envName, extra) {
   const program = await startDriver(envName, extra);
-  await program.wd.wait(until.elementLocated(By.id('app-version')), 20000);
+  await pageReady(program.wd, 20000);
   return program;
 }
 
@@ -155,7 +155,7 @@ test('settings: an Anthropic key is kept in the credential store across a restar
       const { wd } = program;
       // Settings saved before are read at start with the built-in profiles of every provider.
       await wd.navigate().refresh();
-      await wd.wait(until.elementLocated(By.id('app-version')), 20000);
+      await pageReady(wd, 20000);
       await openSettings(wd);
       const card = await wd.wait(until.elementLocated(By.css('[data-testid="profile-default-anthropic"]')), 10000);
       assert.match(await textOf(wd, card), /Claude Opus 4\.7/);

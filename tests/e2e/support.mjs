@@ -146,11 +146,33 @@ export async function storeConsultation(wd, { patient, episode, specialty, sickS
   return must(wd, 'save_report', { title, content, reportType: 'consultation', patientName: patient, episodeName: episode, specialty, ...more });
 }
 
-// Loads the page again with the vault sidebar shown, and waits for `ready`.
+// The page checks for a newer version a few seconds after it starts; offline, as on the test
+// machines, the check ends in a notice above the page that moves everything under it down. A
+// road that clicks by position first waits for that notice, so that it cannot move a target
+// between finding and clicking it. Where the check succeeds no notice comes: the wait then ends
+// after `ms` without a complaint.
+export async function settleUpdateNotice(wd, ms = 8000) {
+  await waitFor(
+    () =>
+      wd.executeScript(
+        `return [...document.querySelectorAll('[role="alert"], [role="status"]')].some((el) => /Could not check for updates|is available\./.test(el.textContent || ''));`,
+      ),
+    ms,
+    'the update check',
+  ).catch(() => {});
+}
+
+// Waits for the started page (`ready` located) and for its update check's notice.
+export async function pageReady(wd, ms = 20000, ready = By.id('app-version')) {
+  await wd.wait(until.elementLocated(ready), ms);
+  await settleUpdateNotice(wd);
+}
+
+// Loads the page again with the vault sidebar shown, and waits for `ready` and the update check.
 export async function reloadWithVault(wd, ready = By.id('app-version'), ms = 20000) {
   await wd.executeScript(`localStorage.setItem('mv_show_vault', 'true');`);
   await wd.navigate().refresh();
-  await wd.wait(until.elementLocated(ready), ms);
+  await pageReady(wd, ms, ready);
 }
 
 // The window's picture as PNG bytes. The web view takes it after its next frame, and a page that

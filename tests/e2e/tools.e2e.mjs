@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
-import { By, call, defaultVault, Key, must, startDriver, until, waitFor, windowPng, quitWithin, storeConsultation } from './support.mjs';
+import { By, call, defaultVault, Key, must, startDriver, until, waitFor, windowPng, quitWithin, storeConsultation, pageReady } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const ENV = 'tools';
@@ -95,7 +95,7 @@ test('tools: a question about a person, and an appointment rescheduled', { timeo
       },
     );
     await wd.navigate().refresh();
-    await wd.wait(until.elementLocated(By.id('app-version')), 20000);
+    await pageReady(wd, 20000);
 
     await t.test('a question about a person is answered in the dialog from the person’s reports', async () => {
       const row = await wd.wait(

@@ -93,23 +93,36 @@ test('workflows: reopen, edit and update a report; move its episode to another d
     });
 
     await t.test('the episode moves to another domain and is listed there with its report', async () => {
-      const row = await wd.wait(until.elementLocated(sidebarRow('2026-03-01')), 10000);
-      const actions = await wd.executeScript(
-        `let el = arguments[0];
-         while (el && !el.querySelector('button[aria-label="Actions"]')) el = el.parentElement;
-         return el ? el.querySelector('button[aria-label="Actions"]') : null;`,
-        row,
-      );
-      assert.ok(actions, 'the episode row has an action menu');
-      await wd.executeScript('arguments[0].click()', actions);
-      const move = await wd.wait(until.elementLocated(By.xpath('//*[@role="menu"]//button[contains(normalize-space(.), "Move to")]')), 5000);
-      await move.click();
+      // The move dialog, found by its title.
+      const moveDialog = `[...document.querySelectorAll('[role="dialog"]')].find((d) => document.getElementById(d.getAttribute('aria-labelledby') || '')?.textContent.trim() === 'Move Episode')`;
+      const dialogOpen = () => wd.executeScript(`return !!${moveDialog};`);
+      // The episode row's menu offers the move; the menu is opened again should a refresh of the
+      // sidebar have closed it before the click reached it.
+      for (let attempt = 1; !(await dialogOpen()); attempt++) {
+        const row = await wd.wait(until.elementLocated(sidebarRow('2026-03-01')), 10000);
+        const actions = await wd.executeScript(
+          `let el = arguments[0];
+           while (el && !el.querySelector('button[aria-label="Actions"]')) el = el.parentElement;
+           return el ? el.querySelector('button[aria-label="Actions"]') : null;`,
+          row,
+        );
+        assert.ok(actions, 'the episode row has an action menu');
+        await wd.executeScript('arguments[0].click()', actions);
+        const move = await wd.wait(until.elementLocated(By.xpath('//*[@role="menu"]//button[contains(normalize-space(.), "Move to")]')), 5000);
+        await move.click();
+        const opened = await waitFor(dialogOpen, 3000, 'the move dialog').catch(() => false);
+        if (!opened && attempt === 3) {
+          const shown = await wd.executeScript(`return [...document.querySelectorAll('[role="dialog"], [role="menu"]')].map((d) => d.innerText.slice(0, 200));`);
+          throw new Error(`the move dialog did not open after three clicks on "Move to"; shown: ${JSON.stringify(shown)}`);
+        }
+      }
       // The dialog lists the person's domains from the vault index, which refreshes after the
       // update: the domain is chosen once it is listed, and again should a refresh have reset it.
       const chosen = () =>
         wd.executeScript(
           `const v = arguments[0];
-           const el = document.querySelector('[role="dialog"] select');
+           const dialog = ${moveDialog};
+           const el = dialog && dialog.querySelector('select');
            if (!el || ![...el.options].some((o) => o.value === v)) return false;
            if (el.value !== v) {
              const set = Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set;
@@ -117,11 +130,16 @@ test('workflows: reopen, edit and update a report; move its episode to another d
              el.dispatchEvent(new Event('change', { bubbles: true }));
              return false;
            }
-           const move = [...document.querySelectorAll('[role="dialog"] button')].find((b) => b.textContent.trim() === 'Move');
+           const move = [...dialog.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Move');
            return !!move && !move.disabled;`,
           other,
         );
-      await waitFor(chosen, 10000, `the domain ${other} chosen in the move dialog`);
+      await waitFor(chosen, 10000, `the domain ${other} chosen in the move dialog`).catch(async (e) => {
+        const dialog = await wd.executeScript(
+          `const d = ${moveDialog}; return d ? JSON.stringify(d.innerText) + ' options: ' + JSON.stringify([...d.querySelectorAll('option')].map((o) => o.value)) : 'no move dialog open';`,
+        );
+        throw new Error(`${e.message}; the dialog: ${dialog}`);
+      });
       await clickButton(wd, 'Move');
       const moved = join(vault, PERSON, other, EPISODE, 'Reports', file);
       await waitFor(() => existsSync(moved), 15000, 'the moved report');
