@@ -236,6 +236,20 @@ export async function screenshot(wd, name) {
 export const sidebarRow = (text) =>
   By.xpath(`//aside[@aria-label="Vault"]//*[contains(normalize-space(.), "${text}")][not(*[contains(normalize-space(.), "${text}")])]`);
 
+// Opens the action menu of the sidebar row holding `row` and clicks its entry `label`.
+export async function chooseRowAction(wd, row, label) {
+  const actions = await wd.executeScript(
+    `let el = arguments[0];
+     while (el && !el.querySelector('button[aria-label="Actions"]')) el = el.parentElement;
+     return el ? el.querySelector('button[aria-label="Actions"]') : null;`,
+    row,
+  );
+  assert.ok(actions, 'the row has an action menu');
+  await wd.executeScript('arguments[0].click()', actions);
+  const item = await wd.wait(until.elementLocated(By.xpath(`//*[@role="menu"]//button[contains(normalize-space(.), "${label}")]`)), 5000);
+  await item.click();
+}
+
 export async function clickRow(wd, text) {
   const el = await wd.wait(until.elementLocated(sidebarRow(text)), 10000);
   await wd.executeScript('arguments[0].scrollIntoView({block: "center"})', el);

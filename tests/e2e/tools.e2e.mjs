@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
-import { By, call, defaultVault, Key, must, startDriver, until, waitFor, windowPng, quitWithin, storeConsultation, pageReady } from './support.mjs';
+import { By, call, chooseRowAction, defaultVault, Key, must, startDriver, until, waitFor, windowPng, quitWithin, storeConsultation, pageReady } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const ENV = 'tools';
@@ -102,16 +102,7 @@ test('tools: a question about a person, and an appointment rescheduled', { timeo
         until.elementLocated(By.xpath('//aside[@aria-label="Vault"]//*[contains(normalize-space(.), "Carla Jansen")][not(*[contains(normalize-space(.), "Carla Jansen")])]')),
         15000,
       );
-      const actions = await wd.executeScript(
-        `let el = arguments[0];
-         while (el && !el.querySelector('button[aria-label="Actions"]')) el = el.parentElement;
-         return el ? el.querySelector('button[aria-label="Actions"]') : null;`,
-        row,
-      );
-      assert.ok(actions, 'the person row has an action menu');
-      await wd.executeScript('arguments[0].click()', actions);
-      const ask = await wd.wait(until.elementLocated(By.xpath('//*[@role="menu"]//button[contains(normalize-space(.), "Ask Question")]')), 5000);
-      await ask.click();
+      await chooseRowAction(wd, row, 'Ask Question');
       const dialog = await wd.wait(until.elementLocated(By.xpath('//*[@role="dialog"][.//*[starts-with(normalize-space(.), "Ask about")]]')), 10000);
       assert.match(await textOf(wd, dialog), /I will answer based on all reports across all sick leaves for this person\./);
 

@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, call, clickRow, defaultVault, Key, must, sidebarRow, startDriver, until, waitFor, windowPng, quitWithin, reloadWithVault, storeConsultation } from './support.mjs';
+import { By, call, chooseRowAction, clickRow, defaultVault, Key, must, sidebarRow, startDriver, until, waitFor, windowPng, quitWithin, reloadWithVault, storeConsultation } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const PERSON = 'Bert Smit (1970-01-01)';
@@ -100,16 +100,7 @@ test('workflows: reopen, edit and update a report; move its episode to another d
       // sidebar have closed it before the click reached it.
       for (let attempt = 1; !(await dialogOpen()); attempt++) {
         const row = await wd.wait(until.elementLocated(sidebarRow('2026-03-01')), 10000);
-        const actions = await wd.executeScript(
-          `let el = arguments[0];
-           while (el && !el.querySelector('button[aria-label="Actions"]')) el = el.parentElement;
-           return el ? el.querySelector('button[aria-label="Actions"]') : null;`,
-          row,
-        );
-        assert.ok(actions, 'the episode row has an action menu');
-        await wd.executeScript('arguments[0].click()', actions);
-        const move = await wd.wait(until.elementLocated(By.xpath('//*[@role="menu"]//button[contains(normalize-space(.), "Move to")]')), 5000);
-        await move.click();
+        await chooseRowAction(wd, row, 'Move to');
         const opened = await waitFor(dialogOpen, 3000, 'the move dialog').catch(() => false);
         if (!opened && attempt === 3) {
           const shown = await wd.executeScript(`return [...document.querySelectorAll('[role="dialog"], [role="menu"]')].map((d) => d.innerText.slice(0, 200));`);
