@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
-import { By, call, chooseRowAction, defaultVault, Key, must, startDriver, until, waitFor, windowPng, quitWithin, storeConsultation, pageReady } from './support.mjs';
+import { By, call, chooseRowAction, defaultVault, Key, must, startDriver, until, waitFor, windowPng, quitWithin, storeConsultation, reloadWithVault } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const ENV = 'tools';
@@ -86,16 +86,14 @@ test('tools: a question about a person, and an appointment rescheduled', { timeo
 
     // The local model profile points at the fake server; the vault index is shown.
     await wd.executeScript(
-      `localStorage.setItem('mv_llm_settings', JSON.stringify(arguments[0]));
-       localStorage.setItem('mv_show_vault', 'true');`,
+      `localStorage.setItem('mv_llm_settings', JSON.stringify(arguments[0]));`,
       {
         activeProfileId: 'default-ollama',
         profiles: [{ id: 'default-ollama', name: 'Llama 3 (Local)', provider: 'ollama', model: 'llama3', maxTokens: 4096, temperature: 0.7 }],
         credentials: { ollama: { apiKey: ollama.url } },
       },
     );
-    await wd.navigate().refresh();
-    await pageReady(wd, 20000);
+    await reloadWithVault(wd);
 
     await t.test('a question about a person is answered in the dialog from the person’s reports', async () => {
       const row = await wd.wait(
