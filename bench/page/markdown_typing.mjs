@@ -2,7 +2,9 @@
 // opened from the sidebar into the report panel, then typed into.
 //   open:   from the click on the report's row to its text painted in the editor;
 //   typing: per keystroke, from the key's arrival in the page (keydown) to the next frame
-//           painted, and to the frame after it (which shows work the keystroke left for later).
+//           painted, and to the frame after it (which shows work the keystroke left for later);
+//           then the same keys in a plain editable box of the editor's size, the web view's
+//           bare cost of showing a typed key, which the editor's figure is read against.
 // Run: MV_BUILD_DIR=build xvfb-run -a -s "-screen 0 1400x1000x24" node --test bench/page/markdown_typing.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -44,6 +46,24 @@ async function clickRow(wd, text) {
   await wd.executeScript('arguments[0].scrollIntoView({block: "center"})', el);
   await el.click();
   await wd.sleep(300);
+}
+
+// Clicks at the end of `line`, then presses each key and releases it once its frames are painted:
+// a typist's key comes up tens of milliseconds after it went down, so its release is not part of
+// what the press shows. Returns what the page measured for each key.
+async function typeKeys(wd, line, keys) {
+  await line.click();
+  await wd.actions({ async: true }).sendKeys(Key.END).perform();
+  await wd.sleep(300);
+  await wd.executeScript('window.__keys = []');
+  for (const k of keys) {
+    await wd.actions({ async: true }).keyDown(k).perform();
+    await wd.wait(async () => wd.executeScript('const k = window.__keys; return k.length > 0 && k[k.length - 1].second !== undefined;'), 10000);
+    await wd.actions({ async: true }).keyUp(k).perform();
+  }
+  const measured = await wd.executeScript('return window.__keys');
+  assert.equal(measured.length, keys.length, 'every key reached the page');
+  return measured;
 }
 
 const stats = (a) => {
@@ -96,8 +116,7 @@ test('Markdown editor on a 1 MB report: open and typing', { timeout: 600000 }, a
     // Typing: the cursor at the end of the first paragraph, then letters, spaces, Enter and
     // Backspace, one key at a time.
     const line = await wd.findElement(By.xpath(`//*[@data-testid="report-panel"]//*[contains(@class, "cm-line")][normalize-space(.)="${FIRST_LINE}"]`));
-    await line.click();
-    await wd.actions({ async: true }).sendKeys(Key.END).perform();
+    const keys = [...' typed while the text is one megabyte long'.split(''), Key.ENTER, ...'next line'.split(''), Key.BACK_SPACE, Key.BACK_SPACE, Key.BACK_SPACE];
     await wd.executeScript(
       `window.__keys = [];
        document.addEventListener('keydown', () => {
@@ -113,16 +132,7 @@ test('Markdown editor on a 1 MB report: open and typing', { timeout: 600000 }, a
          afterPaint((ms) => { entry.first = ms; afterPaint((ms2) => { entry.second = ms2; }); });
        }, true);`,
     );
-    const keys = [...' typed while the text is one megabyte long'.split(''), Key.ENTER, ...'next line'.split(''), Key.BACK_SPACE, Key.BACK_SPACE, Key.BACK_SPACE];
-    // A key is pressed, and released once its frames are painted: a typist's key comes up tens of
-    // milliseconds after it went down, so its release is not part of what the press shows.
-    for (const k of keys) {
-      await wd.actions({ async: true }).keyDown(k).perform();
-      await wd.wait(async () => wd.executeScript('const k = window.__keys; return k.length > 0 && k[k.length - 1].second !== undefined;'), 10000);
-      await wd.actions({ async: true }).keyUp(k).perform();
-    }
-    const measured = await wd.executeScript('return window.__keys');
-    assert.equal(measured.length, keys.length, 'every key reached the page');
+    const measured = await typeKeys(wd, line, keys);
     const text = await wd.executeScript(
       `return [...document.querySelectorAll('[data-testid="report-panel"] .cm-line')].map((l) => l.textContent).join('\\n');`,
     );
@@ -134,6 +144,36 @@ test('Markdown editor on a 1 MB report: open and typing', { timeout: 600000 }, a
     const second = stats(measured.map((m) => m.second));
     console.log(`typing (${keys.length} keys), keydown to next frame painted: ${fmt(first)} (goal < ${KEY_GOAL_MS} ms)`);
     console.log(`typing, keydown to the frame after that: ${fmt(second)}`);
+
+    // The bare cost of the same keys in this web view: a plain editable box over the editor, of
+    // its size and font, holding the lines the editor shows. The editor's figure is read against
+    // it, as the window's own cost of showing a typed key differs from machine to machine.
+    const boxLine = await wd.executeScript(
+      `const editor = document.querySelector('[data-testid="report-panel"] .cm-editor');
+       const content = editor.querySelector('.cm-content');
+       const r = editor.getBoundingClientRect();
+       const cs = getComputedStyle(content);
+       const box = document.createElement('div');
+       box.id = 'bench-bare-box';
+       box.contentEditable = 'true';
+       box.spellcheck = false;
+       box.style.cssText = 'position:fixed;z-index:1000;overflow:auto;background:white;white-space:pre-wrap;' +
+         'left:' + r.left + 'px;top:' + r.top + 'px;width:' + r.width + 'px;height:' + r.height + 'px;' +
+         'font-family:' + cs.fontFamily + ';font-size:' + cs.fontSize + ';line-height:' + cs.lineHeight + ';padding:' + cs.padding;
+       for (const l of editor.querySelectorAll('.cm-line')) {
+         const d = document.createElement('div');
+         d.textContent = l.textContent;
+         if (!d.textContent) d.appendChild(document.createElement('br'));
+         box.appendChild(d);
+       }
+       document.body.appendChild(box);
+       return [...box.children].find((d) => d.textContent === arguments[0]);`,
+      `${FIRST_LINE} typed while the text is one megabyte long`,
+    );
+    const bare = stats((await typeKeys(wd, boxLine, keys)).map((m) => m.first));
+    await wd.executeScript("document.getElementById('bench-bare-box').remove()");
+    console.log(`typing, the same keys in a plain editable box of the editor's size: ${fmt(bare)}`);
+    console.log(`typing, the editor over the plain box: median +${(first.median - bare.median).toFixed(1)} ms (${(first.median / bare.median).toFixed(2)}×)`);
   } finally {
     if (process.env.MV_ARTIFACTS) {
       mkdirSync(process.env.MV_ARTIFACTS, { recursive: true });
