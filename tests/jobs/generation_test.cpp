@@ -72,6 +72,8 @@ TEST(BackgroundGeneration, StartToReadyWithFollowUps) {
   ASSERT_TRUE(eventually([&] {
     for (const auto& e : fs::directory_iterator(reports_dir(vault))) {
       std::string n = e.path().filename().string();
+      // The follow-up's hidden job file bears its name too, and goes once the job ends.
+      if (n.starts_with(".")) continue;
       if (has(n, "Brief huisarts") && has(read_file(e.path()), "status: ready_for_review")) {
         follow = n;
         return true;
