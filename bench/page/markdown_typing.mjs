@@ -10,7 +10,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, call, Key, sidebarRow, startDriver, until, windowPng, reloadWithVault, storeConsultation } from '../../tests/e2e/support.mjs';
+import { By, clickRow, Key, sidebarRow, startDriver, until, windowPng, reloadWithVault, storeConsultation } from '../../tests/e2e/support.mjs';
 
 const PERSON = 'Anna Groen (1980-05-05)';
 const DOMAIN = 'Occupational Medicine';
@@ -39,13 +39,6 @@ function bigReport(bytes) {
     size += section.length;
   }
   return parts.join('');
-}
-
-async function clickRow(wd, text) {
-  const el = await wd.wait(until.elementLocated(sidebarRow(text)), 15000);
-  await wd.executeScript('arguments[0].scrollIntoView({block: "center"})', el);
-  await el.click();
-  await wd.sleep(300);
 }
 
 // Clicks at the end of `line`, then presses each key and releases it once its frames are painted:
