@@ -136,7 +136,8 @@ void make_vault(const fs::path& root) {
     for (int r = 0; r < 5; ++r) {
       std::ofstream(ep / ("2025010" + std::to_string(r + 1) + "0900 Consultation.md"))
           << "---\nid: report_" << r << "\ntype: consultation\ntitle: Consult\npatient: Person " << i
-          << "\nspecialty: Occupational Medicine\nepisode: Episode 1\ncreated_at: 1\nupdated_at: 1\n---\n\nBody text.\n";
+          << "\nspecialty: Occupational Medicine\nepisode: Episode 1\ncreated_at: 1\nupdated_at: 1\n---\n\nBody "
+             "text.\n";
     }
   }
 }
@@ -154,12 +155,18 @@ void BM_VaultIndexDuringJobs(benchmark::State& state) {
   if (!g_started) {
     g_started = true;
     for (int i = 0; i < g_jobs; ++i) {
-      json args = {{"title", "Job"},          {"reportType", "consultation"},
-                   {"patientName", "Busy"},   {"episodeName", "Episode " + std::to_string(i)},
-                   {"vaultPath", g_vault.string()}, {"provider", "groq"},
-                   {"model", "m"},            {"apiKey", "gsk_bench"},
-                   {"maxTokens", 100},        {"temperature", 0.2},
-                   {"systemPrompt", "s"},     {"userPrompt", "u"}};
+      json args = {{"title", "Job"},
+                   {"reportType", "consultation"},
+                   {"patientName", "Busy"},
+                   {"episodeName", "Episode " + std::to_string(i)},
+                   {"vaultPath", g_vault.string()},
+                   {"provider", "groq"},
+                   {"model", "m"},
+                   {"apiKey", "gsk_bench"},
+                   {"maxTokens", 100},
+                   {"temperature", 0.2},
+                   {"systemPrompt", "s"},
+                   {"userPrompt", "u"}};
       auto a = call("start_background_report_generation", args);
       if (!a.ok) {
         state.SkipWithError(a.value.dump().c_str());

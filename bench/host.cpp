@@ -13,8 +13,8 @@
 // Every figure is the median of --runs runs (default 5). --save-replies writes each scan's reply
 // so that two builds can be compared byte for byte.
 
-#include <fcntl.h>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -247,7 +247,8 @@ void bench_scans() {
   mv::bench::IoSet persons_io;
   persons_io.dirs.push_back(vault.string());
   for (const auto& e : fs::directory_iterator(vault)) {
-    if (!e.is_directory() || e.path().filename().string().starts_with(".") || e.path().filename().string().starts_with("_"))
+    if (!e.is_directory() || e.path().filename().string().starts_with(".") ||
+        e.path().filename().string().starts_with("_"))
       continue;
     persons_io.dirs.push_back(e.path().string());
     persons_io.files.push_back((e.path() / "person.md").string());
@@ -316,14 +317,22 @@ int main(int argc, char** argv) {
   std::string only;
   for (int i = 1; i < argc; ++i) {
     std::string v;
-    if (take_flag(argv[i], "host", v)) g_host = v;
-    else if (take_flag(argv[i], "vault", v)) g_vault = v;
-    else if (take_flag(argv[i], "persons", v)) shape.persons = std::atoi(v.c_str());
-    else if (take_flag(argv[i], "episodes", v)) shape.episodes_per_person = std::atoi(v.c_str());
-    else if (take_flag(argv[i], "reports", v)) shape.reports_per_episode = std::atoi(v.c_str());
-    else if (take_flag(argv[i], "runs", v)) g_runs = std::max(1, std::atoi(v.c_str()));
-    else if (take_flag(argv[i], "save-replies", v)) g_save = v;
-    else if (take_flag(argv[i], "only", v)) only = v;
+    if (take_flag(argv[i], "host", v))
+      g_host = v;
+    else if (take_flag(argv[i], "vault", v))
+      g_vault = v;
+    else if (take_flag(argv[i], "persons", v))
+      shape.persons = std::atoi(v.c_str());
+    else if (take_flag(argv[i], "episodes", v))
+      shape.episodes_per_person = std::atoi(v.c_str());
+    else if (take_flag(argv[i], "reports", v))
+      shape.reports_per_episode = std::atoi(v.c_str());
+    else if (take_flag(argv[i], "runs", v))
+      g_runs = std::max(1, std::atoi(v.c_str()));
+    else if (take_flag(argv[i], "save-replies", v))
+      g_save = v;
+    else if (take_flag(argv[i], "only", v))
+      only = v;
     else {
       std::fprintf(stderr, "bench_host: unknown option %s\n", argv[i]);
       return 2;

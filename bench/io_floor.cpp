@@ -40,9 +40,12 @@ IoSet index_io(const fs::path& root) {
     if (pn[0] == '_' || !is_dir(p)) continue;
     s.dirs.push_back(p.path().native());
     std::error_code ec;
-    if (fs::exists(p.path() / "person.md", ec)) s.files.push_back((p.path() / "person.md").native());
-    else if (fs::exists(p.path() / "person.json", ec)) s.files.push_back((p.path() / "person.json").native());
-    else if (fs::exists(p.path() / "patient.json", ec)) s.files.push_back((p.path() / "patient.json").native());
+    if (fs::exists(p.path() / "person.md", ec))
+      s.files.push_back((p.path() / "person.md").native());
+    else if (fs::exists(p.path() / "person.json", ec))
+      s.files.push_back((p.path() / "person.json").native());
+    else if (fs::exists(p.path() / "patient.json", ec))
+      s.files.push_back((p.path() / "patient.json").native());
     if (fs::is_directory(p.path() / "_cases", ec)) {
       s.dirs.push_back((p.path() / "_cases").native());
       for (const auto& c : sorted_entries(p.path() / "_cases"))

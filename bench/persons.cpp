@@ -33,19 +33,22 @@ const char* kLastNames[] = {"Jansen", "de Vries", "Bakker", "Visser", "Smit", "M
 std::string person_md(std::size_t i) {
   std::string last = kLastNames[i % std::size(kLastNames)];
   std::string first = "Person" + std::to_string(i);
-  std::string dob = "19" + std::to_string(50 + i % 50) + "-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10);
+  std::string dob =
+      "19" + std::to_string(50 + i % 50) + "-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10);
   std::string s = "---\n";
   s += "person_id: 3f0c9a6e-" + std::to_string(1000 + i % 9000) + "-4a1b-9c2d-5e6f7a8b9c0d\n";
   s += "name: " + first + " " + last + "\n";
   s += "date_of_birth: " + dob + "\n";
   s += "companies:\n- name: Company " + std::to_string(i % 200) +
-       "\n  department: Operations/Night\n  start_date: 2019-04-01\n  end_date: null\n  active: true\n  relationship: employed\n";
+       "\n  department: Operations/Night\n  start_date: 2019-04-01\n  end_date: null\n  active: true\n  relationship: "
+       "employed\n";
   s += "person_roles:\n- client\n";
   s += "created_at: 1700000000\n";
   s += "bsn: '0" + std::to_string(12345678 + i) + "'\n";
   s += "first_name: " + first + "\nlast_name: " + last + "\ngender: F\n";
   s += "phone: '0612345678'\nbusiness_email: p" + std::to_string(i) + "@example.nl\n";
-  s += "address: Hoofdstraat " + std::to_string(i % 300) + "\npostal_code: 1234 AB\ncity: Utrecht\ncountry: Nederland\n";
+  s +=
+      "address: Hoofdstraat " + std::to_string(i % 300) + "\npostal_code: 1234 AB\ncity: Utrecht\ncountry: Nederland\n";
   s += "job_title: Operator\nwork_schedule: full-time\nwork_hours_per_week: 36.0\n";
   s += "work_tasks: Machine operation and quality checks\n";
   s += "---\n\nFree notes about this person, a few lines long.\nSecond line of notes.\n";
@@ -124,8 +127,10 @@ int main(int argc, char** argv) {
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     std::string a = argv[i];
-    if (a.starts_with("--persons=")) g_persons = std::stoul(a.substr(10));
-    else rest.push_back(argv[i]);
+    if (a.starts_with("--persons="))
+      g_persons = std::stoul(a.substr(10));
+    else
+      rest.push_back(argv[i]);
   }
   int rc = static_cast<int>(rest.size());
   make_vault();

@@ -78,7 +78,8 @@ bool spawn_alone(const fs::path& program, const std::vector<std::string>& args) 
   argv.push_back(nullptr);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_addopen(&fa, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  for (int fd = 0; fd < 3; ++fd)
+    posix_spawn_file_actions_addopen(&fa, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
   pid_t pid = 0;
   int rc = posix_spawn(&pid, name.c_str(), &fa, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
@@ -108,9 +109,12 @@ int main(int argc, char** argv) {
   int rounds = 5;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a.starts_with("--minutes=")) minutes = std::stod(a.substr(10));
-    else if (a.starts_with("--limit-mb=")) limit_mb = std::stod(a.substr(11));
-    else if (a.starts_with("--rounds=")) rounds = std::stoi(a.substr(9));
+    if (a.starts_with("--minutes="))
+      minutes = std::stod(a.substr(10));
+    else if (a.starts_with("--limit-mb="))
+      limit_mb = std::stod(a.substr(11));
+    else if (a.starts_with("--rounds="))
+      rounds = std::stoi(a.substr(9));
     else {
       std::fprintf(stderr, "usage: bench_transcription [--minutes=M] [--limit-mb=L] [--rounds=R]\n");
       return 2;
@@ -133,9 +137,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string pattern = (root / "alone" / "meeting_chunk_%d.wav").string();
-  std::vector<std::string> alone_args{"-i", wav.string(), "-f", "segment", "-segment_time",
-                                      tr::fixed_decimals(plan->chunk_secs, 6), "-segment_start_number", "1",
-                                      "-reset_timestamps", "1", "-c", "copy", "-y", pattern};
+  std::vector<std::string> alone_args{"-i",
+                                      wav.string(),
+                                      "-f",
+                                      "segment",
+                                      "-segment_time",
+                                      tr::fixed_decimals(plan->chunk_secs, 6),
+                                      "-segment_start_number",
+                                      "1",
+                                      "-reset_timestamps",
+                                      "1",
+                                      "-c",
+                                      "copy",
+                                      "-y",
+                                      pattern};
   std::printf("%.0f-minute WAV, %.1f MB, limit %.0f MB: %llu chunks of %.3f s; ffmpeg %s\n", minutes,
               static_cast<double>(size) / 1048576.0, limit_mb, static_cast<unsigned long long>(plan->count),
               plan->chunk_secs, ffmpeg_path->c_str());

@@ -72,17 +72,18 @@ struct Writer {
   }
 };
 
-constexpr std::array<std::string_view, 16> kFirst = {"Anna", "Bram", "Chantal", "Daan", "Eva", "Fleur", "Gijs",
-                                                     "Hanneke", "Ilse", "Jeroen", "Kübra", "Lotte", "Mehmet",
-                                                     "Noor", "Özlem", "Pieter"};
-constexpr std::array<std::string_view, 16> kLast = {"de Vries", "Jansen", "van den Berg", "Bakker", "Visser",
-                                                    "Smit", "Meijer", "de Boer", "Mulder", "de Groot", "Bos",
-                                                    "Vos", "Peters", "Hendriks", "van Leeuwen", "Dekker"};
+constexpr std::array<std::string_view, 16> kFirst = {"Anna",   "Bram",    "Chantal", "Daan",   "Eva",   "Fleur",
+                                                     "Gijs",   "Hanneke", "Ilse",    "Jeroen", "Kübra", "Lotte",
+                                                     "Mehmet", "Noor",    "Özlem",   "Pieter"};
+constexpr std::array<std::string_view, 16> kLast = {
+    "de Vries", "Jansen",   "van den Berg", "Bakker", "Visser", "Smit",     "Meijer",      "de Boer",
+    "Mulder",   "de Groot", "Bos",          "Vos",    "Peters", "Hendriks", "van Leeuwen", "Dekker"};
 constexpr std::array<std::string_view, 12> kCompanies = {
-    "Acme BV", "Bouwbedrijf Noord", "Zorggroep Midden", "Logistiek Oost BV", "Gemeente Zuidstad", "TechnoServ",
-    "Bakkerij Brood & Co", "Schoonmaak Totaal", "Transport Vlug", "Retail Plus", "Energie West", "Horeca Centraal"};
-constexpr std::array<std::string_view, 8> kComplaints = {"rugklachten", "burn-out", "schouderklachten",
-                                                         "overspannenheid", "knieletsel", "long covid",
+    "Acme BV",           "Bouwbedrijf Noord", "Zorggroep Midden",    "Logistiek Oost BV",
+    "Gemeente Zuidstad", "TechnoServ",        "Bakkerij Brood & Co", "Schoonmaak Totaal",
+    "Transport Vlug",    "Retail Plus",       "Energie West",        "Horeca Centraal"};
+constexpr std::array<std::string_view, 8> kComplaints = {"rugklachten",          "burn-out",    "schouderklachten",
+                                                         "overspannenheid",      "knieletsel",  "long covid",
                                                          "conflict op het werk", "hartklachten"};
 constexpr std::array<std::string_view, 10> kSentences = {
     "Werknemer geeft aan dat de klachten sinds de vorige consultatie geleidelijk zijn afgenomen.",
@@ -169,7 +170,8 @@ VaultStats make_vault(const fs::path& root, const VaultShape& shape) {
                      num(static_cast<std::uint64_t>(1960 + rng.below(40)), 4) + iso(birth).substr(4) +
                      "'\nlast_name: " + last + "\ncompanies:\n- name: " + company +
                      "\n  relationship: employed\n  active: true\n";
-    if (p % 5 == 0) pm += "- name: " + std::string(rng.pick(kCompanies)) + "\n  relationship: employed\n  active: false\n";
+    if (p % 5 == 0)
+      pm += "- name: " + std::string(rng.pick(kCompanies)) + "\n  relationship: employed\n  active: false\n";
     pm += "person_roles:\n- client\ncreated_at: " + num(1690000000 + static_cast<std::uint64_t>(p) * 600) +
           "\ngender: " + (p % 2 ? "female" : "male") + "\nage: " + num(static_cast<std::uint64_t>(25 + rng.below(40)));
     if (is_private) pm += "\nis_private: true\nappointment_datetime: " + iso(date_of(900 + p % 200)) + " 10:30";
@@ -179,9 +181,9 @@ VaultStats make_vault(const fs::path& root, const VaultShape& shape) {
     if (p % 3 == 0) {
       w.dir(pdir / "_cases");
       std::string id = "case_" + hex32(rng).substr(0, 8);
-      w.file(pdir / "_cases" / (id + ".md"), "---\nid: " + id + "\nlabel: Verzuim " + std::string(rng.pick(kComplaints)) +
-                                                 "\ncreatedAt: 1700000000\nupdatedAt: 1700003600\n---\n\n" +
-                                                 paragraphs(rng, 2));
+      w.file(pdir / "_cases" / (id + ".md"),
+             "---\nid: " + id + "\nlabel: Verzuim " + std::string(rng.pick(kComplaints)) +
+                 "\ncreatedAt: 1700000000\nupdatedAt: 1700003600\n---\n\n" + paragraphs(rng, 2));
     }
 
     std::string specialty = "Occupational Medicine";
@@ -196,9 +198,9 @@ VaultStats make_vault(const fs::path& root, const VaultShape& shape) {
       std::string episode = iso(start) + " " + complaint;
       fs::path edir = sdir / episode;
       w.dir(edir / "Reports");
-      std::string em = "---\nfirst_sick_day_date: " + iso(start) + "\nis_preventative: false\npatient_info: " +
-                       complaint + "\nperson_id: " + hex32(rng) + "\ncompany_name: " + company +
-                       "\ncreated_at: 1700000000\nupdated_at: 1700000000\n---\n\n";
+      std::string em = "---\nfirst_sick_day_date: " + iso(start) +
+                       "\nis_preventative: false\npatient_info: " + complaint + "\nperson_id: " + hex32(rng) +
+                       "\ncompany_name: " + company + "\ncreated_at: 1700000000\nupdated_at: 1700000000\n---\n\n";
       w.file(edir / "episode.md", em);
 
       if (e % 2 == 0) {
@@ -219,7 +221,8 @@ VaultStats make_vault(const fs::path& root, const VaultShape& shape) {
 
       for (int r = 0; r < shape.reports_per_episode; ++r) {
         Date d = date_of(base_day + r * 2);
-        std::string hhmm = num(static_cast<std::uint64_t>(8 + (r % 9)), 2) + num(static_cast<std::uint64_t>((r * 7) % 60), 2);
+        std::string hhmm =
+            num(static_cast<std::uint64_t>(8 + (r % 9)), 2) + num(static_cast<std::uint64_t>((r * 7) % 60), 2);
         std::string type, name, title;
         int kind = (r + p) % 6;
         if (kind < 3) {
@@ -244,15 +247,19 @@ VaultStats make_vault(const fs::path& root, const VaultShape& shape) {
         bool last = r == shape.reports_per_episode - 1;
         if (last) {
           int roll = rng.below(100);
-          if (roll < 4) status = "generating";
-          else if (roll < 7) status = "failed";
-          else if (roll < 12) status = "ready_for_review";
+          if (roll < 4)
+            status = "generating";
+          else if (roll < 7)
+            status = "failed";
+          else if (roll < 12)
+            status = "ready_for_review";
         }
         std::uint64_t created = 1609459200 + static_cast<std::uint64_t>(base_day + r * 2) * 86400 + 3600;
         std::string fm = "---\nid: report_" + num(created) + "\ntype: " + type + "\ntitle: " + quoted_if_needed(title) +
-                         "\npatient: " + person + "\nspecialty: " + specialty + "\nepisode: " + quoted_if_needed(episode) +
-                         "\ncreated_at: " + num(created) + "\nupdated_at: " + num(created + 120) +
-                         "\ndate_formatted: " + iso(d) + " " + hhmm.substr(0, 2) + ":" + hhmm.substr(2) + "\n";
+                         "\npatient: " + person + "\nspecialty: " + specialty +
+                         "\nepisode: " + quoted_if_needed(episode) + "\ncreated_at: " + num(created) +
+                         "\nupdated_at: " + num(created + 120) + "\ndate_formatted: " + iso(d) + " " +
+                         hhmm.substr(0, 2) + ":" + hhmm.substr(2) + "\n";
         if (type == "clinical_correspondence") fm += "author_specialty: Orthopedie\nauthor_name: Dr. K. Bos\n";
         if (e % 2 == 0 && type == "consultation" && r == 0)
           fm += "recording: recording_" + compact(start) + "_0930.webm\n";
@@ -264,11 +271,13 @@ VaultStats make_vault(const fs::path& root, const VaultShape& shape) {
         if (status.empty() || status == "ready_for_review")
           fm += "module: " + type + "\nprompt_hash: " + hex32(rng).substr(0, 16) + "\nmodel_profile: balanced\n";
         if (type == "consultation" && r % 4 == 0)
-          fm += "hours_limitation:\n  applies: true\n  hours_per_day: 4.0\n  hours_per_week: 20.0\n"
-                "  reason: Opbouw na uitval\nwork_resumption:\n  schedule:\n  - day: week 1\n    hours: 2.0\n"
-                "  - day: week 2\n    hours: 4.0\n  full_day_hours: 8.0\nlimitations:\n"
-                "- description: Niet tillen boven 10 kg\n  reason: Rugklachten\n"
-                "work_capacity_parsed_at: '" + iso(d) + "T10:00:00Z'\n";
+          fm +=
+              "hours_limitation:\n  applies: true\n  hours_per_day: 4.0\n  hours_per_week: 20.0\n"
+              "  reason: Opbouw na uitval\nwork_resumption:\n  schedule:\n  - day: week 1\n    hours: 2.0\n"
+              "  - day: week 2\n    hours: 4.0\n  full_day_hours: 8.0\nlimitations:\n"
+              "- description: Niet tillen boven 10 kg\n  reason: Rugklachten\n"
+              "work_capacity_parsed_at: '" +
+              iso(d) + "T10:00:00Z'\n";
         fm += "---\n\n";
         std::string body;
         if (status != "generating") {

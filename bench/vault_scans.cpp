@@ -95,11 +95,16 @@ int main(int argc, char** argv) {
   std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
     std::string v;
-    if (take_flag(argv[i], "vault", v)) vault = v;
-    else if (take_flag(argv[i], "persons", v)) shape.persons = std::atoi(v.c_str());
-    else if (take_flag(argv[i], "episodes", v)) shape.episodes_per_person = std::atoi(v.c_str());
-    else if (take_flag(argv[i], "reports", v)) shape.reports_per_episode = std::atoi(v.c_str());
-    else rest.push_back(argv[i]);
+    if (take_flag(argv[i], "vault", v))
+      vault = v;
+    else if (take_flag(argv[i], "persons", v))
+      shape.persons = std::atoi(v.c_str());
+    else if (take_flag(argv[i], "episodes", v))
+      shape.episodes_per_person = std::atoi(v.c_str());
+    else if (take_flag(argv[i], "reports", v))
+      shape.reports_per_episode = std::atoi(v.c_str());
+    else
+      rest.push_back(argv[i]);
   }
   if (vault.empty()) {
     const char* tmp = std::getenv("TMPDIR");
@@ -120,11 +125,17 @@ int main(int argc, char** argv) {
   g_scan_floor = best_floor(g_scan_io);
 
   benchmark::RegisterBenchmark("build_vault_index", BM_build_vault_index)
-      ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(5);
   benchmark::RegisterBenchmark("scan_unreleased_reports", BM_scan_unreleased_reports)
-      ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(5);
   benchmark::RegisterBenchmark("collect_appointments", BM_collect_appointments)
-      ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(5);
 
   int bargc = static_cast<int>(rest.size());
   benchmark::Initialize(&bargc, rest.data());

@@ -9,8 +9,7 @@
 // minisign public key text. Only HTTPS endpoints are allowed. No secret lives here.
 namespace mv::config {
 
-inline constexpr std::array<std::string_view, 1> kUpdaterEndpoints{
-    "https://mavrel.torvexa.com/download/latest.json"};
+inline constexpr std::array<std::string_view, 1> kUpdaterEndpoints{"https://mavrel.torvexa.com/download/latest.json"};
 
 // Build with -DMV_UPDATER_PUBKEY=<text> to use the release key of another deployment.
 #ifdef MV_UPDATER_PUBKEY

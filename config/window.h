@@ -15,7 +15,7 @@ struct WindowSettings {
   int height;
   bool center;
   bool resizable;
-  bool drag_drop;          // files dropped on the window go to the page as drop events
+  bool drag_drop;  // files dropped on the window go to the page as drop events
 };
 
 inline constexpr WindowSettings kMainWindow{

@@ -100,8 +100,7 @@ int main(int argc, char** argv) {
   }
   out << "const mv::shell::Asset kAssets[] = {\n";
   for (std::size_t i = 0; i < keys.size(); ++i)
-    out << "  {" << cpp_string(keys[i]) << ", {reinterpret_cast<const char*>(a" << i << "), sizeof a" << i
-        << "}},\n";
+    out << "  {" << cpp_string(keys[i]) << ", {reinterpret_cast<const char*>(a" << i << "), sizeof a" << i << "}},\n";
   out << "};\nconst std::string_view kScriptHashes[] = {\n";
   for (const auto& h : hashes) out << "  " << cpp_string(h) << ",\n";
   if (hashes.empty()) out << "  \"\",\n";

@@ -53,7 +53,6 @@ struct PortalResponse {
   static const core::Record<PortalResponse>& record_spec();
 };
 
-
 // The account API's base and the one client of all account calls (30 seconds per request).
 struct CloudApi {
   std::string base;

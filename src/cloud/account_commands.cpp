@@ -30,8 +30,8 @@ core::Result<MeResponse> cloud_status(lib::ManagedState& state) {
 core::Result<CheckoutResponse> cloud_create_topup(lib::ManagedState& state, std::uint32_t pack) {
   auto key = stored_key(state);
   if (!key) return core::fail(key.error());
-  auto reply = send_account_call(cloud_api_client(state), "POST", "/api/checkout/topup?pack=" + std::to_string(pack), *key,
-                                 std::nullopt);
+  auto reply = send_account_call(cloud_api_client(state), "POST", "/api/checkout/topup?pack=" + std::to_string(pack),
+                                 *key, std::nullopt);
   if (!reply) return core::fail(reply.error());
   return read_checkout_reply(*reply, *key);
 }

@@ -18,7 +18,6 @@
 
 namespace mv::cloud {
 
-
 namespace {
 
 // The text cut at every line feed (a carriage return before it belongs to the line end);
@@ -70,13 +69,13 @@ bool name_char(char c) {
 
 const core::Record<HostedPrompt>& HostedPrompt::record_spec() {
   static const auto spec = core::Record<HostedPrompt>("HostedPrompt")
-      .field("prompt_id", &HostedPrompt::prompt_id)
-      .field("model", &HostedPrompt::model)
-      .field("environment", &HostedPrompt::environment)
-      .field("content", &HostedPrompt::content)
-      .field("updated_at", &HostedPrompt::updated_at)
-      .field("variables", &HostedPrompt::variables)
-      .field("body_only_variables", &HostedPrompt::body_only_variables);
+                               .field("prompt_id", &HostedPrompt::prompt_id)
+                               .field("model", &HostedPrompt::model)
+                               .field("environment", &HostedPrompt::environment)
+                               .field("content", &HostedPrompt::content)
+                               .field("updated_at", &HostedPrompt::updated_at)
+                               .field("variables", &HostedPrompt::variables)
+                               .field("body_only_variables", &HostedPrompt::body_only_variables);
   return spec;
 }
 
@@ -186,8 +185,9 @@ namespace {
 struct RawParams {
   std::optional<std::string> dotprompt_content;
   static const core::Record<RawParams>& record_spec() {
-    static const auto spec =
-        core::Record<RawParams>("RawParams").field("dotprompt_content", &RawParams::dotprompt_content).json_object_only();
+    static const auto spec = core::Record<RawParams>("RawParams")
+                                 .field("dotprompt_content", &RawParams::dotprompt_content)
+                                 .json_object_only();
     return spec;
   }
 };
@@ -243,7 +243,8 @@ core::Result<std::vector<HostedPrompt>> list_hosted_prompts(lib::ManagedState& s
   if (!token) return core::fail(token.error());
   auto client = platform::HttpClient::create({.name = "hosted prompts", .total_timeout = std::chrono::seconds(20)});
   if (!client) return core::fail(core::MavrelError::network("HTTP client error: " + client.error().text()));
-  platform::HttpRequest req = platform::HttpRequest::get(state.get<llm::ServiceAddresses>().cloud_proxy + "/prompts/list");
+  platform::HttpRequest req =
+      platform::HttpRequest::get(state.get<llm::ServiceAddresses>().cloud_proxy + "/prompts/list");
   req.headers.push_back({"Authorization", "Bearer " + *token});
   auto reply = (*client)->send(req);
   if (!reply) return core::fail(reply.error());

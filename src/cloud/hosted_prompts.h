@@ -29,7 +29,6 @@ struct HostedPrompt {
   static const core::Record<HostedPrompt>& record_spec();
 };
 
-
 // The prompt file's front matter and body (dotprompt form: YAML between "---" lines).
 std::pair<std::string, std::string> split_dotprompt(std::string_view text);
 // The first non-empty "model:" line of the front matter, unchanged (quotes kept).

@@ -64,7 +64,8 @@ core::Result<Target> prologue(const std::string& patient, const std::string& epi
     if (auto ok = core::validate_path_segment(*filename, "Filename"); !ok) return core::fail(std::move(ok.error()));
   }
   if (specialty) {
-    if (auto ok = core::validate_path_segment(*specialty, "Specialty name"); !ok) return core::fail(std::move(ok.error()));
+    if (auto ok = core::validate_path_segment(*specialty, "Specialty name"); !ok)
+      return core::fail(std::move(ok.error()));
   }
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return core::fail(std::move(root.error()));
@@ -135,17 +136,21 @@ core::Result<StartedGeneration> start_background_report_generation(const App& ap
          author_name, recording_filename, display_filename, appointment_datetime, case_details, provider, model,
          api_key, max_tokens, temperature, system_prompt, user_prompt, thinking, effort, extended_context, endpoint,
          prompt_id, original_patient_name, original_company_name, session_documents, model_profile_name] = r;
-  if (auto ok = core::validate_path_segment(patient_name, "Patient name"); !ok) return core::fail(std::move(ok.error()));
-  if (auto ok = core::validate_path_segment(episode_name, "Episode name"); !ok) return core::fail(std::move(ok.error()));
+  if (auto ok = core::validate_path_segment(patient_name, "Patient name"); !ok)
+    return core::fail(std::move(ok.error()));
+  if (auto ok = core::validate_path_segment(episode_name, "Episode name"); !ok)
+    return core::fail(std::move(ok.error()));
   if (specialty) {
-    if (auto ok = core::validate_path_segment(*specialty, "Specialty name"); !ok) return core::fail(std::move(ok.error()));
+    if (auto ok = core::validate_path_segment(*specialty, "Specialty name"); !ok)
+      return core::fail(std::move(ok.error()));
   }
   display_filename = non_blank(std::move(display_filename));
   if (auto ok = check_file_name_part(report_type); !ok) return core::fail(std::move(ok.error()));
   if (display_filename) {
     if (auto ok = check_file_name_part(*display_filename); !ok) return core::fail(std::move(ok.error()));
   }
-  std::vector<SessionDocPayload> docs = session_documents ? std::move(*session_documents) : std::vector<SessionDocPayload>{};
+  std::vector<SessionDocPayload> docs =
+      session_documents ? std::move(*session_documents) : std::vector<SessionDocPayload>{};
   for (const auto& d : docs) {
     if (auto ok = check_file_name_part(d.report_type); !ok) return core::fail(std::move(ok.error()));
     if (!reports::is_blank(d.display_filename)) {
@@ -220,7 +225,8 @@ core::Result<StartedGeneration> start_background_report_generation(const App& ap
     return core::fail(std::move(ok.error()));
   }
   // A flag left by a cancel of an earlier report of the same name must not discard this job.
-  (void)jobs::take_generation_cancelled(app, jobs::generation_job_key(patient_name, t.specialty, episode_name, *filename));
+  (void)jobs::take_generation_cancelled(app,
+                                        jobs::generation_job_key(patient_name, t.specialty, episode_name, *filename));
   jobs::emit_report_generation_updated(app, patient_name, t.specialty, episode_name, *filename);
   jobs::spawn_generation_job(app, t.root, report_path, std::move(job));
   return StartedGeneration{patient_name, t.specialty, episode_name, *filename};
@@ -231,9 +237,9 @@ core::Status cancel_background_report_generation(const App& app, std::string pat
   auto t = prologue(patient, episode, &filename, specialty, vault_path);
   if (!t) return core::fail(std::move(t.error()));
   jobs::mark_generation_cancelled(app, jobs::generation_job_key(patient, t->specialty, episode, filename));
-  auto updated = reports::update_report_status(t->root, patient, t->specialty, episode, filename,
-                                               reports::ReportStatus::Failed, std::string("Cancelled by user"),
-                                               std::nullopt, std::nullopt);
+  auto updated =
+      reports::update_report_status(t->root, patient, t->specialty, episode, filename, reports::ReportStatus::Failed,
+                                    std::string("Cancelled by user"), std::nullopt, std::nullopt);
   if (!updated) return core::fail(std::move(updated.error()));
   if (auto ok = reports::frontmatter_unparseable_error(
           *updated, "Generation stopped, but the report could not be marked as cancelled");
@@ -246,7 +252,8 @@ core::Status cancel_background_report_generation(const App& app, std::string pat
 
 // Puts the provider's key from the page's credentials into the job; true when the job file
 // itself held a key (and must be written again without it).
-core::Result<bool> fill_retry_api_key(StoredJob& job, const std::optional<std::map<std::string, std::string>>& credentials) {
+core::Result<bool> fill_retry_api_key(StoredJob& job,
+                                      const std::optional<std::map<std::string, std::string>>& credentials) {
   const std::string provider = job.payload.provider;
   const bool ollama = jobs::is_ollama(provider);
   const bool held_key = !ollama && !reports::is_blank(job.payload.api_key);
@@ -286,9 +293,9 @@ core::Status retry_background_report_generation(const App& app, std::string pati
   job->filename = filename;
   if (*held_key) (void)jobs::write_job_sidecar(report_path, *job);
   (void)jobs::take_generation_cancelled(app, key);
-  auto updated = reports::update_report_status(t->root, patient, t->specialty, episode, filename,
-                                               reports::ReportStatus::Generating, std::nullopt, std::nullopt,
-                                               std::nullopt);
+  auto updated =
+      reports::update_report_status(t->root, patient, t->specialty, episode, filename,
+                                    reports::ReportStatus::Generating, std::nullopt, std::nullopt, std::nullopt);
   if (!updated) return core::fail(std::move(updated.error()));
   if (auto ok = reports::frontmatter_unparseable_error(*updated, "Cannot retry this generation"); !ok) {
     return core::fail(std::move(ok.error()));
@@ -314,25 +321,23 @@ std::vector<lib::Command> background_report_commands() {
   using R = GenerationRequest;
   using Creds = std::optional<std::map<std::string, std::string>>;
   return {
-      command("start_background_report_generation", Mode::Task, &start_background_report_generation,
-              lib::group(member("title", &R::title), member("reportType", &R::report_type),
-                         member("patientName", &R::patient_name), member("episodeName", &R::episode_name),
-                         member("specialty", &R::specialty), member("vaultPath", &R::vault_path),
-                         member("id", &R::id), member("reportDate", &R::report_date),
-                         member("authorSpecialty", &R::author_specialty), member("authorName", &R::author_name),
-                         member("recordingFilename", &R::recording_filename),
-                         member("displayFilename", &R::display_filename),
-                         member("appointmentDatetime", &R::appointment_datetime),
-                         member("caseDetails", &R::case_details), member("provider", &R::provider),
-                         member("model", &R::model), member("apiKey", &R::api_key),
-                         member("maxTokens", &R::max_tokens), member("temperature", &R::temperature),
-                         member("systemPrompt", &R::system_prompt), member("userPrompt", &R::user_prompt),
-                         member("thinking", &R::thinking), member("effort", &R::effort),
-                         member("extendedContext", &R::extended_context), member("endpoint", &R::endpoint),
-                         member("promptId", &R::prompt_id), member("originalPatientName", &R::original_patient_name),
-                         member("originalCompanyName", &R::original_company_name),
-                         member("sessionDocuments", &R::session_documents),
-                         member("modelProfileName", &R::model_profile_name))),
+      command(
+          "start_background_report_generation", Mode::Task, &start_background_report_generation,
+          lib::group(
+              member("title", &R::title), member("reportType", &R::report_type),
+              member("patientName", &R::patient_name), member("episodeName", &R::episode_name),
+              member("specialty", &R::specialty), member("vaultPath", &R::vault_path), member("id", &R::id),
+              member("reportDate", &R::report_date), member("authorSpecialty", &R::author_specialty),
+              member("authorName", &R::author_name), member("recordingFilename", &R::recording_filename),
+              member("displayFilename", &R::display_filename), member("appointmentDatetime", &R::appointment_datetime),
+              member("caseDetails", &R::case_details), member("provider", &R::provider), member("model", &R::model),
+              member("apiKey", &R::api_key), member("maxTokens", &R::max_tokens),
+              member("temperature", &R::temperature), member("systemPrompt", &R::system_prompt),
+              member("userPrompt", &R::user_prompt), member("thinking", &R::thinking), member("effort", &R::effort),
+              member("extendedContext", &R::extended_context), member("endpoint", &R::endpoint),
+              member("promptId", &R::prompt_id), member("originalPatientName", &R::original_patient_name),
+              member("originalCompanyName", &R::original_company_name),
+              member("sessionDocuments", &R::session_documents), member("modelProfileName", &R::model_profile_name))),
       command("cancel_background_report_generation", Mode::Task, &cancel_background_report_generation,
               arg<std::string>("patient"), arg<std::string>("episode"), arg<OptString>("specialty"),
               arg<std::string>("filename"), arg<OptString>("vaultPath")),

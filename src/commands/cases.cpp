@@ -73,8 +73,8 @@ std::vector<lib::Command> cases_commands() {
               arg<OptString>("vaultPath")),
       command("unlink_episode_from_case", Mode::Task, &unlink_episode_from_case, arg<std::string>("patient"),
               arg<std::string>("specialty"), arg<std::string>("episode"), arg<OptString>("vaultPath")),
-      command("get_case_context", Mode::Task, &get_case_context, arg<std::string>("patient"), arg<std::string>("caseId"),
-              arg<OptString>("vaultPath")),
+      command("get_case_context", Mode::Task, &get_case_context, arg<std::string>("patient"),
+              arg<std::string>("caseId"), arg<OptString>("vaultPath")),
   };
 }
 

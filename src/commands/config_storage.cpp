@@ -45,9 +45,11 @@ std::vector<lib::Command> config_storage_commands() {
   using lib::Mode;
   return {
       lib::command("load_settings", Mode::Task, &load_settings, arg<OptText>("vaultPath")),
-      lib::command("save_settings", Mode::Task, &save_settings, arg<std::string>("settingsData"), arg<OptText>("vaultPath")),
+      lib::command("save_settings", Mode::Task, &save_settings, arg<std::string>("settingsData"),
+                   arg<OptText>("vaultPath")),
       lib::command("load_library", Mode::Task, &load_library, arg<OptText>("vaultPath")),
-      lib::command("save_library", Mode::Task, &save_library, arg<std::string>("libraryData"), arg<OptText>("vaultPath")),
+      lib::command("save_library", Mode::Task, &save_library, arg<std::string>("libraryData"),
+                   arg<OptText>("vaultPath")),
       lib::command("write_export_file", Mode::MainThread, &write_export_file, arg<std::string>("path"),
                    arg<std::string>("content")),
   };

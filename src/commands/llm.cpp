@@ -32,7 +32,9 @@ core::Result<nlohmann::ordered_json> list_anthropic_models(const lib::App& app, 
 
 core::Result<cloud::MeResponse> cloud_status(const lib::App& app) { return cloud::cloud_status(app.state()); }
 
-core::Result<cloud::MeResponse> cloud_ensure_registered(const lib::App& app) { return cloud::register_cloud(app.state()); }
+core::Result<cloud::MeResponse> cloud_ensure_registered(const lib::App& app) {
+  return cloud::register_cloud(app.state());
+}
 
 core::Result<cloud::CheckoutResponse> cloud_create_topup(const lib::App& app, std::uint32_t pack) {
   return cloud::cloud_create_topup(app.state(), pack);
@@ -66,15 +68,15 @@ std::vector<lib::Command> llm_commands() {
   using lib::Mode;
   using P = llm::LlmJobPayload;
   return {
-      lib::command("generate_report", Mode::Task, &generate_report,
-                   lib::group(member("provider", &P::provider), member("model", &P::model),
-                              member("apiKey", &P::api_key), member("maxTokens", &P::max_tokens),
-                              member("temperature", &P::temperature), member("systemPrompt", &P::system_prompt),
-                              member("userPrompt", &P::user_prompt), member("thinking", &P::thinking),
-                              member("effort", &P::effort), member("extendedContext", &P::extended_context),
-                              member("endpoint", &P::endpoint), member("promptId", &P::prompt_id),
-                              member("promptVariables", &P::prompt_variables),
-                              member("serverPromptModel", &P::prompt_model))),
+      lib::command(
+          "generate_report", Mode::Task, &generate_report,
+          lib::group(member("provider", &P::provider), member("model", &P::model), member("apiKey", &P::api_key),
+                     member("maxTokens", &P::max_tokens), member("temperature", &P::temperature),
+                     member("systemPrompt", &P::system_prompt), member("userPrompt", &P::user_prompt),
+                     member("thinking", &P::thinking), member("effort", &P::effort),
+                     member("extendedContext", &P::extended_context), member("endpoint", &P::endpoint),
+                     member("promptId", &P::prompt_id), member("promptVariables", &P::prompt_variables),
+                     member("serverPromptModel", &P::prompt_model))),
       lib::command("list_anthropic_models", Mode::Task, &list_anthropic_models, arg<std::string>("apiKey")),
       lib::command("cloud_status", Mode::Task, &cloud_status),
       lib::command("cloud_ensure_registered", Mode::Task, &cloud_ensure_registered),

@@ -32,9 +32,9 @@ Result<std::string> move_report(const App&, std::string patient, OptString from_
                              std::move(vault_path)});
 }
 
-Result<std::string> move_recording(const App&, std::string patient, std::string from_specialty, std::string from_episode,
-                                   std::string to_specialty, std::string to_episode, std::string filename,
-                                   OptString vault_path) {
+Result<std::string> move_recording(const App&, std::string patient, std::string from_specialty,
+                                   std::string from_episode, std::string to_specialty, std::string to_episode,
+                                   std::string filename, OptString vault_path) {
   return cases::move_recording({std::move(patient), std::move(from_specialty), std::move(from_episode),
                                 std::move(to_specialty), std::move(to_episode), std::move(filename),
                                 std::move(vault_path)});

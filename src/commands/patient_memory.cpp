@@ -36,12 +36,14 @@ Reply list_memory_proposals(const App&, OptText vault_path) {
   auto r = ps::list_memory_proposals(vault_path);
   if (!r) return std::unexpected(std::move(r.error()));
   nlohmann::json out = nlohmann::json::array();
-  for (const auto& item : *r) out.push_back(nlohmann::json(ps::memory_proposal_item_to_json(item.patient, item.proposal)));
+  for (const auto& item : *r)
+    out.push_back(nlohmann::json(ps::memory_proposal_item_to_json(item.patient, item.proposal)));
   return out;
 }
 
 Reply save_memory_proposal(const App& app, std::string patient, ps::MemoryProposal proposal, OptText vault_path) {
-  if (auto ok = ps::save_memory_proposal(patient, proposal, vault_path); !ok) return std::unexpected(std::move(ok.error()));
+  if (auto ok = ps::save_memory_proposal(patient, proposal, vault_path); !ok)
+    return std::unexpected(std::move(ok.error()));
   app.emit(kProposalEvent, patient);
   return nullptr;
 }
@@ -61,7 +63,8 @@ Reply delete_memory_proposal(const App& app, std::string patient, OptText vault_
 std::vector<lib::Command> patient_memory_commands() {
   using S = std::string;
   return {
-      lib::command("get_patient_memory", Mode::Task, &get_patient_memory, arg<S>("patientName"), arg<OptText>("vaultPath")),
+      lib::command("get_patient_memory", Mode::Task, &get_patient_memory, arg<S>("patientName"),
+                   arg<OptText>("vaultPath")),
       lib::command("save_patient_memory", Mode::Task, &save_patient_memory, arg<S>("patientName"), arg<S>("content"),
                    arg<OptText>("vaultPath")),
       lib::command("list_memory_proposals", Mode::Task, &list_memory_proposals, arg<OptText>("vaultPath")),

@@ -26,8 +26,8 @@ namespace ps = person;
 Result<std::string> create_patient(const App&, std::string name, std::string date_of_birth, OptText company_name,
                                    OptText department, std::optional<std::vector<std::string>> roles,
                                    OptText big_registration, OptText vault_path) {
-  ps::NewPerson p{std::move(name), std::move(date_of_birth), std::move(company_name), std::move(department),
-                  std::move(roles), std::move(big_registration)};
+  ps::NewPerson p{std::move(name),       std::move(date_of_birth), std::move(company_name),
+                  std::move(department), std::move(roles),         std::move(big_registration)};
   return ps::create_patient(p, vault_path);
 }
 

@@ -91,9 +91,12 @@ Result<Where> prologue(std::initializer_list<Named> names, const opt& specialty,
     if (!made) return core::fail(std::move(made.error()));
   }
   Where w{*root, {}};
-  if (specialty) w.specialty = *specialty;
-  else if (rule == SpecialtyRule::Default) w.specialty = kDefaultSpecialty;
-  else if (rule == SpecialtyRule::Primary) w.specialty = specialties::primary_specialty_name(*root);
+  if (specialty)
+    w.specialty = *specialty;
+  else if (rule == SpecialtyRule::Default)
+    w.specialty = kDefaultSpecialty;
+  else if (rule == SpecialtyRule::Primary)
+    w.specialty = specialties::primary_specialty_name(*root);
   return w;
 }
 
@@ -124,8 +127,8 @@ Reply done(const core::Status& st) {
 Reply save_report(const lib::App&, std::string title, std::string content, std::string report_type,
                   std::string patient_name, std::string episode_name, opt specialty, opt vault_path, opt id,
                   opt report_date, opt author_specialty, opt author_name, opt recording_filename,
-                  opt attachment_filename, opt display_filename, opt appointment_datetime, opt case_details,
-                  opt module, opt prompt_hash, opt model_profile) {
+                  opt attachment_filename, opt display_filename, opt appointment_datetime, opt case_details, opt module,
+                  opt prompt_hash, opt model_profile) {
   display_filename = not_blank(std::move(display_filename));
   auto w = prologue({{&patient_name, "Patient name"}, {&episode_name, "Episode name"}}, specialty, vault_path,
                     SpecialtyRule::Primary, true,
@@ -157,8 +160,8 @@ Reply save_report(const lib::App&, std::string title, std::string content, std::
   return json(*name);
 }
 
-Reply get_report_content(const lib::App&, std::string patient, std::string episode, opt specialty,
-                         std::string filename, opt vault_path) {
+Reply get_report_content(const lib::App&, std::string patient, std::string episode, opt specialty, std::string filename,
+                         opt vault_path) {
   auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
                     vault_path, SpecialtyRule::Default);
   if (!w) return core::fail(std::move(w.error()));
@@ -176,18 +179,18 @@ Reply update_report_content(const lib::App&, std::string patient, std::string ep
 }
 
 Result<std::vector<reports::ReportMetadata>> get_episode_reports_metadata(const lib::App&, std::string patient,
-                                                                        std::string episode, opt specialty,
-                                                                        opt vault_path) {
-  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
-                    SpecialtyRule::Default);
+                                                                          std::string episode, opt specialty,
+                                                                          opt vault_path) {
+  auto w =
+      prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path, SpecialtyRule::Default);
   if (!w) return core::fail(std::move(w.error()));
   return reports::list_episode_reports(w->root, patient, w->specialty, episode);
 }
 
 Reply get_latest_consultation_context(const lib::App&, std::string patient, std::string episode, opt specialty,
                                       opt vault_path) {
-  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
-                    SpecialtyRule::Default);
+  auto w =
+      prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path, SpecialtyRule::Default);
   if (!w) return core::fail(std::move(w.error()));
   auto text = reports::latest_consultation_context(w->root, patient, w->specialty, episode);
   if (!text) return core::fail(std::move(text.error()));
@@ -218,8 +221,8 @@ Reply rename_vault_file(const lib::App&, std::string patient, std::string episod
   return done(reports::rename_report_file(w->root, patient, w->specialty, episode, old_filename, new_filename));
 }
 
-Reply release_report(const lib::App& app, std::string patient, std::string episode, opt specialty,
-                     std::string filename, opt vault_path) {
+Reply release_report(const lib::App& app, std::string patient, std::string episode, opt specialty, std::string filename,
+                     opt vault_path) {
   auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
                     vault_path, SpecialtyRule::Default);
   if (!w) return core::fail(std::move(w.error()));
@@ -237,8 +240,8 @@ Reply update_appointment_datetime(const lib::App& app, std::string patient, std:
   auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
                     vault_path, SpecialtyRule::Default);
   if (!w) return core::fail(std::move(w.error()));
-  if (auto st = reports::update_report_appointment(w->root, patient, w->specialty, episode, filename,
-                                                   appointment_datetime);
+  if (auto st =
+          reports::update_report_appointment(w->root, patient, w->specialty, episode, filename, appointment_datetime);
       !st)
     return core::fail(std::move(st.error()));
   report_updated(app, patient, w->specialty, episode, filename);
@@ -256,10 +259,10 @@ Reply update_report_work_capacity(const lib::App& app, std::string patient, std:
   const std::tm tm = core::local_calendar_now();
   char parsed_at[32];
   std::size_t n = std::strftime(parsed_at, sizeof parsed_at, "%Y-%m-%dT%H:%M", &tm);
-  if (auto st = reports::write_work_capacity(w->root, patient, w->specialty, episode, filename, hours_limitation,
-                                             work_resumption, limitations.value_or(std::vector<reports::OtherLimitation>{}),
-                                             std::string_view(parsed_at, n), extraction_module, extraction_prompt_hash,
-                                             extraction_model_profile);
+  if (auto st = reports::write_work_capacity(
+          w->root, patient, w->specialty, episode, filename, hours_limitation, work_resumption,
+          limitations.value_or(std::vector<reports::OtherLimitation>{}), std::string_view(parsed_at, n),
+          extraction_module, extraction_prompt_hash, extraction_model_profile);
       !st)
     return core::fail(std::move(st.error()));
   report_updated(app, patient, w->specialty, episode, filename);
@@ -281,8 +284,8 @@ Reply get_episode_metadata(const lib::App&, std::string patient, std::string epi
 Reply save_episode_metadata(const lib::App&, std::string patient, std::string episode, opt specialty,
                             std::string first_sick_day_date, bool is_preventative, opt patient_info, opt person_id,
                             opt company_name, opt vault_path) {
-  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
-                    SpecialtyRule::Primary);
+  auto w =
+      prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path, SpecialtyRule::Primary);
   if (!w) return core::fail(std::move(w.error()));
   fs::path folder = reports::episode_dir(w->root, patient, w->specialty, episode);
   frontmatter::FileLock lock(folder / std::string(reports::kEpisodeFile));
@@ -333,19 +336,20 @@ Result<std::string> change_closed_state(const Where& w, const std::string& patie
 
 Reply close_episode(const lib::App&, std::string patient, std::string episode, opt specialty, std::string closed_date,
                     opt vault_path) {
-  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
-                    SpecialtyRule::Default);
+  auto w =
+      prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path, SpecialtyRule::Default);
   if (!w) return core::fail(std::move(w.error()));
   std::string new_name = episode + "_" + closed_date;
-  if (auto st = core::validate_path_segment(new_name, "New episode name"); !st) return core::fail(std::move(st.error()));
+  if (auto st = core::validate_path_segment(new_name, "New episode name"); !st)
+    return core::fail(std::move(st.error()));
   auto r = change_closed_state(*w, patient, episode, new_name, closed_date);
   if (!r) return core::fail(std::move(r.error()));
   return json(*r);
 }
 
 Reply reopen_episode(const lib::App&, std::string patient, std::string episode, opt specialty, opt vault_path) {
-  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
-                    SpecialtyRule::Default);
+  auto w =
+      prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path, SpecialtyRule::Default);
   if (!w) return core::fail(std::move(w.error()));
   auto name = open_name(episode);
   if (!name) return core::fail(MavrelError::validation("Invalid episode name format"));
@@ -367,8 +371,8 @@ Reply rename_episode(const lib::App&, std::string patient, std::string old_name,
 }
 
 Reply delete_episode(const lib::App&, std::string patient, std::string episode, opt specialty, opt vault_path) {
-  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
-                    SpecialtyRule::Default);
+  auto w =
+      prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path, SpecialtyRule::Default);
   if (!w) return core::fail(std::move(w.error()));
   return done(reports::delete_episode_folder(w->root, patient, w->specialty, episode));
 }
@@ -422,8 +426,9 @@ Reply remove_episode_reference(const lib::App&, std::string patient, std::string
   auto md = reports::load_episode_metadata_required(w->root, patient, w->specialty, episode);
   if (!md) return core::fail(std::move(md.error()));
   std::size_t before = md->references.size();
-  std::erase_if(md->references,
-                [&](const reports::EpisodeReference& r) { return r.specialty == ref_specialty && r.episode == ref_episode; });
+  std::erase_if(md->references, [&](const reports::EpisodeReference& r) {
+    return r.specialty == ref_specialty && r.episode == ref_episode;
+  });
   if (md->references.size() == before) return json(nullptr);
   md->updated_at = core::unix_seconds_now();
   return done(reports::save_episode_metadata_at(w->root, patient, w->specialty, episode, *md));
@@ -483,36 +488,34 @@ Result<lib::WrittenListing<reports::AppointmentEntry>> list_appointments(const l
 }
 
 Result<std::vector<reports::DossierEntry>> get_dossier_context(const lib::App&, std::string patient, opt specialty,
-                                                              opt episode, opt filename,
-                                                              std::optional<bool> include_references, opt vault_path) {
+                                                               opt episode, opt filename,
+                                                               std::optional<bool> include_references, opt vault_path) {
   auto w = prologue({{&patient, "Patient name"}, {given(episode), "Episode name"}, {given(filename), "Filename"}},
                     specialty, vault_path, SpecialtyRule::None);
   if (!w) return core::fail(std::move(w.error()));
-  auto list = reports::build_dossier_context(w->root, patient, specialty, episode, filename,
-                                             include_references.value_or(true));
+  auto list =
+      reports::build_dossier_context(w->root, patient, specialty, episode, filename, include_references.value_or(true));
   if (!list) return core::fail(std::move(list.error()));
   return list;
 }
 
 Result<std::vector<reports::DossierEntry>> get_dossier_context_by_scope(const lib::App&, std::string company_name,
-                                                                       opt department,
-                                                                       std::optional<bool> include_sub_departments,
-                                                                       opt from_date, opt to_date, opt vault_path) {
+                                                                        opt department,
+                                                                        std::optional<bool> include_sub_departments,
+                                                                        opt from_date, opt to_date, opt vault_path) {
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return core::fail(std::move(root.error()));
-  auto list = reports::dossier_by_scope(*root, company_name, department, include_sub_departments.value_or(true),
-                                        from_date, to_date,
-                                        [](const fs::path& r, const std::string& folder)
-                                            -> Result<std::optional<std::vector<reports::ScopeLink>>> {
-                                          auto person = person::load_person(r, folder);
-                                          if (!person) return core::fail(std::move(person.error()));
-                                          if (!*person) return std::optional<std::vector<reports::ScopeLink>>();
-                                          std::vector<reports::ScopeLink> links;
-                                          for (const auto& l : (*person)->companies)
-                                            links.push_back({l.name, l.department});
-                                          return std::optional<std::vector<reports::ScopeLink>>(std::move(links));
-                                        },
-                                        specialties::primary_specialty_name(*root));
+  auto list = reports::dossier_by_scope(
+      *root, company_name, department, include_sub_departments.value_or(true), from_date, to_date,
+      [](const fs::path& r, const std::string& folder) -> Result<std::optional<std::vector<reports::ScopeLink>>> {
+        auto person = person::load_person(r, folder);
+        if (!person) return core::fail(std::move(person.error()));
+        if (!*person) return std::optional<std::vector<reports::ScopeLink>>();
+        std::vector<reports::ScopeLink> links;
+        for (const auto& l : (*person)->companies) links.push_back({l.name, l.department});
+        return std::optional<std::vector<reports::ScopeLink>>(std::move(links));
+      },
+      specialties::primary_specialty_name(*root));
   if (!list) return core::fail(std::move(list.error()));
   return list;
 }
@@ -543,8 +546,8 @@ std::vector<lib::Command> reports_commands() {
               arg<O>("specialty"), arg<S>("filename"), arg<O>("vaultPath")),
       command("rename_vault_file", Mode::Task, &rename_vault_file, arg<S>("patient"), arg<S>("episode"),
               arg<O>("specialty"), arg<S>("oldFilename"), arg<S>("newFilename"), arg<O>("vaultPath")),
-      command("release_report", Mode::Task, &release_report, arg<S>("patient"), arg<S>("episode"),
-              arg<O>("specialty"), arg<S>("filename"), arg<O>("vaultPath")),
+      command("release_report", Mode::Task, &release_report, arg<S>("patient"), arg<S>("episode"), arg<O>("specialty"),
+              arg<S>("filename"), arg<O>("vaultPath")),
       command("update_appointment_datetime", Mode::Task, &update_appointment_datetime, arg<S>("patient"),
               arg<S>("episode"), arg<O>("specialty"), arg<S>("filename"), arg<O>("appointmentDatetime"),
               arg<O>("vaultPath")),
@@ -561,19 +564,18 @@ std::vector<lib::Command> reports_commands() {
               arg<O>("personId"), arg<O>("companyName"), arg<O>("vaultPath")),
       command("close_episode", Mode::Task, &close_episode, arg<S>("patient"), arg<S>("episode"), arg<O>("specialty"),
               arg<S>("closedDate"), arg<O>("vaultPath")),
-      command("reopen_episode", Mode::Task, &reopen_episode, arg<S>("patient"), arg<S>("episode"),
-              arg<O>("specialty"), arg<O>("vaultPath")),
+      command("reopen_episode", Mode::Task, &reopen_episode, arg<S>("patient"), arg<S>("episode"), arg<O>("specialty"),
+              arg<O>("vaultPath")),
       command("rename_episode", Mode::Task, &rename_episode, arg<S>("patient"), arg<S>("oldName"), arg<S>("newName"),
               arg<O>("specialty"), arg<O>("vaultPath")),
-      command("delete_episode", Mode::Task, &delete_episode, arg<S>("patient"), arg<S>("episode"),
-              arg<O>("specialty"), arg<O>("vaultPath")),
+      command("delete_episode", Mode::Task, &delete_episode, arg<S>("patient"), arg<S>("episode"), arg<O>("specialty"),
+              arg<O>("vaultPath")),
       command("rename_patient", Mode::Task, &rename_patient, arg<S>("oldName"), arg<S>("newName"), arg<O>("vaultPath")),
       command("delete_patient", Mode::Task, &delete_patient, arg<S>("patient"), arg<O>("vaultPath")),
       command("add_episode_reference", Mode::Task, &add_episode_reference, arg<S>("patient"), arg<S>("episode"),
               arg<O>("specialty"), arg<S>("refSpecialty"), arg<S>("refEpisode"), arg<O>("note"), arg<O>("vaultPath")),
-      command("remove_episode_reference", Mode::Task, &remove_episode_reference, arg<S>("patient"),
-              arg<S>("episode"), arg<O>("specialty"), arg<S>("refSpecialty"), arg<S>("refEpisode"),
-              arg<O>("vaultPath")),
+      command("remove_episode_reference", Mode::Task, &remove_episode_reference, arg<S>("patient"), arg<S>("episode"),
+              arg<O>("specialty"), arg<S>("refSpecialty"), arg<S>("refEpisode"), arg<O>("vaultPath")),
       command("get_vault_index", Mode::Task, &get_vault_index, arg<O>("vaultPath")),
       command("get_in_progress_reports", Mode::Task, &get_in_progress_reports, arg<O>("vaultPath")),
       command("list_appointments", Mode::Task, &list_appointments, arg<O>("vaultPath")),

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "lib/command.h"
-#include "modules/specialties/file_listing.h"
+#include "modules/specialties/attached_files.h"
 #include "modules/specialties/consultation_folders.h"
+#include "modules/specialties/file_listing.h"
 #include "modules/specialties/list_store.h"
 #include "modules/specialties/notes.h"
 #include "modules/specialties/specialty_list.h"
-#include "modules/specialties/attached_files.h"
 
 namespace mv::lib {
 // Elements of the `specialties` argument are read like the entries of the list file.
@@ -50,8 +50,8 @@ Reply create_specialty_folder(const App&, std::string patient, std::string speci
   return lib::to_reply(sp::create_specialty_folder(vault_path, patient, specialty_name));
 }
 
-Reply create_consultation(const App&, std::string patient, std::string specialty, std::string episode,
-                          std::string date, OptText vault_path) {
+Reply create_consultation(const App&, std::string patient, std::string specialty, std::string episode, std::string date,
+                          OptText vault_path) {
   return lib::to_reply(sp::create_consultation(vault_path, patient, specialty, episode, date));
 }
 
@@ -82,13 +82,14 @@ Reply upload_specialty_file(const App&, std::string patient, std::string special
 
 Reply upload_consultation_file(const App&, std::string patient, std::string specialty, std::string episode,
                                std::string consultation, std::string source_path, OptText vault_path) {
-  return lib::to_reply(
-      sp::upload_consultation_file(vault_path, patient, specialty, episode, consultation, source_path, sp::local_now()));
+  return lib::to_reply(sp::upload_consultation_file(vault_path, patient, specialty, episode, consultation, source_path,
+                                                    sp::local_now()));
 }
 
 Reply upload_episode_attachment(const App&, std::string patient, std::string specialty, std::string episode,
                                 std::string source_path, OptText vault_path) {
-  return lib::to_reply(sp::upload_episode_attachment(vault_path, patient, specialty, episode, source_path, sp::local_now()));
+  return lib::to_reply(
+      sp::upload_episode_attachment(vault_path, patient, specialty, episode, source_path, sp::local_now()));
 }
 
 Reply get_specialty_files(const App&, std::string patient, std::string specialty_name, OptText vault_path) {

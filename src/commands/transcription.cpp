@@ -54,8 +54,8 @@ Reply copy_audio_to(const lib::App&, std::string source_path, std::string dest_p
 Reply save_recording_to_vault(const lib::App&, std::string source_path, std::string patient_folder,
                               std::string episode_name, std::string specialty, std::string vault_path,
                               std::optional<std::string> target_filename, std::optional<std::string> transcript) {
-  auto r = tr::save_recording_to_vault({source_path, patient_folder, specialty, episode_name, vault_path,
-                                        target_filename, transcript});
+  auto r = tr::save_recording_to_vault(
+      {source_path, patient_folder, specialty, episode_name, vault_path, target_filename, transcript});
   if (!r) return core::fail(r.error());
   return nlohmann::json(*r);
 }

@@ -42,9 +42,7 @@ class TextReader {
   using Status = std::expected<void, std::string>;
 
   bool at_end() const { return pos_ >= text_.size(); }
-  Mark here() const {
-    return {static_cast<std::uint32_t>(line_), static_cast<std::uint32_t>(pos_ - line_start_)};
-  }
+  Mark here() const { return {static_cast<std::uint32_t>(line_), static_cast<std::uint32_t>(pos_ - line_start_)}; }
   std::unexpected<std::string> fail(std::string_view message) const {
     return std::unexpected(std::string(message) + json_position(here()));
   }
@@ -226,14 +224,30 @@ class TextReader {
       ++pos_;
       if (at_end()) return fail("EOF while parsing a string");
       switch (text_[pos_++]) {
-        case '"': out.push_back('"'); break;
-        case '\\': out.push_back('\\'); break;
-        case '/': out.push_back('/'); break;
-        case 'b': out.push_back('\b'); break;
-        case 'f': out.push_back('\f'); break;
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        case 't': out.push_back('\t'); break;
+        case '"':
+          out.push_back('"');
+          break;
+        case '\\':
+          out.push_back('\\');
+          break;
+        case '/':
+          out.push_back('/');
+          break;
+        case 'b':
+          out.push_back('\b');
+          break;
+        case 'f':
+          out.push_back('\f');
+          break;
+        case 'n':
+          out.push_back('\n');
+          break;
+        case 'r':
+          out.push_back('\r');
+          break;
+        case 't':
+          out.push_back('\t');
+          break;
         case 'u': {
           auto cp = hex4();
           if (!cp) return fail("invalid escape");
@@ -273,7 +287,8 @@ J generic_from_node(JsonNode&& n) {
     }
     case JsonNode::Kind::Object: {
       J obj = J::object();
-      for (std::size_t i = 0; i < n.children.size(); ++i) obj[std::move(n.keys[i])] = generic_from_node<J>(std::move(n.children[i]));
+      for (std::size_t i = 0; i < n.children.size(); ++i)
+        obj[std::move(n.keys[i])] = generic_from_node<J>(std::move(n.children[i]));
       return obj;
     }
     default:

@@ -89,7 +89,8 @@ template <class T>
 std::expected<T, std::string> json_to_integer(const nlohmann::json& v, std::string_view name) {
   if (v.is_number_unsigned()) {
     auto u = v.get<std::uint64_t>();
-    if (u > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return std::unexpected(json_invalid_value(v, name));
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+      return std::unexpected(json_invalid_value(v, name));
     return static_cast<T>(u);
   }
   if (v.is_number_integer()) {
@@ -110,9 +111,15 @@ std::expected<T, std::string> json_to_integer(const nlohmann::json& v, std::stri
 
 }  // namespace
 
-std::expected<std::uint32_t, std::string> json_to_u32(const nlohmann::json& v) { return json_to_integer<std::uint32_t>(v, "u32"); }
-std::expected<std::uint64_t, std::string> json_to_u64(const nlohmann::json& v) { return json_to_integer<std::uint64_t>(v, "u64"); }
-std::expected<std::int64_t, std::string> json_to_i64(const nlohmann::json& v) { return json_to_integer<std::int64_t>(v, "i64"); }
+std::expected<std::uint32_t, std::string> json_to_u32(const nlohmann::json& v) {
+  return json_to_integer<std::uint32_t>(v, "u32");
+}
+std::expected<std::uint64_t, std::string> json_to_u64(const nlohmann::json& v) {
+  return json_to_integer<std::uint64_t>(v, "u64");
+}
+std::expected<std::int64_t, std::string> json_to_i64(const nlohmann::json& v) {
+  return json_to_integer<std::int64_t>(v, "i64");
+}
 
 std::expected<double, std::string> json_to_f64(const nlohmann::json& v) {
   if (!v.is_number()) return std::unexpected(json_invalid_type(v, "f64"));
@@ -143,13 +150,27 @@ void escape_into(std::string& out, const std::string& s) {
     out.append(run, p);
     run = p + 1;
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default: {
         char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
         out.append(u, 6);
@@ -164,9 +185,15 @@ template <class J>
 void write_scalar(std::string& out, const J& v) {
   char buf[24];
   switch (v.type()) {
-    case nlohmann::json::value_t::string: escape_into(out, v.template get_ref<const std::string&>()); return;
-    case nlohmann::json::value_t::boolean: out += v.template get<bool>() ? "true" : "false"; return;
-    case nlohmann::json::value_t::null: out += "null"; return;
+    case nlohmann::json::value_t::string:
+      escape_into(out, v.template get_ref<const std::string&>());
+      return;
+    case nlohmann::json::value_t::boolean:
+      out += v.template get<bool>() ? "true" : "false";
+      return;
+    case nlohmann::json::value_t::null:
+      out += "null";
+      return;
     case nlohmann::json::value_t::number_integer: {
       auto r = std::to_chars(buf, buf + sizeof buf, v.template get<std::int64_t>());
       out.append(buf, r.ptr);
@@ -177,7 +204,8 @@ void write_scalar(std::string& out, const J& v) {
       out.append(buf, r.ptr);
       return;
     }
-    default: out += v.dump();
+    default:
+      out += v.dump();
   }
 }
 

@@ -166,17 +166,22 @@ ReadStatus RecordBase::read_json_object(void* obj, const JsonNode& n) const {
     const std::string& key = n.keys[i];
     if (const FieldBase* f = find(key)) {
       std::size_t pos = position(f);
-      if (seen[pos]) return std::unexpected("duplicate field `" + f->key + "`" + json_position(n.key_marks.empty() ? Mark{0, 0} : n.key_marks[i]));
+      if (seen[pos])
+        return std::unexpected("duplicate field `" + f->key + "`" +
+                               json_position(n.key_marks.empty() ? Mark{0, 0} : n.key_marks[i]));
       seen[pos] = 1;
       auto st = f->read_json(obj, n.children[i]);
-      if (!st && json_lenient_) f->reset(obj);
-      else if (!st) return st;
+      if (!st && json_lenient_)
+        f->reset(obj);
+      else if (!st)
+        return st;
     } else if (extra_) {
       pending.emplace_back(key, &n.children[i]);
     }
   }
   for (std::size_t i = 0; i < fields_.size(); ++i)
-    if (fields_[i]->required && !seen[i]) return std::unexpected("missing field `" + fields_[i]->key + "`" + json_position(n.end));
+    if (fields_[i]->required && !seen[i])
+      return std::unexpected("missing field `" + fields_[i]->key + "`" + json_position(n.end));
   if (extra_) {
     if (auto* m = extra_->yaml_map(obj)) {
       m->clear();
@@ -205,7 +210,8 @@ ReadStatus RecordBase::read_json_array(void* obj, const JsonNode& n) const {
   if (n.children.size() > fields_.size()) {
     // A text reader stops at the first extra element; a parsed value tells the length.
     if (n.end.line != 0) return std::unexpected("trailing characters" + json_position(n.children[fields_.size()].mark));
-    return std::unexpected("invalid length " + std::to_string(n.children.size()) + ", expected fewer elements in array");
+    return std::unexpected("invalid length " + std::to_string(n.children.size()) +
+                           ", expected fewer elements in array");
   }
   return {};
 }
@@ -314,7 +320,8 @@ ReadStatus read_unsigned(U& out, const YamlNode& n, YamlCtx& c, std::string_view
     out = static_cast<U>(v->as_uint());
     return {};
   }
-  if (v->kind() == Value::Kind::Int) return c.at(n, "invalid value: " + describe_value(*v) + ", expected " + std::string(name));
+  if (v->kind() == Value::Kind::Int)
+    return c.at(n, "invalid value: " + describe_value(*v) + ", expected " + std::string(name));
   return c.at(n, "invalid type: " + describe_value(*v) + ", expected " + std::string(name));
 }
 

@@ -102,7 +102,9 @@ template <class E>
 struct EnumTexts;
 
 template <class E>
-concept TextEnum = std::is_enum_v<E> && requires { EnumTexts<E>::texts; };
+concept TextEnum = std::is_enum_v<E> && requires {
+  EnumTexts<E>::texts;
+};
 
 template <TextEnum E>
 std::string_view enum_text(E e) {
@@ -214,12 +216,12 @@ std::optional<std::string> yaml_bad_null_tag(const YamlNode& n);
 template <class M, class Enable = void>
 struct Codec;
 
-#define MV_SCALAR_CODEC(M)                                                 \
-  template <>                                                              \
-  struct Codec<M> {                                                        \
-    static ReadStatus read(M& out, const YamlNode& n, YamlCtx& c);         \
-    static ReadStatus read(M& out, const JsonNode& n);                     \
-    static Value write(const M& v);                                        \
+#define MV_SCALAR_CODEC(M)                                         \
+  template <>                                                      \
+  struct Codec<M> {                                                \
+    static ReadStatus read(M& out, const YamlNode& n, YamlCtx& c); \
+    static ReadStatus read(M& out, const JsonNode& n);             \
+    static Value write(const M& v);                                \
   }
 
 MV_SCALAR_CODEC(std::string);
@@ -244,8 +246,10 @@ namespace detail {
 // A value written by its codec for `to` (codecs without a JSON form write one value for both).
 template <class M>
 Value write_for(const M& v, WriteFor to) {
-  if constexpr (requires { Codec<M>::write(v, to); }) return Codec<M>::write(v, to);
-  else return Codec<M>::write(v);
+  if constexpr (requires { Codec<M>::write(v, to); })
+    return Codec<M>::write(v, to);
+  else
+    return Codec<M>::write(v);
 }
 }  // namespace detail
 
@@ -519,8 +523,7 @@ class Record : public detail::RecordBase {
 
   // A member may be one of a base class of T.
   template <class M, class B>
-    requires std::derived_from<T, B>
-  Record& required(std::string_view key, M B::*member) {
+  requires std::derived_from<T, B> Record& required(std::string_view key, M B::*member) {
     auto f = std::make_shared<detail::MemberField<T, M>>(member);
     f->key = std::string(key);
     f->required = true;
@@ -528,8 +531,7 @@ class Record : public detail::RecordBase {
     return *this;
   }
   template <class M, class B>
-    requires std::derived_from<T, B>
-  Record& field(std::string_view key, M B::*member) {
+  requires std::derived_from<T, B> Record& field(std::string_view key, M B::*member) {
     auto f = std::make_shared<detail::MemberField<T, M>>(member);
     f->key = std::string(key);
     add(std::move(f));

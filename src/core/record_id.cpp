@@ -3,8 +3,8 @@
 #include <array>
 #include <cerrno>
 #include <random>
-#include <sys/random.h>
 #include <vector>
+#include <sys/random.h>
 
 namespace mv::core {
 

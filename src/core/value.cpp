@@ -241,7 +241,8 @@ std::optional<double> parse_yaml_float(std::string_view s) {
     unpositive = s.substr(1);
     if (starts_with_sign(unpositive)) return std::nullopt;
   }
-  if (unpositive == ".inf" || unpositive == ".Inf" || unpositive == ".INF") return std::numeric_limits<double>::infinity();
+  if (unpositive == ".inf" || unpositive == ".Inf" || unpositive == ".INF")
+    return std::numeric_limits<double>::infinity();
   if (s == "-.inf" || s == "-.Inf" || s == "-.INF") return -std::numeric_limits<double>::infinity();
   if (s == ".nan" || s == ".NaN" || s == ".NAN") return std::numeric_limits<double>::quiet_NaN();
   if (!is_decimal_form(unpositive)) return std::nullopt;
@@ -286,7 +287,8 @@ std::expected<Value, std::string> resolve_plain_scalar(std::string_view s) {
 bool plain_text_needs_quotes(std::string_view s) {
   if (s.empty() || is_null_form(s) || parse_yaml_bool(s)) return true;
   if (digits_but_not_number(s)) return true;
-  if (parse_unsigned_forms(s, ~static_cast<u128>(0)) || parse_negative_forms(s, static_cast<u128>(1) << 127)) return true;
+  if (parse_unsigned_forms(s, ~static_cast<u128>(0)) || parse_negative_forms(s, static_cast<u128>(1) << 127))
+    return true;
   if (parse_yaml_float(s)) return true;
   return false;
 }
@@ -423,7 +425,8 @@ namespace {
 std::string duplicate_key_text(const Value& k) {
   switch (k.kind()) {
     case Value::Kind::String:
-      return "duplicate entry with key " + nlohmann::json(k.as_string()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      return "duplicate entry with key " +
+             nlohmann::json(k.as_string()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     case Value::Kind::Null:
       return "duplicate entry with null key";
     case Value::Kind::Bool:

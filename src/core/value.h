@@ -80,15 +80,17 @@ class Value {
 
  private:
   void set_signed(long long i) {
-    if (i < 0) v_ = static_cast<std::int64_t>(i);
-    else v_ = static_cast<std::uint64_t>(i);
+    if (i < 0)
+      v_ = static_cast<std::int64_t>(i);
+    else
+      v_ = static_cast<std::uint64_t>(i);
   }
   std::variant<std::monostate, bool, std::int64_t, std::uint64_t, double, std::string, Sequence, Mapping> v_;
 };
 
 // ---- Scalar resolution (the YAML core rules as this system reads them) -------------------
 
-bool is_null_form(std::string_view s);                 // "~", "null", "Null", "NULL" (not "")
+bool is_null_form(std::string_view s);                    // "~", "null", "Null", "NULL" (not "")
 std::optional<bool> parse_yaml_bool(std::string_view s);  // true/True/TRUE, false/False/FALSE
 // "0" followed by more digits, after an optional sign: text in YAML 1.2, never a number.
 bool digits_but_not_number(std::string_view s);

@@ -144,8 +144,10 @@ std::string yaml_quote_text(std::string_view text) {
   auto out = emit_yaml(m);
   if (!out) return "\"\"";
   std::string s = std::move(*out);
-  if (s.starts_with("k: ")) s.erase(0, 3);
-  else if (s.starts_with("k:")) s.erase(0, 2);
+  if (s.starts_with("k: "))
+    s.erase(0, 3);
+  else if (s.starts_with("k:"))
+    s.erase(0, 2);
   while (!s.empty() && s.back() == '\n') s.pop_back();
   return s;
 }

@@ -250,7 +250,8 @@ std::expected<YamlDocument, std::string> parse_yaml_document(std::string_view te
     if (e.type == YAML_DOCUMENT_END_EVENT) break;
     if (e.type == YAML_STREAM_END_EVENT) break;  // not expected; libyaml always closes documents
     if (e.type == YAML_SEQUENCE_START_EVENT || e.type == YAML_MAPPING_START_EVENT) {
-      if (++depth > kYamlDepthLimit) return std::unexpected("recursion limit exceeded" + mark_suffix(to_mark(e.start_mark)));
+      if (++depth > kYamlDepthLimit)
+        return std::unexpected("recursion limit exceeded" + mark_suffix(to_mark(e.start_mark)));
     } else if (e.type == YAML_SEQUENCE_END_EVENT || e.type == YAML_MAPPING_END_EVENT) {
       --depth;
     }

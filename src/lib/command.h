@@ -81,7 +81,9 @@ struct ResultCodec {
 };
 template <class T>
 struct ResultCodec<std::optional<T>> {
-  static nlohmann::json encode(const std::optional<T>& v) { return v ? ResultCodec<T>::encode(*v) : nlohmann::json(nullptr); }
+  static nlohmann::json encode(const std::optional<T>& v) {
+    return v ? ResultCodec<T>::encode(*v) : nlohmann::json(nullptr);
+  }
 };
 template <class T>
 struct ResultCodec<std::vector<T>> {
@@ -229,10 +231,10 @@ constexpr Arg<T> arg(std::string_view key) {
 template <class S, class M>
 struct Member {
   std::string_view key;
-  M S::* ptr;
+  M S::*ptr;
 };
 template <class S, class M>
-constexpr Member<S, M> member(std::string_view key, M S::* ptr) {
+constexpr Member<S, M> member(std::string_view key, M S::*ptr) {
   return Member<S, M>{key, ptr};
 }
 template <class S, class... M>
@@ -410,8 +412,7 @@ struct ResultType<std::vector<T>> {
   static std::string describe() { return "array<" + ResultType<T>::describe() + ">"; }
 };
 template <class T>
-  requires(!std::is_same_v<T, std::string>)
-struct ResultType<std::map<std::string, T>> {
+requires(!std::is_same_v<T, std::string>) struct ResultType<std::map<std::string, T>> {
   static std::string describe() { return "map<string," + ResultType<T>::describe() + ">"; }
 };
 
@@ -480,8 +481,9 @@ void add_specs(std::vector<ArgSpec>& out, const Arg<T>& a) {
 }
 template <class S, class... M>
 void add_specs(std::vector<ArgSpec>& out, const ArgGroup<S, M...>& g) {
-  std::apply([&](const auto&... m) { (out.push_back(arg_spec<std::remove_cvref_t<decltype(S{}.*(m.ptr))>>(m.key)), ...); },
-             g.members);
+  std::apply(
+      [&](const auto&... m) { (out.push_back(arg_spec<std::remove_cvref_t<decltype(S{}.*(m.ptr))>>(m.key)), ...); },
+      g.members);
 }
 template <class... P>
 std::vector<ArgSpec> arg_specs(const P&... params) {
@@ -496,8 +498,9 @@ template <class F, class... P>
 Command command(std::string_view name, Mode mode, F body, P... params) {
   using R = std::invoke_result_t<F, const App&, typename ParamOf<P>::type...>;
   static_assert(IsResult<R>::value, "a command body takes (const App&, parameters...) and returns core::Result<R>");
-  return Command{name, mode, [name, body, params = std::make_tuple(params...)](const App& app, const Payload& p) -> Answer {
-                   return [&]<std::size_t... I>(std::index_sequence<I...>) -> Answer {
+  return Command{name, mode,
+                 [name, body, params = std::make_tuple(params...)](const App& app, const Payload& p) -> Answer {
+                   return [&]<std::size_t... I>(std::index_sequence<I...>)->Answer {
                      std::tuple<std::optional<typename ParamOf<P>::type>...> values;
                      std::string error;
                      bool ok = ([&] {
@@ -523,7 +526,8 @@ Command command(std::string_view name, Mode mode, F body, P... params) {
                      } else {
                        return detail::answer_of(to_reply(std::invoke(body, app, std::move(*std::get<I>(values))...)));
                      }
-                   }(std::index_sequence_for<P...>{});
+                   }
+                   (std::index_sequence_for<P...>{});
                  },
                  detail::arg_specs(params...), ResultType<typename R::value_type>::describe()};
 }

@@ -52,7 +52,8 @@ class OnceAnswer {
 
 // One task call with all it holds, in one allocation.
 struct TaskCall {
-  TaskCall(const Command& c, const App& a, Payload p, AnswerFn fn) : cmd(c), app(a), payload(std::move(p)), once(c.name, std::move(fn)) {}
+  TaskCall(const Command& c, const App& a, Payload p, AnswerFn fn)
+      : cmd(c), app(a), payload(std::move(p)), once(c.name, std::move(fn)) {}
   const Command& cmd;
   App app;
   Payload payload;

@@ -27,8 +27,9 @@ core::Result<std::string> read_text_file_utf8(const std::string& path) {
 
 std::vector<Command> lib_commands() {
   return {
-      command("read_export_file", Mode::MainThread, [](const App&, std::string path) { return read_export_file(std::move(path)); },
-              arg<std::string>("path")),
+      command(
+          "read_export_file", Mode::MainThread,
+          [](const App&, std::string path) { return read_export_file(std::move(path)); }, arg<std::string>("path")),
   };
 }
 

@@ -37,14 +37,14 @@ struct Runtime::Pool {
   std::condition_variable watch_cv;
   std::deque<Runtime::Task> queue;
   std::size_t threads = 0;
-  std::size_t idle = 0;      // workers waiting for a task
-  std::size_t starting = 0;  // workers started that have not yet looked at the queue
-  std::size_t core = 2;      // workers started at once; past these the watcher decides
+  std::size_t idle = 0;         // workers waiting for a task
+  std::size_t starting = 0;     // workers started that have not yet looked at the queue
+  std::size_t core = 2;         // workers started at once; past these the watcher decides
   std::size_t max_threads = 2;  // never more workers than this
-  std::uint64_t taken = 0;   // tasks taken off the queue so far
+  std::uint64_t taken = 0;      // tasks taken off the queue so far
   // When each busy worker took its task (a worker's own slot, listed while it lives).
   std::vector<const std::chrono::steady_clock::time_point*> busy_since;
-  bool watching = false;     // the watcher thread runs
+  bool watching = false;  // the watcher thread runs
   bool stopping = false;
   std::chrono::milliseconds idle_expiry{10000};
 };
@@ -78,7 +78,8 @@ void worker_loop(std::shared_ptr<Runtime::Pool> pool) {
     }
     if (pool->stopping) break;
     ++pool->idle;
-    bool woken = pool->work_cv.wait_for(lock, pool->idle_expiry, [&] { return !pool->queue.empty() || pool->stopping; });
+    bool woken =
+        pool->work_cv.wait_for(lock, pool->idle_expiry, [&] { return !pool->queue.empty() || pool->stopping; });
     --pool->idle;
     if (!woken) break;  // idle too long and nothing to do
   }

@@ -43,8 +43,8 @@ class AudioDevice {
   virtual std::expected<OutputConfig, std::string> default_output_config() = 0;
   // A stream delivering what the device plays, in `format` (F32 or I16).
   virtual std::expected<std::unique_ptr<AudioStream>, std::string> build_capture_stream(const OutputConfig& config,
-                                                                                         SampleFormat format,
-                                                                                         StreamCallbacks callbacks) = 0;
+                                                                                        SampleFormat format,
+                                                                                        StreamCallbacks callbacks) = 0;
 };
 
 class AudioHost {

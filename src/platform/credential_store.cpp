@@ -9,11 +9,19 @@ namespace {
 const SecretSchema* schema() {
   // Matched by attributes only, so entries written by other tools under the same attributes
   // are found too.
-  static const SecretSchema s = {
-      "com.torvexa.mavrel-vault.Credential",
-      SECRET_SCHEMA_DONT_MATCH_NAME,
-      {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+  static const SecretSchema s = {"com.torvexa.mavrel-vault.Credential",
+                                 SECRET_SCHEMA_DONT_MATCH_NAME,
+                                 {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                  {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                 0,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr,
+                                 nullptr};
   return &s;
 }
 
@@ -34,7 +42,8 @@ class SecretServiceStore : public CredentialStore {
     GErrorHolder err;
     gchar* value = secret_password_lookup_sync(schema(), nullptr, &err.e, "service", service_.c_str(), "account",
                                                entry.c_str(), nullptr);
-    if (err.e != nullptr) return core::fail(core::MavrelError::config("keyring read failed for " + entry + ": " + err.text()));
+    if (err.e != nullptr)
+      return core::fail(core::MavrelError::config("keyring read failed for " + entry + ": " + err.text()));
     if (value == nullptr) return std::optional<std::string>{};
     std::string out(value);
     secret_password_free(value);
@@ -47,15 +56,18 @@ class SecretServiceStore : public CredentialStore {
     std::string label = "Mavrel Vuvod (" + entry + ")";
     secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr, &err.e,
                                "service", service_.c_str(), "account", entry.c_str(), nullptr);
-    if (err.e != nullptr) return core::fail(core::MavrelError::config("keyring write failed for " + entry + ": " + err.text()));
+    if (err.e != nullptr)
+      return core::fail(core::MavrelError::config("keyring write failed for " + entry + ": " + err.text()));
     return {};
   }
 
   core::Status remove(const std::string& entry) override {
     if (auto s = connect(); !s) return s;
     GErrorHolder err;
-    secret_password_clear_sync(schema(), nullptr, &err.e, "service", service_.c_str(), "account", entry.c_str(), nullptr);
-    if (err.e != nullptr) return core::fail(core::MavrelError::config("keyring delete failed for " + entry + ": " + err.text()));
+    secret_password_clear_sync(schema(), nullptr, &err.e, "service", service_.c_str(), "account", entry.c_str(),
+                               nullptr);
+    if (err.e != nullptr)
+      return core::fail(core::MavrelError::config("keyring delete failed for " + entry + ": " + err.text()));
     return {};
   }
 

@@ -240,15 +240,18 @@ std::expected<HttpResponse, HttpError> HttpClient::perform(const HttpRequest& re
   CurlSlist headers;
   bool has_content_type = false;
   for (const auto& h : request.headers) {
-    if (!valid_header_name(h.name)) return std::unexpected(HttpError{HttpFailure::InvalidRequest, "invalid header name"});
-    if (!valid_header_value(h.value)) return std::unexpected(HttpError{HttpFailure::InvalidRequest, "invalid header value"});
+    if (!valid_header_name(h.name))
+      return std::unexpected(HttpError{HttpFailure::InvalidRequest, "invalid header name"});
+    if (!valid_header_value(h.value))
+      return std::unexpected(HttpError{HttpFailure::InvalidRequest, "invalid header value"});
     if (ascii_iequal(h.name, "Content-Type")) has_content_type = true;
     // "Name;" is libcurl's way to send a header with an empty value.
     if (!headers.append(h.value.empty() ? h.name + ";" : h.name + ": " + h.value)) {
       return std::unexpected(HttpError{HttpFailure::Other, "out of memory"});
     }
   }
-  if (!valid_header_value(opt.user_agent)) return std::unexpected(HttpError{HttpFailure::InvalidRequest, "invalid header value"});
+  if (!valid_header_value(opt.user_agent))
+    return std::unexpected(HttpError{HttpFailure::InvalidRequest, "invalid header value"});
 
   CURL* h = impl_->acquire();
   if (h == nullptr) return std::unexpected(HttpError{HttpFailure::Other, "libcurl could not create a handle"});
@@ -277,7 +280,8 @@ std::expected<HttpResponse, HttpError> HttpClient::perform(const HttpRequest& re
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, opt.max_redirects);
   }
-  if (opt.connect_timeout) curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(opt.connect_timeout->count()));
+  if (opt.connect_timeout)
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(opt.connect_timeout->count()));
   if (opt.total_timeout) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(opt.total_timeout->count()));
   if (opt.idle_timeout) {
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);

@@ -11,8 +11,8 @@
 
 #include <system_error>
 
-#include "core/unique_fd.h"
 #include "core/error.h"
+#include "core/unique_fd.h"
 
 namespace mv::platform {
 namespace {
@@ -142,7 +142,7 @@ std::expected<std::filesystem::path, std::string> locate_program(const std::stri
       std::string_view dir = rest.substr(0, colon);
       if (!dir.empty()) {
         auto candidate = std::filesystem::path(std::string(dir)) / name;
-        struct stat sb{};
+        struct stat sb {};
         if (::stat(candidate.c_str(), &sb) == 0 && S_ISREG(sb.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
           return candidate;
         }

@@ -46,7 +46,12 @@ class PulseStream final : public AudioStream {
  public:
   PulseStream(std::shared_ptr<Connection> conn, pa_stream* s, std::string source, SampleFormat format,
               pa_sample_spec spec, StreamCallbacks cb)
-      : conn_(std::move(conn)), stream_(s), source_(std::move(source)), format_(format), spec_(spec), cb_(std::move(cb)) {
+      : conn_(std::move(conn)),
+        stream_(s),
+        source_(std::move(source)),
+        format_(format),
+        spec_(spec),
+        cb_(std::move(cb)) {
     pa_stream_set_read_callback(stream_, &PulseStream::on_read, this);
     pa_stream_set_state_callback(stream_, &PulseStream::on_state, this);
   }
@@ -167,8 +172,8 @@ class PulseDevice final : public AudioDevice {
   }
 
   std::expected<std::unique_ptr<AudioStream>, std::string> build_capture_stream(const OutputConfig& config,
-                                                                                 SampleFormat format,
-                                                                                 StreamCallbacks callbacks) override {
+                                                                                SampleFormat format,
+                                                                                StreamCallbacks callbacks) override {
     if (monitor_.empty()) {
       auto c = default_output_config();
       if (!c) return std::unexpected(c.error());
@@ -201,7 +206,8 @@ class PulseHost final : public AudioHost {
     conn->ctx = pa_context_new(pa_threaded_mainloop_get_api(conn->loop), "Mavrel Vuvod");
     if (!conn->ctx) return std::unexpected(std::string("cannot create a sound-server context"));
     pa_context_set_state_callback(conn->ctx, &signal_loop, conn->loop);
-    if (pa_threaded_mainloop_start(conn->loop) < 0) return std::unexpected(std::string("cannot start the sound-server main loop"));
+    if (pa_threaded_mainloop_start(conn->loop) < 0)
+      return std::unexpected(std::string("cannot start the sound-server main loop"));
     std::string sink;
     {
       Connection::Lock lock(conn->loop);

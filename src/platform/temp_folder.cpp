@@ -17,7 +17,7 @@ namespace {
 std::string folder_errno_text(int err) { return core::io_error_text(std::error_code(err, std::generic_category())); }
 
 bool is_folder(const char* p) {
-  struct stat sb{};
+  struct stat sb {};
   return p && *p && ::stat(p, &sb) == 0 && S_ISDIR(sb.st_mode);
 }
 
@@ -39,7 +39,7 @@ std::expected<std::filesystem::path, std::string> private_temp_folder() {
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
     return std::unexpected("cannot create " + folder.string() + ": " + folder_errno_text(errno));
   }
-  struct stat sb{};
+  struct stat sb {};
   if (::lstat(folder.c_str(), &sb) != 0) return std::unexpected(folder.string() + ": " + folder_errno_text(errno));
   if (!S_ISDIR(sb.st_mode)) return std::unexpected(folder.string() + " is not a folder");
   if (sb.st_uid != ::getuid()) return std::unexpected(folder.string() + " belongs to another user");

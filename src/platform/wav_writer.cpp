@@ -32,13 +32,24 @@ std::expected<std::unique_ptr<WavWriter>, std::string> WavWriter::create(const s
   if (channels > 2) {
     // Channel positions in the order of the extensible header's mask bits, so the mask has
     // exactly the lowest n bits set.
-    static constexpr int kOrder[] = {
-        SF_CHANNEL_MAP_LEFT,           SF_CHANNEL_MAP_RIGHT,          SF_CHANNEL_MAP_CENTER,
-        SF_CHANNEL_MAP_LFE,            SF_CHANNEL_MAP_REAR_LEFT,      SF_CHANNEL_MAP_REAR_RIGHT,
-        SF_CHANNEL_MAP_FRONT_LEFT_OF_CENTER, SF_CHANNEL_MAP_FRONT_RIGHT_OF_CENTER, SF_CHANNEL_MAP_REAR_CENTER,
-        SF_CHANNEL_MAP_SIDE_LEFT,      SF_CHANNEL_MAP_SIDE_RIGHT,     SF_CHANNEL_MAP_TOP_CENTER,
-        SF_CHANNEL_MAP_TOP_FRONT_LEFT, SF_CHANNEL_MAP_TOP_FRONT_CENTER, SF_CHANNEL_MAP_TOP_FRONT_RIGHT,
-        SF_CHANNEL_MAP_TOP_REAR_LEFT,  SF_CHANNEL_MAP_TOP_REAR_CENTER, SF_CHANNEL_MAP_TOP_REAR_RIGHT};
+    static constexpr int kOrder[] = {SF_CHANNEL_MAP_LEFT,
+                                     SF_CHANNEL_MAP_RIGHT,
+                                     SF_CHANNEL_MAP_CENTER,
+                                     SF_CHANNEL_MAP_LFE,
+                                     SF_CHANNEL_MAP_REAR_LEFT,
+                                     SF_CHANNEL_MAP_REAR_RIGHT,
+                                     SF_CHANNEL_MAP_FRONT_LEFT_OF_CENTER,
+                                     SF_CHANNEL_MAP_FRONT_RIGHT_OF_CENTER,
+                                     SF_CHANNEL_MAP_REAR_CENTER,
+                                     SF_CHANNEL_MAP_SIDE_LEFT,
+                                     SF_CHANNEL_MAP_SIDE_RIGHT,
+                                     SF_CHANNEL_MAP_TOP_CENTER,
+                                     SF_CHANNEL_MAP_TOP_FRONT_LEFT,
+                                     SF_CHANNEL_MAP_TOP_FRONT_CENTER,
+                                     SF_CHANNEL_MAP_TOP_FRONT_RIGHT,
+                                     SF_CHANNEL_MAP_TOP_REAR_LEFT,
+                                     SF_CHANNEL_MAP_TOP_REAR_CENTER,
+                                     SF_CHANNEL_MAP_TOP_REAR_RIGHT};
     if (channels <= 18) {
       std::vector<int> map(kOrder, kOrder + channels);
       sf_command(f, SFC_SET_CHANNEL_MAP_INFO, map.data(), static_cast<int>(map.size() * sizeof(int)));

@@ -24,8 +24,7 @@ void on_edit(GtkMenuItem*, gpointer data) {
 void on_about(GtkMenuItem*, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   const auto& c = shell->config();
-  gtk_show_about_dialog(shell->window(), "program-name", c.product_name.c_str(), "version", c.version.c_str(),
-                        nullptr);
+  gtk_show_about_dialog(shell->window(), "program-name", c.product_name.c_str(), "version", c.version.c_str(), nullptr);
 }
 
 GtkWidget* submenu(GtkWidget* bar, const char* label) {
@@ -58,9 +57,12 @@ std::expected<void, std::string> install_app_menu(Shell& shell) {
     const char* command;
   };
   static constexpr Item kEdit[] = {
-      {"Undo", WEBKIT_EDITING_COMMAND_UNDO},         {"Redo", WEBKIT_EDITING_COMMAND_REDO},
-      {nullptr, nullptr},                            {"Cu_t", WEBKIT_EDITING_COMMAND_CUT},
-      {"_Copy", WEBKIT_EDITING_COMMAND_COPY},        {"_Paste", WEBKIT_EDITING_COMMAND_PASTE},
+      {"Undo", WEBKIT_EDITING_COMMAND_UNDO},
+      {"Redo", WEBKIT_EDITING_COMMAND_REDO},
+      {nullptr, nullptr},
+      {"Cu_t", WEBKIT_EDITING_COMMAND_CUT},
+      {"_Copy", WEBKIT_EDITING_COMMAND_COPY},
+      {"_Paste", WEBKIT_EDITING_COMMAND_PASTE},
       {"Select _All", WEBKIT_EDITING_COMMAND_SELECT_ALL},
   };
   for (const auto& it : kEdit) {
@@ -70,8 +72,9 @@ std::expected<void, std::string> install_app_menu(Shell& shell) {
     }
     GtkWidget* item = gtk_menu_item_new_with_mnemonic(it.label);
     auto* action = new EditAction{&shell, it.command};
-    g_signal_connect_data(item, "activate", G_CALLBACK(on_edit), action,
-                          [](gpointer p, GClosure*) { delete static_cast<EditAction*>(p); }, GConnectFlags{});
+    g_signal_connect_data(
+        item, "activate", G_CALLBACK(on_edit), action,
+        [](gpointer p, GClosure*) { delete static_cast<EditAction*>(p); }, GConnectFlags{});
     gtk_menu_shell_append(GTK_MENU_SHELL(edit), item);
   }
 

@@ -12,7 +12,8 @@ std::optional<std::string> too_deep_argument(std::string_view command, const nlo
   constexpr const char* kReason = "recursion limit exceeded";
   if (args.is_object()) {
     for (const auto& [key, value] : args.items())
-      if (core::json_value_too_deep(value, core::kJsonDepthLimit)) return lib::detail::argument_error(command, key, kReason);
+      if (core::json_value_too_deep(value, core::kJsonDepthLimit))
+        return lib::detail::argument_error(command, key, kReason);
     return std::nullopt;
   }
   if (core::json_value_too_deep(args, core::kJsonDepthLimit))

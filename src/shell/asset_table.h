@@ -25,9 +25,9 @@ struct AssetTable {
 AssetTable embedded_assets();
 
 struct ServedAsset {
-  std::string path;          // the key finally used, after the fallbacks
-  std::string content_type;  // follows the extension
-  std::string bytes;         // uncompressed
+  std::string path;                                    // the key finally used, after the fallbacks
+  std::string content_type;                            // follows the extension
+  std::string bytes;                                   // uncompressed
   std::optional<std::string> content_security_policy;  // HTML documents only
 };
 

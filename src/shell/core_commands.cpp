@@ -23,9 +23,7 @@ void register_core_commands(ShellCommands& commands) {
   commands["app:name"] = [](Shell& s, const nlohmann::json&, ShellReply reply) {
     reply(true, s.config().product_name);
   };
-  commands["app:version"] = [](Shell& s, const nlohmann::json&, ShellReply reply) {
-    reply(true, s.config().version);
-  };
+  commands["app:version"] = [](Shell& s, const nlohmann::json&, ShellReply reply) { reply(true, s.config().version); };
   commands["app:identifier"] = [](Shell& s, const nlohmann::json&, ShellReply reply) {
     reply(true, s.config().identifier);
   };

@@ -13,9 +13,7 @@ namespace {
 void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto* table = static_cast<const AssetTable*>(data);
   const char* path = webkit_uri_scheme_request_get_path(request);
-  auto served = serve_asset(*table, path ? path : "/", [](const std::string& line) {
-    g_debug("%s", line.c_str());
-  });
+  auto served = serve_asset(*table, path ? path : "/", [](const std::string& line) { g_debug("%s", line.c_str()); });
   if (!served) {
     GError* e = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such page file");
     webkit_uri_scheme_request_finish_error(request, e);
@@ -24,8 +22,8 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
   }
   auto* bytes = new std::string(std::move(served->bytes));
   const auto size = static_cast<gint64>(bytes->size());
-  GBytes* body = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
-                                            [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
+  GBytes* body = g_bytes_new_with_free_func(
+      bytes->data(), bytes->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
   g_bytes_unref(body);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);

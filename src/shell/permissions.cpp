@@ -48,9 +48,7 @@ bool is_granted(std::string_view command, std::string_view window_label, std::st
          config::kGrantedCommands.end();
 }
 
-std::string refusal_text(std::string_view command) {
-  return "Command " + std::string(command) + " not allowed by ACL";
-}
+std::string refusal_text(std::string_view command) { return "Command " + std::string(command) + " not allowed by ACL"; }
 
 bool opener_may_open(std::string_view url) {
   return std::any_of(config::kOpenerUrlPatterns.begin(), config::kOpenerUrlPatterns.end(),

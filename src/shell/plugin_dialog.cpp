@@ -98,8 +98,8 @@ enum class Box { Message, Confirm, Ask };
 
 void run_box(Shell& shell, Box box, const nlohmann::json& args, ShellReply reply) {
   const std::string kind = text_arg(args, "kind");
-  const GtkMessageType type = kind == "error"     ? GTK_MESSAGE_ERROR
-                              : kind == "warning" ? GTK_MESSAGE_WARNING
+  const GtkMessageType type = kind == "error"       ? GTK_MESSAGE_ERROR
+                              : kind == "warning"   ? GTK_MESSAGE_WARNING
                               : box == Box::Message ? GTK_MESSAGE_INFO
                                                     : GTK_MESSAGE_QUESTION;
   const GtkButtonsType buttons = box == Box::Message   ? GTK_BUTTONS_OK

@@ -71,14 +71,14 @@ void register_updater_plugin(ShellCommands& commands, const UpdaterSettings& set
   commands["updater:download"] = [state, settings](Shell& shell, const nlohmann::json&, ShellReply reply) {
     auto update = offered(*state);
     if (!update) return reply(false, kNothingOffered);
-    off_main(std::move(reply), [state, &shell, update = *update,
-                                s = settings_for(shell, settings)]() -> std::pair<bool, nlohmann::json> {
-      auto bytes = updater::download(s, update, progress_to(shell));
-      if (!bytes) return {false, bytes.error()};
-      std::lock_guard lock(state->mu);
-      state->verified = std::move(*bytes);
-      return {true, nullptr};
-    });
+    off_main(std::move(reply),
+             [state, &shell, update = *update, s = settings_for(shell, settings)]() -> std::pair<bool, nlohmann::json> {
+               auto bytes = updater::download(s, update, progress_to(shell));
+               if (!bytes) return {false, bytes.error()};
+               std::lock_guard lock(state->mu);
+               state->verified = std::move(*bytes);
+               return {true, nullptr};
+             });
   };
 
   // Installing ends the program with code 0 once the installer has started; the page gets
@@ -97,8 +97,7 @@ void register_updater_plugin(ShellCommands& commands, const UpdaterSettings& set
     shell.quit(0);
   };
 
-  commands["updater:download_and_install"] = [state, settings](Shell& shell, const nlohmann::json&,
-                                                               ShellReply reply) {
+  commands["updater:download_and_install"] = [state, settings](Shell& shell, const nlohmann::json&, ShellReply reply) {
     auto update = offered(*state);
     if (!update) return reply(false, kNothingOffered);
     auto s = settings_for(shell, settings);

@@ -7,8 +7,8 @@
 // "<plugin>:<command>"; the page reaches them only through the permission grant.
 namespace mv::shell {
 
-void register_opener_plugin(ShellCommands& commands);   // opener:open_url, opener:reveal_item_in_dir
-void register_dialog_plugin(ShellCommands& commands);   // dialog:open, save, message, ask, confirm
+void register_opener_plugin(ShellCommands& commands);  // opener:open_url, opener:reveal_item_in_dir
+void register_dialog_plugin(ShellCommands& commands);  // dialog:open, save, message, ask, confirm
 void register_updater_plugin(ShellCommands& commands, const UpdaterSettings& settings);
 void register_process_plugin(ShellCommands& commands);  // process:restart
 void register_runner_plugin(ShellCommands& commands);   // shell:open

@@ -37,8 +37,7 @@ struct PendingReply {
   }
 };
 
-gboolean on_ipc_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                        gpointer data) {
+gboolean on_ipc_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
   auto answer = [pending](bool ok, const nlohmann::json& v) {
@@ -183,8 +182,8 @@ void Shell::create_main_window() {
   // survives restarts.
   const std::string data_dir = app_folder(g_get_user_data_dir(), config_.identifier);
   const std::string cache_dir = app_folder(g_get_user_cache_dir(), config_.identifier);
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr);
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new("base-data-directory", data_dir.c_str(),
+                                                                   "base-cache-directory", cache_dir.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   register_page_scheme(context, &config_.assets);

@@ -31,7 +31,10 @@ class Shell {
   // Ends the event loop at once; the process then exits with `code`. Main thread.
   void quit(int code);
   // The main window is gone: nothing more is sent to its view.
-  void window_destroyed() { view_ = nullptr; window_ = nullptr; }
+  void window_destroyed() {
+    view_ = nullptr;
+    window_ = nullptr;
+  }
 
   // Sends an event to the page; callable from any thread.
   void emit(const std::string& event, const nlohmann::json& payload);

@@ -69,7 +69,8 @@ std::expected<void, std::string> verify_minisign(std::string_view pubkey_b64, st
   auto key_text = base64_decode(pubkey_b64);
   if (!key_text) return signature_error(kInvalidEncoding);
   auto key_lines = lines_of(*key_text);
-  if (key_lines.size() != 2 || !starts_with(key_lines[0], "untrusted comment:")) return signature_error(kInvalidEncoding);
+  if (key_lines.size() != 2 || !starts_with(key_lines[0], "untrusted comment:"))
+    return signature_error(kInvalidEncoding);
   auto key = base64_decode(key_lines[1]);
   if (!key || key->size() != 2 + kKeyIdBytes + crypto_sign_PUBLICKEYBYTES) return signature_error(kInvalidEncoding);
   if (key->compare(0, 2, "Ed") != 0) return signature_error(kUnexpectedAlgorithm);
@@ -80,7 +81,8 @@ std::expected<void, std::string> verify_minisign(std::string_view pubkey_b64, st
   auto sig_text = base64_decode(signature_b64);
   if (!sig_text) return signature_error(kInvalidEncoding);
   auto sig_lines = lines_of(*sig_text);
-  if (sig_lines.size() != 4 || !starts_with(sig_lines[0], "untrusted comment:")) return signature_error(kInvalidEncoding);
+  if (sig_lines.size() != 4 || !starts_with(sig_lines[0], "untrusted comment:"))
+    return signature_error(kInvalidEncoding);
   auto sig = base64_decode(sig_lines[1]);
   if (!sig || sig->size() != 2 + kKeyIdBytes + crypto_sign_BYTES) return signature_error(kInvalidEncoding);
   constexpr std::string_view kTrusted = "trusted comment: ";
@@ -111,8 +113,8 @@ std::expected<void, std::string> verify_minisign(std::string_view pubkey_b64, st
   std::string signed_comment(reinterpret_cast<const char*>(signature), crypto_sign_BYTES);
   signed_comment += trusted_comment;
   if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(global->data()),
-                                  reinterpret_cast<const unsigned char*>(signed_comment.data()),
-                                  signed_comment.size(), pk) != 0)
+                                  reinterpret_cast<const unsigned char*>(signed_comment.data()), signed_comment.size(),
+                                  pk) != 0)
     return signature_error(kVerificationFailed);
   return {};
 }

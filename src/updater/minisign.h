@@ -15,7 +15,8 @@
 namespace mv::updater {
 
 inline constexpr std::string_view kVerificationFailed = "The signature verification failed";
-inline constexpr std::string_view kDifferentKey = "The signature was created with a different key than the one provided";
+inline constexpr std::string_view kDifferentKey =
+    "The signature was created with a different key than the one provided";
 inline constexpr std::string_view kUnexpectedAlgorithm = "Unexpected signature algorithm";
 inline constexpr std::string_view kInvalidEncoding = "Invalid encoding in minisign data";
 

@@ -51,7 +51,7 @@ std::expected<void, std::string> write_exclusive(const std::filesystem::path& pa
 // Whether `name` can be run: a path to an executable file, or such a file in a folder of PATH.
 bool runnable(const std::string& name) {
   auto executable = [](const std::filesystem::path& p) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
   };
   if (name.find('/') != std::string::npos) return executable(name);
@@ -121,7 +121,8 @@ std::expected<std::filesystem::path, std::string> install(const Settings& s, con
     return install_error("could not start " + s.install_command[0] + ": " + std::strerror(ENOENT));
   // The version was checked as a semantic version, so it is safe in a file name.
   std::string tmpl = (temp_root(s) / "mavrel-vault-update-XXXXXX").string();
-  if (::mkdtemp(tmpl.data()) == nullptr) return install_error(std::string("could not make a folder for the update: ") + std::strerror(errno));
+  if (::mkdtemp(tmpl.data()) == nullptr)
+    return install_error(std::string("could not make a folder for the update: ") + std::strerror(errno));
   const std::filesystem::path package = std::filesystem::path(tmpl) / ("mavrel-vault_" + u.version + "_amd64.deb");
   if (auto w = write_exclusive(package, verified_bytes); !w)
     return install_error("could not write the update: " + w.error());

@@ -10,7 +10,8 @@ class CaseCommands : public VaultCommands {
   void SetUp() override { fs::create_directories(vault_ / "Anna"); }
   // A case file written by hand.
   void put_case(std::string_view id, std::string_view frontmatter, std::string_view body = "") {
-    vault_.write("Anna/_cases/" + std::string(id) + ".md", "---\n" + std::string(frontmatter) + "---\n\n" + std::string(body));
+    vault_.write("Anna/_cases/" + std::string(id) + ".md",
+                 "---\n" + std::string(frontmatter) + "---\n\n" + std::string(body));
   }
 };
 
@@ -30,7 +31,8 @@ TEST_F(CaseCommands, CreateWritesOneCaseFileAndReturnsTheRecord) {
   // Notes become the body; an empty label and empty notes are kept as given.
   json n = ok("create_case", {{"patient", "Anna"}, {"label", ""}, {"notes", "Involved specialties: A, B"}});
   EXPECT_EQ(n["notes"], "Involved specialties: A, B");
-  EXPECT_TRUE(read("Anna/_cases/" + n["id"].get<std::string>() + ".md").ends_with("---\n\nInvolved specialties: A, B\n"));
+  EXPECT_TRUE(
+      read("Anna/_cases/" + n["id"].get<std::string>() + ".md").ends_with("---\n\nInvolved specialties: A, B\n"));
   json e = ok("create_case", {{"patient", "Anna"}, {"label", "E"}, {"notes", ""}});
   EXPECT_EQ(e["notes"], "");
   for (const auto& listed : ok("get_cases", {{"patient", "Anna"}}))
@@ -77,7 +79,8 @@ TEST_F(CaseCommands, ListingIsNewestFirstAndPassesOverBadFiles) {
 }
 
 TEST_F(CaseCommands, LegacyFilesAreConvertedWhenTheirIdIsTheirName) {
-  vault_.write("Anna/_cases/old.json", R"({"id":"old","label":"Old","createdAt":5,"updatedAt":6,"notes":"n1","zeta":[1,2]})");
+  vault_.write("Anna/_cases/old.json",
+               R"({"id":"old","label":"Old","createdAt":5,"updatedAt":6,"notes":"n1","zeta":[1,2]})");
   // Both forms of one id: the Markdown file wins and the legacy file stays.
   put_case("both", "id: both\nlabel: md\ncreatedAt: 7\nupdatedAt: 7\n");
   vault_.write("Anna/_cases/both.json", R"({"id":"both","label":"json","createdAt":7,"updatedAt":7})");
@@ -87,9 +90,11 @@ TEST_F(CaseCommands, LegacyFilesAreConvertedWhenTheirIdIsTheirName) {
   json list = ok("get_cases", {{"patient", "Anna"}});
   ASSERT_EQ(list.size(), 4u);
   EXPECT_EQ(list[0]["label"], "md");
-  EXPECT_EQ(list[1], json::parse(R"({"id":"old","label":"Old","createdAt":5,"updatedAt":6,"notes":"n1","zeta":[1,2]})"));
+  EXPECT_EQ(list[1],
+            json::parse(R"({"id":"old","label":"Old","createdAt":5,"updatedAt":6,"notes":"n1","zeta":[1,2]})"));
   EXPECT_FALSE(fs::exists(vault_ / "Anna/_cases/old.json"));
-  EXPECT_EQ(read("Anna/_cases/old.md"), "---\nid: old\nlabel: Old\ncreatedAt: 5\nupdatedAt: 6\nzeta:\n- 1\n- 2\n---\n\nn1\n");
+  EXPECT_EQ(read("Anna/_cases/old.md"),
+            "---\nid: old\nlabel: Old\ncreatedAt: 5\nupdatedAt: 6\nzeta:\n- 1\n- 2\n---\n\nn1\n");
   EXPECT_TRUE(fs::exists(vault_ / "Anna/_cases/both.json"));
   EXPECT_TRUE(fs::exists(vault_ / "Anna/_cases/stray.json"));
   EXPECT_FALSE(fs::exists(vault_ / "Anna/_cases/stray.md"));
@@ -126,7 +131,8 @@ TEST_F(CaseCommands, ReadingIsStrictAboutTheNamedFields) {
 }
 
 TEST_F(CaseCommands, UpdateAppliesLabelAndNotesAndKeepsOtherKeys) {
-  put_case("c", "id: c\nlabel: Old\ncreatedAt: 10\nupdatedAt: 10\nnotes: ignored\nb_key: [1, 2]\na_key: x\n", "first\n");
+  put_case("c", "id: c\nlabel: Old\ncreatedAt: 10\nupdatedAt: 10\nnotes: ignored\nb_key: [1, 2]\na_key: x\n",
+           "first\n");
   json c = ok("update_case", {{"patient", "Anna"}, {"caseId", "c"}, {"label", "New"}});
   EXPECT_EQ(c["label"], "New");
   EXPECT_EQ(c["notes"], "first");

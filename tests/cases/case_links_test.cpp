@@ -21,7 +21,8 @@ class CaseLinks : public VaultCommands {
 
 TEST_F(CaseLinks, LinkAndUnlinkOneEpisode) {
   // Without metadata a fresh record is made, with the link.
-  EXPECT_EQ(ok("link_episode_to_case", {{"patient", "Anna"}, {"specialty", "S"}, {"episode", "E"}, {"caseId", "c1"}}), nullptr);
+  EXPECT_EQ(ok("link_episode_to_case", {{"patient", "Anna"}, {"specialty", "S"}, {"episode", "E"}, {"caseId", "c1"}}),
+            nullptr);
   auto m = md("S/E");
   ASSERT_TRUE(m);
   EXPECT_EQ(m->case_id, "c1");
@@ -50,8 +51,9 @@ TEST_F(CaseLinks, LinkAndUnlinkOneEpisode) {
              "ValidationError", "Specialty contains invalid path characters");
   // A damaged episode file is reported, not overwritten.
   vault_.write("Anna/S/H/episode.md", "---\nis_preventative: [\n---\n");
-  EXPECT_EQ(err("link_episode_to_case", {{"patient", "Anna"}, {"specialty", "S"}, {"episode", "H"}, {"caseId", "c"}})["type"],
-            "FrontmatterInvalidYaml");
+  EXPECT_EQ(
+      err("link_episode_to_case", {{"patient", "Anna"}, {"specialty", "S"}, {"episode", "H"}, {"caseId", "c"}})["type"],
+      "FrontmatterInvalidYaml");
   EXPECT_EQ(read("Anna/S/H/episode.md"), "---\nis_preventative: [\n---\n");
 }
 
@@ -80,7 +82,8 @@ TEST_F(CaseLinks, DeleteUnlinksItsEpisodesThenRemovesItsFiles) {
   expect_err("delete_case", {{"patient", "Anna"}, {"caseId", "gone"}}, "FileNotFound",
              "Case 'gone' not found for patient 'Anna'");
   EXPECT_EQ(md("S1/E8")->case_id, "gone");
-  expect_err("delete_case", {{"patient", "Bob"}, {"caseId", "x"}}, "FileNotFound", "Case 'x' not found for patient 'Bob'");
+  expect_err("delete_case", {{"patient", "Bob"}, {"caseId", "x"}}, "FileNotFound",
+             "Case 'x' not found for patient 'Bob'");
   expect_err("delete_case", {{"patient", ""}, {"caseId", ""}}, "ValidationError", "Patient name cannot be empty");
   expect_err("delete_case", {{"patient", "Anna"}, {"caseId", "a/b"}}, "ValidationError",
              "Case ID contains invalid path characters");
@@ -125,7 +128,8 @@ TEST_F(CaseLinks, ContextGathersTheDocumentsOfLinkedEpisodes) {
   // A case without a case file still has its episodes; one without episodes has nothing.
   EXPECT_EQ(ok("get_case_context", {{"patient", "Anna"}, {"caseId", "c2"}}).size(), 1u);
   EXPECT_EQ(ok("get_case_context", {{"patient", "Anna"}, {"caseId", "none"}}), json::array());
-  expect_err("get_case_context", {{"patient", "Bob"}, {"caseId", "c1"}}, "FileNotFound", "Patient folder 'Bob' not found");
+  expect_err("get_case_context", {{"patient", "Bob"}, {"caseId", "c1"}}, "FileNotFound",
+             "Patient folder 'Bob' not found");
   expect_err("get_case_context", {{"patient", "Anna"}, {"caseId", ""}}, "ValidationError", "Case ID cannot be empty");
 }
 

@@ -6,8 +6,8 @@ namespace {
 class MoveCommands : public VaultCommands {
  protected:
   json report_args(std::string_view to_specialty, std::string_view to_episode, std::string_view filename) {
-    return {{"patient", "Anna"}, {"fromSpecialty", "Cardio"}, {"fromEpisode", "E1"}, {"toSpecialty", to_specialty},
-            {"toEpisode", to_episode}, {"filename", filename}};
+    return {{"patient", "Anna"},           {"fromSpecialty", "Cardio"}, {"fromEpisode", "E1"},
+            {"toSpecialty", to_specialty}, {"toEpisode", to_episode},   {"filename", filename}};
   }
   std::string report(std::string_view specialty, std::string_view episode, std::string_view extra = "") {
     return "---\ntitle: R\nspecialty: " + std::string(specialty) + "\nauthor_specialty: Cardio\n  specialty: nested\n" +
@@ -21,11 +21,13 @@ TEST_F(MoveCommands, EpisodeMovesWithItsReportsSpecialtyLines) {
   vault_.write("Anna/Cardio/E1/Reports/.a.job.json", "{}");
   vault_.write("Anna/Cardio/E1/reports/plain.md", "no front matter\n");
   vault_.write("Anna/Cardio/E1/Recordings/r.wav", "RIFF");
-  json r = ok("move_episode", {{"patient", "Anna"}, {"fromSpecialty", "Cardio"}, {"toSpecialty", "Neuro: x"}, {"episode", "E1"}});
+  json r = ok("move_episode",
+              {{"patient", "Anna"}, {"fromSpecialty", "Cardio"}, {"toSpecialty", "Neuro: x"}, {"episode", "E1"}});
   EXPECT_EQ(r, "Anna/Neuro: x/E1");
   EXPECT_FALSE(fs::exists(vault_ / "Anna/Cardio/E1"));
   EXPECT_EQ(read("Anna/Neuro: x/E1/Reports/a.md"),
-            "---\ntitle: R\nspecialty: 'Neuro: x'\nauthor_specialty: Cardio\n  specialty: nested\nepisode: E1\n---\n\nBody\n");
+            "---\ntitle: R\nspecialty: 'Neuro: x'\nauthor_specialty: Cardio\n  specialty: nested\nepisode: "
+            "E1\n---\n\nBody\n");
   EXPECT_EQ(read("Anna/Neuro: x/E1/reports/plain.md"), "no front matter\n");
   EXPECT_EQ(read("Anna/Neuro: x/E1/episode.md"), "---\ncase_id: c1\n---\n\n");
   EXPECT_TRUE(fs::exists(vault_ / "Anna/Neuro: x/E1/Reports/.a.job.json"));
@@ -46,7 +48,8 @@ TEST_F(MoveCommands, EpisodeMoveChecks) {
     return a;
   };
   expect_err("move_episode", with("episode", ""), "ValidationError", "Episode name cannot be empty");
-  expect_err("move_episode", with("episode", "a/b"), "ValidationError", "Episode name contains invalid path characters");
+  expect_err("move_episode", with("episode", "a/b"), "ValidationError",
+             "Episode name contains invalid path characters");
   expect_err("move_episode", with("toSpecialty", ".."), "ValidationError",
              "Destination specialty contains invalid path characters");
   expect_err("move_episode", with("fromSpecialty", ""), "ValidationError", "Source specialty cannot be empty");
@@ -68,7 +71,8 @@ TEST_F(MoveCommands, EpisodeWhoseRepairFailsIsPutBackExactly) {
   vault_.write("Anna/Cardio/E1/Reports/d.md", report("Cardio", "E1"));
   // A folder in the way of d.md's temporary file makes its rewrite fail after a and c were rewritten.
   fs::create_directories(vault_ / "Anna/Cardio/E1/Reports/d.md.tmp");
-  auto e = err("move_episode", {{"patient", "Anna"}, {"fromSpecialty", "Cardio"}, {"toSpecialty", "Neuro"}, {"episode", "E1"}});
+  auto e = err("move_episode",
+               {{"patient", "Anna"}, {"fromSpecialty", "Cardio"}, {"toSpecialty", "Neuro"}, {"episode", "E1"}});
   EXPECT_EQ(e["type"], "FileWriteError") << e.dump();
   EXPECT_FALSE(fs::exists(vault_ / "Anna/Neuro/E1"));
   EXPECT_EQ(read("Anna/Cardio/E1/Reports/a.md"), a);
@@ -77,7 +81,8 @@ TEST_F(MoveCommands, EpisodeWhoseRepairFailsIsPutBackExactly) {
 }
 
 TEST_F(MoveCommands, ReportMovesWithItsRecordingAndJobFile) {
-  vault_.write("Anna/Cardio/E1/reports/a.md", report("Cardio", "E1", "recording: \"talk 1.wav\"\nrecording: other.wav\n"));
+  vault_.write("Anna/Cardio/E1/reports/a.md",
+               report("Cardio", "E1", "recording: \"talk 1.wav\"\nrecording: other.wav\n"));
   vault_.write("Anna/Cardio/E1/reports/.a.job.json", "{\"job\":1}");
   vault_.write("Anna/Cardio/E1/Recordings/talk 1.wav", "RIFF");
   vault_.write("Anna/Cardio/E1/Recordings/talk 1.txt", "transcript");
@@ -113,7 +118,8 @@ TEST_F(MoveCommands, ReportMoveEdges) {
   EXPECT_EQ(read("Anna/Neuro/E1/Reports/p.md"), "plain");
 
   vault_.write("Anna/Cardio/E1/Reports/s.md", report("Cardio", "E1"));
-  expect_err("move_report", report_args("Cardio", "E1", "s.md"), "ValidationError", "Source and destination are the same");
+  expect_err("move_report", report_args("Cardio", "E1", "s.md"), "ValidationError",
+             "Source and destination are the same");
   expect_err("move_report", report_args("Neuro", "E1", "none.md"), "FileNotFound",
              "Source not found: " + v("Anna/Cardio/E1/Reports/none.md"));
   // A recording of the same name at the destination stops the move before anything moves.
@@ -121,7 +127,8 @@ TEST_F(MoveCommands, ReportMoveEdges) {
   vault_.write("Anna/Cardio/E1/Recordings/w.wav", "1");
   vault_.write("Anna/Neuro/E1/Recordings/w.wav", "2");
   expect_err("move_report", report_args("Neuro", "E1", "w.md"), "ValidationError",
-             "A linked recording with the same name already exists at the destination: " + v("Anna/Neuro/E1/Recordings/w.wav"));
+             "A linked recording with the same name already exists at the destination: " +
+                 v("Anna/Neuro/E1/Recordings/w.wav"));
   EXPECT_TRUE(fs::exists(vault_ / "Anna/Cardio/E1/Reports/w.md"));
   // The name checks come in their order; "fromSpecialty" last and only when given.
   json a = report_args("Neuro", "", "");
@@ -153,7 +160,10 @@ TEST_F(MoveCommands, ReportWhoseRepairFailsLeavesTheSourceExactly) {
 TEST_F(MoveCommands, RecordingsAndConsultationsMove) {
   vault_.write("Anna/Cardio/E1/Recordings/r.wav", "RIFF");
   vault_.write("Anna/Cardio/E1/Consultation_1/note.md", "n");
-  json base = {{"patient", "Anna"}, {"fromSpecialty", "Cardio"}, {"fromEpisode", "E1"}, {"toSpecialty", "Neuro"},
+  json base = {{"patient", "Anna"},
+               {"fromSpecialty", "Cardio"},
+               {"fromEpisode", "E1"},
+               {"toSpecialty", "Neuro"},
                {"toEpisode", "E9"}};
   json rec = base;
   rec["filename"] = "r.wav";

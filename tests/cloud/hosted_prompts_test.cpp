@@ -12,34 +12,42 @@ using nlohmann::json;
 using Names = std::vector<std::string>;
 
 TEST(HostedPrompts, ReadsModelAndVariablesFromTheText) {
-  const std::string full = "---\nmodel: claude-x\ninput:\n  schema:\n    topic: string\n    tone: string\n---\nWrite {{topic}} and {{ extra }}.\n";
+  const std::string full =
+      "---\nmodel: claude-x\ninput:\n  schema:\n    topic: string\n    tone: string\n---\nWrite {{topic}} and {{ extra "
+      "}}.\n";
   auto p = mv::cloud::to_hosted_prompt("p1", "prod", std::nullopt, full);
   EXPECT_EQ(p.model.value_or("-"), "claude-x");
   EXPECT_EQ(p.variables, (Names{"topic", "tone"}));
   EXPECT_EQ(p.body_only_variables, (Names{"extra"}));
 
-  auto plain = mv::cloud::to_hosted_prompt("p2", std::nullopt, std::nullopt, "Hi {{ a }} {{b}} {{a}} {{#if x}} {{> part}} {{x.y}} {{bad-name}} {{{c}}}");
+  auto plain = mv::cloud::to_hosted_prompt("p2", std::nullopt, std::nullopt,
+                                           "Hi {{ a }} {{b}} {{a}} {{#if x}} {{> part}} {{x.y}} {{bad-name}} {{{c}}}");
   EXPECT_FALSE(plain.model.has_value());
   EXPECT_EQ(plain.variables, (Names{"a", "b", "c"}));
   EXPECT_TRUE(plain.body_only_variables.empty());
 
-  auto marked = mv::cloud::to_hosted_prompt("p3", std::nullopt, std::nullopt, "---\ninput:\n  schema:\n    age?: number\n    1: x\n    \"2\": y\n---\n{{age}}\n");
+  auto marked =
+      mv::cloud::to_hosted_prompt("p3", std::nullopt, std::nullopt,
+                                  "---\ninput:\n  schema:\n    age?: number\n    1: x\n    \"2\": y\n---\n{{age}}\n");
   EXPECT_EQ(marked.variables, (Names{"age?", "2"}));
   EXPECT_EQ(marked.body_only_variables, (Names{"age"}));
 
-  EXPECT_EQ(mv::cloud::hosted_prompt_model("---\nmodel:\nmodel: \"quoted\"\n---\nmodel: after\n").value_or("-"), "\"quoted\"");
+  EXPECT_EQ(mv::cloud::hosted_prompt_model("---\nmodel:\nmodel: \"quoted\"\n---\nmodel: after\n").value_or("-"),
+            "\"quoted\"");
   EXPECT_FALSE(mv::cloud::hosted_prompt_model("---\na: b\n---\nmodel: after\n").has_value());
   auto broken = mv::cloud::to_hosted_prompt("p4", std::nullopt, std::nullopt, "---\ninput: [unclosed\n---\n{{q}}\n");
   EXPECT_EQ(broken.variables, (Names{"q"}));
   auto none = mv::cloud::to_hosted_prompt("p5", std::nullopt, std::nullopt, std::nullopt);
-  EXPECT_EQ(mv::core::to_json_value(none).dump(),
-            R"({"prompt_id":"p5","model":null,"environment":null,"content":"","updated_at":null,"variables":[],"body_only_variables":[]})");
+  EXPECT_EQ(
+      mv::core::to_json_value(none).dump(),
+      R"({"prompt_id":"p5","model":null,"environment":null,"content":"","updated_at":null,"variables":[],"body_only_variables":[]})");
 }
 
 TEST(HostedPrompts, ListingAgainstAFakeService) {
   mv::test::FakeServer server;
-  server.answer("GET", "/prompts/list", 200,
-                R"({"prompts":[{"prompt_id":"a","environment":"prod","updated_at":"2025-01-01","litellm_params":{"dotprompt_content":"{{x}}"}},{"prompt_id":"b"}]})");
+  server.answer(
+      "GET", "/prompts/list", 200,
+      R"({"prompts":[{"prompt_id":"a","environment":"prod","updated_at":"2025-01-01","litellm_params":{"dotprompt_content":"{{x}}"}},{"prompt_id":"b"}]})");
   server.start();
   mv::lib::ManagedState state;
   auto store = std::make_shared<mv::platform::MemoryCredentialStore>();

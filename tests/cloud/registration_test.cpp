@@ -15,8 +15,9 @@ using nlohmann::json;
 
 namespace {
 
-const char* kMe = R"({"install_id":"inst-1","spend_display_eur":1.5,"max_display_eur":20,"balance_display_eur":12,)"
-                  R"("currency":"EUR","markup_multiplier":1.2,"default_model":"claude-sonnet-4-6","low_balance":false,"out_of_credit":false,"extra":1})";
+const char* kMe =
+    R"({"install_id":"inst-1","spend_display_eur":1.5,"max_display_eur":20,"balance_display_eur":12,)"
+    R"("currency":"EUR","markup_multiplier":1.2,"default_model":"claude-sonnet-4-6","low_balance":false,"out_of_credit":false,"extra":1})";
 
 // A fake cloud service: /api/me accepts only the keys in `accepted`, /api/register issues
 // "sk-new-key-000000001".
@@ -42,8 +43,9 @@ struct FakeCloud {
     });
     server.server().Post("/api/register", [this](const httplib::Request& req, httplib::Response& res) {
       server.record(req);
-      res.set_content(R"({"install_id":"inst-1","litellm_key":"sk-new-key-000000001","proxy_base_url":"https://proxy.test//","default_model":"m"})",
-                      "application/json");
+      res.set_content(
+          R"({"install_id":"inst-1","litellm_key":"sk-new-key-000000001","proxy_base_url":"https://proxy.test//","default_model":"m"})",
+          "application/json");
     });
     server.start();
     state.get<mv::llm::ServiceAddresses>().cloud_account = server.base();
@@ -90,9 +92,10 @@ TEST(CloudRegistration, FirstStartRegistersAndStoresTheReply) {
   auto status = mv::cloud::cloud_status(cloud.state);
   ASSERT_TRUE(status.has_value()) << status.error().text();
   EXPECT_EQ(status->balance_display_eur, 12.0);
-  EXPECT_EQ(mv::core::to_json_value(*status).dump(),
-            R"({"install_id":"inst-1","spend_display_eur":1.5,"max_display_eur":20.0,"balance_display_eur":12.0,)"
-            R"("currency":"EUR","markup_multiplier":1.2,"default_model":"claude-sonnet-4-6","low_balance":false,"out_of_credit":false})");
+  EXPECT_EQ(
+      mv::core::to_json_value(*status).dump(),
+      R"({"install_id":"inst-1","spend_display_eur":1.5,"max_display_eur":20.0,"balance_display_eur":12.0,)"
+      R"("currency":"EUR","markup_multiplier":1.2,"default_model":"claude-sonnet-4-6","low_balance":false,"out_of_credit":false})");
 }
 
 TEST(CloudRegistration, RejectedKeyRegistersAnew) {
@@ -154,7 +157,8 @@ TEST(CloudRegistration, UnreachableServiceGivesCloudError) {
 
 TEST(CloudRegistration, RegistrationReplyWithoutProxyAddress) {
   mv::test::FakeServer server;
-  server.answer("POST", "/api/register", 200, R"({"install_id":"i","litellm_key":"sk-secret-0123456789","default_model":"m"})");
+  server.answer("POST", "/api/register", 200,
+                R"({"install_id":"i","litellm_key":"sk-secret-0123456789","default_model":"m"})");
   server.start();
   mv::lib::ManagedState state;
   auto store = std::make_shared<MemoryCredentialStore>();
@@ -164,7 +168,8 @@ TEST(CloudRegistration, RegistrationReplyWithoutProxyAddress) {
   auto r = mv::cloud::register_cloud(state);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().kind(), ErrorKind::ParseError);
-  EXPECT_TRUE(r.error().text().starts_with("cloud register response parse error: missing field `proxy_base_url`. Body: "))
+  EXPECT_TRUE(
+      r.error().text().starts_with("cloud register response parse error: missing field `proxy_base_url`. Body: "))
       << r.error().text();
   EXPECT_EQ(r.error().text().find("sk-secret-0123456789"), std::string::npos);
   auto e = store->entries();

@@ -13,7 +13,10 @@ TEST(SecretService, NoSessionBusFailsWithoutFallback) {
   auto store = mv::platform::make_secret_service_store("com.torvexa.mavrel-vault.cloud.test");
   auto r = store->read("litellm_key");
   auto w = store->write("litellm_key", "x");
-  if (saved != nullptr) ::setenv("DBUS_SESSION_BUS_ADDRESS", keep.c_str(), 1); else ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  if (saved != nullptr)
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", keep.c_str(), 1);
+  else
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().kind(), mv::core::ErrorKind::ConfigError);
   EXPECT_TRUE(r.error().text().starts_with("keyring init failed: ")) << r.error().text();

@@ -24,17 +24,19 @@ CompanyMetadata company(const json& j) {
 }
 
 TEST(CompanyRecord, JsonForms) {
-  EXPECT_EQ(company_to_json(company({{"name", "Acme"}})).dump(),
-            R"({"name":"Acme","organization_type":"client","referral_type":"direct","referral_agency_name":null,)"
-            R"("notes":null,"departments":null,"deadline_hours":null,"care_types":null,"professionals":null,"contact":null,)"
-            R"("average_wait_time_days":null,"accepts_bedrijfsarts_referral":null,"insurance_notes":null})");
+  EXPECT_EQ(
+      company_to_json(company({{"name", "Acme"}})).dump(),
+      R"({"name":"Acme","organization_type":"client","referral_type":"direct","referral_agency_name":null,)"
+      R"("notes":null,"departments":null,"deadline_hours":null,"care_types":null,"professionals":null,"contact":null,)"
+      R"("average_wait_time_days":null,"accepts_bedrijfsarts_referral":null,"insurance_notes":null})");
   CompanyMetadata c = company(json::parse(
       R"({"name":"Care","organization_type":"referral","departments":[{"name":"A","id":1}],"contact":{},)"
       R"("professionals":[{"id":"p1","name":"Dr","person_id":null,"title":null,"specializations":[]}],"zeta":1,"Alpha":"x"})"));
   json j = company_to_json(c);
   EXPECT_EQ(j["departments"].dump(), R"([{"children":[],"name":"A"}])");
-  EXPECT_EQ(j["contact"].dump(),
-            R"({"aanmelden_url":null,"address":null,"city":null,"contact_url":null,"email":null,"phone":null,"postal_code":null,"website":null})");
+  EXPECT_EQ(
+      j["contact"].dump(),
+      R"({"aanmelden_url":null,"address":null,"city":null,"contact_url":null,"email":null,"phone":null,"postal_code":null,"website":null})");
   EXPECT_EQ(company_to_json(c)["professionals"][0].dump(),
             R"({"id":"p1","name":"Dr","title":null,"big_registration":null,"specializations":[],"direct_email":null,)"
             R"("direct_phone":null,"accepting_new_patients":true,"notes":null})");

@@ -28,8 +28,8 @@ TEST(Clock, ASetTimeIsWhatEveryNowReads) {
 
     // A time entry booked now carries the set time.
     test::TempDir vault;
-    auto entry = time_tracking::insert_time_entry(vault.path(), "2024-03-05", 30, "private", std::nullopt,
-                                                  std::nullopt, std::nullopt);
+    auto entry = time_tracking::insert_time_entry(vault.path(), "2024-03-05", 30, "private", std::nullopt, std::nullopt,
+                                                  std::nullopt);
     ASSERT_TRUE(entry) << entry.error().text();
     EXPECT_EQ(entry->created_at, 1709642096u);
   }

@@ -65,10 +65,13 @@ TEST(JsonUtil, NumbersAndMismatches) {
   EXPECT_EQ(format_double(0.1), "0.1");
   EXPECT_EQ(format_double(1.5), "1.5");
   // Plain below 10^16 (a millisecond time stamp keeps its digits), exponent form beyond.
-  const std::pair<double, const char*> written[] = {
-      {0, "0.0"},          {1700000000000.0, "1700000000000.0"}, {1e15, "1000000000000000.0"},
-      {1e16, "1e+16"},     {0.00001, "0.00001"},                 {2.5e-7, "2.5e-7"},
-      {-1e6, "-1000000.0"}};
+  const std::pair<double, const char*> written[] = {{0, "0.0"},
+                                                    {1700000000000.0, "1700000000000.0"},
+                                                    {1e15, "1000000000000000.0"},
+                                                    {1e16, "1e+16"},
+                                                    {0.00001, "0.00001"},
+                                                    {2.5e-7, "2.5e-7"},
+                                                    {-1e6, "-1000000.0"}};
   for (const auto& [v, text] : written) EXPECT_EQ(format_double(v), text) << v;
   // A number beyond 64 bits is read as a float and told in plain digits.
   EXPECT_EQ(json_to_u32(nlohmann::json::parse("100000000000000000000")).error(),
@@ -79,7 +82,8 @@ TEST(JsonUtil, NumbersAndMismatches) {
   EXPECT_EQ(json_to_string(nlohmann::json(nullptr)).error(), "invalid type: null, expected a string");
   EXPECT_EQ(json_to_string(nlohmann::json(5)).error(), "invalid type: integer `5`, expected a string");
   EXPECT_EQ(*json_to_f64(nlohmann::json(1)), 1.0);
-  EXPECT_EQ(dump_pretty(nlohmann::json::parse(R"({"b":[1,2.0],"a":{}})")), "{\n  \"a\": {},\n  \"b\": [\n    1,\n    2.0\n  ]\n}");
+  EXPECT_EQ(dump_pretty(nlohmann::json::parse(R"({"b":[1,2.0],"a":{}})")),
+            "{\n  \"a\": {},\n  \"b\": [\n    1,\n    2.0\n  ]\n}");
 }
 
 }  // namespace

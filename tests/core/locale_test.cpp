@@ -18,7 +18,8 @@ class CommaLocale : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_ = std::setlocale(LC_ALL, nullptr);
-    if (std::setlocale(LC_ALL, "nl_NL.UTF-8") == nullptr) GTEST_FAIL() << "nl_NL.UTF-8 locale missing (scripts/setup makes it)";
+    if (std::setlocale(LC_ALL, "nl_NL.UTF-8") == nullptr)
+      GTEST_FAIL() << "nl_NL.UTF-8 locale missing (scripts/setup makes it)";
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f", 337.5);
     ASSERT_STREQ(buf, "337,5") << "the locale should really use a decimal comma";

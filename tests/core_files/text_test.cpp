@@ -30,7 +30,10 @@ TEST(Utf8, ValidationTable) {
 }
 
 TEST(Utf8, LossyReplacesMaximalBadPrefixes) {
-  EXPECT_EQ(utf8_lossy("a\xe2\x82" "b"), "a\xef\xbf\xbd" "b");
+  EXPECT_EQ(utf8_lossy("a\xe2\x82"
+                       "b"),
+            "a\xef\xbf\xbd"
+            "b");
   EXPECT_EQ(utf8_lossy("\xff\xfe"), "\xef\xbf\xbd\xef\xbf\xbd");
   EXPECT_EQ(utf8_lossy("ok\xc3\xa9"), "ok\xc3\xa9");
 }
@@ -46,12 +49,13 @@ TEST(Text, TrimsUnicodeWhiteSpace) {
       {" \t\r\n", ""},
       {"a \t\n\v\f", "a"},
       {"caf\xc3\xa9 \n", "caf\xc3\xa9"},
-      {"a\xc2\xa0\n", "a"},                      // a no-break space before the line end
-      {"a\xe3\x80\x80", "a"},                    // an ideographic space last
-      {"a\xe2\x82 ", "a\xe2\x82"},              // a cut-off sequence is no space
+      {"a\xc2\xa0\n", "a"},         // a no-break space before the line end
+      {"a\xe3\x80\x80", "a"},       // an ideographic space last
+      {"a\xe2\x82 ", "a\xe2\x82"},  // a cut-off sequence is no space
       {"\xc2\xa0 \xc2\xa0", ""},
   };
-  for (const auto& [text, trimmed] : ends) EXPECT_EQ(trim_white_space_end(text), trimmed) << testing::PrintToString(text);
+  for (const auto& [text, trimmed] : ends)
+    EXPECT_EQ(trim_white_space_end(text), trimmed) << testing::PrintToString(text);
 }
 
 TEST(Text, FullLowerCasing) {

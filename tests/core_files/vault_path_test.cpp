@@ -69,18 +69,10 @@ TEST(VaultRoot, GivenValuesComeBackUnchangedOrAreRefused) {
     bool accepted;
   };
   const Case cases[] = {
-      {" ", true},
-      {"relative/vault", true},
-      {"/Abs//Path/./Mixed\\Case/", true},
-      {"/a/b..c/d", true},
-      {"/a/.../d", true},
-      {"..hidden/x", true},
-      {"/a/../b", false},
-      {"/a\\..\\b", false},
-      {"/a/..\\b", false},
-      {"../vault", false},
-      {"..\\vault", false},
-      {"vault/..", false},
+      {" ", true},         {"relative/vault", true}, {"/Abs//Path/./Mixed\\Case/", true},
+      {"/a/b..c/d", true}, {"/a/.../d", true},       {"..hidden/x", true},
+      {"/a/../b", false},  {"/a\\..\\b", false},     {"/a/..\\b", false},
+      {"../vault", false}, {"..\\vault", false},     {"vault/..", false},
       {"..", false},
   };
   for (const auto& c : cases) {

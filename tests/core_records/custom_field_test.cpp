@@ -15,7 +15,8 @@ struct Slot {
 };
 
 core::ReadStatus set_minutes(Slot& s, const std::string& text, std::string_view where) {
-  if (text.size() < 2 || text.back() != 'm') return std::unexpected("invalid duration `" + text + "`" + std::string(where));
+  if (text.size() < 2 || text.back() != 'm')
+    return std::unexpected("invalid duration `" + text + "`" + std::string(where));
   s.minutes = std::stoi(text.substr(0, text.size() - 1));
   return {};
 }
@@ -25,22 +26,21 @@ const core::Record<Slot>& Slot::record_spec() {
       core::Record<Slot>("Slot")
           .required("label", &Slot::label)
           .custom("duration",
-                  core::CustomField<Slot>{
-                      [](Slot& s, const core::YamlNode& n, core::YamlCtx& c) -> core::ReadStatus {
-                        std::string text;
-                        if (auto st = core::Codec<std::string>::read(text, n, c); !st) return st;
-                        if (auto st = set_minutes(s, text, ""); !st) return c.at(n, st.error());
-                        return {};
-                      },
-                      [](Slot& s, const core::JsonNode& n) -> core::ReadStatus {
-                        std::string text;
-                        if (auto st = core::Codec<std::string>::read(text, n); !st) return st;
-                        return set_minutes(s, text, core::json_position(n.mark));
-                      },
-                      [](const Slot& s) -> std::optional<core::Value> {
-                        if (s.minutes == 0) return std::nullopt;
-                        return core::Value(std::to_string(s.minutes) + "m");
-                      }},
+                  core::CustomField<Slot>{[](Slot& s, const core::YamlNode& n, core::YamlCtx& c) -> core::ReadStatus {
+                                            std::string text;
+                                            if (auto st = core::Codec<std::string>::read(text, n, c); !st) return st;
+                                            if (auto st = set_minutes(s, text, ""); !st) return c.at(n, st.error());
+                                            return {};
+                                          },
+                                          [](Slot& s, const core::JsonNode& n) -> core::ReadStatus {
+                                            std::string text;
+                                            if (auto st = core::Codec<std::string>::read(text, n); !st) return st;
+                                            return set_minutes(s, text, core::json_position(n.mark));
+                                          },
+                                          [](const Slot& s) -> std::optional<core::Value> {
+                                            if (s.minutes == 0) return std::nullopt;
+                                            return core::Value(std::to_string(s.minutes) + "m");
+                                          }},
                   true);
   return spec;
 }

@@ -29,7 +29,8 @@ TEST(ReaderLimits, YamlNesting) {
   ASSERT_FALSE(block);
   EXPECT_TRUE(block.error().starts_with("recursion limit exceeded at line 129 column")) << block.error();
   // An alias that would nest the copy too deep fails the same way.
-  std::string alias_deep = "a: &a " + nested_flow(100) + "\nb: " + std::string(40, '[') + "*a" + std::string(40, ']') + "\n";
+  std::string alias_deep =
+      "a: &a " + nested_flow(100) + "\nb: " + std::string(40, '[') + "*a" + std::string(40, ']') + "\n";
   auto a = core::parse_yaml_value(alias_deep);
   ASSERT_FALSE(a);
   EXPECT_TRUE(a.error().starts_with("recursion limit exceeded")) << a.error();
@@ -105,8 +106,10 @@ TEST(ReaderLimits, FuzzNeverCrashes) {
     std::size_t len = rng() % 200;
     std::string s;
     for (std::size_t j = 0; j < len; ++j) {
-      if (rng() % 4 == 0) s += static_cast<char>(rng() % 256);
-      else s += alphabet[rng() % alphabet.size()];
+      if (rng() % 4 == 0)
+        s += static_cast<char>(rng() % 256);
+      else
+        s += alphabet[rng() % alphabet.size()];
     }
     inputs.push_back(std::move(s));
   }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/record.h"
 #include "core/json_util.h"
+#include "core/record.h"
 #include "sample_records.h"
 
 namespace mv::test {
@@ -19,14 +19,18 @@ TEST(Records, MinimalPersonDefaultsAndBothForms) {
   EXPECT_EQ(p->person_roles, std::vector<std::string>{"client"});
   EXPECT_EQ(p->created_at, 0u);
   EXPECT_FALSE(p->phone);
-  EXPECT_EQ(core::dump_compact(nlohmann::json::parse(to_json_value(*p).dump())), core::dump_compact(nlohmann::json::parse(
-      R"({"person_id":"","name":"Jan","date_of_birth":"1980-01-02","companies":[],"person_roles":["client"],"created_at":0})")));
-  EXPECT_EQ(to_json_value(*p).dump(),
-            R"({"person_id":"","name":"Jan","date_of_birth":"1980-01-02","companies":[],"person_roles":["client"],"created_at":0})");
+  EXPECT_EQ(
+      core::dump_compact(nlohmann::json::parse(to_json_value(*p).dump())),
+      core::dump_compact(nlohmann::json::parse(
+          R"({"person_id":"","name":"Jan","date_of_birth":"1980-01-02","companies":[],"person_roles":["client"],"created_at":0})")));
+  EXPECT_EQ(
+      to_json_value(*p).dump(),
+      R"({"person_id":"","name":"Jan","date_of_birth":"1980-01-02","companies":[],"person_roles":["client"],"created_at":0})");
   auto y = to_yaml_text(*p);
   ASSERT_TRUE(y);
-  EXPECT_EQ(*y,
-            "person_id: ''\nname: Jan\ndate_of_birth: 1980-01-02\ncompanies: []\nperson_roles:\n- client\ncreated_at: 0\n");
+  EXPECT_EQ(
+      *y,
+      "person_id: ''\nname: Jan\ndate_of_birth: 1980-01-02\ncompanies: []\nperson_roles:\n- client\ncreated_at: 0\n");
 }
 
 TEST(Records, CatchAllOrderAndPlacement) {
@@ -37,8 +41,9 @@ TEST(Records, CatchAllOrderAndPlacement) {
   EXPECT_EQ(*y,
             "person_id: ''\nname: A\ndate_of_birth: x\ncompanies: []\nperson_roles:\n- client\ncreated_at: 0\n"
             "alpha:\n  b: 1\n  a: 2\nzeta: 1\n");
-  EXPECT_EQ(to_json_value(*p).dump(),
-            R"({"person_id":"","name":"A","date_of_birth":"x","companies":[],"person_roles":["client"],"created_at":0,"alpha":{"b":1,"a":2},"zeta":1})");
+  EXPECT_EQ(
+      to_json_value(*p).dump(),
+      R"({"person_id":"","name":"A","date_of_birth":"x","companies":[],"person_roles":["client"],"created_at":0,"alpha":{"b":1,"a":2},"zeta":1})");
 
   // Snippets keep their extra keys between categories and starred.
   auto s = from_yaml_text<Snippet>("name: n\ncolor: red\nstarred: true\ncategories: [a]\n");
@@ -84,21 +89,27 @@ TEST(Records, Messages) {
       {"~", "invalid type: unit value, expected struct Person"},
       {"date_of_birth: x\n", "missing field `name`"},
       {"name: A\n", "missing field `date_of_birth`"},
-      {"name: A\ndate_of_birth: x\ncreated_at:\n", "created_at: invalid type: unit value, expected u64 at line 3 column 12"},
-      {"name: A\ndate_of_birth: x\ncreated_at: '12'\n", "created_at: invalid type: string \"12\", expected u64 at line 3 column 13"},
-      {"name: A\ndate_of_birth: x\nage: 4294967296\n", "age: invalid value: integer `4294967296`, expected u32 at line 3 column 6"},
+      {"name: A\ndate_of_birth: x\ncreated_at:\n",
+       "created_at: invalid type: unit value, expected u64 at line 3 column 12"},
+      {"name: A\ndate_of_birth: x\ncreated_at: '12'\n",
+       "created_at: invalid type: string \"12\", expected u64 at line 3 column 13"},
+      {"name: A\ndate_of_birth: x\nage: 4294967296\n",
+       "age: invalid value: integer `4294967296`, expected u32 at line 3 column 6"},
       {"name: A\ndate_of_birth: x\nwork_hours_per_week: inf\n",
        "work_hours_per_week: invalid type: string \"inf\", expected f64 at line 3 column 22"},
       {"name: A\ndate_of_birth: x\ncan_supervise: yes\n",
        "can_supervise: invalid type: string \"yes\", expected a boolean at line 3 column 16"},
       {"name: A\ndate_of_birth: x\norg_type: Client\n",
        "org_type: unknown variant `Client`, expected one of `client`, `arbodienst`, `referral` at line 3 column 11"},
-      {"name: A\ndate_of_birth: x\ncompanies:\n- department: d\n", "companies[0]: missing field `name` at line 4 column 3"},
+      {"name: A\ndate_of_birth: x\ncompanies:\n- department: d\n",
+       "companies[0]: missing field `name` at line 4 column 3"},
       {"name: A\ndate_of_birth: x\ncompanies:\n- name: [1]\n",
        "companies[0].name: invalid type: sequence, expected a string at line 4 column 9"},
-      {"name: A\ndate_of_birth: x\nperson_roles: ~\n", "person_roles: invalid type: unit value, expected a sequence at line 3 column 15"},
+      {"name: A\ndate_of_birth: x\nperson_roles: ~\n",
+       "person_roles: invalid type: unit value, expected a sequence at line 3 column 15"},
       {"name: A\ndate_of_birth: x\nphone: !!null x\n", "invalid value: string \"x\", expected null"},
-      {"name: A\ndate_of_birth: x\nx: !local 1\n", "x: untagged and internally tagged enums do not support enum input at line 3 column 4"},
+      {"name: A\ndate_of_birth: x\nx: !local 1\n",
+       "x: untagged and internally tagged enums do not support enum input at line 3 column 4"},
       {"name: A\ndate_of_birth: x\nx: 123456789012345678901\n",
        "x: invalid type: integer `123456789012345678901` as u128, expected any value at line 3 column 4"},
       {"name: A\ndate_of_birth: x\n--- \nname: B\n",
@@ -107,8 +118,10 @@ TEST(Records, Messages) {
       {"[1, 2]\n", "invalid type: sequence, expected struct Person"},
       {"name: A\ndate_of_birth: x\ncreated_at: 123456789012345678901\n",
        "created_at: invalid value: integer `123456789012345678901` as u128, expected u64 at line 3 column 13"},
-      {"name: A\ndate_of_birth: x\ncreated_at: -1\n", "created_at: invalid value: integer `-1`, expected u64 at line 3 column 13"},
-      {"name: A\ndate_of_birth: x\ncreated_at: 012\n", "created_at: invalid type: string \"012\", expected u64 at line 3 column 13"},
+      {"name: A\ndate_of_birth: x\ncreated_at: -1\n",
+       "created_at: invalid value: integer `-1`, expected u64 at line 3 column 13"},
+      {"name: A\ndate_of_birth: x\ncreated_at: 012\n",
+       "created_at: invalid type: string \"012\", expected u64 at line 3 column 13"},
       {"name: A\ndate_of_birth: x\ncreated_at: !!int x\n",
        "created_at: invalid value: string \"x\", expected an integer at line 3 column 13"},
       {"? [a]\n: 1\n", "invalid type: sequence, expected field identifier at line 1 column 3"},
@@ -182,8 +195,7 @@ TEST(Records, JsonReading) {
   EXPECT_EQ(*to_yaml_text(*ok),
             "person_id: ''\nname: A\ndate_of_birth: x\ncompanies:\n- name: C\n  department: null\n  start_date: null\n"
             "  active: false\n  relationship: professional\nperson_roles:\n- client\ncreated_at: 0\n"
-            "work_hours_per_week: -4.0\nName: n\ne:\n  a: 2\n  b: 1\n"
-);
+            "work_hours_per_week: -4.0\nName: n\ne:\n  a: 2\n  b: 1\n");
 }
 
 // From JSON text every message ends with the position where reading stood.
@@ -230,7 +242,8 @@ TEST(Records, AbsentFieldsAndConditionalWrites) {
   EXPECT_EQ(*to_yaml_text(c), "name: X\norganization_type: null\ncontact: null\n");
   c.organization_type = OrgType::Arbodienst;
   c.contact = Contact{};
-  EXPECT_EQ(to_json_value(c).dump(), R"({"name":"X","organization_type":"arbodienst","contact":{"email":null,"phone":null}})");
+  EXPECT_EQ(to_json_value(c).dump(),
+            R"({"name":"X","organization_type":"arbodienst","contact":{"email":null,"phone":null}})");
 
   Specialty s;
   s.name = "S";

@@ -48,11 +48,68 @@ TEST(YamlQuote, TextsAsTheWriterWritesThem) {
 // Every text the writer writes reads back as the same text, as a value and as a key.
 TEST(YamlQuote, EveryWrittenTextReadsBack) {
   std::vector<std::string> texts = {
-      "", "null", "~", "true", "TRUE", "12", "1.5", "1e5", "0612345678", "-012", ".nan", "-.inf", "0o17", "0b101",
-      "a: b", "a:b", "- x", "-x", "? q", "[a]", "{a}", "&anchor", "*alias", "!tag", "|pipe", ">fold", "%pct", "@at",
-      "`tick", "'single'", "\"double\"", " lead", "trail ", "a #b", "a# b", "#", "---", "...", "--- x", "é ü 日本",
-      "tab\there", "multi\nline", "multi\nline\n", "\nlead break", "trail break\n\n", "  indented\nblock", "a \nb",
-      "cr\rhere", "nul\x01", "x\n  y", "<<", "=", "1_000", "0x", "+", "-", ".", "1.", ".5", "+.inf", "inf", "NaN",
+      "",
+      "null",
+      "~",
+      "true",
+      "TRUE",
+      "12",
+      "1.5",
+      "1e5",
+      "0612345678",
+      "-012",
+      ".nan",
+      "-.inf",
+      "0o17",
+      "0b101",
+      "a: b",
+      "a:b",
+      "- x",
+      "-x",
+      "? q",
+      "[a]",
+      "{a}",
+      "&anchor",
+      "*alias",
+      "!tag",
+      "|pipe",
+      ">fold",
+      "%pct",
+      "@at",
+      "`tick",
+      "'single'",
+      "\"double\"",
+      " lead",
+      "trail ",
+      "a #b",
+      "a# b",
+      "#",
+      "---",
+      "...",
+      "--- x",
+      "é ü 日本",
+      "tab\there",
+      "multi\nline",
+      "multi\nline\n",
+      "\nlead break",
+      "trail break\n\n",
+      "  indented\nblock",
+      "a \nb",
+      "cr\rhere",
+      "nul\x01",
+      "x\n  y",
+      "<<",
+      "=",
+      "1_000",
+      "0x",
+      "+",
+      "-",
+      ".",
+      "1.",
+      ".5",
+      "+.inf",
+      "inf",
+      "NaN",
   };
   for (const auto& t : texts) {
     Value m = Value::mapping();
@@ -78,9 +135,10 @@ TEST(YamlEmit, ScalarsAndCollections) {
   m.append(Value("empty"), Value::sequence());
   m.append(Value("emptymap"), Value::mapping());
   m.append(Value("yes"), Value(true));
-  EXPECT_EQ(*emit_yaml(m),
-            "hours: 32.0\nhalf: 0.5\nnan: .nan\ninf: .inf\nninf: -.inf\nn: -7\nnone: null\nempty: []\nemptymap: {}\nyes: "
-            "true\n");
+  EXPECT_EQ(
+      *emit_yaml(m),
+      "hours: 32.0\nhalf: 0.5\nnan: .nan\ninf: .inf\nninf: -.inf\nn: -7\nnone: null\nempty: []\nemptymap: {}\nyes: "
+      "true\n");
   auto back = parse_yaml_value(*emit_yaml(m));
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, m);

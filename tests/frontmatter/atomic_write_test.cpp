@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+#include <unistd.h>
 
 #include "core/text.h"
 #include "modules/frontmatter/atomic_write.h"
@@ -136,7 +136,7 @@ TEST(FileLock, NestsOnOneThreadAndHoldsOthersOff) {
   {
     FileLock outer(target);
     FileLock again(dir.path() / "." / "todo.md");  // same file, other spelling
-    ASSERT_TRUE(write_atomic(target, "1"));       // the writer takes the lock again
+    ASSERT_TRUE(write_atomic(target, "1"));        // the writer takes the lock again
     other = std::thread([&] {
       (void)write_atomic(target, "2");
       wrote = true;

@@ -26,7 +26,8 @@ TEST(LineRewrite, Table) {
        "---\nspecialty: A\nepisode: New\ntitle: T\n---\n\nbody"},
       {"both", "---\nepisode: Old # note\nspecialty: A\n---\nbody", "B", "New",
        "---\nepisode: New\nspecialty: B\n---\n\nbody"},
-      {"every matching line", "---\nepisode: 1\nepisode: 2\n---\n", std::nullopt, "E", "---\nepisode: E\nepisode: E\n---\n\n"},
+      {"every matching line", "---\nepisode: 1\nepisode: 2\n---\n", std::nullopt, "E",
+       "---\nepisode: E\nepisode: E\n---\n\n"},
       {"no episode line", "\xEF\xBB\xBF\n---\r\ntitle: T\r\n---\r\n\r\nline\r\n", std::nullopt, "E",
        "---\ntitle: T\n---\n\nline\r\n"},
       {"indented and longer keys stay", "---\nmeta:\n  episode: Old\nepisodes: 3\nspecialty_id: 4\n---\n", "S", "E",
@@ -44,7 +45,8 @@ TEST(LineRewrite, Table) {
     if (c.episode) ep = *c.episode;
     EXPECT_EQ(rewrite_frontmatter_location(c.text, spec, ep), c.result) << c.name;
   }
-  EXPECT_EQ(rewrite_frontmatter_episode("---\nspecialty: A\nepisode: B\n---\n", "C"), "---\nspecialty: A\nepisode: C\n---\n\n");
+  EXPECT_EQ(rewrite_frontmatter_episode("---\nspecialty: A\nepisode: B\n---\n", "C"),
+            "---\nspecialty: A\nepisode: C\n---\n\n");
 }
 
 TEST(LineRewrite, NewNamesReadBackExactly) {
@@ -65,8 +67,8 @@ TEST(LineRewrite, NewNamesReadBackExactly) {
 // Random texts: a rewrite exists exactly when the text has front matter, keeps its body, and
 // is itself a text with front matter that a second rewrite leaves unchanged (without CRs).
 TEST(LineRewrite, FuzzedInputs) {
-  const std::string pieces[] = {"---", "\n", "\r\n", "\r", "episode:", "specialty:", " x", "  episode: y",
-                                "\xEF\xBB\xBF", "--- ", "#", "\xff", "a: 1"};
+  const std::string pieces[] = {"---",          "\n",           "\r\n", "\r", "episode:", "specialty:", " x",
+                                "  episode: y", "\xEF\xBB\xBF", "--- ", "#",  "\xff",     "a: 1"};
   std::mt19937 rng(99);
   for (int iter = 0; iter < 100000; ++iter) {
     std::string text;

@@ -71,7 +71,8 @@ TEST(FindFrontmatterEnd, KeepsTheRestBeforeDroppingALineEnd) {
 // Random texts built from the pieces that matter to the splitter; every result must be made of
 // parts of the input that fit together again.
 TEST(SplitFrontmatter, FuzzedInputsGiveConsistentParts) {
-  const std::string pieces[] = {"---", "\n", "\r", "\r\n", "--- ", "-", "a: 1", "\xEF\xBB\xBF", "...", " ", "\xff", "x"};
+  const std::string pieces[] = {"---",  "\n",           "\r",  "\r\n", "--- ", "-",
+                                "a: 1", "\xEF\xBB\xBF", "...", " ",    "\xff", "x"};
   std::mt19937 rng(12345);
   for (int iter = 0; iter < 200000; ++iter) {
     std::string text;
@@ -92,8 +93,9 @@ TEST(SplitFrontmatter, FuzzedInputsGiveConsistentParts) {
     ASSERT_EQ(s->body.data() + s->body.size(), end);
     ASSERT_TRUE(s->frontmatter.empty() || s->frontmatter.back() == '\n');
     // Between the front matter and the body stands the closing line and at most one line end.
-    std::string_view between(s->frontmatter.data() + s->frontmatter.size(),
-                             static_cast<std::size_t>(s->body.data() - (s->frontmatter.data() + s->frontmatter.size())));
+    std::string_view between(
+        s->frontmatter.data() + s->frontmatter.size(),
+        static_cast<std::size_t>(s->body.data() - (s->frontmatter.data() + s->frontmatter.size())));
     ASSERT_TRUE(between.starts_with("---")) << testing::PrintToString(text);
     const std::string_view tail = between.substr(3);
     ASSERT_TRUE(tail == "" || tail == "\r" || tail == "\n" || tail == "\r\n" || tail == "\n\n" || tail == "\n\r\n" ||

@@ -4,16 +4,16 @@
 
 #include <fstream>
 
-#include "jobs_support.h"
 #include <ctime>
+#include "jobs_support.h"
 
 #include "modules/jobs/job_registry.h"
 #include "modules/jobs/orphan_recovery.h"
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 using mv::test::eventually;
 using mv::test::read_file;
+using nlohmann::json;
 
 namespace {
 
@@ -25,7 +25,11 @@ fs::path job_file(const fs::path& vault, const std::string& name) {
 }
 
 json ref_args(const fs::path& vault, const std::string& filename) {
-  return {{"patient", "Jan"}, {"episode", "E1"}, {"specialty", "OM"}, {"filename", filename}, {"vaultPath", vault.string()}};
+  return {{"patient", "Jan"},
+          {"episode", "E1"},
+          {"specialty", "OM"},
+          {"filename", filename},
+          {"vaultPath", vault.string()}};
 }
 
 }  // namespace
@@ -226,7 +230,8 @@ TEST(BackgroundGeneration, CleanupMarksInterruptedAndScrubsKeys) {
   EXPECT_TRUE(has(text, "status: failed"));
   EXPECT_TRUE(has(text, "Interrupted \u2014 app was closed during generation")) << text;
   EXPECT_EQ(read_file(vault / "Jan/OM/E1/Reports/.a.job.json"),
-            "{\n  \"patient\": \"Jan\",\n  \"payload\": {\n    \"api_key\": \"\",\n    \"model\": \"m\",\n    \"provider\": \"groq\"\n  }\n}");
+            "{\n  \"patient\": \"Jan\",\n  \"payload\": {\n    \"api_key\": \"\",\n    \"model\": \"m\",\n    "
+            "\"provider\": \"groq\"\n  }\n}");
   EXPECT_TRUE(has(read_file(vault / ".top.job.json"), "http://h:1"));
   EXPECT_TRUE(has(read_file(vault / "1/2/3/4/5/6/7/.deeper.job.json"), "\"k\""));
   EXPECT_TRUE(has(read_file(vault / "not.job.json"), "\"k\""));
@@ -253,7 +258,9 @@ TEST(BackgroundGeneration, RefusedStartsWriteNothing) {
            {"patientName", "..", "Patient name contains invalid path characters"},
            {"displayFilename", "x/y", nullptr},
            {"reportType", "..", nullptr},
-           {"sessionDocuments", json::array({{{"reportType", "l"}, {"displayFilename", "a\\b"}, {"title", "t"}, {"userPrompt", "u"}}}), nullptr},
+           {"sessionDocuments",
+            json::array({{{"reportType", "l"}, {"displayFilename", "a\\b"}, {"title", "t"}, {"userPrompt", "u"}}}),
+            nullptr},
            {"sessionDocuments", json::array({{{"reportType", "l"}, {"displayFilename", "d"}, {"title", "t"}}}), ""},
            {"maxTokens", 1.5, ""},
            {"maxTokens", 4294967296.0, ""},

@@ -34,9 +34,10 @@ StoredJob sample_job(const std::string& provider, const std::string& key) {
 }  // namespace
 
 TEST(JobFile, PathRule) {
-  for (auto [report, job] : std::vector<std::pair<const char*, const char*>>{
-           {"report.md", ".report.job.json"}, {"notes", ".notes.job.json"}, {"a.b.md", ".a.b.job.json"},
-           {".md", "..md.job.json"}}) {
+  for (auto [report, job] : std::vector<std::pair<const char*, const char*>>{{"report.md", ".report.job.json"},
+                                                                             {"notes", ".notes.job.json"},
+                                                                             {"a.b.md", ".a.b.job.json"},
+                                                                             {".md", "..md.job.json"}}) {
     EXPECT_EQ(mv::jobs::job_sidecar_path(fs::path("/v/x") / report), fs::path("/v/x") / job) << report;
   }
 }
@@ -143,7 +144,7 @@ TEST(JobRegistry, KeysCancelFlagsAndRunningClaims) {
   {
     auto a = mv::jobs::claim_running(app, "/v", "k");
     EXPECT_FALSE(mv::jobs::claim_running_exclusive(app, "/v/", "k"));  // same vault spelt apart
-    EXPECT_TRUE(mv::jobs::claim_running_exclusive(app, "/w", "k"));     // another vault
+    EXPECT_TRUE(mv::jobs::claim_running_exclusive(app, "/w", "k"));    // another vault
     EXPECT_TRUE(jobs.is_running(mv::jobs::running_job_key("/v", "k")));
   }
   EXPECT_FALSE(jobs.is_running(mv::jobs::running_job_key("/v", "k")));
@@ -168,7 +169,8 @@ TEST(GenerationText, CleaningTable) {
 }
 
 TEST(GenerationText, Provenance) {
-  EXPECT_EQ(mv::jobs::model_profile_label(std::string("  Fast   notes "), "anthropic", "m2"), "Fast notes (anthropic/m2)");
+  EXPECT_EQ(mv::jobs::model_profile_label(std::string("  Fast   notes "), "anthropic", "m2"),
+            "Fast notes (anthropic/m2)");
   EXPECT_EQ(mv::jobs::model_profile_label(std::nullopt, "ollama", "m3"), "ollama/m3");
   EXPECT_EQ(mv::jobs::collapse_whitespace("\u00a0 a \t b\u2003"), "a b");
 
@@ -181,7 +183,8 @@ TEST(GenerationText, Provenance) {
   std::string h = mv::jobs::generation_provenance(job).prompt_hash;
   EXPECT_EQ(h.substr(0, 7), "sha256:");
   EXPECT_EQ(h.size(), 71u);
-  EXPECT_EQ(mv::jobs::prompt_sha256_hash("", ""), "sha256:6e340b9cffb37a989ca544e6bb780a2c78901d3fb33738768511a30617afa01d");
+  EXPECT_EQ(mv::jobs::prompt_sha256_hash("", ""),
+            "sha256:6e340b9cffb37a989ca544e6bb780a2c78901d3fb33738768511a30617afa01d");
   job.payload.provider = "groq";
   job.model_profile = "   ";
   EXPECT_EQ(mv::jobs::generation_provenance(job).model_profile, "groq/m1");

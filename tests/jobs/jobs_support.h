@@ -14,9 +14,9 @@
 
 #include "lib/app.h"
 #include "lib/command_table.h"
-#include "support/command_answer.h"
 #include "lib/runtime.h"
 #include "modules/llm/service_addresses.h"
+#include "support/command_answer.h"
 #include "support/fake_server.h"
 #include "support/temp_dir.h"
 

@@ -18,7 +18,8 @@ TEST(StartupCleanup, DeeplyNestedJobFileIsLeftAsItIsAndCountedAsNotRedacted) {
   fs::create_directories(reports);
   const std::string depth(60000, '[');
   const std::string undepth(60000, ']');
-  const std::string text = R"({"payload":{"provider":"anthropic","api_key":"sk-ant-deep","x":)" + depth + undepth + "}}";
+  const std::string text =
+      R"({"payload":{"provider":"anthropic","api_key":"sk-ant-deep","x":)" + depth + undepth + "}}";
   const fs::path job = reports / ".deep.job.json";
   std::ofstream(job, std::ios::binary) << text;
 

@@ -43,7 +43,9 @@ Command numbers() {
       "generate_report", Mode::Task,
       [](const App&, std::uint32_t max_tokens, double temperature, std::optional<std::uint32_t> age,
          std::optional<std::int64_t> lead) -> Reply {
-        return json{{"maxTokens", max_tokens}, {"temperature", temperature}, {"age", age ? json(*age) : json(nullptr)},
+        return json{{"maxTokens", max_tokens},
+                    {"temperature", temperature},
+                    {"age", age ? json(*age) : json(nullptr)},
                     {"lead", lead ? json(*lead) : json(nullptr)}};
       },
       arg<std::uint32_t>("maxTokens"), arg<double>("temperature"), arg<std::optional<std::uint32_t>>("age"),
@@ -57,10 +59,13 @@ Command collections() {
          std::optional<bool> flag, std::optional<json> data) -> Reply {
         json c = nullptr;
         if (creds) c = *creds;
-        return json{{"path", path}, {"creds", c}, {"flag", flag ? json(*flag) : json(nullptr)},
+        return json{{"path", path},
+                    {"creds", c},
+                    {"flag", flag ? json(*flag) : json(nullptr)},
                     {"data", data ? *data : json("none")}};
       },
-      arg<std::vector<std::string>>("departmentPath"), arg<std::optional<std::map<std::string, std::string>>>("credentials"),
+      arg<std::vector<std::string>>("departmentPath"),
+      arg<std::optional<std::map<std::string, std::string>>>("credentials"),
       arg<std::optional<bool>>("includeSubDepartments"), arg<std::optional<json>>("data"));
 }
 
@@ -78,7 +83,8 @@ TEST(Decoder, RefusalTexts) {
       {R"({})", missing("get_cases", "patient")},
       {R"({"vaultPath":"v"})", missing("get_cases", "patient")},
       {R"({"patient":null})", "invalid args `patient` for command `get_cases`: invalid type: null, expected a string"},
-      {R"({"patient":5})", "invalid args `patient` for command `get_cases`: invalid type: integer `5`, expected a string"},
+      {R"({"patient":5})",
+       "invalid args `patient` for command `get_cases`: invalid type: integer `5`, expected a string"},
       {R"({"patient":"A","vaultPath":true})",
        "invalid args `vaultPath` for command `get_cases`: invalid type: boolean `true`, expected a string"},
       // A payload that is JSON but no object has no keys at all.
@@ -161,7 +167,9 @@ TEST(Decoder, DecodingStopsAtTheFirstFailureInDeclaredOrder) {
 TEST(Decoder, ListsMapsBooleansAndJson) {
   App app = test_app();
   Command c = collections();
-  Answer ok = c.invoke(app, js(R"({"departmentPath":["a","b"],"credentials":{"k":"v"},"includeSubDepartments":false,"data":[1,{"x":null}]})"));
+  Answer ok = c.invoke(
+      app,
+      js(R"({"departmentPath":["a","b"],"credentials":{"k":"v"},"includeSubDepartments":false,"data":[1,{"x":null}]})"));
   ASSERT_TRUE(ok.ok) << ok.value.dump();
   EXPECT_EQ(ok.value, json::parse(R"({"path":["a","b"],"creds":{"k":"v"},"flag":false,"data":[1,{"x":null}]})"));
 
@@ -169,9 +177,10 @@ TEST(Decoder, ListsMapsBooleansAndJson) {
   ASSERT_TRUE(none.ok);
   EXPECT_EQ(none.value, json::parse(R"({"path":[],"creds":null,"flag":null,"data":"none"})"));
 
-  for (const char* bad : {R"({"departmentPath":["a",1]})", R"({"departmentPath":"a"})", R"({"departmentPath":null})",
-                          R"({"departmentPath":[],"credentials":{"k":1}})", R"({"departmentPath":[],"credentials":["k"]})",
-                          R"({"departmentPath":[],"includeSubDepartments":1})"}) {
+  for (const char* bad :
+       {R"({"departmentPath":["a",1]})", R"({"departmentPath":"a"})", R"({"departmentPath":null})",
+        R"({"departmentPath":[],"credentials":{"k":1}})", R"({"departmentPath":[],"credentials":["k"]})",
+        R"({"departmentPath":[],"includeSubDepartments":1})"}) {
     Answer a = c.invoke(app, js(bad));
     EXPECT_FALSE(a.ok) << bad;
     EXPECT_TRUE(a.value.is_string()) << bad;
@@ -195,9 +204,12 @@ TEST(Decoder, CommandWithoutArgumentsAcceptsAnyPayload) {
 
 TEST(Decoder, BodyErrorsAreSentInTheirJsonForm) {
   App app = test_app();
-  Command c = mv::lib::command("get_report_content", Mode::Task, [](const App&, std::string name) -> Reply {
-    return mv::core::fail(mv::core::MavrelError::report_not_found(name));
-  }, arg<std::string>("name"));
+  Command c = mv::lib::command(
+      "get_report_content", Mode::Task,
+      [](const App&, std::string name) -> Reply {
+        return mv::core::fail(mv::core::MavrelError::report_not_found(name));
+      },
+      arg<std::string>("name"));
   Answer a = c.invoke(app, js(R"({"name":"r.md"})"));
   EXPECT_FALSE(a.ok);
   EXPECT_EQ(a.value, json::parse(R"({"message":"r.md","type":"ReportNotFound"})"));

@@ -88,8 +88,8 @@ TEST(CommandTable, DuplicateNamesAreRefused) {
 
 TEST(CommandTable, NamesMatchExactly) {
   App app(std::make_shared<mv::lib::Runtime>(), nullptr);
-  for (const char* name : {"Read_export_file", "READ_EXPORT_FILE", "read_export_file ", " read_export_file", "read_export",
-                           "read_export_file_", "", "read_export_file\n"}) {
+  for (const char* name : {"Read_export_file", "READ_EXPORT_FILE", "read_export_file ", " read_export_file",
+                           "read_export", "read_export_file_", "", "read_export_file\n"}) {
     bool answered = false;
     EXPECT_FALSE(mv::lib::handle_command(app, name, Payload{}, [&](Answer) { answered = true; })) << '"' << name << '"';
     EXPECT_FALSE(answered);
@@ -99,9 +99,8 @@ TEST(CommandTable, NamesMatchExactly) {
 
 TEST(CommandTable, MainThreadCommandsAnswerOnTheCallingThreadBeforeReturning) {
   App app(std::make_shared<mv::lib::Runtime>(), nullptr);
-  auto t = CommandTable::make({mv::lib::command("echo", Mode::MainThread, [](const App&, std::string s) -> Reply {
-    return json(s);
-  }, arg<std::string>("s"))});
+  auto t = CommandTable::make({mv::lib::command(
+      "echo", Mode::MainThread, [](const App&, std::string s) -> Reply { return json(s); }, arg<std::string>("s"))});
   ASSERT_TRUE(t);
   Answers answers;
   ASSERT_TRUE(t->handle(app, "echo", Payload{json{{"s", "x"}}}, answers.sink()));
@@ -118,7 +117,8 @@ TEST(CommandTable, MainThreadCommandsAnswerOnTheCallingThreadBeforeReturning) {
 
 TEST(CommandTable, TaskCommandsRunOffTheCallingThread) {
   App app(std::make_shared<mv::lib::Runtime>(), nullptr);
-  auto t = CommandTable::make({mv::lib::command("get_vault_index", Mode::Task, [](const App&) -> Reply { return json(1); })});
+  auto t = CommandTable::make(
+      {mv::lib::command("get_vault_index", Mode::Task, [](const App&) -> Reply { return json(1); })});
   ASSERT_TRUE(t);
   Answers answers;
   ASSERT_TRUE(t->handle(app, "get_vault_index", Payload{}, answers.sink()));
@@ -131,10 +131,11 @@ TEST(CommandTable, FiftySlowCallsInFlightDoNotDelayAQuickCall) {
   App app(std::make_shared<mv::lib::Runtime>(), nullptr);
   Gate gate;
   auto t = CommandTable::make({
-      mv::lib::command("generate_report", Mode::Task, [&](const App&) -> Reply {
-        gate.wait();
-        return json("slow");
-      }),
+      mv::lib::command("generate_report", Mode::Task,
+                       [&](const App&) -> Reply {
+                         gate.wait();
+                         return json("slow");
+                       }),
       mv::lib::command("get_vault_index", Mode::Task, [](const App&) -> Reply { return json("quick"); }),
   });
   ASSERT_TRUE(t);
@@ -184,10 +185,12 @@ TEST(CommandTable, BodiesThatThrowAreAnsweredOnceWithAnErrorText) {
 
 TEST(CommandTable, ACallDroppedByTheMainThreadRunnerIsStillAnswered) {
   App app(std::make_shared<mv::lib::Runtime>(), nullptr);
-  auto t = CommandTable::make({mv::lib::command("read_export_file", Mode::MainThread, [](const App&) -> Reply { return json(1); })});
+  auto t = CommandTable::make(
+      {mv::lib::command("read_export_file", Mode::MainThread, [](const App&) -> Reply { return json(1); })});
   ASSERT_TRUE(t);
   Answers answers;
-  ASSERT_TRUE(t->handle(app, "read_export_file", Payload{}, answers.sink(), [](std::function<void()>) { /* dropped */ }));
+  ASSERT_TRUE(
+      t->handle(app, "read_export_file", Payload{}, answers.sink(), [](std::function<void()>) { /* dropped */ }));
   ASSERT_EQ(answers.all().size(), 1u);
   EXPECT_FALSE(answers.all()[0].ok);
   EXPECT_TRUE(answers.all()[0].value.is_string());

@@ -76,9 +76,12 @@ TEST(ReadExportFile, Failures) {
 
 TEST(ReadExportFile, PathIsRequiredText) {
   Answer a = call(json::object());
-  EXPECT_EQ(a.value, json("invalid args `path` for command `read_export_file`: command read_export_file missing required key path"));
+  EXPECT_EQ(
+      a.value,
+      json("invalid args `path` for command `read_export_file`: command read_export_file missing required key path"));
   Answer b = call({{"path", 3}});
-  EXPECT_EQ(b.value, json("invalid args `path` for command `read_export_file`: invalid type: integer `3`, expected a string"));
+  EXPECT_EQ(b.value,
+            json("invalid args `path` for command `read_export_file`: invalid type: integer `3`, expected a string"));
 }
 
 }  // namespace

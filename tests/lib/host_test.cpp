@@ -96,13 +96,19 @@ TEST(Host, SpeaksJsonLines) {
   auto file = dir.write("settings.json", "{\"a\": 1}\n");
   std::string input;
   input += json{{"id", 1}, {"cmd", "read_export_file"}, {"args", {{"path", file.string()}}}}.dump() + "\n";
-  input += R"({"id":2,"cmd":"no_such_command","args":{}})" "\n";
-  input += R"({"id":3,"cmd":"read_export_file","args":{}})" "\n";
-  input += json{{"id", "four"}, {"cmd", "read_export_file"}, {"args", {{"path", (dir / "gone.json").string()}}}}.dump() + "\n";
-  input += R"({"id":5,"cmd":"Read_export_file"})" "\n";
+  input += R"({"id":2,"cmd":"no_such_command","args":{}})"
+           "\n";
+  input += R"({"id":3,"cmd":"read_export_file","args":{}})"
+           "\n";
+  input +=
+      json{{"id", "four"}, {"cmd", "read_export_file"}, {"args", {{"path", (dir / "gone.json").string()}}}}.dump() +
+      "\n";
+  input += R"({"id":5,"cmd":"Read_export_file"})"
+           "\n";
   input += "\n";  // blank lines are skipped
   input += "this is not json\n";
-  input += R"({"id":7,"cmd":"read_export_file","args":{"path":"x"},"extra":true})" "\r\n";
+  input += R"({"id":7,"cmd":"read_export_file","args":{"path":"x"},"extra":true})"
+           "\r\n";
 
   HostRun r = run_host({"--stdio"}, input);
   EXPECT_EQ(r.exit_code, 0);
@@ -110,10 +116,13 @@ TEST(Host, SpeaksJsonLines) {
   auto got = by_id(r);
   EXPECT_EQ(got["1"], (json{{"id", 1}, {"ok", "{\"a\": 1}\n"}}));
   EXPECT_EQ(got["2"], (json{{"id", 2}, {"err", "Command no_such_command not found"}}));
-  EXPECT_EQ(got["3"], (json{{"id", 3}, {"err", "invalid args `path` for command `read_export_file`: command read_export_file "
-                                               "missing required key path"}}));
+  EXPECT_EQ(got["3"], (json{{"id", 3},
+                            {"err",
+                             "invalid args `path` for command `read_export_file`: command read_export_file "
+                             "missing required key path"}}));
   EXPECT_EQ(got["\"four\""],
-            (json{{"id", "four"}, {"err", {{"type", "FileNotFound"}, {"message", "No such file or directory (os error 2)"}}}}));
+            (json{{"id", "four"},
+                  {"err", {{"type", "FileNotFound"}, {"message", "No such file or directory (os error 2)"}}}}));
   EXPECT_EQ(got["5"], (json{{"id", 5}, {"err", "Command Read_export_file not found"}}));
   ASSERT_TRUE(got.count("null"));
   EXPECT_TRUE(got["null"]["err"].is_string());
@@ -145,18 +154,20 @@ namespace {
 
 TEST(Host, EventsAndAnswersFromManyThreadsAreWholeLines) {
   auto table = mv::lib::CommandTable::make({
-      mv::lib::command("work", mv::lib::Mode::Task,
-                       [](const mv::lib::App& app, std::uint32_t n) -> mv::lib::Reply {
-                         app.emit("report-generation-updated", nlohmann::json{{"n", n}, {"text", std::string(2000, 'x')}});
-                         return nlohmann::json(n);
-                       },
-                       mv::lib::arg<std::uint32_t>("n")),
+      mv::lib::command(
+          "work", mv::lib::Mode::Task,
+          [](const mv::lib::App& app, std::uint32_t n) -> mv::lib::Reply {
+            app.emit("report-generation-updated", nlohmann::json{{"n", n}, {"text", std::string(2000, 'x')}});
+            return nlohmann::json(n);
+          },
+          mv::lib::arg<std::uint32_t>("n")),
       mv::lib::command("here", mv::lib::Mode::MainThread,
                        [](const mv::lib::App&) -> mv::lib::Reply { return nlohmann::json("main"); }),
   });
   ASSERT_TRUE(table);
   std::string input;
-  for (int i = 0; i < 40; ++i) input += "{\"id\":" + std::to_string(i) + ",\"cmd\":\"work\",\"args\":{\"n\":" + std::to_string(i) + "}}\n";
+  for (int i = 0; i < 40; ++i)
+    input += "{\"id\":" + std::to_string(i) + ",\"cmd\":\"work\",\"args\":{\"n\":" + std::to_string(i) + "}}\n";
   input += "{\"id\":\"m\",\"cmd\":\"here\"}\n";
   std::istringstream in(input);
   std::FILE* out = std::tmpfile();
@@ -181,8 +192,10 @@ TEST(Host, EventsAndAnswersFromManyThreadsAreWholeLines) {
       event_ns.insert(j["payload"]["n"].get<std::uint32_t>());
     } else {
       ++answers;
-      if (j["id"] == "m") EXPECT_EQ(j["ok"], "main");
-      else EXPECT_EQ(j["ok"], j["id"]);
+      if (j["id"] == "m")
+        EXPECT_EQ(j["ok"], "main");
+      else
+        EXPECT_EQ(j["ok"], j["id"]);
     }
   }
   EXPECT_EQ(answers, 41);
@@ -223,15 +236,21 @@ TEST(Host, LongListingsAreWrittenExactlyAsOneCompactPassWouldWriteThem) {
   nlohmann::json broken = items;
   broken[7000]["name"] = std::string("bad \xC3\x28 byte");
   auto table = mv::lib::CommandTable::make({
-      mv::lib::command("list_appointments", mv::lib::Mode::Task, [&](const mv::lib::App&) -> mv::lib::Reply { return items; }),
-      mv::lib::command("get_vault_index", mv::lib::Mode::Task, [&](const mv::lib::App&) -> mv::lib::Reply { return wrapped; }),
+      mv::lib::command("list_appointments", mv::lib::Mode::Task,
+                       [&](const mv::lib::App&) -> mv::lib::Reply { return items; }),
+      mv::lib::command("get_vault_index", mv::lib::Mode::Task,
+                       [&](const mv::lib::App&) -> mv::lib::Reply { return wrapped; }),
       mv::lib::command("get_in_progress_reports", mv::lib::Mode::Task,
                        [&](const mv::lib::App&) -> mv::lib::Reply { return broken; }),
   });
   ASSERT_TRUE(table);
   // Without floats, the compact form is nlohmann's own.
-  nlohmann::json plain = {{"s", "Zo\xC3\xAB \"q\"\\\n\t\b\f\r\x01\x1f\x7f/"}, {"n", -3}, {"u", 18446744073709551615ull},
-                          {"b", false}, {"z", nullptr}, {"a", nlohmann::json::array()}};
+  nlohmann::json plain = {{"s", "Zo\xC3\xAB \"q\"\\\n\t\b\f\r\x01\x1f\x7f/"},
+                          {"n", -3},
+                          {"u", 18446744073709551615ull},
+                          {"b", false},
+                          {"z", nullptr},
+                          {"a", nlohmann::json::array()}};
   EXPECT_EQ(mv::core::dump_compact(plain), plain.dump());
   EXPECT_EQ(serve_text(*table, "{\"id\":1,\"cmd\":\"list_appointments\"}\n"),
             "{\"id\":1,\"ok\":" + mv::core::dump_compact(items) + "}\n");
@@ -268,7 +287,9 @@ TEST(Host, TypedListingsAreWrittenAsTheirJsonValueWouldBe) {
     r.episode = "e";
     r.filename = "f\r.md";
     r.status = static_cast<mv::reports::ReportStatus>(i % 3);
-    auto some = [&](int bit, const char* text) { return (i >> bit) & 1 ? std::optional<std::string>(text) : std::nullopt; };
+    auto some = [&](int bit, const char* text) {
+      return (i >> bit) & 1 ? std::optional<std::string>(text) : std::nullopt;
+    };
     r.error = some(0, "boom \"x\"");
     r.title = some(1, "T");
     r.report_type = some(2, "intake");
@@ -313,18 +334,26 @@ namespace {
 
 TEST(Host, MainThreadCommandsRunOnTheReadingThreadHoweverTheirNameIsWritten) {
   const std::thread::id reader = std::this_thread::get_id();
-  auto on_reader = [reader](const mv::lib::App&) -> mv::lib::Reply { return json(std::this_thread::get_id() == reader); };
+  auto on_reader = [reader](const mv::lib::App&) -> mv::lib::Reply {
+    return json(std::this_thread::get_id() == reader);
+  };
   auto table = mv::lib::CommandTable::make({
       mv::lib::command("here", mv::lib::Mode::MainThread, on_reader),
       mv::lib::command("task", mv::lib::Mode::Task, on_reader),
   });
   ASSERT_TRUE(table);
-  std::string input = R"({"id":1,"cmd":"here"})" "\n"
-                      R"({"id":2,"cmd":"h\u0065re"})" "\n"
-                      R"({"id":3,"cmd":"task"})" "\n"
-                      R"({"id":4,"cmd":"task","args":{"note":"here"}})" "\n"
-                      R"({"id":5,"cmd":"t\u0061sk"})" "\n"
-                      R"({"id":6,"cmd":"nothing\u0020here"})" "\n";
+  std::string input = R"({"id":1,"cmd":"here"})"
+                      "\n"
+                      R"({"id":2,"cmd":"h\u0065re"})"
+                      "\n"
+                      R"({"id":3,"cmd":"task"})"
+                      "\n"
+                      R"({"id":4,"cmd":"task","args":{"note":"here"}})"
+                      "\n"
+                      R"({"id":5,"cmd":"t\u0061sk"})"
+                      "\n"
+                      R"({"id":6,"cmd":"nothing\u0020here"})"
+                      "\n";
   std::istringstream lines(serve_text(*table, input));
   std::map<int, json> got;
   for (std::string line; std::getline(lines, line);) {

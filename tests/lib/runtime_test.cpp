@@ -69,10 +69,11 @@ TEST(Runtime, APileOfSlowTasksNeverTakesMoreThreadsThanTheCap) {
   mv::lib::Runtime rt(10s, 4);
   Gate gate;
   std::atomic<int> done{0};
-  for (int i = 0; i < 40; ++i) rt.spawn([&] {
-    gate.wait();
-    ++done;
-  });
+  for (int i = 0; i < 40; ++i)
+    rt.spawn([&] {
+      gate.wait();
+      ++done;
+    });
   ASSERT_TRUE(gate.wait_waiting(4));
   // Room for the watcher to add workers past the cap if it would.
   std::this_thread::sleep_for(30ms);

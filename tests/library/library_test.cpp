@@ -7,9 +7,9 @@
 #include <set>
 #include <thread>
 
+#include "call.h"
 #include "modules/library/library_items.h"
 #include "support/temp_dir.h"
-#include "call.h"
 
 namespace {
 
@@ -18,7 +18,8 @@ using mv::test::call;
 using nlohmann::json;
 
 json snippet(const std::string& id, const std::string& content, json extra = json::object()) {
-  json s = {{"id", id}, {"name", "Name " + id}, {"content", content}, {"categories", json::array()}, {"starred", false}};
+  json s = {
+      {"id", id}, {"name", "Name " + id}, {"content", content}, {"categories", json::array()}, {"starred", false}};
   s.update(extra);
   return s;
 }
@@ -50,11 +51,12 @@ TEST(Library, SaveAndLoadRoundTrip) {
       {"version", "1.0"},
       {"exportDate", "2025-01-01"},
       {"pipelines", json::array({{{"id", "p1"}}})},
-      {"snippets",
-       json::array({snippet("s1", "Hello", {{"categories", {"a", 5, "b"}}, {"starred", true}}),
-                    snippet("s2", "two\n\n"), snippet("s3", ""), snippet("s4", "\nleading"),
-                    snippet("s5", "x", {{"sessionDocument", true}, {"sessionDocumentType", "letter"},
-                                        {"sessionDocumentLabel", "Brief"}})})},
+      {"snippets", json::array({snippet("s1", "Hello", {{"categories", {"a", 5, "b"}}, {"starred", true}}),
+                                snippet("s2", "two\n\n"), snippet("s3", ""), snippet("s4", "\nleading"),
+                                snippet("s5", "x",
+                                        {{"sessionDocument", true},
+                                         {"sessionDocumentType", "letter"},
+                                         {"sessionDocumentLabel", "Brief"}})})},
       {"templates", json::array({snippet("t1", "---\ncategories: [x]\nkind: own\n---\n\nTemplate body\n")})},
   };
   EXPECT_TRUE(save(v, doc).is_null());
@@ -74,7 +76,9 @@ TEST(Library, SaveAndLoadRoundTrip) {
   EXPECT_EQ(back["pipelines"], doc["pipelines"]);
   ASSERT_EQ(back["snippets"].size(), 5u);
   auto& s = back["snippets"];
-  EXPECT_EQ(s[0], (json{{"id", "s1"}, {"name", "Name s1"}, {"categories", {"a", "b"}}, {"starred", true}, {"content", "Hello"}}));
+  EXPECT_EQ(
+      s[0],
+      (json{{"id", "s1"}, {"name", "Name s1"}, {"categories", {"a", "b"}}, {"starred", true}, {"content", "Hello"}}));
   EXPECT_EQ(s[1]["content"], "two");
   EXPECT_EQ(s[2]["content"], "");
   EXPECT_EQ(s[3]["content"], "\nleading");
@@ -88,8 +92,10 @@ TEST(Library, SaveAndLoadRoundTrip) {
 TEST(Library, FileNamesAndLooseValues) {
   mv::test::TempDir d;
   fs::path v = d / "vault";
-  json items = json::array({{{"id", ""}, {"content", "u"}}, {{"id", "Café Notes"}, {"name", 3}, {"starred", "yes"}},
-                            {{"id", "A b"}}, {{"id", "a-b"}}});
+  json items = json::array({{{"id", ""}, {"content", "u"}},
+                            {{"id", "Café Notes"}, {"name", 3}, {"starred", "yes"}},
+                            {{"id", "A b"}},
+                            {{"id", "a-b"}}});
   save(v, {{"snippets", items}});
   EXPECT_EQ(files_in(v / "_meta/library/snippets"),
             (std::set<std::string>{"untitled.md", "cafe-notes.md", "a-b.md", "a-b-2.md"}));
@@ -123,7 +129,8 @@ TEST(Library, SweepKeepsUnparseableFilesAndHandAddedKeys) {
   save(v, {{"snippets", {snippet("keep", "k2")}}});
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(files_in(sn), (std::set<std::string>{"keep.md", "broken.md", "notes.txt", "UPPER.MD", "folder.md"}));
-  EXPECT_NE(err.find("[Library] NOT sweeping unparseable file broken.md — fix its frontmatter to re-list it."), std::string::npos);
+  EXPECT_NE(err.find("[Library] NOT sweeping unparseable file broken.md — fix its frontmatter to re-list it."),
+            std::string::npos);
   EXPECT_NE(err.find("[Library] NOT sweeping unparseable file folder.md"), std::string::npos);
   std::string text = mv::test::read_file(sn / "keep.md");
   EXPECT_NE(text.find("categories: []\nowner: me\nstarred: false\n"), std::string::npos) << text;
@@ -132,8 +139,13 @@ TEST(Library, SweepKeepsUnparseableFilesAndHandAddedKeys) {
   json back = load(v)["snippets"];
   err = testing::internal::GetCapturedStderr();
   ASSERT_EQ(back.size(), 1u);
-  EXPECT_EQ(back[0], (json{{"id", "keep"}, {"name", "Name keep"}, {"categories", json::array()}, {"starred", false}, {"content", "k2"}}));
-  EXPECT_NE(err.find("[Library] Skipping malformed snippet " + (sn / "broken.md").string() + ": "), std::string::npos) << err;
+  EXPECT_EQ(back[0], (json{{"id", "keep"},
+                           {"name", "Name keep"},
+                           {"categories", json::array()},
+                           {"starred", false},
+                           {"content", "k2"}}));
+  EXPECT_NE(err.find("[Library] Skipping malformed snippet " + (sn / "broken.md").string() + ": "), std::string::npos)
+      << err;
   EXPECT_NE(err.find("missing field `name`"), std::string::npos) << err;
 
   // An empty list sweeps every parseable file.
@@ -148,11 +160,14 @@ TEST(Library, AnItemWithoutIdStopsBeforeTheSweep) {
   mv::test::TempDir d;
   fs::path v = d / "vault";
   save(v, {{"snippets", {snippet("old", "o")}}});
-  auto a = call("save_library", {{"libraryData", json{{"snippets", {snippet("first", "f"), {{"name", "no id"}}, snippet("after", "x")}}}.dump()},
-                                 {"vaultPath", v.string()}});
+  auto a = call(
+      "save_library",
+      {{"libraryData", json{{"snippets", {snippet("first", "f"), {{"name", "no id"}}, snippet("after", "x")}}}.dump()},
+       {"vaultPath", v.string()}});
   EXPECT_EQ(a.value, mv::test::error_json("ValidationError", "Snippet missing id"));
   EXPECT_EQ(files_in(v / "_meta/library/snippets"), (std::set<std::string>{"old.md", "first.md"}));
-  auto t = call("save_library", {{"libraryData", json{{"templates", {{{"id", 1}}}}}.dump()}, {"vaultPath", v.string()}});
+  auto t =
+      call("save_library", {{"libraryData", json{{"templates", {{{"id", 1}}}}}.dump()}, {"vaultPath", v.string()}});
   EXPECT_EQ(t.value, mv::test::error_json("ValidationError", "Template missing id"));
   auto bad = call("save_library", {{"libraryData", "{"}, {"vaultPath", (d / "other").string()}});
   EXPECT_EQ(bad.value["type"], "ParseError");
@@ -162,10 +177,17 @@ TEST(Library, AnItemWithoutIdStopsBeforeTheSweep) {
 TEST(Library, ItemMembersOfAnotherKindAreSavedAsUnset) {
   mv::test::TempDir d;
   fs::path v = d / "vault";
-  save(v, {{"snippets", {{{"id", "odd"}, {"name", 5}, {"categories", "a"}, {"starred", "yes"},
-                          {"sessionDocument", "no"}, {"sessionDocumentType", 1}, {"content", 7}}}}});
-  EXPECT_EQ(load(v)["snippets"],
-            json::array({{{"id", "odd"}, {"name", ""}, {"categories", json::array()}, {"starred", false}, {"content", ""}}}));
+  save(v, {{"snippets",
+            {{{"id", "odd"},
+              {"name", 5},
+              {"categories", "a"},
+              {"starred", "yes"},
+              {"sessionDocument", "no"},
+              {"sessionDocumentType", 1},
+              {"content", 7}}}}});
+  EXPECT_EQ(
+      load(v)["snippets"],
+      json::array({{{"id", "odd"}, {"name", ""}, {"categories", json::array()}, {"starred", false}, {"content", ""}}}));
 }
 
 TEST(Library, LoadForms) {

@@ -10,8 +10,8 @@
 
 #include <openssl/evp.h>
 
-#include "support/temp_dir.h"
 #include "call.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -47,7 +47,8 @@ TEST(MigrationFixture, OldVaultMigratesWithoutLosingAFile) {
   auto before = hashes(v);
 
   EXPECT_EQ(call("detect_vault_version", {{"vaultPath", v.string()}}).value["version"], 1);
-  json klaas_before = call("get_patient_metadata", {{"patient", "Klaas de Vries (1990-03-03)"}, {"vaultPath", v.string()}}).value;
+  json klaas_before =
+      call("get_patient_metadata", {{"patient", "Klaas de Vries (1990-03-03)"}, {"vaultPath", v.string()}}).value;
   ASSERT_TRUE(klaas_before.is_object()) << klaas_before.dump();
   testing::internal::CaptureStderr();
   auto a = call("migrate_vault", {{"vaultPath", v.string()}});

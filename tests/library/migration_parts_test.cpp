@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
+#include "call.h"
 #include "modules/migration/company_todos.h"
 #include "modules/migration/relocate.h"
 #include "modules/migration/version.h"
 #include "support/temp_dir.h"
-#include "call.h"
 
 namespace {
 
@@ -81,11 +81,8 @@ TEST(DetectVaultVersion, Rules) {
          mkdir(d, "v/A/198O0101 - X");
        },
        0, "Empty or unrecognized vault"},
-      {"version file",
-       [](auto& d) {
-         d.write("v/_meta/vault_version.json", R"({"version": 2})");
-       },
-       2, "Vuvod version 2"},
+      {"version file", [](auto& d) { d.write("v/_meta/vault_version.json", R"({"version": 2})"); }, 2,
+       "Vuvod version 2"},
       {"other version with more members",
        [](auto& d) { d.write("v/_meta/vault_version.json", R"({"version": 7, "note": "x"})"); }, 7, "Vuvod version 7"},
       {"unreadable version files fall through",
@@ -200,7 +197,8 @@ TEST(Relocation, MoveThenMergeFromASecondCompany) {
   EXPECT_FALSE(fs::exists(p / "Occupational Medicine/Episode_2023-01-05/Reports/other.md"));
   ASSERT_EQ(lines.lines.size(), 1u);
   EXPECT_EQ(lines.lines[0],
-            "[Migration] NOT merging episode 'Episode_2023-01-05' — the target already has one with that name; left in place.");
+            "[Migration] NOT merging episode 'Episode_2023-01-05' — the target already has one with that name; left in "
+            "place.");
   EXPECT_EQ(map["Sample Person (1980-01-01)"], (std::vector<std::string>{"Acme", "Beta"}));
 }
 
@@ -256,7 +254,8 @@ TEST(CompanyTodos, CopiesMarksAndRemoves) {
   EXPECT_EQ(*mv::migration::migrate_company_todos(root, "Acme", acme, lines.log()), 0u);
   EXPECT_FALSE(fs::exists(root / "_general_todos"));
 
-  d.write("v/Acme/_todos/a.json", R"({"text": "Call back", "notes": "urgent", "scope": {"type": "company", "name": "Acme"}, "n": 1e2})");
+  d.write("v/Acme/_todos/a.json",
+          R"({"text": "Call back", "notes": "urgent", "scope": {"type": "company", "name": "Acme"}, "n": 1e2})");
   d.write("v/Acme/_todos/b.json", R"({"text": "x", "notes": null})");
   d.write("v/Acme/_todos/list", R"(["one", 2])");
   d.write("v/Acme/_todos/c.json.json", R"("just text")");
@@ -269,10 +268,12 @@ TEST(CompanyTodos, CopiesMarksAndRemoves) {
   auto n = mv::migration::migrate_company_todos(root, "Acme", acme, lines.log());
   ASSERT_TRUE(n);
   EXPECT_EQ(*n, 4u);
-  EXPECT_EQ(mv::test::read_file(root / "_general_todos/a_2.json"),
-            "{\n  \"n\": 100.0,\n  \"notes\": \"[Migrated from company: Acme]\\nurgent\",\n  \"scope\": {\n    \"type\": "
-            "\"general\"\n  },\n  \"text\": \"Call back\"\n}");
-  EXPECT_EQ(json::parse(mv::test::read_file(root / "_general_todos/b.json"))["notes"], "[Migrated from company: Acme]\n");
+  EXPECT_EQ(
+      mv::test::read_file(root / "_general_todos/a_2.json"),
+      "{\n  \"n\": 100.0,\n  \"notes\": \"[Migrated from company: Acme]\\nurgent\",\n  \"scope\": {\n    \"type\": "
+      "\"general\"\n  },\n  \"text\": \"Call back\"\n}");
+  EXPECT_EQ(json::parse(mv::test::read_file(root / "_general_todos/b.json"))["notes"],
+            "[Migrated from company: Acme]\n");
   EXPECT_EQ(mv::test::read_file(root / "_general_todos/list_3.json"), "[\n  \"one\",\n  2\n]");
   EXPECT_EQ(mv::test::read_file(root / "_general_todos/c_2.json"), "\"just text\"");
   EXPECT_EQ(mv::test::read_file(root / "_general_todos/a.json"), "{}");
@@ -280,9 +281,10 @@ TEST(CompanyTodos, CopiesMarksAndRemoves) {
   EXPECT_TRUE(fs::exists(acme / "_todos/readme.txt"));
   EXPECT_TRUE(fs::exists(acme / "_todos/sub"));
   ASSERT_EQ(lines.lines.size(), 2u);
-  EXPECT_EQ(lines.lines[0], "[Migration] NOT migrating unparseable todo " + (acme / "_todos/readme.txt").string() + " — left in place.");
-  EXPECT_EQ(lines.lines[1], "[Migration] Could not remove dir " + (acme / "_todos").string() +
-                                ": Directory not empty (os error 39)");
+  EXPECT_EQ(lines.lines[0], "[Migration] NOT migrating unparseable todo " + (acme / "_todos/readme.txt").string() +
+                                " — left in place.");
+  EXPECT_EQ(lines.lines[1],
+            "[Migration] Could not remove dir " + (acme / "_todos").string() + ": Directory not empty (os error 39)");
 
   // An empty _todos is removed.
   mkdir(d, "v/Beta/_todos");

@@ -72,8 +72,9 @@ TEST(MigrationRun, MissingAndEmptyVaults) {
   fs::create_directories(d / "empty");
   auto r = mv::migration::run_vault_migration((d / "empty").string(), dbl.services());
   ASSERT_TRUE(r) << mv::core::describe_error(r.error());
-  EXPECT_EQ(mv::core::to_json_value(*r).dump(),
-            R"({"success":true,"patients_migrated":0,"companies_migrated":0,"todos_migrated":0,"message":"Migration complete: 0 patients, 0 companies, 0 TODOs migrated"})");
+  EXPECT_EQ(
+      mv::core::to_json_value(*r).dump(),
+      R"({"success":true,"patients_migrated":0,"companies_migrated":0,"todos_migrated":0,"message":"Migration complete: 0 patients, 0 companies, 0 TODOs migrated"})");
   EXPECT_TRUE(fs::is_directory(d / "empty/_meta/companies"));
   EXPECT_EQ(mv::test::read_file(d / "empty/_meta/vault_version.json"), "{\n  \"version\": 2\n}");
   EXPECT_TRUE(fs::exists(d / "empty/_meta/specialties.json"));
@@ -140,7 +141,8 @@ TEST(MigrationRun, CompaniesOfEveryKind) {
   EXPECT_TRUE(fs::exists(v / "Left behind (1900-01-01)/x"));
   EXPECT_EQ(read_json(v / "Left behind (1900-01-01)/person.md")["companies"][0]["name"], "Jan (1960-01-01)");
   EXPECT_TRUE(fs::exists(v / "Jan (1960-01-01)/Lab/l.md"));
-  EXPECT_EQ(mv::test::read_file(v / "Jan (1960-01-01)/person.md"), R"({"name": "Jan", "companies": [{"name": "Gamma"}]})");
+  EXPECT_EQ(mv::test::read_file(v / "Jan (1960-01-01)/person.md"),
+            R"({"name": "Jan", "companies": [{"name": "Gamma"}]})");
   EXPECT_TRUE(fs::exists(v / "Kees (1970-01-01)/19000101 - Not a patient/x"));
 
   json loose = read_json(v / "Loose (1999-09-09)/person.md");
@@ -151,10 +153,13 @@ TEST(MigrationRun, CompaniesOfEveryKind) {
   auto has = [&](const std::string& line) {
     return std::find(dbl.lines.begin(), dbl.lines.end(), line) != dbl.lines.end();
   };
-  EXPECT_TRUE(has("[Migration] Skipping company 'Broken' — company.json unreadable/unparseable (not an object). Fix the file and re-run."));
+  EXPECT_TRUE(
+      has("[Migration] Skipping company 'Broken' — company.json unreadable/unparseable (not an object). Fix the file "
+          "and re-run."));
   EXPECT_TRUE(has("[Migration] Not a patient folder, left in place: " + (v / "Acme/Contracts").string()));
   EXPECT_TRUE(has("[Migration] Could not remove " + (v / "Acme").string() + ": Directory not empty (os error 39)"));
-  EXPECT_TRUE(has("[Migration] Could not remove .DS_Store in " + (v / "Gamma").string() + ": No such file or directory (os error 2)"));
+  EXPECT_TRUE(has("[Migration] Could not remove .DS_Store in " + (v / "Gamma").string() +
+                  ": No such file or directory (os error 2)"));
 
   // A second run continues with what is left: the arbodienst folder is now found by its
   // legacy folders and migrated as a default client.
@@ -171,7 +176,8 @@ TEST(MigrationRun, CompaniesOfEveryKind) {
 TEST(MigrationRun, ExistingRecordsGainOnlyNewLinksAndBrokenOnesStayUntouched) {
   mv::test::TempDir d;
   fs::path v = d / "v";
-  d.write("v/Sample Person (1980-01-01)/person.md", R"({"name": "Sample Person", "notes": "keep", "companies": [{"name": "Acme", "active": false}]})");
+  d.write("v/Sample Person (1980-01-01)/person.md",
+          R"({"name": "Sample Person", "notes": "keep", "companies": [{"name": "Acme", "active": false}]})");
   d.write("v/Acme/19800101 - Sample Person/Episode_A/x", "a");
   d.write("v/Beta/19800101 - Sample Person/Episode_B/x", "b");
   d.write("v/Bad (2000-01-01)/person.md", "not json");
@@ -185,13 +191,15 @@ TEST(MigrationRun, ExistingRecordsGainOnlyNewLinksAndBrokenOnesStayUntouched) {
   ASSERT_TRUE(r) << mv::core::describe_error(r.error());
   json p = read_json(v / "Sample Person (1980-01-01)/person.md");
   EXPECT_EQ(p["notes"], "keep");
-  EXPECT_EQ(p["companies"], json::parse(R"([{"name":"Acme","active":false},{"name":"Beta","relationship":"employed","active":true}])"));
+  EXPECT_EQ(p["companies"],
+            json::parse(R"([{"name":"Acme","active":false},{"name":"Beta","relationship":"employed","active":true}])"));
   EXPECT_TRUE(fs::exists(v / "Sample Person (1980-01-01)/Occupational Medicine/Episode_A/x"));
   EXPECT_TRUE(fs::exists(v / "Sample Person (1980-01-01)/Occupational Medicine/Episode_B/x"));
   EXPECT_EQ(mv::test::read_file(v / "Bad (1999-12-31)/person.md"), broken);
   bool warned = false;
   for (const auto& l : dbl.lines)
-    if (l.starts_with("[Migration] Warning: could not read metadata for 'Bad (1999-12-31)': Frontmatter missing in ")) warned = true;
+    if (l.starts_with("[Migration] Warning: could not read metadata for 'Bad (1999-12-31)': Frontmatter missing in "))
+      warned = true;
   EXPECT_TRUE(warned);
 }
 
@@ -205,7 +213,8 @@ TEST(MigrationRun, AMoveThatFailsStopsTheRunBeforeTheRegisterAndVersionFile) {
   auto r = mv::migration::run_vault_migration(v.string(), dbl.services());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind(), mv::core::ErrorKind::RenameError);
-  EXPECT_EQ(r.error().text().rfind("Failed to move patient '19800101 - Sample Person' from 'Acme': ", 0), 0u) << r.error().text();
+  EXPECT_EQ(r.error().text().rfind("Failed to move patient '19800101 - Sample Person' from 'Acme': ", 0), 0u)
+      << r.error().text();
   EXPECT_TRUE(fs::exists(v / "First (1980-01-01)/Occupational Medicine/Episode_1/x"));  // done before stays done
   EXPECT_TRUE(fs::exists(v / "Acme/19800101 - Sample Person/Episode_2/x"));
   EXPECT_FALSE(fs::exists(v / "_meta/register.json"));

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
+#include "call.h"
 #include "modules/library/settings_store.h"
 #include "support/temp_dir.h"
-#include "call.h"
 
 namespace {
 
@@ -84,7 +84,8 @@ TEST(Settings, OtherShapesAreStoredAsTheyAre) {
   } cases[] = {
       {"null", "null"},
       {R"({"llm": "x"})", "{\n  \"llm\": \"x\"\n}"},
-      {R"({"llm": {"credentials": [{"apiKey": "k"}]}})", "{\n  \"llm\": {\n    \"credentials\": [\n      {\n        \"apiKey\": \"k\"\n      }\n    ]\n  }\n}"},
+      {R"({"llm": {"credentials": [{"apiKey": "k"}]}})",
+       "{\n  \"llm\": {\n    \"credentials\": [\n      {\n        \"apiKey\": \"k\"\n      }\n    ]\n  }\n}"},
       {R"([1, "two"])", "[\n  1,\n  \"two\"\n]"},
   };
   for (const auto& k : cases) {
@@ -137,7 +138,8 @@ TEST(Settings, RedactStoredFile) {
   EXPECT_EQ(*mv::library::redact_settings_api_keys(root), 0);
   EXPECT_EQ(mv::test::read_file(root / "_meta/settings.json"), compact);  // bytes kept
 
-  dir.write("vault/_meta/settings.json", R"({"llm":{"credentials":{"groq":{"apiKey":"gsk"},"ollama":{"apiKey":"http://x"}}}})");
+  dir.write("vault/_meta/settings.json",
+            R"({"llm":{"credentials":{"groq":{"apiKey":"gsk"},"ollama":{"apiKey":"http://x"}}}})");
   EXPECT_EQ(*mv::library::redact_settings_api_keys(root), 1);
   EXPECT_EQ(mv::test::read_file(root / "_meta/settings.json"),
             "{\n  \"llm\": {\n    \"credentials\": {\n      \"groq\": {\n        \"apiKey\": \"\"\n      },\n"
@@ -173,8 +175,9 @@ TEST(ExportFiles, WriteAndRead) {
   EXPECT_EQ(folder.value, error_json("FileReadError", "Is a directory (os error 21)"));
 
   auto args = call("write_export_file", {{"path", p.string()}});
-  EXPECT_EQ(args.value, json("invalid args `content` for command `write_export_file`: command write_export_file missing "
-                             "required key content"));
+  EXPECT_EQ(args.value,
+            json("invalid args `content` for command `write_export_file`: command write_export_file missing "
+                 "required key content"));
 
   // A byte-order mark stays at the start of what is read back.
   fs::path bom = dir.write("bom.json", "\xEF\xBB\xBF{}");

@@ -81,7 +81,6 @@ TEST(DecodeBody, Charsets) {
   EXPECT_EQ(decode_body("ok \xC3\xA9", "no-such-charset"), "ok \xC3\xA9");
 }
 
-
 TEST(FetchUrlText, AgainstAFakeServer) {
   mv::test::FakeServer srv;
   srv.answer("GET", "/page", 200, "<html><body><h1>Acme &amp; Co</h1><p>Arbo   dienst</p></body></html>", "text/html");
@@ -97,7 +96,8 @@ TEST(FetchUrlText, AgainstAFakeServer) {
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen[0].path, "/page");
   EXPECT_EQ(seen[0].header("User-Agent"),
-            "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 Safari/537.36");
+            "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0.0.0 "
+            "Safari/537.36");
 
   auto missing = fetch_url_text(srv.base() + "/missing");
   ASSERT_FALSE(missing);

@@ -31,9 +31,8 @@ TEST(Anthropic, CompleteSendsTheExactRequest) {
   EXPECT_EQ(req.header("anthropic-version"), "2023-06-01");
   EXPECT_EQ(req.header("content-type"), "application/json");
   EXPECT_FALSE(req.has_header("anthropic-beta"));
-  EXPECT_EQ(req.body,
-            R"({"max_tokens":1024,"messages":[{"content":"hi","role":"user"}],"model":"claude-sonnet-4-6",)"
-            R"("system":"sys","temperature":0.4000000059604645})");
+  EXPECT_EQ(req.body, R"({"max_tokens":1024,"messages":[{"content":"hi","role":"user"}],"model":"claude-sonnet-4-6",)"
+                      R"("system":"sys","temperature":0.4000000059604645})");
 }
 
 TEST(Anthropic, HeadersGoOutInTheirOrder) {
@@ -136,7 +135,8 @@ TEST(Anthropic, AnswerAssembly) {
 
 TEST(Anthropic, Failures) {
   {
-    FakeModelService svc("POST", "/v1/messages", 401, R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})");
+    FakeModelService svc("POST", "/v1/messages", 401,
+                         R"({"type":"error","error":{"type":"authentication_error","message":"invalid x-api-key"}})");
     auto r = AnthropicProvider(config(), svc.base()).complete("s", "u");
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error(), mv::core::MavrelError::api("Anthropic", 401, "invalid x-api-key"));
@@ -181,7 +181,8 @@ TEST(Anthropic, Failures) {
 TEST(Anthropic, OcrSendsADocumentOrImageBlock) {
   for (auto [media, block] : {std::pair{"image/png", "image"}, std::pair{"application/pdf", "document"},
                               std::pair{"IMAGE/PNG", "document"}, std::pair{"", "document"}}) {
-    FakeModelService svc("POST", "/v1/messages", 200, R"({"content":[{"type":"thinking","thinking":"t"},{"type":"text","text":"\n\nPage 1"}]})");
+    FakeModelService svc("POST", "/v1/messages", 200,
+                         R"({"content":[{"type":"thinking","thinking":"t"},{"type":"text","text":"\n\nPage 1"}]})");
     auto c = config();
     c.extended_context = true;
     c.thinking = "adaptive";
@@ -217,7 +218,10 @@ TEST(AnthropicModels, FollowsPagesToTheEnd) {
     int count = req.has_param("after_id") ? 50 : 100;
     page["data"] = json::array();
     for (int i = first; i < first + count; ++i) {
-      page["data"].push_back({{"id", "m" + std::to_string(i)}, {"display_name", "M"}, {"created_at", "2025-01-01T00:00:00Z"}, {"type", "model"}});
+      page["data"].push_back({{"id", "m" + std::to_string(i)},
+                              {"display_name", "M"},
+                              {"created_at", "2025-01-01T00:00:00Z"},
+                              {"type", "model"}});
     }
     page["has_more"] = first == 0;
     page["last_id"] = "m" + std::to_string(first + count - 1);
@@ -247,7 +251,8 @@ TEST(AnthropicModels, EndsAndFails) {
   }
   {
     // More promised, no cursor: the listing ends instead of asking for page one again.
-    FakeModelService svc("GET", "/v1/models", 200, R"({"data":[{"id":"a","display_name":"A","created_at":"t"}],"has_more":true,"last_id":null})");
+    FakeModelService svc("GET", "/v1/models", 200,
+                         R"({"data":[{"id":"a","display_name":"A","created_at":"t"}],"has_more":true,"last_id":null})");
     auto r = mv::llm::list_anthropic_models("k", svc.base());
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->size(), 1u);

@@ -12,8 +12,13 @@ using nlohmann::json;
 
 namespace {
 LlmJobPayload payload(std::string provider) {
-  return {.provider = std::move(provider), .model = "m", .api_key = "key-12345678", .max_tokens = 64,
-          .temperature = 0.7, .system_prompt = "s", .user_prompt = "u"};
+  return {.provider = std::move(provider),
+          .model = "m",
+          .api_key = "key-12345678",
+          .max_tokens = 64,
+          .temperature = 0.7,
+          .system_prompt = "s",
+          .user_prompt = "u"};
 }
 }  // namespace
 
@@ -25,7 +30,8 @@ TEST(Dispatch, ProviderIdIsLowerCasedNotTrimmed) {
     EXPECT_EQ(*r, "ok");
   }
   mv::lib::ManagedState state;
-  EXPECT_EQ(mv::llm::run_llm_completion(state, payload(" anthropic")).error(), MavrelError::unknown_provider(" anthropic"));
+  EXPECT_EQ(mv::llm::run_llm_completion(state, payload(" anthropic")).error(),
+            MavrelError::unknown_provider(" anthropic"));
   EXPECT_EQ(mv::llm::run_llm_completion(state, payload("")).error(), MavrelError::unknown_provider(""));
   EXPECT_EQ(describe_error(mv::llm::run_llm_completion(state, payload("")).error()), "Unknown provider: ");
   auto cloud = payload("Mavrel-Cloud");
@@ -54,7 +60,8 @@ TEST(Dispatch, FieldsReachTheirProvider) {
     p.prompt_variables = json{{"a", 1}};
     p.prompt_model = "hosted-model";
     ASSERT_TRUE(mv::llm::run_llm_completion(svc.state, p).has_value());
-    EXPECT_EQ(svc.only_request().body, R"({"max_tokens":64,"model":"hosted-model","prompt_id":"pid","prompt_variables":{"a":1}})");
+    EXPECT_EQ(svc.only_request().body,
+              R"({"max_tokens":64,"model":"hosted-model","prompt_id":"pid","prompt_variables":{"a":1}})");
   }
   {
     FakeModelService svc("POST", "/api/chat", 200, R"({"message":{"content":"o"}})");
@@ -69,10 +76,11 @@ TEST(Dispatch, FieldsReachTheirProvider) {
 TEST(Payload, StoredFormAndReading) {
   auto p = payload("anthropic");
   auto stored = mv::llm::payload_to_stored_json(p);
-  EXPECT_EQ(stored.dump(),
-            R"({"provider":"anthropic","model":"m","api_key":"","max_tokens":64,"temperature":0.7,"system_prompt":"s",)"
-            R"("user_prompt":"u","thinking":null,"effort":null,"extended_context":null,"endpoint":null,"prompt_id":null,)"
-            R"("prompt_variables":null,"prompt_model":null})");
+  EXPECT_EQ(
+      stored.dump(),
+      R"({"provider":"anthropic","model":"m","api_key":"","max_tokens":64,"temperature":0.7,"system_prompt":"s",)"
+      R"("user_prompt":"u","thinking":null,"effort":null,"extended_context":null,"endpoint":null,"prompt_id":null,)"
+      R"("prompt_variables":null,"prompt_model":null})");
   auto ollama = payload("OLLAMA");
   EXPECT_EQ(mv::llm::payload_to_stored_json(ollama)["api_key"], "key-12345678");
 
@@ -80,16 +88,20 @@ TEST(Payload, StoredFormAndReading) {
   ASSERT_TRUE(back.has_value()) << back.error();
   EXPECT_EQ(*back, p);
 
-  json seven = json::parse(R"({"provider":"groq","model":"m","api_key":"k","max_tokens":1,"temperature":1,"system_prompt":"","user_prompt":"","apiKey":"x","extra":1})");
+  json seven = json::parse(
+      R"({"provider":"groq","model":"m","api_key":"k","max_tokens":1,"temperature":1,"system_prompt":"","user_prompt":"","apiKey":"x","extra":1})");
   auto r = mv::llm::payload_from_json(seven);
   ASSERT_TRUE(r.has_value()) << r.error();
   EXPECT_FALSE(r->thinking.has_value());
   EXPECT_FALSE(r->prompt_variables.has_value());
-  for (auto [key, bad] : {std::pair{"user_prompt", json()}, std::pair{"max_tokens", json(-1)},
-                          std::pair{"max_tokens", json(1.5)}, std::pair{"max_tokens", json(4294967296LL)},
-                          std::pair{"model", json(nullptr)}}) {
+  for (auto [key, bad] :
+       {std::pair{"user_prompt", json()}, std::pair{"max_tokens", json(-1)}, std::pair{"max_tokens", json(1.5)},
+        std::pair{"max_tokens", json(4294967296LL)}, std::pair{"model", json(nullptr)}}) {
     json v = seven;
-    if (bad.is_null() && std::string(key) == "user_prompt") v.erase(key); else v[key] = bad;
+    if (bad.is_null() && std::string(key) == "user_prompt")
+      v.erase(key);
+    else
+      v[key] = bad;
     EXPECT_FALSE(mv::llm::payload_from_json(v).has_value()) << key << " " << bad.dump();
   }
 }

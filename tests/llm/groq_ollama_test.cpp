@@ -15,8 +15,11 @@ const char* kGroqPath = "/openai/v1/chat/completions";
 }
 
 TEST(Groq, SendsTheExactRequest) {
-  FakeModelService svc("POST", kGroqPath, 200, R"({"choices":[{"message":{"role":"assistant","content":"first"}},{"message":{"content":"second"}}]})");
-  GroqProvider p({.api_key = "gsk_abc", .model = "llama-3.3-70b-versatile", .max_tokens = 100, .temperature = 0.7f}, svc.base());
+  FakeModelService svc(
+      "POST", kGroqPath, 200,
+      R"({"choices":[{"message":{"role":"assistant","content":"first"}},{"message":{"content":"second"}}]})");
+  GroqProvider p({.api_key = "gsk_abc", .model = "llama-3.3-70b-versatile", .max_tokens = 100, .temperature = 0.7f},
+                 svc.base());
   auto r = p.complete("", "hello");
   ASSERT_TRUE(r.has_value()) << r.error().text();
   EXPECT_EQ(*r, "first");
@@ -24,12 +27,12 @@ TEST(Groq, SendsTheExactRequest) {
   EXPECT_EQ(req.method, "POST");
   EXPECT_EQ(req.header("authorization"), "Bearer gsk_abc");
   EXPECT_EQ(req.header("content-type"), "application/json");
-  EXPECT_EQ(req.body,
-            R"({"model":"llama-3.3-70b-versatile","messages":[{"role":"system","content":""},)"
-            R"({"role":"user","content":"hello"}],"max_tokens":100,"temperature":0.7})");
+  EXPECT_EQ(req.body, R"({"model":"llama-3.3-70b-versatile","messages":[{"role":"system","content":""},)"
+                      R"({"role":"user","content":"hello"}],"max_tokens":100,"temperature":0.7})");
 
   FakeModelService svc2("POST", kGroqPath, 200, R"({"choices":[{"message":{"content":""}}]})");
-  auto empty = GroqProvider({.api_key = "", .model = "m", .max_tokens = 1, .temperature = 0.4f}, svc2.base()).complete("s", "u");
+  auto empty =
+      GroqProvider({.api_key = "", .model = "m", .max_tokens = 1, .temperature = 0.4f}, svc2.base()).complete("s", "u");
   ASSERT_TRUE(empty.has_value());
   EXPECT_EQ(*empty, "");
   EXPECT_EQ(svc2.only_request().header("authorization"), "Bearer");  // "Bearer " as the server trims it
@@ -44,7 +47,8 @@ TEST(Groq, Failures) {
   };
   const std::vector<Case> cases = {
       {200, R"({"choices":[]})", MavrelError::parse("Empty response from Groq")},
-      {401, R"({"error":{"message":"Invalid API Key","type":"invalid_request_error"}})", MavrelError::api("Groq", 401, "Invalid API Key")},
+      {401, R"({"error":{"message":"Invalid API Key","type":"invalid_request_error"}})",
+       MavrelError::api("Groq", 401, "Invalid API Key")},
       {503, "<html>down</html>", MavrelError::api("Groq", 503, "<html>down</html>")},
   };
   for (const auto& c : cases) {
@@ -71,7 +75,9 @@ TEST(Groq, Failures) {
 }
 
 TEST(Ollama, SendsTheExactRequest) {
-  FakeModelService svc("POST", "/api/chat", 200, R"({"model":"llama3","message":{"role":"assistant","content":"hi there"},"done":true,"total_duration":5})");
+  FakeModelService svc(
+      "POST", "/api/chat", 200,
+      R"({"model":"llama3","message":{"role":"assistant","content":"hi there"},"done":true,"total_duration":5})");
   OllamaProvider p({.base_url = svc.base() + "//", .model = "llama3", .max_tokens = 50, .temperature = 0.7f});
   auto r = p.complete("sys", "user");
   ASSERT_TRUE(r.has_value()) << r.error().text();
@@ -91,7 +97,8 @@ TEST(Ollama, Failures) {
     std::string body;
     MavrelError expected;
   };
-  const MavrelError pull = MavrelError::api("Ollama", 404, "Model 'llama3' not found. Pull it first with: ollama pull llama3");
+  const MavrelError pull =
+      MavrelError::api("Ollama", 404, "Model 'llama3' not found. Pull it first with: ollama pull llama3");
   const std::vector<Case> cases = {
       {404, "anything", pull},
       {500, R"({"error":"model \"llama3\" not found, try pulling it first"})", pull},

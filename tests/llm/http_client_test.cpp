@@ -5,8 +5,8 @@
 #include <set>
 #include <thread>
 
-#include "support/fake_server.h"
 #include "platform/http_client.h"
+#include "support/fake_server.h"
 #include "support/temp_dir.h"
 
 using mv::core::ErrorKind;
@@ -57,8 +57,8 @@ TEST(HttpClient, HeadersGoOutInTheGivenOrder) {
   mv::test::RawServer raw("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
   auto client = make();
   auto req = HttpRequest::post_json(raw.base() + "/v1/messages", "{}");
-  req.headers = {{"x-api-key", "k"}, {"anthropic-version", "2023-06-01"}, {"content-type", "application/json"},
-                 {"x-empty", ""}};
+  req.headers = {
+      {"x-api-key", "k"}, {"anthropic-version", "2023-06-01"}, {"content-type", "application/json"}, {"x-empty", ""}};
   auto r = client->send(req);
   ASSERT_TRUE(r.has_value()) << r.error().text();
   EXPECT_EQ(r->body, "ok");

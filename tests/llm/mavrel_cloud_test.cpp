@@ -40,9 +40,8 @@ TEST(MavrelCloud, PlainChatRequest) {
   auto req = svc.only_request();
   EXPECT_EQ(req.header("authorization"), "Bearer sk-cloud-key-abcdef123");
   EXPECT_EQ(req.header("content-type"), "application/json");
-  EXPECT_EQ(req.body,
-            R"({"max_tokens":2000,"messages":[{"content":"","role":"system"},{"content":"U","role":"user"}],)"
-            R"("model":"claude-sonnet-4-6","temperature":0.4000000059604645})");
+  EXPECT_EQ(req.body, R"({"max_tokens":2000,"messages":[{"content":"","role":"system"},{"content":"U","role":"user"}],)"
+                      R"("model":"claude-sonnet-4-6","temperature":0.4000000059604645})");
 }
 
 TEST(MavrelCloud, BodyForms) {
@@ -136,13 +135,22 @@ TEST(MavrelCloud, ReplyHandling) {
     std::optional<MavrelError> error;
   };
   const std::vector<Case> cases = {
-      {200, R"({"choices":[{"message":{"content":null,"reasoning_content":"why"}}]})", "<thinking>\nwhy\n</thinking>\n\n", {}},
+      {200,
+       R"({"choices":[{"message":{"content":null,"reasoning_content":"why"}}]})",
+       "<thinking>\nwhy\n</thinking>\n\n",
+       {}},
       {200, R"({"choices":[{"message":{"content":"A","reasoning_content":""}}]})", "A", {}},
-      {200, R"({"choices":[{"message":{"content":"  \n"}}]})", {}, MavrelError::parse("Empty response from Mavrel Cloud")},
+      {200,
+       R"({"choices":[{"message":{"content":"  \n"}}]})",
+       {},
+       MavrelError::parse("Empty response from Mavrel Cloud")},
       {200, R"({"choices":[{"message":{"content":"  word \n"}}]})", "  word \n", {}},
       {200, R"({"choices":[]})", {}, MavrelError::parse("Empty response from Mavrel Cloud")},
       {500, R"({"error":{"message":"Budget exceeded"}})", {}, MavrelError::api("MavrelCloud", 500, "Budget exceeded")},
-      {401, R"(denied {"api_key": "sk-abcdefghijkl"})", {}, MavrelError::api("MavrelCloud", 401, R"(denied {"api_key": "[REDACTED]"})")},
+      {401,
+       R"(denied {"api_key": "sk-abcdefghijkl"})",
+       {},
+       MavrelError::api("MavrelCloud", 401, R"(denied {"api_key": "[REDACTED]"})")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
@@ -189,8 +197,8 @@ TEST(MavrelCloud, ParseErrorExcerpt) {
 }
 
 TEST(MavrelCloud, OcrParts) {
-  for (auto [media, type] : {std::pair{"image/png", "image_url"}, std::pair{"application/pdf", "file"},
-                             std::pair{"IMAGE/PNG", "file"}}) {
+  for (auto [media, type] :
+       {std::pair{"image/png", "image_url"}, std::pair{"application/pdf", "file"}, std::pair{"IMAGE/PNG", "file"}}) {
     FakeModelService svc("POST", kPath, 200, R"({"choices":[{"message":{"content":"text","reasoning_content":"r"}}]})");
     auto cfg = config(svc);
     cfg.thinking = "adaptive";

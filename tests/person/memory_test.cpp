@@ -16,8 +16,11 @@ using nlohmann::json;
 using test::call;
 
 json minimal() {
-  return {{"status", "synthesizing"}, {"source_specialty", "Lab"}, {"source_episode", "E"},
-          {"source_report", "r.md"},  {"report_date", "2025-03-07"}};
+  return {{"status", "synthesizing"},
+          {"source_specialty", "Lab"},
+          {"source_episode", "E"},
+          {"source_report", "r.md"},
+          {"report_date", "2025-03-07"}};
 }
 
 TEST(MemoryProposal, Forms) {
@@ -35,9 +38,10 @@ TEST(MemoryProposal, Forms) {
   full["unknown"] = json::array({json::object({{"deep", 1}})});
   auto q = core::from_json_value<MemoryProposal>(full);
   ASSERT_TRUE(q) << q.error();
-  EXPECT_EQ(memory_proposal_to_json(*q).dump(),
-            R"({"status":"synthesizing","source_specialty":"Lab","source_episode":"E","source_report":"r.md",)"
-            R"("report_date":"2025-03-07","company_name":"","proposed":"Café\nline","error":null,"updated_at":1741352710000.0,"module":"core"})");
+  EXPECT_EQ(
+      memory_proposal_to_json(*q).dump(),
+      R"({"status":"synthesizing","source_specialty":"Lab","source_episode":"E","source_report":"r.md",)"
+      R"("report_date":"2025-03-07","company_name":"","proposed":"Café\nline","error":null,"updated_at":1741352710000.0,"module":"core"})");
 
   struct Case {
     std::string text;
@@ -47,7 +51,8 @@ TEST(MemoryProposal, Forms) {
       {R"({"status":"a","status":"b","source_specialty":"","source_episode":"","source_report":"","report_date":""})",
        "duplicate field `status`"},
       {R"({"source_specialty":"","source_episode":"","source_report":""})", "missing field `status`"},
-      {R"({"Status":"a","source_specialty":"","source_episode":"","source_report":"","report_date":""})", "missing field `status`"},
+      {R"({"Status":"a","source_specialty":"","source_episode":"","source_report":"","report_date":""})",
+       "missing field `status`"},
       {R"(["a","b","c","d"])", "invalid length 4, expected struct MemoryProposal with 12 elements"},
       {R"("x")", "invalid type: string \"x\", expected struct MemoryProposal"},
   };
@@ -88,7 +93,8 @@ TEST(MemoryCommands, ProposalsAndEvents) {
   test::TempDir t;
   const std::string vp = (t / "vault").string();
   test::events().take();
-  auto r = call("save_memory_proposal", {{"patientName", "Sam (1980-01-02)"}, {"proposal", minimal()}, {"vaultPath", vp}});
+  auto r =
+      call("save_memory_proposal", {{"patientName", "Sam (1980-01-02)"}, {"proposal", minimal()}, {"vaultPath", vp}});
   ASSERT_TRUE(r.ok) << r.value;
   auto events = test::events().take();
   ASSERT_EQ(events.size(), 1u);
@@ -102,15 +108,19 @@ TEST(MemoryCommands, ProposalsAndEvents) {
 
   json second = minimal();
   second["status"] = "ready";
-  ASSERT_TRUE(call("save_memory_proposal", {{"patientName", "Sam (1980-01-02)"}, {"proposal", second}, {"vaultPath", vp}}).ok);
-  EXPECT_EQ(call("get_memory_proposal", {{"patientName", "Sam (1980-01-02)"}, {"vaultPath", vp}}).value["status"], "ready");
+  ASSERT_TRUE(
+      call("save_memory_proposal", {{"patientName", "Sam (1980-01-02)"}, {"proposal", second}, {"vaultPath", vp}}).ok);
+  EXPECT_EQ(call("get_memory_proposal", {{"patientName", "Sam (1980-01-02)"}, {"vaultPath", vp}}).value["status"],
+            "ready");
 
-  auto refused = call("save_memory_proposal", {{"patientName", "X"}, {"proposal", {{"status", "x"}}}, {"vaultPath", vp}});
+  auto refused =
+      call("save_memory_proposal", {{"patientName", "X"}, {"proposal", {{"status", "x"}}}, {"vaultPath", vp}});
   EXPECT_EQ(refused.message(),
             "invalid args `proposal` for command `save_memory_proposal`: missing field `source_specialty`");
 
   // Files that do not read as a proposal give null; bytes that are not UTF-8 an error.
-  for (std::string text : {std::string(""), std::string("not json"), "\xEF\xBB\xBF" + minimal().dump(), minimal().dump() + " x"}) {
+  for (std::string text :
+       {std::string(""), std::string("not json"), "\xEF\xBB\xBF" + minimal().dump(), minimal().dump() + " x"}) {
     t.write("vault/B/_memory_pending.json", text);
     EXPECT_TRUE(call("get_memory_proposal", {{"patientName", "B"}, {"vaultPath", vp}}).value.is_null()) << text;
   }

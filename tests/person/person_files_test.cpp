@@ -20,9 +20,12 @@ TEST(PersonFolderNames, FormAndSplit) {
   EXPECT_EQ(person_folder_name("Sam (x)", "1980"), "Sam (x) (1980)");
 
   const std::pair<const char*, const char*> appointments[] = {
-      {"2024-05-03T14:30", "Private 2024-05-03 1430"}, {"2024-05-03 14:30", "Private 2024-05-03 1430"},
-      {"2024-05-03T14:30:59", "Private 2024-05-03 1430"}, {"2024-05-03T9:05", "Private 2024-05-03 905"},
-      {"2024-05-03", "Private 2024-05-03"},             {"2024-05-03T", "Private 2024-05-03"},
+      {"2024-05-03T14:30", "Private 2024-05-03 1430"},
+      {"2024-05-03 14:30", "Private 2024-05-03 1430"},
+      {"2024-05-03T14:30:59", "Private 2024-05-03 1430"},
+      {"2024-05-03T9:05", "Private 2024-05-03 905"},
+      {"2024-05-03", "Private 2024-05-03"},
+      {"2024-05-03T", "Private 2024-05-03"},
       {"", "Private "},
   };
   for (const auto& [in, out] : appointments) EXPECT_EQ(private_consultation_folder_name(in), out) << in;
@@ -81,9 +84,8 @@ TEST(PersonFiles, NotesAreTheBody) {
 
 TEST(PersonFiles, LegacyJsonIsConvertedOnLoad) {
   test::TempDir vault;
-  vault.write("P/patient.json",
-              R"({"name":"P","date_of_birth":"d","profession":"nurse","job_title":"","notes":"n\n",)"
-              R"("linked_organizations":["A","A","B"],"companies":[{"name":"B"}],"name":"P2"})");
+  vault.write("P/patient.json", R"({"name":"P","date_of_birth":"d","profession":"nurse","job_title":"","notes":"n\n",)"
+                                R"("linked_organizations":["A","A","B"],"companies":[{"name":"B"}],"name":"P2"})");
   auto r = load_person(vault.path(), "P");
   ASSERT_TRUE(r) << r.error().text();
   ASSERT_TRUE(*r);

@@ -24,12 +24,14 @@ PersonMetadata from_json_text(const std::string& text) {
 
 TEST(PersonMetadata, MinimalRecordWritesSixKeys) {
   PersonMetadata p = from_json_text(R"({"date_of_birth":"1980-01-02","name":"Sam"})");
-  EXPECT_EQ(compact(p),
-            R"({"person_id":"","name":"Sam","date_of_birth":"1980-01-02","companies":[],"person_roles":["client"],"created_at":0})");
+  EXPECT_EQ(
+      compact(p),
+      R"({"person_id":"","name":"Sam","date_of_birth":"1980-01-02","companies":[],"person_roles":["client"],"created_at":0})");
   auto yaml = person_metadata_to_yaml(p);
   ASSERT_TRUE(yaml) << yaml.error();
-  EXPECT_EQ(*yaml,
-            "person_id: ''\nname: Sam\ndate_of_birth: 1980-01-02\ncompanies: []\nperson_roles:\n- client\ncreated_at: 0\n");
+  EXPECT_EQ(
+      *yaml,
+      "person_id: ''\nname: Sam\ndate_of_birth: 1980-01-02\ncompanies: []\nperson_roles:\n- client\ncreated_at: 0\n");
 }
 
 TEST(PersonMetadata, WritingRules) {
@@ -37,9 +39,10 @@ TEST(PersonMetadata, WritingRules) {
       R"({"name":"A","date_of_birth":"d","bsn":"","treaters":[],"linked_organizations":[],"qualified_specialties":[],)"
       R"("person_roles":[],"work_hours_per_week":36,"age":0,"can_supervise":false,"zeta":1,"alpha":{"b":1,"a":2},)"
       R"("profession":"nurse"})");
-  EXPECT_EQ(compact(p),
-            R"({"person_id":"","name":"A","date_of_birth":"d","companies":[],"person_roles":[],"created_at":0,"bsn":"",)"
-            R"("age":0,"work_hours_per_week":36.0,"can_supervise":false,"alpha":{"a":2,"b":1},"profession":"nurse","zeta":1})");
+  EXPECT_EQ(
+      compact(p),
+      R"({"person_id":"","name":"A","date_of_birth":"d","companies":[],"person_roles":[],"created_at":0,"bsn":"",)"
+      R"("age":0,"work_hours_per_week":36.0,"can_supervise":false,"alpha":{"a":2,"b":1},"profession":"nurse","zeta":1})");
   EXPECT_FALSE(p.job_title.has_value());
   auto yaml = person_metadata_to_yaml(p);
   ASSERT_TRUE(yaml);
@@ -75,9 +78,11 @@ TEST(PersonMetadata, JsonReaderRefusals) {
       {R"({"name":"A","date_of_birth":"d","created_at":null})", "invalid type: null, expected u64"},
       {R"({"name":"A","date_of_birth":"d","work_hours_per_week":"36"})", "invalid type: string \"36\", expected f64"},
       {R"({"name":"A","date_of_birth":"d","person_roles":null})", "invalid type: null, expected a sequence"},
-      {R"({"name":"A","date_of_birth":"d","person_roles":["client",1]})", "invalid type: integer `1`, expected a string"},
+      {R"({"name":"A","date_of_birth":"d","person_roles":["client",1]})",
+       "invalid type: integer `1`, expected a string"},
       {R"({"name":"A","date_of_birth":"d","companies":{}})", "invalid type: map, expected a sequence"},
-      {R"({"name":"A","date_of_birth":"d","can_supervise":"true"})", "invalid type: string \"true\", expected a boolean"},
+      {R"({"name":"A","date_of_birth":"d","can_supervise":"true"})",
+       "invalid type: string \"true\", expected a boolean"},
       {R"({"Name":"A","date_of_birth":"d"})", "missing field `name`"},
       // Several faults: the key that sorts first is reported.
       {R"({"age":"x","date_of_birth":"d"})", "invalid type: string \"x\", expected u32"},
@@ -86,7 +91,8 @@ TEST(PersonMetadata, JsonReaderRefusals) {
       {R"(null)", "invalid type: null, expected struct PersonMetadata"},
       {R"({"name":"A","date_of_birth":"d","companies":[{"department":"x"}]})", "missing field `name`"},
       {R"({"name":"A","date_of_birth":"d","companies":[5]})", "invalid type: integer `5`, expected struct CompanyLink"},
-      {R"({"name":"A","date_of_birth":"d","treaters":[{"organization":null}]})", "invalid type: null, expected a string"},
+      {R"({"name":"A","date_of_birth":"d","treaters":[{"organization":null}]})",
+       "invalid type: null, expected a string"},
   };
   for (const auto& c : cases) {
     auto r = person_metadata_from_json(json::parse(c.input));
@@ -108,19 +114,20 @@ TEST(PersonMetadata, JsonReaderValues) {
   EXPECT_EQ(p.companies[0].relationship, "employed");
   EXPECT_EQ(p.companies[1].department, "Sales");
   EXPECT_FALSE(p.companies[1].active);
-  EXPECT_EQ(person_metadata_to_json(p)["companies"][0].dump(),
-            R"({"name":"Acme","department":null,"start_date":null,"end_date":null,"active":true,"relationship":"employed"})");
+  EXPECT_EQ(
+      person_metadata_to_json(p)["companies"][0].dump(),
+      R"({"name":"Acme","department":null,"start_date":null,"end_date":null,"active":true,"relationship":"employed"})");
 }
 
 // Awkward values survive the YAML writer and the front-matter reader unchanged, extra keys
 // included, in byte order after the named fields.
 TEST(PersonMetadata, YamlRoundTripOfAwkwardValues) {
   const std::string texts[] = {
-      "",          "it's",        "say \"hi\"", "a: b",       "key:value", "#hash",    "- dash",   "0612345678",
-      "007",       "12",          "1.5",        "1e3",        "true",      "False",    "null",     "~",
-      "yes",       " padded ",    "trailing ",  "Müller",     "Ωμέγα 東京", "line1\nline2", "ends\n", "\n\nlead",
-      "tab\there", "@at",         "`tick`",     "%pct",       "{brace}",   "[list]",   "a #b",     "x\r\ny",
-      ".inf",      "-.5",         "0x1F",       "+1",         "*star",     "&amp",     "!bang",    "|pipe",
+      "",          "it's",     "say \"hi\"", "a: b",   "key:value",  "#hash",        "- dash", "0612345678",
+      "007",       "12",       "1.5",        "1e3",    "true",       "False",        "null",   "~",
+      "yes",       " padded ", "trailing ",  "Müller", "Ωμέγα 東京", "line1\nline2", "ends\n", "\n\nlead",
+      "tab\there", "@at",      "`tick`",     "%pct",   "{brace}",    "[list]",       "a #b",   "x\r\ny",
+      ".inf",      "-.5",      "0x1F",       "+1",     "*star",      "&amp",         "!bang",  "|pipe",
   };
   for (const auto& t : texts) {
     PersonMetadata p;
@@ -159,8 +166,10 @@ TEST(PersonMetadata, YamlReader) {
       {"", "missing field `name`"},
       {"~", "invalid type: unit value, expected struct PersonMetadata"},
       {"date_of_birth: x\n", "missing field `name`"},
-      {"name: A\ndate_of_birth: d\ncreated_at:\n", "created_at: invalid type: unit value, expected u64 at line 3 column 12"},
-      {"name: A\ndate_of_birth: d\nage: 4294967296\n", "age: invalid value: integer `4294967296`, expected u32 at line 3 column 6"},
+      {"name: A\ndate_of_birth: d\ncreated_at:\n",
+       "created_at: invalid type: unit value, expected u64 at line 3 column 12"},
+      {"name: A\ndate_of_birth: d\nage: 4294967296\n",
+       "age: invalid value: integer `4294967296`, expected u32 at line 3 column 6"},
       {"name: A\ndate_of_birth: d\nphone: ~\nphone: 1\n", "duplicate field `phone`"},
       {"name: A\ndate_of_birth: d\ncan_supervise: yes\n", "*"},
       {"name: A\ndate_of_birth: d\nwork_hours_per_week: inf\n", "*"},

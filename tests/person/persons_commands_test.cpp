@@ -47,7 +47,8 @@ TEST(CreatePatient, MakesFolderRecordAndSpecialtyFolders) {
   const Case cases[] = {
       {{{"name", " "}, {"dateOfBirth", "x"}, {"vaultPath", "../bad"}}, "Patient name cannot be empty"},
       {{{"name", "A"}, {"dateOfBirth", ""}}, "Date of birth cannot be empty"},
-      {{{"name", "A"}, {"dateOfBirth", "02/01/1980"}, {"vaultPath", vp}}, "Patient folder name contains invalid path characters"},
+      {{{"name", "A"}, {"dateOfBirth", "02/01/1980"}, {"vaultPath", vp}},
+       "Patient folder name contains invalid path characters"},
       {{{"name", "Sam Example"}, {"dateOfBirth", "1980-01-02"}, {"vaultPath", vp}},
        "Patient folder 'Sam Example (1980-01-02)' already exists"},
   };
@@ -57,8 +58,12 @@ TEST(CreatePatient, MakesFolderRecordAndSpecialtyFolders) {
     EXPECT_EQ(e.message(), c.message);
   }
 
-  r = call("create_patient", {{"name", "Pro"}, {"dateOfBirth", "1970"}, {"companyName", "  "}, {"department", "x"},
-                              {"personRoles", json::array()}, {"vaultPath", vp}});
+  r = call("create_patient", {{"name", "Pro"},
+                              {"dateOfBirth", "1970"},
+                              {"companyName", "  "},
+                              {"department", "x"},
+                              {"personRoles", json::array()},
+                              {"vaultPath", vp}});
   ASSERT_TRUE(r.ok);
   md = call("get_patient_metadata", {{"patient", "Pro (1970)"}, {"vaultPath", vp}});
   EXPECT_EQ(md.value["companies"], json::array());
@@ -115,13 +120,15 @@ TEST(PersonRecordCommands, MetadataReadSaveAndLink) {
   EXPECT_EQ(first.value["person_id"], second.value["person_id"]);
 
   // Save replaces whole; the refused record changes nothing.
-  auto saved = call("save_patient_metadata",
-                    {{"patient", "New (1)"}, {"metadata", {{"name", "N"}, {"date_of_birth", "1"}, {"x", 1}}}, {"vaultPath", vp}});
+  auto saved = call(
+      "save_patient_metadata",
+      {{"patient", "New (1)"}, {"metadata", {{"name", "N"}, {"date_of_birth", "1"}, {"x", 1}}}, {"vaultPath", vp}});
   ASSERT_TRUE(saved.ok) << saved.value;
   auto md = call("get_patient_metadata", {{"patient", "New (1)"}, {"vaultPath", vp}});
   EXPECT_EQ(md.value["person_roles"], json({"client"}));
   EXPECT_EQ(md.value["x"], 1);
-  auto refused = call("save_patient_metadata", {{"patient", "New (1)"}, {"metadata", {{"name", "N"}}}, {"vaultPath", vp}});
+  auto refused =
+      call("save_patient_metadata", {{"patient", "New (1)"}, {"metadata", {{"name", "N"}}}, {"vaultPath", vp}});
   EXPECT_EQ(refused.message(),
             "invalid args `metadata` for command `save_patient_metadata`: missing field `date_of_birth`");
 
@@ -131,11 +138,13 @@ TEST(PersonRecordCommands, MetadataReadSaveAndLink) {
           "  end_date: 2023-05-01\n  active: false\n  relationship: employed\n- name: Acme\n---\n\n");
   ASSERT_TRUE(call("link_patient_to_company", {{"patient", "L"}, {"companyName", "Acme"}, {"vaultPath", vp}}).ok);
   md = call("get_patient_metadata", {{"patient", "L"}, {"vaultPath", vp}});
-  EXPECT_EQ(md.value["companies"][0].dump(),
-            R"({"active":true,"department":null,"end_date":null,"name":"Acme","relationship":"employed","start_date":"2020-01-01"})");
-  ASSERT_TRUE(call("link_patient_to_company",
-                   {{"patient", "L"}, {"companyName", "acme"}, {"department", "D"}, {"startDate", "2024"}, {"vaultPath", vp}})
-                  .ok);
+  EXPECT_EQ(
+      md.value["companies"][0].dump(),
+      R"({"active":true,"department":null,"end_date":null,"name":"Acme","relationship":"employed","start_date":"2020-01-01"})");
+  ASSERT_TRUE(
+      call("link_patient_to_company",
+           {{"patient", "L"}, {"companyName", "acme"}, {"department", "D"}, {"startDate", "2024"}, {"vaultPath", vp}})
+          .ok);
   md = call("get_patient_metadata", {{"patient", "L"}, {"vaultPath", vp}});
   ASSERT_EQ(md.value["companies"].size(), 3u);
   EXPECT_EQ(md.value["companies"][2]["name"], "acme");
@@ -150,9 +159,12 @@ TEST(PersonRecordCommands, MetadataReadSaveAndLink) {
 TEST(PersonListings, SummariesDuplicatesAndCompanies) {
   test::TempDir t;
   const std::string vp = t.path().string();
-  t.write("Zoe (1)/person.md", "---\nname: Zoe\ndate_of_birth: '1980-05-17'\nprofessional_type: ''\nperson_roles: [professional]\n---\n\nZ notes\n");
+  t.write("Zoe (1)/person.md",
+          "---\nname: Zoe\ndate_of_birth: '1980-05-17'\nprofessional_type: ''\nperson_roles: [professional]\n---\n\nZ "
+          "notes\n");
   t.write("Anna (2)/person.md",
-          "---\nname: anna\ndate_of_birth: ' 1980-05-17'\nlast_name: ' de Vries'\ncompanies:\n- name: Acme\n  active: false\n---\n\n");
+          "---\nname: anna\ndate_of_birth: ' 1980-05-17'\nlast_name: ' de Vries'\ncompanies:\n- name: Acme\n  active: "
+          "false\n---\n\n");
   t.write("Bram (3)/person.md",
           "---\nname: Bram\ndate_of_birth: 1980-05-17\nlast_name: DE VRIES\nperson_roles: [client, professional]\n"
           "qualified_specialties: [Lab]\ncan_supervise: true\n---\n\n");
@@ -167,11 +179,11 @@ TEST(PersonListings, SummariesDuplicatesAndCompanies) {
   ASSERT_TRUE(all.ok) << all.value;
   std::vector<std::string> order;
   for (const auto& s : all.value) order.push_back(s["folder_name"]);
-  EXPECT_EQ(order, (std::vector<std::string>{"Zoe (1)", "Anna (2)", "Bram (3)",
-                                             ".hidden", "Old (4)"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"Zoe (1)", "Anna (2)", "Bram (3)", ".hidden", "Old (4)"}));
   EXPECT_EQ(all.value[0]["notes"], "Z notes");
-  EXPECT_EQ(all.value[1].dump(),
-            R"js({"big_registration":null,"can_supervise":false,"folder_name":"Anna (2)","name":"anna","notes":null,"person_id":"","professional_type":null,"qualified_specialties":[]})js");
+  EXPECT_EQ(
+      all.value[1].dump(),
+      R"js({"big_registration":null,"can_supervise":false,"folder_name":"Anna (2)","name":"anna","notes":null,"person_id":"","professional_type":null,"qualified_specialties":[]})js");
   EXPECT_TRUE(fs::exists(t / "Old (4)/person.md"));
   EXPECT_FALSE(fs::exists(t / "Old (4)/person.json"));
 
@@ -181,11 +193,13 @@ TEST(PersonListings, SummariesDuplicatesAndCompanies) {
   EXPECT_EQ(pros.value[0]["name"], "Bram");
   EXPECT_EQ(pros.value[1]["name"], "Zoe");
 
-  auto dup = call("check_duplicate_person", {{"lastName", " DE VRIES"}, {"dateOfBirth", "1980-05-17"}, {"vaultPath", vp}});
+  auto dup =
+      call("check_duplicate_person", {{"lastName", " DE VRIES"}, {"dateOfBirth", "1980-05-17"}, {"vaultPath", vp}});
   ASSERT_TRUE(dup.ok) << dup.value;
   EXPECT_EQ(dup.value, json({"Anna (2)", "Bram (3)"}));
-  dup = call("check_duplicate_person",
-             {{"lastName", "de vries"}, {"dateOfBirth", "1980-05-17"}, {"excludePatient", "Bram (3)"}, {"vaultPath", vp}});
+  dup = call(
+      "check_duplicate_person",
+      {{"lastName", "de vries"}, {"dateOfBirth", "1980-05-17"}, {"excludePatient", "Bram (3)"}, {"vaultPath", vp}});
   EXPECT_EQ(dup.value, json({"Anna (2)"}));
   dup = call("check_duplicate_person", {{"lastName", "de vries"}, {"dateOfBirth", "17-05-1980"}, {"vaultPath", vp}});
   EXPECT_EQ(dup.value, json::array());

@@ -100,9 +100,10 @@ TEST(EpisodeMetadata, WriteRoundTripsAndCreatesTheChain) {
   t.write("vault/New Person/S/E/episode_metadata.json", "{}");
   ASSERT_TRUE(write_episode_metadata(t / "vault/New Person/S/E", md));
   EXPECT_FALSE(fs::exists(t / "vault/New Person/S/E/episode_metadata.json"));
-  t.write("vault/X/S/E/episode.md", "---\nfirst_sick_day_date: 2024-01-02\nis_preventative: true\npatient_info: p\n"
-                                    "case_id: ~\ncreated_at: 1\nupdated_at: 1\nreferences:\n- specialty: a\n  episode: b\n"
-                                    "  extra: dropped\n---\n");
+  t.write("vault/X/S/E/episode.md",
+          "---\nfirst_sick_day_date: 2024-01-02\nis_preventative: true\npatient_info: p\n"
+          "case_id: ~\ncreated_at: 1\nupdated_at: 1\nreferences:\n- specialty: a\n  episode: b\n"
+          "  extra: dropped\n---\n");
   auto x = load_episode_metadata(t / "vault/X/S/E");
   ASSERT_TRUE(x) << x.error().text();
   EXPECT_FALSE((*x)->case_id);

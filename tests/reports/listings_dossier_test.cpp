@@ -61,7 +61,8 @@ TEST(Dossier, ModesHeadersAndReferences) {
           "---\nfirst_sick_day_date: ''\nis_preventative: true\npatient_info: ''\nreferences:\n"
           "- specialty: S2\n  episode: B\n- specialty: ..\n  episode: x\n- specialty: S2\n  episode: Missing\n"
           "created_at: 1\nupdated_at: 1\n---\n\n");
-  t.write("P/S2/B/Reports/r.md", "---\ntype: clinical_correspondence\nauthor_specialty: S\nauthor_name: Dr B\n---\nref");
+  t.write("P/S2/B/Reports/r.md",
+          "---\ntype: clinical_correspondence\nauthor_specialty: S\nauthor_name: Dr B\n---\nref");
   t.write("P/S2/B/Reports/m.md", "---\ntype: medical_history\n---\nmh");
   t.write("P/S3/C/Reports/bad.md", "\xff");
   t.write("P/_cases/X/Reports/z.md", "never");
@@ -79,13 +80,13 @@ TEST(Dossier, ModesHeadersAndReferences) {
   auto episode = build_dossier_context(t.path(), "P", "S", "E", std::nullopt, true);
   ASSERT_TRUE(episode) << episode.error().text();
   EXPECT_EQ(paths(*episode),
-            (std::vector<std::string>{
-                "P/S/E/Reports/.x.md=[Medical history \xE2\x80\x94 Dr A]\n\nhidden but taken",
-                "P/S/E/Reports/a.md=[Medical history]\n\nhistory",
-                "P/S/E/Reports/b.md=[Clinical correspondence from external author]\n\nletter",
-                "P/S/E/reports/c.md=\n plain \n",
-                "P/S2/B/Reports/m.md=[Referenced episode: S2 / B]\n\n[Medical history]\n\nmh",
-                "P/S2/B/Reports/r.md=[Referenced episode: S2 / B]\n\n[Clinical correspondence from S \xE2\x80\x94 Dr B]\n\nref"}));
+            (std::vector<std::string>{"P/S/E/Reports/.x.md=[Medical history \xE2\x80\x94 Dr A]\n\nhidden but taken",
+                                      "P/S/E/Reports/a.md=[Medical history]\n\nhistory",
+                                      "P/S/E/Reports/b.md=[Clinical correspondence from external author]\n\nletter",
+                                      "P/S/E/reports/c.md=\n plain \n",
+                                      "P/S2/B/Reports/m.md=[Referenced episode: S2 / B]\n\n[Medical history]\n\nmh",
+                                      "P/S2/B/Reports/r.md=[Referenced episode: S2 / B]\n\n[Clinical correspondence "
+                                      "from S \xE2\x80\x94 Dr B]\n\nref"}));
   auto no_refs = build_dossier_context(t.path(), "P", "S", "E", std::nullopt, false);
   EXPECT_EQ(no_refs->size(), 4u);
 

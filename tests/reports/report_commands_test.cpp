@@ -11,8 +11,8 @@
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 using mv::test::call;
+using nlohmann::json;
 
 namespace {
 
@@ -30,7 +30,9 @@ class ReportCommands : public ::testing::Test {
     return r.value;
   }
   std::vector<std::pair<std::string, json>> events() { return mv::test::events().take(); }
-  fs::path reports(const std::string& episode = "E1") { return vault_ / ("Anna/Occupational Medicine/" + episode + "/Reports"); }
+  fs::path reports(const std::string& episode = "E1") {
+    return vault_ / ("Anna/Occupational Medicine/" + episode + "/Reports");
+  }
   mv::test::TempDir vault_;
 };
 
@@ -55,11 +57,12 @@ TEST_F(ReportCommands, RoadOfOneReport) {
   EXPECT_TRUE(std::regex_match(name, std::regex("20240301[0-9]{4} Consultation\\.md"))) << name;
   std::string text = mv::test::read_file(reports() / name);
   std::smatch m;
-  ASSERT_TRUE(std::regex_match(text, m,
-                               std::regex("---\nid: report_([0-9]+)\ntype: consultation\ntitle: Spreekuur\npatient: Anna\n"
-                                          "specialty: Occupational Medicine\nepisode: E1\ncreated_at: ([0-9]+)\n"
-                                          "updated_at: ([0-9]+)\ndate_formatted: 2024-03-01 [0-9]{2}:[0-9]{2}\n"
-                                          "module: consult\nprompt_hash: abc\nmodel_profile: balanced\n---\n\nBody text\n")))
+  ASSERT_TRUE(
+      std::regex_match(text, m,
+                       std::regex("---\nid: report_([0-9]+)\ntype: consultation\ntitle: Spreekuur\npatient: Anna\n"
+                                  "specialty: Occupational Medicine\nepisode: E1\ncreated_at: ([0-9]+)\n"
+                                  "updated_at: ([0-9]+)\ndate_formatted: 2024-03-01 [0-9]{2}:[0-9]{2}\n"
+                                  "module: consult\nprompt_hash: abc\nmodel_profile: balanced\n---\n\nBody text\n")))
       << text;
   EXPECT_EQ(m[1], m[2]);
   EXPECT_EQ(m[2], m[3]);
@@ -115,34 +118,58 @@ TEST_F(ReportCommands, ErrorTexts) {
     const char* type;
     const char* message;
   } cases[] = {
-      {"get_report_content", {{"patient", ""}, {"episode", "E"}, {"filename", "a.md"}}, "ValidationError",
+      {"get_report_content",
+       {{"patient", ""}, {"episode", "E"}, {"filename", "a.md"}},
+       "ValidationError",
        "Patient name cannot be empty"},
-      {"get_report_content", {{"patient", "A"}, {"episode", "E..2"}, {"filename", "a.md"}}, "ValidationError",
+      {"get_report_content",
+       {{"patient", "A"}, {"episode", "E..2"}, {"filename", "a.md"}},
+       "ValidationError",
        "Episode name contains invalid path characters"},
-      {"get_report_content", {{"patient", "A"}, {"episode", "E"}, {"filename", "a/b"}, {"specialty", ""}},
-       "ValidationError", "Filename contains invalid path characters"},
-      {"get_report_content", {{"patient", "A"}, {"episode", "E"}, {"filename", "a.md"}, {"specialty", ""}},
-       "ValidationError", "Specialty name cannot be empty"},
+      {"get_report_content",
+       {{"patient", "A"}, {"episode", "E"}, {"filename", "a/b"}, {"specialty", ""}},
+       "ValidationError",
+       "Filename contains invalid path characters"},
+      {"get_report_content",
+       {{"patient", "A"}, {"episode", "E"}, {"filename", "a.md"}, {"specialty", ""}},
+       "ValidationError",
+       "Specialty name cannot be empty"},
       {"get_report_content", {{"patient", "A"}, {"episode", "E"}, {"filename", "a.md"}}, "ReportNotFound", "a.md"},
-      {"rename_vault_file", {{"patient", "A"}, {"episode", "E"}, {"oldFilename", "a.md"}, {"newFilename", "."}},
-       "ValidationError", "New filename contains invalid path characters"},
+      {"rename_vault_file",
+       {{"patient", "A"}, {"episode", "E"}, {"oldFilename", "a.md"}, {"newFilename", "."}},
+       "ValidationError",
+       "New filename contains invalid path characters"},
       {"delete_patient", {{"patient", "."}}, "ValidationError", "Patient name contains invalid path characters"},
       {"delete_patient", {{"patient", "Nobody"}}, "FileNotFound", "Patient folder 'Nobody' not found"},
-      {"delete_episode", {{"patient", "A"}, {"episode", "."}}, "ValidationError",
+      {"delete_episode",
+       {{"patient", "A"}, {"episode", "."}},
+       "ValidationError",
        "Episode name contains invalid path characters"},
       {"rename_patient", {{"oldName", "   "}, {"newName", "B"}}, "ValidationError", "Patient name cannot be empty"},
       {"rename_patient", {{"oldName", ""}, {"newName", "B"}}, "ValidationError", "Old patient name cannot be empty"},
-      {"reopen_episode", {{"patient", "A"}, {"episode", "NoUnderscore"}}, "ValidationError",
+      {"reopen_episode",
+       {{"patient", "A"}, {"episode", "NoUnderscore"}},
+       "ValidationError",
        "Invalid episode name format"},
-      {"close_episode", {{"patient", "A"}, {"episode", "E"}, {"closedDate", "2024/06/30"}}, "ValidationError",
+      {"close_episode",
+       {{"patient", "A"}, {"episode", "E"}, {"closedDate", "2024/06/30"}},
+       "ValidationError",
        "New episode name contains invalid path characters"},
-      {"close_episode", {{"patient", "A"}, {"episode", "E"}, {"closedDate", "2024-06-30"}}, "FileNotFound",
+      {"close_episode",
+       {{"patient", "A"}, {"episode", "E"}, {"closedDate", "2024-06-30"}},
+       "FileNotFound",
        "Episode metadata not found"},
-      {"add_episode_reference", {{"patient", "A"}, {"episode", "E"}, {"refSpecialty", "S"}, {"refEpisode", ""}},
-       "ValidationError", "Reference episode cannot be empty"},
-      {"add_episode_reference", {{"patient", "A"}, {"episode", "E"}, {"refSpecialty", "S"}, {"refEpisode", "F"}},
-       "FileNotFound", "Episode metadata not found"},
-      {"get_dossier_context", {{"patient", "A"}, {"episode", "x/y"}}, "ValidationError",
+      {"add_episode_reference",
+       {{"patient", "A"}, {"episode", "E"}, {"refSpecialty", "S"}, {"refEpisode", ""}},
+       "ValidationError",
+       "Reference episode cannot be empty"},
+      {"add_episode_reference",
+       {{"patient", "A"}, {"episode", "E"}, {"refSpecialty", "S"}, {"refEpisode", "F"}},
+       "FileNotFound",
+       "Episode metadata not found"},
+      {"get_dossier_context",
+       {{"patient", "A"}, {"episode", "x/y"}},
+       "ValidationError",
        "Episode name contains invalid path characters"},
   };
   for (const auto& c : cases) {
@@ -168,13 +195,15 @@ TEST_F(ReportCommands, RefusedFileNamePartsCreateNothing) {
   } cases[] = {
       {{{"reportType", "../x"}}, "Report type contains invalid path characters"},
       {{{"reportType", "a\\b"}}, "Report type contains invalid path characters"},
-      {{{"reportType", "letter"}, {"displayFilename", "Notes/2024"}}, "Display filename contains invalid path characters"},
+      {{{"reportType", "letter"}, {"displayFilename", "Notes/2024"}},
+       "Display filename contains invalid path characters"},
       {{{"reportType", "letter"}, {"displayFilename", " a..b "}}, "Display filename contains invalid path characters"},
       // The names are tested first.
       {{{"reportType", "a/b"}, {"episodeName", ""}}, "Episode name cannot be empty"},
   };
   for (const auto& c : cases) {
-    json a = {{"title", "t"}, {"content", "c"}, {"patientName", "P"}, {"episodeName", "E"}, {"vaultPath", root.string()}};
+    json a = {
+        {"title", "t"}, {"content", "c"}, {"patientName", "P"}, {"episodeName", "E"}, {"vaultPath", root.string()}};
     a.update(c.extra);
     auto r = call("save_report", a);
     EXPECT_EQ(r.type(), "ValidationError") << a.dump();
@@ -182,8 +211,13 @@ TEST_F(ReportCommands, RefusedFileNamePartsCreateNothing) {
     EXPECT_FALSE(fs::exists(root)) << a.dump();
   }
   // An empty report type and a blank display name pass.
-  json saved = call("save_report", {{"title", "t"}, {"content", "c"}, {"patientName", "P"}, {"episodeName", "E"},
-                                    {"reportType", ""}, {"displayFilename", "  "}, {"vaultPath", root.string()}})
+  json saved = call("save_report", {{"title", "t"},
+                                    {"content", "c"},
+                                    {"patientName", "P"},
+                                    {"episodeName", "E"},
+                                    {"reportType", ""},
+                                    {"displayFilename", "  "},
+                                    {"vaultPath", root.string()}})
                    .value;
   ASSERT_TRUE(saved.is_string()) << saved.dump();
   EXPECT_TRUE(saved.get<std::string>().ends_with("_.md")) << saved;
@@ -191,9 +225,10 @@ TEST_F(ReportCommands, RefusedFileNamePartsCreateNothing) {
 
 TEST_F(ReportCommands, WriteLeftoversAreNotListedInTheIndex) {
   const std::string ep = "Anna/Occupational Medicine/E1/";
-  for (const char* f : {"Reports/r.md", "Reports/r.md.tmp", "Reports/202401011000 Consultation.md",
-                        "Reports/202412311000 Consultation.md.tmp", "Files/f.pdf", "Files/list.json.tmp",
-                        "episode.md.tmp", "loose.txt", "Consultation_2024-01-01/c.pdf", "Consultation_2024-01-01/c.md.tmp"})
+  for (const char* f :
+       {"Reports/r.md", "Reports/r.md.tmp", "Reports/202401011000 Consultation.md",
+        "Reports/202412311000 Consultation.md.tmp", "Files/f.pdf", "Files/list.json.tmp", "episode.md.tmp", "loose.txt",
+        "Consultation_2024-01-01/c.pdf", "Consultation_2024-01-01/c.md.tmp"})
     vault_.write(ep + f, "x");
   vault_.write("Anna/Occupational Medicine/notes.md.tmp", "x");  // loose files of the specialty folder
   vault_.write("Anna/Occupational Medicine/loose.pdf", "x");
@@ -240,43 +275,60 @@ TEST_F(ReportCommands, ReleaseOfBrokenFrontmatterAndWorkCapacity) {
   ASSERT_TRUE(fm.hours_limitation);
   EXPECT_EQ(fm.hours_limitation->hours_per_day, 4.5f);
   ASSERT_TRUE(fm.work_capacity_parsed_at);
-  EXPECT_TRUE(std::regex_match(*fm.work_capacity_parsed_at, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}")));
+  EXPECT_TRUE(
+      std::regex_match(*fm.work_capacity_parsed_at, std::regex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}")));
   std::string text = mv::test::read_file(vault_ / "Anna/Occupational Medicine/E1/reports/w.md");
   EXPECT_NE(text.find("work_capacity_module: wc\n"), std::string::npos);
   json listed = ok("get_episode_reports_metadata", {{"patient", "Anna"}, {"episode", "E1"}});
   // Results cross the command boundary as JSON values; members compare by key.
-  EXPECT_EQ(listed, json::parse(
-            R"([{"filename":"r.md"},{"filename":"w.md","hours_limitation":{"applies":true,"hours_per_day":4.5},)"
-            R"("work_resumption":{"schedule":[{"day":"mon","hours":2.0}]},"limitations":[{"description":"no lifting"}],)"
-            R"("work_capacity_parsed_at":")" + *fm.work_capacity_parsed_at + R"("}])"));
-  auto missing_applies = run("update_report_work_capacity",
-                             {{"patient", "Anna"}, {"episode", "E1"}, {"filename", "w.md"}, {"hoursLimitation", json::object()}});
+  EXPECT_EQ(
+      listed,
+      json::parse(
+          R"([{"filename":"r.md"},{"filename":"w.md","hours_limitation":{"applies":true,"hours_per_day":4.5},)"
+          R"("work_resumption":{"schedule":[{"day":"mon","hours":2.0}]},"limitations":[{"description":"no lifting"}],)"
+          R"("work_capacity_parsed_at":")" +
+          *fm.work_capacity_parsed_at + R"("}])"));
+  auto missing_applies =
+      run("update_report_work_capacity",
+          {{"patient", "Anna"}, {"episode", "E1"}, {"filename", "w.md"}, {"hoursLimitation", json::object()}});
   EXPECT_FALSE(missing_applies.ok);
   EXPECT_NE(missing_applies.message().find("missing field `applies`"), std::string::npos) << missing_applies.message();
 }
 
 TEST_F(ReportCommands, EpisodeLifecycleAndReferences) {
-  json save = {{"patient", "Anna"}, {"episode", "Episode_2024-01-15"}, {"firstSickDayDate", "2024-01-15"},
-               {"isPreventative", false}, {"patientInfo", nullptr}};
+  json save = {{"patient", "Anna"},
+               {"episode", "Episode_2024-01-15"},
+               {"firstSickDayDate", "2024-01-15"},
+               {"isPreventative", false},
+               {"patientInfo", nullptr}};
   ok("save_episode_metadata", save);
   json got = ok("get_episode_metadata", {{"patient", "Anna"}, {"episode", "Episode_2024-01-15"}});
   EXPECT_EQ(got["patient_info"], "");
   EXPECT_EQ(got["created_at"], got["updated_at"]);
   EXPECT_TRUE(ok("get_episode_metadata", {{"patient", "Anna"}, {"episode", "None"}}).is_null());
-  vault_.write("Anna/Occupational Medicine/Episode_2024-01-15/Reports/a.md", "---\nepisode: Episode_2024-01-15\n---\n\nx");
+  vault_.write("Anna/Occupational Medicine/Episode_2024-01-15/Reports/a.md",
+               "---\nepisode: Episode_2024-01-15\n---\n\nx");
 
-  ok("add_episode_reference", {{"patient", "Anna"}, {"episode", "Episode_2024-01-15"}, {"refSpecialty", "Cardio"},
-                               {"refEpisode", "B"}, {"note", "   "}});
-  ok("add_episode_reference", {{"patient", "Anna"}, {"episode", "Episode_2024-01-15"}, {"refSpecialty", "Cardio"},
-                               {"refEpisode", "B"}, {"note", "second time: ignored"}});
+  ok("add_episode_reference", {{"patient", "Anna"},
+                               {"episode", "Episode_2024-01-15"},
+                               {"refSpecialty", "Cardio"},
+                               {"refEpisode", "B"},
+                               {"note", "   "}});
+  ok("add_episode_reference", {{"patient", "Anna"},
+                               {"episode", "Episode_2024-01-15"},
+                               {"refSpecialty", "Cardio"},
+                               {"refEpisode", "B"},
+                               {"note", "second time: ignored"}});
   got = ok("get_episode_metadata", {{"patient", "Anna"}, {"episode", "Episode_2024-01-15"}});
   EXPECT_EQ(got["references"], json::parse(R"([{"specialty":"Cardio","episode":"B"}])"));
 
-  json closed = ok("close_episode", {{"patient", "Anna"}, {"episode", "Episode_2024-01-15"}, {"closedDate", "2024-06-30"}});
+  json closed =
+      ok("close_episode", {{"patient", "Anna"}, {"episode", "Episode_2024-01-15"}, {"closedDate", "2024-06-30"}});
   EXPECT_EQ(closed, "Episode_2024-01-15_2024-06-30");
   EXPECT_EQ(mv::test::read_file(reports("Episode_2024-01-15_2024-06-30") / "a.md"),
             "---\nepisode: Episode_2024-01-15_2024-06-30\n---\n\nx");
-  auto twice = run("close_episode", {{"patient", "Anna"}, {"episode", "Episode_2024-01-15_2024-06-30"}, {"closedDate", "x"}});
+  auto twice =
+      run("close_episode", {{"patient", "Anna"}, {"episode", "Episode_2024-01-15_2024-06-30"}, {"closedDate", "x"}});
   EXPECT_EQ(twice.message(), "Episode is already closed");
   EXPECT_EQ(ok("reopen_episode", {{"patient", "Anna"}, {"episode", "Episode_2024-01-15_2024-06-30"}}),
             "Episode_2024-01-15");
@@ -294,8 +346,8 @@ TEST_F(ReportCommands, EpisodeLifecycleAndReferences) {
   auto taken = run("rename_episode", {{"patient", "Anna"}, {"oldName", "Knee: left #2"}, {"newName", "Knee: left #2"}});
   EXPECT_EQ(taken.message(), "An episode folder named 'Knee: left #2' already exists");
 
-  ok("remove_episode_reference", {{"patient", "Anna"}, {"episode", "Knee: left #2"}, {"refSpecialty", "Cardio"},
-                                  {"refEpisode", "B"}});
+  ok("remove_episode_reference",
+     {{"patient", "Anna"}, {"episode", "Knee: left #2"}, {"refSpecialty", "Cardio"}, {"refEpisode", "B"}});
   got = ok("get_episode_metadata", {{"patient", "Anna"}, {"episode", "Knee: left #2"}});
   EXPECT_FALSE(got.contains("references"));
   ok("delete_episode", {{"patient", "Anna"}, {"episode", "Knee: left #2"}});
@@ -306,10 +358,12 @@ TEST_F(ReportCommands, EpisodeLifecycleAndReferences) {
 }
 
 TEST_F(ReportCommands, VaultWideViews) {
-  vault_.write("_meta/companies/acme.md", "---\nname: Acme\norganization_type: client\nreferral_type: direct\n"
-                                          "deadline_hours: 24\n---\n\n");
-  vault_.write("Anna/person.md", "---\nname: Anna\ndate_of_birth: '1980-01-01'\ncompanies:\n- name: ACME\n"
-                                 "  department: HR/Payroll\n---\n\n");
+  vault_.write("_meta/companies/acme.md",
+               "---\nname: Acme\norganization_type: client\nreferral_type: direct\n"
+               "deadline_hours: 24\n---\n\n");
+  vault_.write("Anna/person.md",
+               "---\nname: Anna\ndate_of_birth: '1980-01-01'\ncompanies:\n- name: ACME\n"
+               "  department: HR/Payroll\n---\n\n");
   vault_.write("Anna/Occupational Medicine/E1/Reports/202401011000 Consultation.md",
                "---\ntype: consultation\nstatus: ready_for_review\n---\n\nconsult text");
   vault_.write("Anna/Occupational Medicine/E1/Reports/202402011000 Letter.md", "---\ntype: letter\n---\n\nletter text");
@@ -320,31 +374,43 @@ TEST_F(ReportCommands, VaultWideViews) {
   json appts = ok("list_appointments", json::object());
   ASSERT_EQ(appts.size(), 1u);
   EXPECT_EQ(appts[0]["datetime"], "2024-01-01");
-  json dossier = ok("get_dossier_context", {{"patient", "Anna"}, {"specialty", nullptr}, {"includeReferences", nullptr}});
+  json dossier =
+      ok("get_dossier_context", {{"patient", "Anna"}, {"specialty", nullptr}, {"includeReferences", nullptr}});
   EXPECT_EQ(dossier.size(), 2u);
-  json scope = ok("get_dossier_context_by_scope", {{"companyName", "ACME"}, {"department", "HR"},
-                                                   {"fromDate", "2024-01-01"}, {"toDate", "2024-12-31"}});
+  json scope =
+      ok("get_dossier_context_by_scope",
+         {{"companyName", "ACME"}, {"department", "HR"}, {"fromDate", "2024-01-01"}, {"toDate", "2024-12-31"}});
   ASSERT_EQ(scope.size(), 1u);
   EXPECT_EQ(scope[0]["path"], "Anna/Occupational Medicine/E1/Reports/202402011000 Letter.md");
   EXPECT_EQ(scope[0]["content"], "letter text");
   EXPECT_TRUE(ok("get_dossier_context_by_scope", {{"companyName", "acme"}}).empty());
-  EXPECT_TRUE(ok("get_dossier_context_by_scope", {{"companyName", "ACME"}, {"department", "HR"},
-                                                  {"includeSubDepartments", false}}).empty());
+  EXPECT_TRUE(ok("get_dossier_context_by_scope",
+                 {{"companyName", "ACME"}, {"department", "HR"}, {"includeSubDepartments", false}})
+                  .empty());
 }
 
 TEST_F(ReportCommands, SpecialtyDefaultsAndMetadataSaveRules) {
   vault_.write("_meta/specialties.json",
                R"({"specialties":[{"name":"Lab","hasEpisodes":true,"alwaysCreate":false,"isPrimary":true}]})");
-  json saved = ok("save_report", {{"title", "t"}, {"content", ""}, {"reportType", "letter"}, {"patientName", "P"},
-                                  {"episodeName", "E"}, {"specialty", nullptr}});
+  json saved = ok("save_report", {{"title", "t"},
+                                  {"content", ""},
+                                  {"reportType", "letter"},
+                                  {"patientName", "P"},
+                                  {"episodeName", "E"},
+                                  {"specialty", nullptr}});
   EXPECT_TRUE(fs::exists(vault_ / "P/Lab/E/Reports" / saved.get<std::string>()));
-  EXPECT_EQ(run("save_report", {{"title", "t"}, {"content", ""}, {"reportType", "letter"}, {"patientName", "P"},
-                                {"episodeName", "E"}, {"specialty", ""}})
+  EXPECT_EQ(run("save_report", {{"title", "t"},
+                                {"content", ""},
+                                {"reportType", "letter"},
+                                {"patientName", "P"},
+                                {"episodeName", "E"},
+                                {"specialty", ""}})
                 .message(),
             "Specialty name cannot be empty");
 
   // Reading creates nothing, not even a missing vault root.
-  auto none = call("get_episode_metadata", {{"patient", "P"}, {"episode", "E"}, {"vaultPath", (vault_ / "new").string()}});
+  auto none =
+      call("get_episode_metadata", {{"patient", "P"}, {"episode", "E"}, {"vaultPath", (vault_ / "new").string()}});
   EXPECT_TRUE(none.ok);
   EXPECT_TRUE(none.value.is_null());
   EXPECT_FALSE(fs::exists(vault_ / "new"));
@@ -353,8 +419,12 @@ TEST_F(ReportCommands, SpecialtyDefaultsAndMetadataSaveRules) {
                "---\nfirst_sick_day_date: x\nis_preventative: false\npatient_info: kept\ncase_id: case_1\n"
                "person_id: old\nclosed_date: '2024-01-01'\nreferences:\n- specialty: S\n  episode: F\n"
                "created_at: 5\nupdated_at: 6\nzz_extra: 1\n---\n\n");
-  ok("save_episode_metadata", {{"patient", "P"}, {"episode", "E"}, {"firstSickDayDate", "2024-02-02"},
-                               {"isPreventative", true}, {"personId", nullptr}, {"companyName", "Acme"}});
+  ok("save_episode_metadata", {{"patient", "P"},
+                               {"episode", "E"},
+                               {"firstSickDayDate", "2024-02-02"},
+                               {"isPreventative", true},
+                               {"personId", nullptr},
+                               {"companyName", "Acme"}});
   json got = ok("get_episode_metadata", {{"patient", "P"}, {"episode", "E"}, {"specialty", "Lab"}});
   EXPECT_EQ(got["patient_info"], "kept");
   EXPECT_EQ(got["case_id"], "case_1");
@@ -367,8 +437,8 @@ TEST_F(ReportCommands, SpecialtyDefaultsAndMetadataSaveRules) {
   EXPECT_EQ(got["is_preventative"], true);
 
   vault_.write("P/Lab/Broken/episode.md", "---\nfirst_sick_day_date: [x\n---\n");
-  auto broken = run("save_episode_metadata", {{"patient", "P"}, {"episode", "Broken"}, {"firstSickDayDate", "d"},
-                                              {"isPreventative", false}});
+  auto broken = run("save_episode_metadata",
+                    {{"patient", "P"}, {"episode", "Broken"}, {"firstSickDayDate", "d"}, {"isPreventative", false}});
   EXPECT_EQ(broken.type(), "FrontmatterInvalidYaml");
   EXPECT_EQ(mv::test::read_file(vault_ / "P/Lab/Broken/episode.md"), "---\nfirst_sick_day_date: [x\n---\n");
 }

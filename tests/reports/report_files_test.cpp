@@ -46,12 +46,9 @@ TEST(Layout, NamesStemsAndJobFiles) {
     const char* name;
     const char* job;
     bool md;
-  } cases[] = {{"a b.md", ".a b.job.json", true},
-               {"a.b.md", ".a.b.job.json", true},
-               {".md", "..md.job.json", false},
-               {".x.md", "..x.job.json", true},
-               {"x.MD", ".x.job.json", false},
-               {"x.md.pdf", ".x.md.job.json", false}};
+  } cases[] = {{"a b.md", ".a b.job.json", true}, {"a.b.md", ".a.b.job.json", true},
+               {".md", "..md.job.json", false},   {".x.md", "..x.job.json", true},
+               {"x.MD", ".x.job.json", false},    {"x.md.pdf", ".x.md.job.json", false}};
   for (const auto& c : cases) {
     EXPECT_EQ(job_file_name(c.name), c.job) << c.name;
     EXPECT_EQ(has_md_extension(c.name), c.md) << c.name;

@@ -78,6 +78,7 @@ TEST(ReportFrontmatter, NumbersInTheirTwoWrittenForms) {
   WorkResumption w{{{"mon", std::numeric_limits<float>::quiet_NaN(), std::nullopt}}, std::nullopt, "r"};
   EXPECT_EQ(to_json_value(w).dump(), R"({"schedule":[{"day":"mon","hours":null}],"reason":"r"})");
   EXPECT_EQ(to_json_value(WorkResumption{}).dump(), "{}");
-  ReportFrontmatter back = report_frontmatter_of_text("---\n" + *to_yaml_text(ReportFrontmatter{.hours_limitation = h}) + "---\n");
+  ReportFrontmatter back =
+      report_frontmatter_of_text("---\n" + *to_yaml_text(ReportFrontmatter{.hours_limitation = h}) + "---\n");
   EXPECT_EQ(back.hours_limitation, h);
 }

@@ -36,7 +36,8 @@ std::string stable(std::string s) {
 TEST(StatusRewrite, ReleaseMovesTheLastKeyIntoTheRemovedPlace) {
   Vault v;
   v.put("r.md", "---\ntype: consultation\nstatus: ready_for_review\ntitle: T\nupdated_at: 1\n---\n\n\n\nBody\n");
-  auto r = update_report_status(v.t.path(), "P", "S", "E", "r.md", std::nullopt, std::nullopt, std::nullopt, std::nullopt);
+  auto r =
+      update_report_status(v.t.path(), "P", "S", "E", "r.md", std::nullopt, std::nullopt, std::nullopt, std::nullopt);
   ASSERT_TRUE(r);
   EXPECT_FALSE(*r);
   EXPECT_EQ(stable(v.get("r.md")), "---\ntype: consultation\nupdated_at: N\ntitle: T\n---\n\nBody\n");
@@ -66,8 +67,8 @@ TEST(StatusRewrite, FailThenRetryAndProvenance) {
 TEST(StatusRewrite, FileWithoutFrontmatterGainsOne) {
   Vault v;
   v.put("r.md", "\nold text\n");
-  ASSERT_TRUE(update_report_status(v.t.path(), "P", "S", "E", "r.md", ReportStatus::Failed, "why", std::nullopt,
-                                   std::nullopt));
+  ASSERT_TRUE(
+      update_report_status(v.t.path(), "P", "S", "E", "r.md", ReportStatus::Failed, "why", std::nullopt, std::nullopt));
   EXPECT_EQ(stable(v.get("r.md")), "---\nstatus: failed\nerror: why\nupdated_at: N\n---\n\n\nold text\n");
 }
 
@@ -93,17 +94,17 @@ TEST(StatusRewrite, UnparseableFrontmatterIsKeptAndTheBodyStillWritten) {
   for (const char* fm : {"- a\n", "just a scalar\n"}) {
     v.put("s.md", std::string("---\n") + fm + "---\n\nb");
     testing::internal::CaptureStderr();
-    auto s = update_report_status(v.t.path(), "P", "S", "E", "s.md", std::nullopt, std::nullopt, std::nullopt,
-                                  std::nullopt);
+    auto s =
+        update_report_status(v.t.path(), "P", "S", "E", "s.md", std::nullopt, std::nullopt, std::nullopt, std::nullopt);
     testing::internal::GetCapturedStderr();
     ASSERT_TRUE(s);
     EXPECT_TRUE(*s) << fm;
   }
-  EXPECT_EQ(update_report_status(v.t.path(), "P", "S", "E", "none.md", std::nullopt, std::nullopt, std::nullopt,
-                                 std::nullopt)
-                .error()
-                .kind(),
-            ErrorKind::ReportNotFound);
+  EXPECT_EQ(
+      update_report_status(v.t.path(), "P", "S", "E", "none.md", std::nullopt, std::nullopt, std::nullopt, std::nullopt)
+          .error()
+          .kind(),
+      ErrorKind::ReportNotFound);
 }
 
 TEST(BodyRewrite, ReplaceKeepsFrontmatter) {
@@ -174,7 +175,8 @@ TEST(Rewrites, OverlappingRewritesOfOneReportLoseNothing) {
     threads.emplace_back([&, i] {
       for (int k = 0; k < 10; ++k) {
         if (i % 2)
-          (void)update_report_appointment(v.t.path(), "P", "S", "E", "r.md", std::string("2024-01-0") + char('1' + k % 9));
+          (void)update_report_appointment(v.t.path(), "P", "S", "E", "r.md",
+                                          std::string("2024-01-0") + char('1' + k % 9));
         else
           (void)write_work_capacity(v.t.path(), "P", "S", "E", "r.md", HoursLimitation{true}, std::nullopt, {}, "x",
                                     std::nullopt, std::nullopt, std::nullopt);

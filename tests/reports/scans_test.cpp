@@ -48,13 +48,14 @@ TEST(InProgress, ListsReportsWithAStatus) {
   t.write("A/_cases/E/Reports/a.md", "---\nstatus: generating\n---\n");
   t.write("A/.S/any name/Reports/z.md", "---\nstatus: generating\n---\n");
   auto items = scan_unreleased_reports(t.path());
-  EXPECT_EQ(dump(items),
-            R"([{"patient":"A","specialty":".S","episode":"any name","filename":"z.md","status":"generating","can_retry":false},)"
-            R"({"patient":"A","specialty":"S","episode":"E","filename":"c.md","status":"failed","can_retry":false},)"
-            R"({"patient":"A","specialty":"S","episode":"E","filename":"b.md","status":"ready_for_review","title":"T","report_type":"letter","created_at":5,"can_retry":false},)"
-            R"({"patient":"A","specialty":"S","episode":"E","filename":"ab.md","status":"generating","can_retry":false},)"
-            R"({"patient":"A","specialty":"S","episode":"E","filename":"a.md","status":"failed","error":"boom","can_retry":true},)"
-            R"({"patient":"B","specialty":"S","episode":"E","filename":"a.md","status":"generating","can_retry":false}])");
+  EXPECT_EQ(
+      dump(items),
+      R"([{"patient":"A","specialty":".S","episode":"any name","filename":"z.md","status":"generating","can_retry":false},)"
+      R"({"patient":"A","specialty":"S","episode":"E","filename":"c.md","status":"failed","can_retry":false},)"
+      R"({"patient":"A","specialty":"S","episode":"E","filename":"b.md","status":"ready_for_review","title":"T","report_type":"letter","created_at":5,"can_retry":false},)"
+      R"({"patient":"A","specialty":"S","episode":"E","filename":"ab.md","status":"generating","can_retry":false},)"
+      R"({"patient":"A","specialty":"S","episode":"E","filename":"a.md","status":"failed","error":"boom","can_retry":true},)"
+      R"({"patient":"B","specialty":"S","episode":"E","filename":"a.md","status":"generating","can_retry":false}])");
   fs::remove(t / "A/S/E/Reports/.a.job.json");
   EXPECT_FALSE(scan_unreleased_reports(t.path())[4].can_retry);
   EXPECT_TRUE(scan_unreleased_reports(t / "missing").empty());
@@ -69,10 +70,12 @@ TEST(InProgress, AnnotationChoosesCompanyAndDeadline) {
   items[3].patient = "Y";
   int loads = 0;
   AnnotationSources sources;
-  sources.person_companies = [&](const fs::path&, const std::string& p) -> std::optional<std::vector<CompanyLinkFacts>> {
+  sources.person_companies = [&](const fs::path&,
+                                 const std::string& p) -> std::optional<std::vector<CompanyLinkFacts>> {
     ++loads;
     if (p == "Y") return std::vector<CompanyLinkFacts>{{"X", "professional", true}, {"ACME", "employed", true}};
-    if (p == "Inactive") return std::vector<CompanyLinkFacts>{{"Unknown BV", "employed", false}, {"Z", "employed", false}};
+    if (p == "Inactive")
+      return std::vector<CompanyLinkFacts>{{"Unknown BV", "employed", false}, {"Z", "employed", false}};
     return std::nullopt;
   };
   sources.organisations = [](const fs::path&) {
@@ -119,13 +122,13 @@ TEST(Appointments, SelectionDatesAndOrder) {
   auto items = collect_appointments(t.path());
   std::vector<std::string> seen;
   for (const auto& e : items) seen.push_back(e.episode + "/" + e.filename + "=" + e.datetime + (e.has_time ? "+" : ""));
-  EXPECT_EQ(seen, (std::vector<std::string>{"E/202001010000 c.md=2023-11-14",
-                                            "E/2024-03-02_09-00_consultation.md=2024-03-02",
-                                            "E/202404011230 Consultation.md=2024-04-01", "E/2.md=2024-05-01+",
-                                            "F/1.md=2024-05-01+", "E/1.md=2024-05-01 10:00+",
-                                            "E/2024-\xC3\xA9-01x.md=2024-\xC3\xA9-01"}));
-  EXPECT_EQ(to_json(items[5]).dump(),
-            R"({"patient":"A","specialty":"S","episode":"E","filename":"1.md","datetime":"2024-05-01 10:00","has_time":true,"title":"T"})");
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "E/202001010000 c.md=2023-11-14", "E/2024-03-02_09-00_consultation.md=2024-03-02",
+                      "E/202404011230 Consultation.md=2024-04-01", "E/2.md=2024-05-01+", "F/1.md=2024-05-01+",
+                      "E/1.md=2024-05-01 10:00+", "E/2024-\xC3\xA9-01x.md=2024-\xC3\xA9-01"}));
+  EXPECT_EQ(
+      to_json(items[5]).dump(),
+      R"({"patient":"A","specialty":"S","episode":"E","filename":"1.md","datetime":"2024-05-01 10:00","has_time":true,"title":"T"})");
   EXPECT_TRUE(collect_appointments(t / "missing").empty());
 }
 
@@ -135,7 +138,8 @@ TEST(Appointments, WrittenListingIsTheTextOfItsJsonValue) {
   mv::test::TempDir t;
   for (int p = 0; p < 6; ++p) {
     for (int i = 0; i < 900; ++i) {
-      std::string where = "P\"" + std::to_string(p) + "/S/E" + std::to_string(i % 3) + "/Reports/" + std::to_string(i) + ".md";
+      std::string where =
+          "P\"" + std::to_string(p) + "/S/E" + std::to_string(i % 3) + "/Reports/" + std::to_string(i) + ".md";
       t.write(where, "---\nappointment_datetime: 2024-05-0" + std::to_string((i * 7 + p) % 4) + "\ntitle: \"T\\t" +
                          std::to_string(i) + "\"\n---\n");
     }

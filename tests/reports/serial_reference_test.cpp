@@ -29,7 +29,8 @@ std::vector<fs::directory_entry> entries(const fs::path& dir) {
   std::vector<fs::directory_entry> out;
   std::error_code ec;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) out.push_back(*it);
-  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+  std::sort(out.begin(), out.end(),
+            [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
   return out;
 }
 std::string nm(const fs::directory_entry& e) { return e.path().filename().native(); }
@@ -67,8 +68,19 @@ std::string serial_in_progress(const fs::path& root) {
   std::vector<InProgressReport> out;
   serial_report_walk(root, [&](auto p, auto s, auto e, const fs::path& path, ReportFrontmatter fm) {
     if (!fm.status) return;
-    InProgressReport r{name_text(p), name_text(s), name_text(e), name_text(path.filename().native()), *fm.status,
-                       fm.error, fm.title, fm.type, {}, {}, fm.appointment_datetime, fm.created_at, {},
+    InProgressReport r{name_text(p),
+                       name_text(s),
+                       name_text(e),
+                       name_text(path.filename().native()),
+                       *fm.status,
+                       fm.error,
+                       fm.title,
+                       fm.type,
+                       {},
+                       {},
+                       fm.appointment_datetime,
+                       fm.created_at,
+                       {},
                        fs::exists(path.parent_path() / job_file_name(path.filename().native()))};
     out.push_back(r);
   });
@@ -87,8 +99,8 @@ std::string serial_appointments(const fs::path& root) {
     std::string appt = fm.appointment_datetime ? std::string(mv::core::trim_white_space(*fm.appointment_datetime)) : "";
     bool consultation = fm.type == "consultation";
     if (appt.empty() && !consultation) return;
-    AppointmentEntry a{name_text(p), name_text(s), name_text(e), name_text(path.filename().native()), appt,
-                       !appt.empty(), fm.title, fm.type};
+    AppointmentEntry a{name_text(p), name_text(s),  name_text(e), name_text(path.filename().native()),
+                       appt,         !appt.empty(), fm.title,     fm.type};
     if (appt.empty()) {
       auto d = consultation_date(fm.created_at, path.filename().native());
       if (!d) return;

@@ -8,8 +8,8 @@
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 using mv::reports::build_vault_index;
+using nlohmann::json;
 
 TEST(VaultIndex, MissingRootIsEmptyAndFileRootIsAnError) {
   mv::test::TempDir t;

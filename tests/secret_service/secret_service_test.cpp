@@ -51,4 +51,3 @@ TEST(SecretService, ProviderKeyRoundTrip) {
   EXPECT_EQ(mv::cloud::set_provider_api_key(state, "bogus", "x").error().kind(), mv::core::ErrorKind::UnknownProvider);
   ASSERT_TRUE(mv::cloud::set_provider_api_key(state, "anthropic", "").has_value());
 }
-

@@ -66,7 +66,8 @@ TEST(ShellBridge, DeepArgumentsOfShellCommandsAreRefusedBeforeAnyHandler) {
     nlohmann::json args;
     const char* refusal;  // null: not refused for its depth
   } cases[] = {
-      {{{"event", "x"}, {"payload", nested(129)}}, "invalid args `payload` for command `event:emit`: recursion limit exceeded"},
+      {{{"event", "x"}, {"payload", nested(129)}},
+       "invalid args `payload` for command `event:emit`: recursion limit exceeded"},
       {{{"payload", nested(200000)}}, "invalid args `payload` for command `event:emit`: recursion limit exceeded"},
       {nested(129), "invalid args for command `event:emit`: recursion limit exceeded"},
       {{{"event", "x"}, {"payload", nested(128)}}, nullptr},
@@ -80,7 +81,8 @@ TEST(ShellBridge, DeepArgumentsOfShellCommandsAreRefusedBeforeAnyHandler) {
     ASSERT_TRUE(answer);
     if (c.refusal) EXPECT_EQ(*answer, c.refusal);
     // Within the limit the call goes on to the grant, which a shell without its page refuses.
-    else EXPECT_EQ(*answer, mv::shell::refusal_text("event:emit"));
+    else
+      EXPECT_EQ(*answer, mv::shell::refusal_text("event:emit"));
   }
   EXPECT_FALSE(handled);
 }

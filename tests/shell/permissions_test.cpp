@@ -20,10 +20,13 @@ constexpr const char* kPage = "app://localhost/index.html";
 
 // What the page and its scripts call of the shell.
 constexpr const char* kPageNeeds[] = {
-    "dialog:open",    "dialog:save",       "dialog:message",       "dialog:confirm",
-    "event:listen",   "event:unlisten",    "opener:open_url",      "opener:reveal_item_in_dir",
-    "shell:open",     "path:join",         "app:version",          "process:restart",
-    "updater:check",  "updater:download_and_install",
+    "dialog:open",     "dialog:save",
+    "dialog:message",  "dialog:confirm",
+    "event:listen",    "event:unlisten",
+    "opener:open_url", "opener:reveal_item_in_dir",
+    "shell:open",      "path:join",
+    "app:version",     "process:restart",
+    "updater:check",   "updater:download_and_install",
 };
 
 TEST(Grant, AdmitsEveryShellCommandThePageNeeds) {
@@ -32,9 +35,8 @@ TEST(Grant, AdmitsEveryShellCommandThePageNeeds) {
 
 TEST(Grant, RefusesWhatIsNotGranted) {
   for (const char* cmd : {"shell:execute", "shell:spawn", "shell:kill", "shell:stdin_write", "process:exit",
-                          "window:set_title", "window:close", "window:set_size",
-                          "webview:set_webview_size", "Dialog:open", "dialog:open ", "dialog:ope", "dialog",
-                          ":open", "fs:read_file"})
+                          "window:set_title", "window:close", "window:set_size", "webview:set_webview_size",
+                          "Dialog:open", "dialog:open ", "dialog:ope", "dialog", ":open", "fs:read_file"})
     EXPECT_FALSE(is_granted(cmd, "main", kPage)) << cmd;
   EXPECT_EQ(mv::shell::refusal_text("process:exit"), "Command process:exit not allowed by ACL");
 }
@@ -57,10 +59,10 @@ TEST(Grant, EveryImplementedShellCommandIsGrantedAndRunningProgramsIsNot) {
   mv::shell::register_runner_plugin(commands);
   for (const auto& [name, handler] : commands) EXPECT_TRUE(is_granted(name, "main", kPage)) << name;
   EXPECT_FALSE(commands.contains("shell:execute"));
-  for (const char* cmd : {"dialog:open", "dialog:save", "dialog:message", "dialog:confirm", "event:listen",
-                          "event:unlisten", "opener:open_url", "opener:reveal_item_in_dir", "shell:open",
-                          "path:join", "app:version", "process:restart", "updater:check", "updater:download",
-                          "updater:install", "updater:download_and_install"})
+  for (const char* cmd :
+       {"dialog:open", "dialog:save", "dialog:message", "dialog:confirm", "event:listen", "event:unlisten",
+        "opener:open_url", "opener:reveal_item_in_dir", "shell:open", "path:join", "app:version", "process:restart",
+        "updater:check", "updater:download", "updater:install", "updater:download_and_install"})
     EXPECT_TRUE(commands.contains(cmd)) << cmd;
   EXPECT_EQ(mv::config::kGrantedCommands.size(), 102u);
 }
@@ -112,11 +114,16 @@ TEST(Opener, OpensVaultFoldersAndDocumentsButNoProgramOrLauncher) {
     bool allowed;
   };
   const Case cases[] = {
-      {(dir / "Reports").string(), true},      {(dir / "letter.pdf").string(), true},
-      {(dir / "link-to-folder").string(), true}, {(dir / "run.sh").string(), false},
-      {(dir / "tool.desktop").string(), false}, {(dir / "TOOL.DESKTOP").string(), false},
-      {(dir / "link-to-program").string(), false}, {(dir / "pipe").string(), false},
-      {(dir / "missing.pdf").string(), false}, {"Reports/letter.pdf", false},
+      {(dir / "Reports").string(), true},
+      {(dir / "letter.pdf").string(), true},
+      {(dir / "link-to-folder").string(), true},
+      {(dir / "run.sh").string(), false},
+      {(dir / "tool.desktop").string(), false},
+      {(dir / "TOOL.DESKTOP").string(), false},
+      {(dir / "link-to-program").string(), false},
+      {(dir / "pipe").string(), false},
+      {(dir / "missing.pdf").string(), false},
+      {"Reports/letter.pdf", false},
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(mv::shell::opener_may_open_path(c.path), c.allowed) << c.path;

@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 // A device folder holding the given entries, removed again afterwards.
 struct DeviceDir {
-  fs::path path = fs::temp_directory_path() / ("mv-dri-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  fs::path path =
+      fs::temp_directory_path() / ("mv-dri-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
   explicit DeviceDir(const std::vector<std::string>& names) {
     fs::create_directories(path);
     for (const auto& n : names) std::ofstream(path / n) << "";

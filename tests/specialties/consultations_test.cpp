@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "support/temp_dir.h"
 #include "support/command_call.h"
+#include "support/temp_dir.h"
 
 namespace mv::specialties {
 namespace {
@@ -15,13 +15,16 @@ using nlohmann::json;
 using test::call;
 
 json create_args(const std::string& vp, const std::string& date, const std::string& episode = "Ep 1") {
-  return {{"patient", "Jan (1980-01-01)"}, {"specialty", "Lab"}, {"episode", episode}, {"consultationDate", date},
+  return {{"patient", "Jan (1980-01-01)"},
+          {"specialty", "Lab"},
+          {"episode", episode},
+          {"consultationDate", date},
           {"vaultPath", vp}};
 }
 
 json rename_args(const std::string& vp, const std::string& from, const std::string& date) {
-  return {{"patient", "Jan (1980-01-01)"}, {"specialty", "Lab"}, {"episode", "Ep 1"}, {"consultation", from},
-          {"newDate", date},               {"vaultPath", vp}};
+  return {{"patient", "Jan (1980-01-01)"}, {"specialty", "Lab"}, {"episode", "Ep 1"},
+          {"consultation", from},          {"newDate", date},    {"vaultPath", vp}};
 }
 
 TEST(Consultations, CreateMakesTheWholeChainAndAcceptsAnExistingOne) {

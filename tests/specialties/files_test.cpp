@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include "modules/specialties/time_stamps.h"
 #include "modules/specialties/attached_files.h"
-#include "support/temp_dir.h"
+#include "modules/specialties/time_stamps.h"
 #include "support/command_call.h"
+#include "support/temp_dir.h"
 
 namespace mv::specialties {
 namespace {
@@ -84,8 +84,11 @@ TEST(Uploads, CommandsFindOrMakeTheirFolders) {
   const std::string source = t.write("in/scan.pdf", "pdf").string();
 
   // Attachments: the whole chain is created.
-  auto r = call("upload_episode_attachment", {{"patient", "Jan (1980-01-01)"}, {"specialty", "Lab"}, {"episode", "Ep"},
-                                              {"sourcePath", source}, {"vaultPath", vp}});
+  auto r = call("upload_episode_attachment", {{"patient", "Jan (1980-01-01)"},
+                                              {"specialty", "Lab"},
+                                              {"episode", "Ep"},
+                                              {"sourcePath", source},
+                                              {"vaultPath", vp}});
   ASSERT_TRUE(r.ok) << r.value;
   EXPECT_EQ(r.value.get<std::string>().find('/'), std::string::npos);
   EXPECT_TRUE(fs::exists(t / "vault/Jan (1980-01-01)/Lab/Ep/Attachments" / r.value.get<std::string>()));
@@ -105,8 +108,11 @@ TEST(Uploads, CommandsFindOrMakeTheirFolders) {
   EXPECT_TRUE(fs::is_regular_file(t / "vault/Jan (1980-01-01)/Lab" / r.value.get<std::string>()));
 
   // Consultation files: a missing source leaves the new folder behind.
-  json cargs = {{"patient", "Jan (1980-01-01)"}, {"specialty", "Lab"},  {"episode", "Ep"},
-                {"consultation", "Consultation_2025-03-07"}, {"sourcePath", (t / "none.pdf").string()},
+  json cargs = {{"patient", "Jan (1980-01-01)"},
+                {"specialty", "Lab"},
+                {"episode", "Ep"},
+                {"consultation", "Consultation_2025-03-07"},
+                {"sourcePath", (t / "none.pdf").string()},
                 {"vaultPath", vp}};
   r = call("upload_consultation_file", cargs);
   EXPECT_EQ(r.message(), "Source file '" + (t / "none.pdf").string() + "' not found");
@@ -115,11 +121,13 @@ TEST(Uploads, CommandsFindOrMakeTheirFolders) {
   // Segment checks come first, with their labels.
   cargs["consultation"] = "../up";
   EXPECT_EQ(call("upload_consultation_file", cargs).message(), "Consultation contains invalid path characters");
-  r = call("upload_specialty_file", {{"patient", ""}, {"specialtyName", "Lab"}, {"sourcePath", source}, {"vaultPath", "../x"}});
+  r = call("upload_specialty_file",
+           {{"patient", ""}, {"specialtyName", "Lab"}, {"sourcePath", source}, {"vaultPath", "../x"}});
   EXPECT_EQ(r.message(), "Patient name cannot be empty");
   r = call("upload_specialty_file", {{"patient", "P"}, {"specialtyName", "a\\b"}, {"sourcePath", source}});
   EXPECT_EQ(r.message(), "Specialty name contains invalid path characters");
-  r = call("upload_episode_attachment", {{"patient", "P"}, {"specialty", "a/b"}, {"episode", "E"}, {"sourcePath", source}});
+  r = call("upload_episode_attachment",
+           {{"patient", "P"}, {"specialty", "a/b"}, {"episode", "E"}, {"sourcePath", source}});
   EXPECT_EQ(r.message(), "Specialty contains invalid path characters");
 }
 
@@ -144,8 +152,11 @@ TEST(Listings, OrderFilterAndMissingFolders) {
   r = call("get_specialty_files", {{"patient", "Jan (1980-01-01)"}, {"specialtyName", "Eye"}, {"vaultPath", vp}});
   EXPECT_EQ(r.message(), "Specialty folder 'Eye' not found for patient 'Jan (1980-01-01)'");
 
-  json cargs = {{"patient", "Jan (1980-01-01)"}, {"specialty", "Lab"}, {"episode", "Episode 1"},
-                {"consultation", "Consultation_2025-03-07"}, {"vaultPath", (t / "no vault").string()}};
+  json cargs = {{"patient", "Jan (1980-01-01)"},
+                {"specialty", "Lab"},
+                {"episode", "Episode 1"},
+                {"consultation", "Consultation_2025-03-07"},
+                {"vaultPath", (t / "no vault").string()}};
   EXPECT_EQ(call("get_consultation_files", cargs).value, json::array());
   cargs["vaultPath"] = vp;
   t.write("vault/Jan (1980-01-01)/Lab/Episode 1/Consultation_file", "x");
@@ -160,8 +171,9 @@ TEST(Listings, WriteLeftoversAreNeverShownAndUnownedOnesGo) {
   const std::string vp = (t / "vault").string();
   const fs::path lab = t / "vault/Jan (1980-01-01)/Lab";
   const std::string mine = ".b.pdf." + std::to_string(::getpid()) + "-0123456789ab.tmp";
-  for (const std::string& name : std::vector<std::string>{"a.pdf", "draft.tmp", "notes.md.tmp", ".c.pdf.999999999-0123456789ab.tmp",
-                                 ".d.pdf.upload-999999999.tmp", mine})
+  for (const std::string& name :
+       std::vector<std::string>{"a.pdf", "draft.tmp", "notes.md.tmp", ".c.pdf.999999999-0123456789ab.tmp",
+                                ".d.pdf.upload-999999999.tmp", mine})
     t.write("vault/Jan (1980-01-01)/Lab/" + name, "x");
   t.write("outside.json", "keep");
   fs::create_symlink(t / "outside.json", lab / "data.json.tmp");
@@ -203,7 +215,7 @@ TEST(Deletions, MessagesAndSingleFilesOnly) {
   EXPECT_TRUE(fs::exists(lab / "Episode 1/Consultation_1/n.md"));
   for (const char* bad : {"a/b", "a\\b", "two..dots", ""}) EXPECT_EQ(del(bad).type(), "ValidationError") << bad;
 
-  json cargs = {{"patient", "Jan (1980-01-01)"}, {"specialty", "Lab"}, {"episode", "Episode 1"},
+  json cargs = {{"patient", "Jan (1980-01-01)"},    {"specialty", "Lab"}, {"episode", "Episode 1"},
                 {"consultation", "Consultation_1"}, {"filename", "x.md"}, {"vaultPath", vp}};
   r = call("delete_consultation_file", cargs);
   EXPECT_EQ(r.message(), "File 'x.md' not found");

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "support/temp_dir.h"
 #include "support/command_call.h"
+#include "support/temp_dir.h"
 
 namespace mv::specialties {
 namespace {
@@ -33,9 +33,8 @@ TEST(SpecialtyCommands, GetListWithoutFileGivesBuiltinsAndWritesNothing) {
 
 TEST(SpecialtyCommands, GetListMarksPrimaryWithoutChangingTheFile) {
   test::TempDir vault;
-  const std::string file =
-      R"({"top":1,"specialties":[{"name":"Radiology","hasEpisodes":true,"alwaysCreate":false},)"
-      R"({"name":"Occupational Medicine","hasEpisodes":false,"alwaysCreate":true}]})";
+  const std::string file = R"({"top":1,"specialties":[{"name":"Radiology","hasEpisodes":true,"alwaysCreate":false},)"
+                           R"({"name":"Occupational Medicine","hasEpisodes":false,"alwaysCreate":true}]})";
   vault.write("_meta/specialties.json", file);
   auto r = call("get_specialties_list", {{"vaultPath", vault.path().string()}});
   ASSERT_TRUE(r.ok) << r.value;
@@ -119,7 +118,8 @@ TEST(SpecialtyCommands, SaveRefusesEntriesTheReaderRefusesAndBadNames) {
 
   json missing = json::array({{{"name", "A"}, {"hasEpisodes", true}}});
   r = call("save_specialties_list", {{"specialties", missing}, {"vaultPath", vp}});
-  EXPECT_EQ(r.message(), "invalid args `specialties` for command `save_specialties_list`: missing field `alwaysCreate`");
+  EXPECT_EQ(r.message(),
+            "invalid args `specialties` for command `save_specialties_list`: missing field `alwaysCreate`");
 
   // Names become folder names: one that is not a single path segment is refused.
   for (const char* bad : {"../x", "a/b", "", "."}) {
@@ -170,18 +170,18 @@ TEST(SpecialtyCommands, PrimaryNamedDotDotNeverLeavesThePersonFolder) {
   test::TempDir root;
   const fs::path vault = root / "vault";
   const std::string vp = vault.string();
-  const std::string list =
-      R"({"specialties":[{"name":"../x","hasEpisodes":true,"alwaysCreate":true,"isPrimary":true},)"
-      R"({"name":"Lab","hasEpisodes":true,"alwaysCreate":true}]})";
+  const std::string list = R"({"specialties":[{"name":"../x","hasEpisodes":true,"alwaysCreate":true,"isPrimary":true},)"
+                           R"({"name":"Lab","hasEpisodes":true,"alwaysCreate":true}]})";
   root.write("vault/_meta/specialties.json", list);
   fs::create_directories(vault / "Jan (1980-01-01)");
 
   auto got = call("get_specialties_list", {{"vaultPath", vp}});
   ASSERT_TRUE(got.ok);
   EXPECT_EQ(got.value[0]["name"], "../x");
-  EXPECT_EQ(call("create_specialty_folder", {{"patient", "Jan (1980-01-01)"}, {"specialtyName", "../x"}, {"vaultPath", vp}})
-                .type(),
-            "ValidationError");
+  EXPECT_EQ(
+      call("create_specialty_folder", {{"patient", "Jan (1980-01-01)"}, {"specialtyName", "../x"}, {"vaultPath", vp}})
+          .type(),
+      "ValidationError");
   // Saving the list back as it is: refused for the name.
   EXPECT_EQ(call("save_specialties_list", {{"specialties", got.value}, {"vaultPath", vp}}).type(), "ValidationError");
   EXPECT_EQ(call("create_consultation", {{"patient", "Jan (1980-01-01)"},
@@ -197,7 +197,8 @@ TEST(SpecialtyCommands, PrimaryNamedDotDotNeverLeavesThePersonFolder) {
   ASSERT_TRUE(created.ok) << created.value;
   EXPECT_TRUE(fs::is_directory(vault / "Piet (1970-01-01)/Lab"));
   std::vector<std::string> inside;
-  for (const auto& e : fs::directory_iterator(vault / "Piet (1970-01-01)")) inside.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(vault / "Piet (1970-01-01)"))
+    inside.push_back(e.path().filename().string());
   std::sort(inside.begin(), inside.end());
   EXPECT_EQ(inside, (std::vector<std::string>{"Lab", "person.md"}));
   fs::remove_all(vault / "Piet (1970-01-01)");

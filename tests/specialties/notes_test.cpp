@@ -6,11 +6,11 @@
 #include <ctime>
 #include <filesystem>
 
-#include "modules/specialties/time_stamps.h"
 #include "modules/specialties/note_slug.h"
 #include "modules/specialties/notes.h"
-#include "support/temp_dir.h"
+#include "modules/specialties/time_stamps.h"
 #include "support/command_call.h"
+#include "support/temp_dir.h"
 
 namespace mv::specialties {
 namespace {
@@ -29,8 +29,10 @@ class CentralEuropeanTime : public ::testing::Test {
     ::tzset();
   }
   void TearDown() override {
-    if (had_) ::setenv("TZ", saved_.c_str(), 1);
-    else ::unsetenv("TZ");
+    if (had_)
+      ::setenv("TZ", saved_.c_str(), 1);
+    else
+      ::unsetenv("TZ");
     ::tzset();
   }
   // A UTC calendar time as a moment.
@@ -96,13 +98,13 @@ TEST_F(Notes, NewNoteNamesAndCollisions) {
   EXPECT_EQ(note->title, "Phone call with Psychologist!");
   EXPECT_EQ(note->created, "2025-03-07T14:05:10+01:00");
   EXPECT_EQ(note->updated, note->created);
-  auto second = save_consultation_note(place(vault.path()), "", "Phone call with Psychologist!", "B",
-                                       utc(2025, 3, 7, 13, 5, 33));
+  auto second =
+      save_consultation_note(place(vault.path()), "", "Phone call with Psychologist!", "B", utc(2025, 3, 7, 13, 5, 33));
   ASSERT_TRUE(second);
   EXPECT_EQ(*second, "2025-03-07_1405_phone-call-with-psychologist-33.md");
   // A third note of the same minute and second never replaces the second one.
-  auto third = save_consultation_note(place(vault.path()), "", "Phone call with Psychologist!", "C",
-                                      utc(2025, 3, 7, 13, 5, 33));
+  auto third =
+      save_consultation_note(place(vault.path()), "", "Phone call with Psychologist!", "C", utc(2025, 3, 7, 13, 5, 33));
   ASSERT_TRUE(third);
   EXPECT_NE(*third, *second);
   EXPECT_NE(test::read_file(folder_of(vault.path()) / *second).find("\nB"), std::string::npos);
@@ -128,19 +130,22 @@ TEST_F(Notes, SavingAnExistingNoteKeepsNameAndCreated) {
   EXPECT_EQ(test::read_file(folder / "call.md").find("extra"), std::string::npos);
 
   // Files without a usable created time get a fresh one.
-  for (std::string old : {std::string("no front matter"), std::string("---\ncreated_at: x\n---\n"), std::string("\xff\xfe")}) {
+  for (std::string old :
+       {std::string("no front matter"), std::string("---\ncreated_at: x\n---\n"), std::string("\xff\xfe")}) {
     vault.write("Jan (1980-01-01)/Lab/Ep 1/Consultation_2025-03-07/plain.md", old);
     ASSERT_TRUE(save_consultation_note(place(vault.path()), "plain.md", "T", "", utc(2025, 3, 7, 13, 5, 10)));
     EXPECT_EQ(read_consultation_note(place(vault.path()), "plain.md")->created, "2025-03-07T14:05:10+01:00");
   }
   // A name under which nothing exists is used as it is.
-  EXPECT_EQ(*save_consultation_note(place(vault.path()), "free name", "T", "", utc(2025, 3, 7, 13, 5, 10)), "free name");
+  EXPECT_EQ(*save_consultation_note(place(vault.path()), "free name", "T", "", utc(2025, 3, 7, 13, 5, 10)),
+            "free name");
 }
 
 TEST_F(Notes, TitleWithQuotesAndColonSurvivesRepeatedSaves) {
   test::TempDir vault;
-  for (std::string title : {std::string("O'Brien: call \"urgent\""), std::string("'quoted'"), std::string("#1 - a: b"),
-                            std::string("true"), std::string("\"x\" \\ y"), std::string("  padded  "), std::string("two\nlines")}) {
+  for (std::string title :
+       {std::string("O'Brien: call \"urgent\""), std::string("'quoted'"), std::string("#1 - a: b"), std::string("true"),
+        std::string("\"x\" \\ y"), std::string("  padded  "), std::string("two\nlines")}) {
     std::string name;
     for (int cycle = 0; cycle < 3; ++cycle) {
       auto saved = save_consultation_note(place(vault.path()), name, title, "x", utc(2025, 3, 7, 13, 5, 10));
@@ -182,9 +187,14 @@ TEST_F(Notes, ReadingRules) {
 
 TEST_F(Notes, CommandsRunThroughTheTableAndCheckNames) {
   test::TempDir vault;
-  json args = {{"patient", "Jan (1980-01-01)"}, {"specialty", "Lab"},   {"episode", "Ep 1"},
-               {"consultation", "Consultation_2025-03-07"}, {"filename", ""}, {"title", "Call"},
-               {"content", "hello"}, {"vaultPath", vault.path().string()}};
+  json args = {{"patient", "Jan (1980-01-01)"},
+               {"specialty", "Lab"},
+               {"episode", "Ep 1"},
+               {"consultation", "Consultation_2025-03-07"},
+               {"filename", ""},
+               {"title", "Call"},
+               {"content", "hello"},
+               {"vaultPath", vault.path().string()}};
   auto saved = test::call("save_consultation_note", args);
   ASSERT_TRUE(saved.ok) << saved.value;
   ASSERT_TRUE(saved.value.is_string());

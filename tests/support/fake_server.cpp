@@ -98,10 +98,14 @@ void FakeServer::answer(const std::string& method, const std::string& path, int 
     res.status = status;
     res.set_content(body, content_type.c_str());
   };
-  if (method == "GET") server_.Get(path, handler);
-  else if (method == "POST") server_.Post(path, handler);
-  else if (method == "PUT") server_.Put(path, handler);
-  else if (method == "DELETE") server_.Delete(path, handler);
+  if (method == "GET")
+    server_.Get(path, handler);
+  else if (method == "POST")
+    server_.Post(path, handler);
+  else if (method == "PUT")
+    server_.Put(path, handler);
+  else if (method == "DELETE")
+    server_.Delete(path, handler);
 }
 
 RawServer::RawServer(std::string reply) : reply_(std::move(reply)) {

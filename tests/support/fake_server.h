@@ -13,8 +13,8 @@ namespace mv::test {
 // One request as a fake server saw it.
 struct SeenRequest {
   std::string method;
-  std::string path;    // without the query
-  std::string query;   // raw query text, "" when none
+  std::string path;                                          // without the query
+  std::string query;                                         // raw query text, "" when none
   std::vector<std::pair<std::string, std::string>> headers;  // as received (names lower-cased)
   std::string body;
   int remote_port = -1;

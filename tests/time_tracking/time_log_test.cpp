@@ -77,8 +77,12 @@ TEST_F(TimeLog, ChecksInOrder) {
 }
 
 TEST_F(TimeLog, AddStoresNamesByScopeAndKeepsOrder) {
-  auto c = add({{"scope", "COMPANY"}, {"companyName", " Acme "}, {"personName", "P"}, {"note", "  met  "},
-                {"minutes", 1440}, {"date", "2024-02-30"}});
+  auto c = add({{"scope", "COMPANY"},
+                {"companyName", " Acme "},
+                {"personName", "P"},
+                {"note", "  met  "},
+                {"minutes", 1440},
+                {"date", "2024-02-30"}});
   EXPECT_TRUE(std::regex_match(c["id"].get<std::string>(), std::regex("time_[0-9a-f]{8}")));
   EXPECT_EQ(c["scope"], "company");
   EXPECT_EQ(c["companyName"], " Acme ");
@@ -114,9 +118,10 @@ TEST_F(TimeLog, AddStoresNamesByScopeAndKeepsOrder) {
 }
 
 TEST_F(TimeLog, RepeatedIdsAreAllDeletedAndBadLogsAreKept) {
-  vault_.write("_meta/time_tracking.json",
-               R"({"entries":[{"id":"time_1","date":"2024-01-01","minutes":5,"scope":"private","createdAt":1},)"
-               R"({"id":"time_1","date":"2024-01-01","minutes":5,"scope":"person","personName":"A","createdAt":1,"x":1}]})");
+  vault_.write(
+      "_meta/time_tracking.json",
+      R"({"entries":[{"id":"time_1","date":"2024-01-01","minutes":5,"scope":"private","createdAt":1},)"
+      R"({"id":"time_1","date":"2024-01-01","minutes":5,"scope":"person","personName":"A","createdAt":1,"x":1}]})");
   EXPECT_EQ(ok("get_time_entries", json::object())[1]["note"], "");
   ok("delete_time_entry", {{"entryId", "time_1"}});
   EXPECT_EQ(ok("get_time_entries", json::object()), json::array());
@@ -132,10 +137,11 @@ TEST_F(TimeLog, RepeatedIdsAreAllDeletedAndBadLogsAreKept) {
   EXPECT_EQ(err("delete_time_entry", {{"entryId", "t"}})["type"], "ParseError");
   EXPECT_EQ(test::read_file(log()), bad);
 
-  for (const char* text : {R"({"entries":[{"id":"t","date":"d","minutes":4294967296,"scope":"private","createdAt":1}]})",
-                           R"({"entries":[{"id":"t","date":"d","scope":"private","createdAt":1}]})",
-                           R"({"entries":[{"id":"t","date":"d","minutes":1,"scope":"private","note":null,"createdAt":1}]})",
-                           R"({"entries":[{"id":"t","id":"u","date":"d","minutes":1,"scope":"private","createdAt":1}]})"}) {
+  for (const char* text :
+       {R"({"entries":[{"id":"t","date":"d","minutes":4294967296,"scope":"private","createdAt":1}]})",
+        R"({"entries":[{"id":"t","date":"d","scope":"private","createdAt":1}]})",
+        R"({"entries":[{"id":"t","date":"d","minutes":1,"scope":"private","note":null,"createdAt":1}]})",
+        R"({"entries":[{"id":"t","id":"u","date":"d","minutes":1,"scope":"private","createdAt":1}]})"}) {
     EXPECT_FALSE(parse_time_log(text)) << text;
   }
 }

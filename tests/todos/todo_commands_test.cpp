@@ -47,8 +47,9 @@ TEST_F(TodoCommands, AppendCreatesTheFileAndTrims) {
   EXPECT_EQ(todo("Anna Berg (1980-01-01)"), "# Todos - Anna Berg\n\n## Quick notes\n- [ ] Call\n");
   ok("append_todo_to_file", {{"patientName", "Anna Berg (1980-01-01)"}, {"text", "Mail"}, {"source", " Intake "}});
   ok("append_referral_to_todo", {{"patientName", "Anna Berg (1980-01-01)"}, {"bullet", "Physio"}, {"source", "  "}});
-  EXPECT_EQ(todo("Anna Berg (1980-01-01)"),
-            "# Todos - Anna Berg\n## Referrals\n- [ ] Physio\n\n## Quick notes\n- [ ] Call\n- [ ] Mail *(from: Intake)*\n");
+  EXPECT_EQ(
+      todo("Anna Berg (1980-01-01)"),
+      "# Todos - Anna Berg\n## Referrals\n- [ ] Physio\n\n## Quick notes\n- [ ] Call\n- [ ] Mail *(from: Intake)*\n");
   EXPECT_EQ(ok("count_open_todos", {{"patientName", "Anna Berg (1980-01-01)"}}), 2);
   EXPECT_EQ(ok("count_open_referrals", {{"patientName", "Anna Berg (1980-01-01)"}}), 1);
   // A blank text changes nothing and creates nothing.
@@ -95,8 +96,8 @@ TEST_F(TodoCommands, ReadAndSaveKeepBytes) {
 
 TEST_F(TodoCommands, ExtractWritesADatedBlock) {
   const std::string report = "# Report\n- [ ] Not this\n## Todo\n- [ ] Call GP\n## Referrals\n- [ ] Not this either\n";
-  ASSERT_TRUE(extract_report_todos_to_file(vault_.path(), "Anna Berg (1980-01-01)", "Back pain", "Occupational Medicine",
-                                           "Consult.md", report, "2024-05-01"));
+  ASSERT_TRUE(extract_report_todos_to_file(vault_.path(), "Anna Berg (1980-01-01)", "Back pain",
+                                           "Occupational Medicine", "Consult.md", report, "2024-05-01"));
   EXPECT_EQ(todo("Anna Berg (1980-01-01)"),
             "# Todos - Anna Berg\n\n### 2024-05-01 - Consult\n"
             "- [ ] Call GP *(from: Occupational Medicine / Back pain / Consult.md)*\n\n");
@@ -121,30 +122,32 @@ TEST_F(TodoCommands, ExtractWritesADatedBlock) {
             nullptr);
   EXPECT_FALSE(fs::exists(vault_ / "D"));
 
-  ok("extract_todos_to_file", {{"patientName", "E"},
-                               {"episodeName", "E"},
-                               {"specialty", "S"},
-                               {"reportFilename", "r.md"},
-                               {"content", report}});
+  ok("extract_todos_to_file",
+     {{"patientName", "E"}, {"episodeName", "E"}, {"specialty", "S"}, {"reportFilename", "r.md"}, {"content", report}});
   EXPECT_EQ(todo("E"), "# Todos - E\n\n### " + local_date_today() + " - r\n- [ ] Call GP *(from: S / E / r.md)*\n\n");
 }
 
 TEST_F(TodoCommands, BulkCompleteTicksEachTargetOnce) {
   vault_.write("A/todo.md", "- [ ] Call\r\n   - [ ] Call\r\n- [ ] a - [ ] b\r\n- [x] Done\r\n");
   vault_.write("B/todo.md", "- [x] Call\r\n");
-  const auto target = [](const char* folder, const char* line) { return json{{"patientFolder", folder}, {"line", line}}; };
+  const auto target = [](const char* folder, const char* line) {
+    return json{{"patientFolder", folder}, {"line", line}};
+  };
   EXPECT_EQ(ok("bulk_complete_todos", {{"items", json::array()}}), 0);
-  EXPECT_EQ(ok("bulk_complete_todos", {{"items", json::array({target("A", "- [ ] Call"), target("A", "- [ ] a - [ ] b"),
-                                                             json::array({"A", "   - [ ] Call"}),
-                                                             target("B", "- [ ] Call"), target("Nobody", "- [ ] x")})}}),
-            2);
+  EXPECT_EQ(
+      ok("bulk_complete_todos", {{"items", json::array({target("A", "- [ ] Call"), target("A", "- [ ] a - [ ] b"),
+                                                        json::array({"A", "   - [ ] Call"}), target("B", "- [ ] Call"),
+                                                        target("Nobody", "- [ ] x")})}}),
+      2);
   EXPECT_EQ(todo("A"), "- [x] Call\n   - [ ] Call\n- [x] a - [ ] b\n- [x] Done\n");
   EXPECT_EQ(todo("B"), "- [x] Call\r\n");  // nothing ticked: bytes kept
-  EXPECT_EQ(ok("bulk_complete_todos", {{"items", json::array({target("A", "- [ ] Call"), target("A", "- [ ] Call")})}}), 1);
+  EXPECT_EQ(ok("bulk_complete_todos", {{"items", json::array({target("A", "- [ ] Call"), target("A", "- [ ] Call")})}}),
+            1);
   EXPECT_EQ(todo("A"), "- [x] Call\n   - [x] Call\n- [x] a - [ ] b\n- [x] Done\n");
 
   vault_.write("C/todo.md", "- [ ] Call\n- [ ] Call\n");
-  EXPECT_EQ(ok("bulk_complete_todos", {{"items", json::array({target("C", "- [ ] Call"), target("C", "- [ ] Call")})}}), 2);
+  EXPECT_EQ(ok("bulk_complete_todos", {{"items", json::array({target("C", "- [ ] Call"), target("C", "- [ ] Call")})}}),
+            2);
 
   for (const json& bad : {json::array({json::array({"A"})}), json::array({json{{"patientFolder", "A"}}}),
                           json::array({json{{"patientFolder", "A"}, {"line", 5}}}), json::array({"A"})}) {
@@ -155,8 +158,9 @@ TEST_F(TodoCommands, BulkCompleteTicksEachTargetOnce) {
 }
 
 TEST_F(TodoCommands, ScanSkipsHiddenAndUnreadableFolders) {
-  vault_.write("B (1990-01-01)/todo.md", "## 2025-03-01 Intake\n- [ ] b1 *(from: S / E / r.md)*\n### Sub\n- [ ] b2\n"
-                                         "## Plain\n- [ ] b3\n");
+  vault_.write("B (1990-01-01)/todo.md",
+               "## 2025-03-01 Intake\n- [ ] b1 *(from: S / E / r.md)*\n### Sub\n- [ ] b2\n"
+               "## Plain\n- [ ] b3\n");
   vault_.write("A/todo.md", "## Referrals\n- [ ] a1\n");
   vault_.write("_meta/todo.md", "- [ ] meta\n");
   vault_.write(".hidden/todo.md", "- [ ] hidden\n");
@@ -166,8 +170,12 @@ TEST_F(TodoCommands, ScanSkipsHiddenAndUnreadableFolders) {
   fs::create_directory_symlink(vault_ / "A", vault_ / "Linked");
   auto items = ok("scan_all_open_todos", json::object());
   ASSERT_EQ(items.size(), 5u) << items.dump();
-  EXPECT_EQ(items[0], json({{"patientFolder", "A"}, {"patientName", "A"}, {"line", "- [ ] a1"}, {"text", "a1"},
-                            {"date", nullptr}, {"isReferral", true}}));
+  EXPECT_EQ(items[0], json({{"patientFolder", "A"},
+                            {"patientName", "A"},
+                            {"line", "- [ ] a1"},
+                            {"text", "a1"},
+                            {"date", nullptr},
+                            {"isReferral", true}}));
   EXPECT_EQ(items[1]["patientName"], "B");
   EXPECT_EQ(items[1]["text"], "b1");
   EXPECT_EQ(items[1]["line"], "- [ ] b1 *(from: S / E / r.md)*");
@@ -176,8 +184,9 @@ TEST_F(TodoCommands, ScanSkipsHiddenAndUnreadableFolders) {
   EXPECT_EQ(items[3]["date"], nullptr);
   EXPECT_EQ(items[4]["patientFolder"], "Linked");
 
-  auto none = lib::program_commands().find("scan_all_open_todos")->invoke(
-      app_, lib::Payload{json{{"vaultPath", (vault_ / "missing").string()}}});
+  auto none = lib::program_commands()
+                  .find("scan_all_open_todos")
+                  ->invoke(app_, lib::Payload{json{{"vaultPath", (vault_ / "missing").string()}}});
   EXPECT_TRUE(none.ok);
   EXPECT_EQ(none.value, json::array());
 }

@@ -12,14 +12,10 @@ namespace {
 
 TEST(TodoText, SectionKinds) {
   const std::pair<const char*, TodoSectionKind> cases[] = {
-      {"Referrals", TodoSectionKind::Referrals},
-      {"Open referral letters", TodoSectionKind::Referrals},
-      {"REFERRALS", TodoSectionKind::Referrals},
-      {"Referral todo", TodoSectionKind::Referrals},
-      {"Taken", TodoSectionKind::Todos},
-      {"TODO list", TodoSectionKind::Todos},
-      {"TODO's", TodoSectionKind::Todos},
-      {"Doorverwijzing", TodoSectionKind::Other},
+      {"Referrals", TodoSectionKind::Referrals}, {"Open referral letters", TodoSectionKind::Referrals},
+      {"REFERRALS", TodoSectionKind::Referrals}, {"Referral todo", TodoSectionKind::Referrals},
+      {"Taken", TodoSectionKind::Todos},         {"TODO list", TodoSectionKind::Todos},
+      {"TODO's", TodoSectionKind::Todos},        {"Doorverwijzing", TodoSectionKind::Other},
       {"Notes", TodoSectionKind::Other},
   };
   for (const auto& [text, kind] : cases) EXPECT_EQ(todo_section_kind(text), kind) << text;
@@ -142,7 +138,8 @@ TEST(TodoText, QuickNoteInsertion) {
        "## Quick notes (old)\n- [ ] a\n\n## Quick notes\n- [ ] new\n"},
       {"no heading", "Some notes\n\n", "Some notes\n\n## Quick notes\n- [ ] new\n"},
       {"trailing blank lines replaced", "Line\n\n\n", "Line\n\n## Quick notes\n- [ ] new\n"},
-      {"crlf rewritten", "# T\r\n## Quick notes\r\n- [ ] a\r\n## Next\r\n", "# T\n## Quick notes\n- [ ] a\n- [ ] new\n## Next\n"},
+      {"crlf rewritten", "# T\r\n## Quick notes\r\n- [ ] a\r\n## Next\r\n",
+       "# T\n## Quick notes\n- [ ] a\n- [ ] new\n## Next\n"},
       {"blank lines kept at end", "## Quick notes\n- [ ] a\n\n\n", "## Quick notes\n- [ ] a\n\n\n- [ ] new\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(insert_quick_note(c.before, "- [ ] new", "Anna Berg"), c.after) << c.name;

@@ -57,8 +57,12 @@ TEST_F(TrackingCommands, ReadingAMissingJournalCreatesNothing) {
 }
 
 TEST_F(TrackingCommands, AddStoresTheEntry) {
-  auto e = add({{"time", " 09:30 "}, {"kind", " question "}, {"title", " Ask "}, {"detail", "  d  "},
-                {"reportPath", ""}, {"data", {{"b", 1}, {"a", 2}}}});
+  auto e = add({{"time", " 09:30 "},
+                {"kind", " question "},
+                {"title", " Ask "},
+                {"detail", "  d  "},
+                {"reportPath", ""},
+                {"data", {{"b", 1}, {"a", 2}}}});
   EXPECT_TRUE(std::regex_match(e["id"].get<std::string>(), std::regex("trk_[0-9a-f]{8}")));
   EXPECT_EQ(e["time"], "09:30");
   EXPECT_EQ(e["kind"], "question");
@@ -115,13 +119,19 @@ TEST_F(TrackingCommands, ValidationMessages) {
 TEST_F(TrackingCommands, UpdateAppliesOnlyGivenFields) {
   auto e = add({{"reportPath", "r.md"}, {"data", {{"x", 1}}}, {"time", "08:00"}});
   const std::string id = e["id"];
-  auto u = ok("update_tracking_entry", {{"entryId", id}, {"attachments", {" a.pdf ", "", "  ", "b.pdf"}}, {"data", nullptr}});
+  auto u = ok("update_tracking_entry",
+              {{"entryId", id}, {"attachments", {" a.pdf ", "", "  ", "b.pdf"}}, {"data", nullptr}});
   EXPECT_EQ(u["attachments"], json({"a.pdf", "b.pdf"}));
   EXPECT_EQ(u["data"], json({{"x", 1}}));
   EXPECT_EQ(u["reportPath"], "r.md");
   EXPECT_EQ(u["time"], "08:00");
-  u = ok("update_tracking_entry", {{"entryId", id}, {"reportPath", "  "}, {"time", ""}, {"data", json::object()},
-                                   {"detail", "  "}, {"title", " New "}, {"date", "2025-02-31"}});
+  u = ok("update_tracking_entry", {{"entryId", id},
+                                   {"reportPath", "  "},
+                                   {"time", ""},
+                                   {"data", json::object()},
+                                   {"detail", "  "},
+                                   {"title", " New "},
+                                   {"date", "2025-02-31"}});
   EXPECT_EQ(u["reportPath"], nullptr);
   EXPECT_EQ(u["time"], nullptr);
   EXPECT_EQ(u["data"], json::object());
@@ -137,7 +147,8 @@ TEST_F(TrackingCommands, UpdateAppliesOnlyGivenFields) {
   const auto before = test::read_file(journal());
   EXPECT_EQ(err("update_tracking_entry", {{"entryId", id}, {"date", "2024-06-01"}, {"title", "   "}}),
             validation("Give this entry a short title"));
-  EXPECT_EQ(err("update_tracking_entry", {{"entryId", id}, {"time", "9:30"}}), validation("Time must be HH:MM, got: 9:30"));
+  EXPECT_EQ(err("update_tracking_entry", {{"entryId", id}, {"time", "9:30"}}),
+            validation("Time must be HH:MM, got: 9:30"));
   EXPECT_EQ(err("update_tracking_entry", {{"entryId", "TRK_X"}}),
             json({{"type", "FileNotFound"}, {"message", "Tracking entry not found: TRK_X"}}));
   EXPECT_EQ(test::read_file(journal()), before);
@@ -165,21 +176,23 @@ TEST_F(TrackingCommands, RepeatedIdsAndDeletes) {
 }
 
 TEST_F(TrackingCommands, MedicationList) {
-  auto f = ok("set_medication_list",
-              {{"medications", {{{"id", ""}, {"name", " Ibuprofen "}, {"dose", " 400 mg "}},
-                                {{"id", "med_keep"}, {"name", "  "}},
-                                {{"id", "med_kept"}, {"name", "Omeprazol"}, {"extra", true}}}},
-               {"confirmedAt", "2024-05-01"}});
+  auto f = ok("set_medication_list", {{"medications",
+                                       {{{"id", ""}, {"name", " Ibuprofen "}, {"dose", " 400 mg "}},
+                                        {{"id", "med_keep"}, {"name", "  "}},
+                                        {{"id", "med_kept"}, {"name", "Omeprazol"}, {"extra", true}}}},
+                                      {"confirmedAt", "2024-05-01"}});
   ASSERT_EQ(f["medications"].size(), 2u);
   EXPECT_TRUE(std::regex_match(f["medications"][0]["id"].get<std::string>(), std::regex("med_[0-9a-f]{8}")));
   EXPECT_EQ(f["medications"][0]["name"], "Ibuprofen");
   EXPECT_EQ(f["medications"][0]["dose"], " 400 mg ");
-  EXPECT_EQ(f["medications"][1], json({{"id", "med_kept"}, {"name", "Omeprazol"}, {"dose", ""}, {"purpose", ""}, {"note", ""}}));
+  EXPECT_EQ(f["medications"][1],
+            json({{"id", "med_kept"}, {"name", "Omeprazol"}, {"dose", ""}, {"purpose", ""}, {"note", ""}}));
   EXPECT_EQ(f["medicationsConfirmedAt"], "2024-05-01");
   EXPECT_EQ(f["entries"], json::array());
   EXPECT_EQ(json::parse(test::read_file(journal())), f);
 
-  for (const json& bad : {json::array({{{"name", "x"}}}), json::array({{{"id", "x"}}}), json::array({{{"id", 1}, {"name", "x"}}})}) {
+  for (const json& bad :
+       {json::array({{{"name", "x"}}}), json::array({{{"id", "x"}}}), json::array({{{"id", 1}, {"name", "x"}}})}) {
     auto a = call("set_medication_list", {{"medications", bad}, {"confirmedAt", "2024-05-01"}});
     EXPECT_FALSE(a.ok);
     EXPECT_TRUE(a.value.is_string()) << a.value.dump();  // refused before the command runs

@@ -20,7 +20,8 @@ std::string file_with_data_depth(int levels) {
 TEST(TrackingFile, EmptyObjectReadsEmptyAndWritesEveryKey) {
   auto f = parse_tracking_file(" {} \r\n");
   ASSERT_TRUE(f) << f.error();
-  EXPECT_EQ(tracking_file_text(*f), "{\n  \"entries\": [],\n  \"medications\": [],\n  \"medicationsConfirmedAt\": null\n}");
+  EXPECT_EQ(tracking_file_text(*f),
+            "{\n  \"entries\": [],\n  \"medications\": [],\n  \"medicationsConfirmedAt\": null\n}");
 }
 
 TEST(TrackingFile, DefaultsUnknownKeysAndDataOrder) {
@@ -72,9 +73,9 @@ TEST(TrackingFile, DefaultsUnknownKeysAndDataOrder) {
             "  \"medicationsConfirmedAt\": \"2024-01-02\"\n"
             "}");
 
-  auto data = parse_tracking_file(
-      R"({"entries":[{"id":"t","date":"d","kind":"k","title":"x","createdAt":0,"updatedAt":0,)"
-      R"("data":{"b":1,"a":{"z":1,"z":2},"n":-5,"f":1.5,"big":123456789012345678901}}]})");
+  auto data =
+      parse_tracking_file(R"({"entries":[{"id":"t","date":"d","kind":"k","title":"x","createdAt":0,"updatedAt":0,)"
+                          R"("data":{"b":1,"a":{"z":1,"z":2},"n":-5,"f":1.5,"big":123456789012345678901}}]})");
   ASSERT_TRUE(data) << data.error();
   EXPECT_EQ(data->entries[0].data.dump(), R"({"a":{"z":2},"b":1,"big":1.2345678901234568e+20,"f":1.5,"n":-5})");
 }
@@ -103,13 +104,15 @@ TEST(TrackingFile, Refusals) {
       {"attachments null", R"({"entries":[{)" + base + R"(,"attachments":null}]})", "invalid type: null"},
       {"repeated key", R"({"entries":[{)" + base + R"(,"title":"again"}]})", "duplicate field `title`"},
       {"repeated top key", R"({"entries":[],"entries":[]})", "duplicate field `entries`"},
-      {"negative time stamp", R"({"entries":[{"id":"t","date":"d","kind":"k","title":"x","createdAt":-1,"updatedAt":0}]})",
+      {"negative time stamp",
+       R"({"entries":[{"id":"t","date":"d","kind":"k","title":"x","createdAt":-1,"updatedAt":0}]})",
        "invalid value: integer `-1`, expected u64"},
       {"fraction", R"({"entries":[{"id":"t","date":"d","kind":"k","title":"x","createdAt":1.5,"updatedAt":0}]})",
        "invalid type: floating point `1.5`, expected u64"},
       {"exponent", R"({"entries":[{"id":"t","date":"d","kind":"k","title":"x","createdAt":1e3,"updatedAt":0}]})",
        "invalid type: floating point"},
-      {"too large", R"({"entries":[{"id":"t","date":"d","kind":"k","title":"x","createdAt":18446744073709551616,"updatedAt":0}]})",
+      {"too large",
+       R"({"entries":[{"id":"t","date":"d","kind":"k","title":"x","createdAt":18446744073709551616,"updatedAt":0}]})",
        "invalid type: floating point"},
       {"medication without name", R"({"medications":[{"id":"m"}]})", "missing field `name`"},
       {"trailing comma", R"({"entries":[],})", "trailing comma"},
@@ -132,8 +135,9 @@ TEST(TrackingFile, Refusals) {
 }
 
 TEST(TrackingFile, FuzzedTextsNeverCrash) {
-  const std::string pieces[] = {"{", "}", "[", "]", ",", ":", "\"entries\"", "\"data\"", "\"id\"", "\"x\"",
-                                "0", "-1", "1.5e3", "null", "true", " ", "\"\\u00e9\"", "\"\\ud83d\\ude00\""};
+  const std::string pieces[] = {"{",           "}",        "[",      "]",     ",",           ":",
+                                "\"entries\"", "\"data\"", "\"id\"", "\"x\"", "0",           "-1",
+                                "1.5e3",       "null",     "true",   " ",     "\"\\u00e9\"", "\"\\ud83d\\ude00\""};
   std::uint32_t seed = 7;
   auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
   for (int iter = 0; iter < 50000; ++iter) {

@@ -14,9 +14,10 @@ LoggingFfmpeg::LoggingFfmpeg(const TempDir& dir, const std::string& body) {
   program_ = dir / "bin/ffmpeg";
   log_ = dir / "bin/ffmpeg.log";
   std::filesystem::create_directories(program_.parent_path());
-  std::ofstream(program_) << "#!/bin/sh\n{ printf 'RUN'; for a in \"$@\"; do printf '\\037%s' \"$a\"; done; printf '\\n'; } >> '"
-                          << log_.string() << "'\n"
-                          << body << "\n";
+  std::ofstream(program_)
+      << "#!/bin/sh\n{ printf 'RUN'; for a in \"$@\"; do printf '\\037%s' \"$a\"; done; printf '\\n'; } >> '"
+      << log_.string() << "'\n"
+      << body << "\n";
   ::chmod(program_.c_str(), 0755);
 }
 
@@ -45,7 +46,8 @@ void make_audio(const std::vector<std::string>& args) {
   ASSERT_EQ(r->exit_code, 0) << r->err;
 }
 
-std::filesystem::path make_tone(const std::filesystem::path& out, double seconds, int frequency, int rate, int channels) {
+std::filesystem::path make_tone(const std::filesystem::path& out, double seconds, int frequency, int rate,
+                                int channels) {
   std::filesystem::create_directories(out.parent_path());
   make_audio({"-f", "lavfi", "-i",
               "sine=frequency=" + std::to_string(frequency) + ":sample_rate=" + std::to_string(rate) +

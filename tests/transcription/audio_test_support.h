@@ -26,8 +26,8 @@ class LoggingFfmpeg {
 void make_audio(const std::vector<std::string>& args);
 // A sine tone: `seconds` long, at `rate` Hz with `channels` channels, in a file whose format
 // follows its extension.
-std::filesystem::path make_tone(const std::filesystem::path& out, double seconds, int frequency = 440,
-                                int rate = 16000, int channels = 1);
+std::filesystem::path make_tone(const std::filesystem::path& out, double seconds, int frequency = 440, int rate = 16000,
+                                int channels = 1);
 // ffmpeg's report of the file (its standard error for "-i <path>").
 std::string ffmpeg_info(const std::filesystem::path& p);
 // The private temporary folder of recordings.

@@ -6,8 +6,8 @@
 
 #include "audio_test_support.h"
 #include "lib/command_table.h"
-#include "support/command_answer.h"
 #include "lib/runtime.h"
+#include "support/command_answer.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;

@@ -58,11 +58,12 @@ TEST(Meeting, MixesIntoOneStereoFileAndSplitsItAgain) {
   EXPECT_TRUE(out.filename().string().ends_with("_meeting.m4a"));
   auto runs = ff.runs();
   ASSERT_GE(runs.size(), 1u);
-  EXPECT_EQ(runs[0], tr::meeting_mix_args(mic.string(), sys.string(),
-                                          "[0:a]aresample=48000,aformat=channel_layouts=mono[mic];[1:a]atrim=start=0.500,"
-                                          "asetpts=PTS-STARTPTS,aresample=48000,aformat=channel_layouts=mono,apad[sys];"
-                                          "[mic][sys]join=inputs=2:channel_layout=stereo[out]",
-                                          out.string()));
+  EXPECT_EQ(runs[0],
+            tr::meeting_mix_args(mic.string(), sys.string(),
+                                 "[0:a]aresample=48000,aformat=channel_layouts=mono[mic];[1:a]atrim=start=0.500,"
+                                 "asetpts=PTS-STARTPTS,aresample=48000,aformat=channel_layouts=mono,apad[sys];"
+                                 "[mic][sys]join=inputs=2:channel_layout=stereo[out]",
+                                 out.string()));
   EXPECT_EQ(runs[0].size(), 17u);
   EXPECT_EQ(runs[0][15], "-y");
   auto info = mv::test::ffmpeg_info(out);
@@ -88,7 +89,8 @@ TEST(Meeting, MixesIntoOneStereoFileAndSplitsItAgain) {
     EXPECT_NE(i.find("Audio: mp3, 16000 Hz"), std::string::npos) << i;
   }
   EXPECT_TRUE(fs::exists(out));
-  for (const auto& p : {out.string(), split->local_path, split->remote_path}) EXPECT_TRUE(tr::delete_temp_audio(p).has_value());
+  for (const auto& p : {out.string(), split->local_path, split->remote_path})
+    EXPECT_TRUE(tr::delete_temp_audio(p).has_value());
 }
 
 TEST(Meeting, KeepsTheSourcesWhenTheMixIsShortOrUnmeasured) {
@@ -106,8 +108,9 @@ exit 0)");
   auto mixed = tr::mix_meeting_audio(tr::Ffmpeg(ff.program()), mic.string(), sys.string(), 0);
   auto err = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(mixed.has_value());
-  EXPECT_EQ(err, "[mavrel-vault] meeting mix is 60.0s but the longest input was 63.0s \xE2\x80\x94 keeping both source "
-                 "recordings rather than deleting them\n");
+  EXPECT_EQ(err,
+            "[mavrel-vault] meeting mix is 60.0s but the longest input was 63.0s \xE2\x80\x94 keeping both source "
+            "recordings rather than deleting them\n");
   EXPECT_TRUE(fs::exists(mic));
   EXPECT_TRUE(fs::exists(sys));
 

@@ -17,7 +17,8 @@ TEST(DocumentOcr, MediaTypesAndTheOrderOfRefusals) {
   EXPECT_EQ(tr::ocr_mime_type("/x/Scan.PDF"), "application/pdf");
   EXPECT_EQ(tr::ocr_mime_type("photo.JPG"), "image/jpeg");
   EXPECT_EQ(tr::ocr_mime_type("photo.jpeg"), "image/jpeg");
-  for (const char* p : {"image.tiff", "study.dcm", "notes.docx", "noext", ".pdf"}) EXPECT_FALSE(tr::ocr_mime_type(p)) << p;
+  for (const char* p : {"image.tiff", "study.dcm", "notes.docx", "noext", ".pdf"})
+    EXPECT_FALSE(tr::ocr_mime_type(p)) << p;
 
   mv::lib::ManagedState state;
   mv::test::TempDir dir;
@@ -31,7 +32,8 @@ TEST(DocumentOcr, MediaTypesAndTheOrderOfRefusals) {
   auto groq = tr::ocr_document(state, "GROQ", "m", "k", std::nullopt, 100, pdf.string());
   EXPECT_EQ(groq.error().kind(), ErrorKind::ConfigError);
   EXPECT_EQ(groq.error().text(),
-            "Document OCR needs a Claude model (Anthropic or Mavrel Cloud), not 'groq'. Switch the active profile in Settings.");
+            "Document OCR needs a Claude model (Anthropic or Mavrel Cloud), not 'groq'. Switch the active profile in "
+            "Settings.");
   auto no_endpoint = tr::ocr_document(state, "mavrel-cloud", "m", "k", "", 100, pdf.string());
   EXPECT_EQ(no_endpoint.error().kind(), ErrorKind::ConfigError);
 }
@@ -40,7 +42,8 @@ TEST(DocumentOcr, SendsTheDocumentToAnthropicAndTheCloud) {
   mv::test::TempDir dir;
   auto png = dir.write("scan.png", std::string("\x89PNG\r\n", 6));
   mv::test::FakeServer anthropic;
-  anthropic.answer("POST", "/v1/messages", 200, R"({"content":[{"type":"text","text":"# Title"},{"type":"text","text":"\nBody"}]})");
+  anthropic.answer("POST", "/v1/messages", 200,
+                   R"({"content":[{"type":"text","text":"# Title"},{"type":"text","text":"\nBody"}]})");
   anthropic.start();
   mv::test::FakeServer cloud;
   cloud.answer("POST", "/api/chat/completions", 200, R"({"choices":[{"message":{"content":"  md  "}}]})");

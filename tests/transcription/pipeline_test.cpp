@@ -44,8 +44,8 @@ TEST(Pipeline, SupportedFileWithinTheLimitIsSentAsItIsWithoutFfmpeg) {
   });
   tr::CloudSttClientCell cell;
   tr::ProviderContext ctx{&cell, stt.base()};
-  auto r = tr::transcribe_audio_file(tr::Ffmpeg(ff.program()), ctx, "GROQ", "whisper-large-v3", "gsk_key", talk.string(),
-                                     25, std::nullopt);
+  auto r = tr::transcribe_audio_file(tr::Ffmpeg(ff.program()), ctx, "GROQ", "whisper-large-v3", "gsk_key",
+                                     talk.string(), 25, std::nullopt);
   ASSERT_TRUE(r.has_value()) << mv::core::describe_error(r.error());
   EXPECT_EQ(r->text, "hello");
   EXPECT_TRUE(ff.runs().empty());
@@ -76,8 +76,8 @@ TEST(Pipeline, ConvertsChunksAndMergesContinuousTimestamps) {
   });
   tr::CloudSttClientCell cell;
   tr::ProviderContext ctx{&cell};
-  auto r = tr::transcribe_audio_file(tr::Ffmpeg(ff.program()), ctx, "mavrel-cloud", "stt-1", "key", input.string(), 0.08,
-                                     stt.base() + "/v1/");
+  auto r = tr::transcribe_audio_file(tr::Ffmpeg(ff.program()), ctx, "mavrel-cloud", "stt-1", "key", input.string(),
+                                     0.08, stt.base() + "/v1/");
   ASSERT_TRUE(r.has_value()) << mv::core::describe_error(r.error());
 
   auto runs = ff.runs();
@@ -150,7 +150,8 @@ TEST(Pipeline, ChunkFailureDeletesEveryChunkAndLogsItsNumber) {
   tr::CloudSttClientCell cell;
   tr::ProviderContext ctx{&cell, stt.base()};
   testing::internal::CaptureStderr();
-  auto r = tr::transcribe_audio_file(tr::Ffmpeg(ff.program()), ctx, "groq", "m", "k", input.string(), 0.08, std::nullopt);
+  auto r =
+      tr::transcribe_audio_file(tr::Ffmpeg(ff.program()), ctx, "groq", "m", "k", input.string(), 0.08, std::nullopt);
   auto err = testing::internal::GetCapturedStderr();
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().kind(), ErrorKind::ApiError);
@@ -179,16 +180,19 @@ TEST(Pipeline, ErrorsBeforeAnyUpload) {
   EXPECT_TRUE(missing_m4a.error().text().starts_with("ffmpeg exit Some(")) << missing_m4a.error().text();
 
   auto small = mv::test::make_tone(dir / "a.wav", 1.0);
-  auto zero = tr::transcribe_audio_file(tr::Ffmpeg(ff.program()), ctx, "groq", "m", "k", small.string(), 0, std::nullopt);
+  auto zero =
+      tr::transcribe_audio_file(tr::Ffmpeg(ff.program()), ctx, "groq", "m", "k", small.string(), 0, std::nullopt);
   EXPECT_EQ(zero.error().kind(), ErrorKind::ChunkingError);
   EXPECT_EQ(zero.error().text(), "Computed chunk duration is non-positive");
-  auto unknown = tr::transcribe_audio_file(tr::Ffmpeg(ff.program()), ctx, " groq", "m", "k", small.string(), 25, std::nullopt);
+  auto unknown =
+      tr::transcribe_audio_file(tr::Ffmpeg(ff.program()), ctx, " groq", "m", "k", small.string(), 25, std::nullopt);
   EXPECT_EQ(unknown.error().kind(), ErrorKind::UnknownProvider);
   EXPECT_EQ(unknown.error().text(), " groq");
-  auto blank = tr::transcribe_audio_file(tr::Ffmpeg(ff.program()), ctx, "groq", "m", "  ", small.string(), 25,
-                                         std::nullopt);
+  auto blank =
+      tr::transcribe_audio_file(tr::Ffmpeg(ff.program()), ctx, "groq", "m", "  ", small.string(), 25, std::nullopt);
   EXPECT_EQ(blank.error().kind(), ErrorKind::MissingApiKey);
-  auto cloud = tr::transcribe_audio_file(tr::Ffmpeg(ff.program()), ctx, "Mavrel-Cloud", "m", "k", small.string(), 25, "");
+  auto cloud =
+      tr::transcribe_audio_file(tr::Ffmpeg(ff.program()), ctx, "Mavrel-Cloud", "m", "k", small.string(), 25, "");
   EXPECT_EQ(cloud.error().kind(), ErrorKind::ConfigError);
 }
 
@@ -217,8 +221,12 @@ namespace {
 std::string wav_bytes(std::uint16_t format, std::uint32_t rate, std::uint16_t block_align, std::uint32_t declared,
                       std::size_t data_bytes) {
   std::string b;
-  auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
-  auto u16 = [&](std::uint16_t v) { for (int i = 0; i < 2; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
+  auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  auto u16 = [&](std::uint16_t v) {
+    for (int i = 0; i < 2; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
+  };
   b += "RIFF";
   u32(0);
   b += "WAVELIST";
@@ -292,8 +300,8 @@ TEST(Pipeline, ChunksAreCutInOneRunOrOneRunPerChunk) {
     auto chunks = tr::cut_audio_chunks(tr::Ffmpeg(ff.program()), input, 0.08, work.path());
     ASSERT_TRUE(chunks.has_value()) << chunks.error();
     EXPECT_EQ(ff.runs().size(), c.runs);
-    EXPECT_EQ(listing(work.path()), (std::vector<fs::path>{"Talk 100%d_chunk_1.wav", "Talk 100%d_chunk_2.wav",
-                                                            "Talk 100%d_chunk_3.wav"}));
+    EXPECT_EQ(listing(work.path()),
+              (std::vector<fs::path>{"Talk 100%d_chunk_1.wav", "Talk 100%d_chunk_2.wav", "Talk 100%d_chunk_3.wav"}));
     ASSERT_EQ(chunks->paths.size(), 3u);
     EXPECT_EQ(chunks->paths[2], work / "Talk 100%d_chunk_3.wav");
     // Together the chunks hold the whole recording.

@@ -67,7 +67,9 @@ TEST(Providers, CloudErrorsAreRedactedAndNameTheAddress) {
   // The shared client was kept and serves the next call, also for another address.
   ASSERT_NE(cell.client, nullptr);
   auto kept = cell.client;
-  FakeStt other("/v1/audio/transcriptions", [](const Upload&, std::size_t) { return std::pair{200, std::string(R"({"text":"t"})")}; });
+  FakeStt other("/v1/audio/transcriptions", [](const Upload&, std::size_t) {
+    return std::pair{200, std::string(R"({"text":"t"})")};
+  });
   auto q = *tr::create_transcription_provider(ctx, "mavrel-cloud", "k", "m", other.base());
   EXPECT_EQ(q->transcribe(audio.string())->text, "t");
   EXPECT_EQ(cell.client, kept);

@@ -39,8 +39,14 @@ class PulseServer : public testing::Test {
     std::vector<char*> envp;
     for (auto& e : env_text) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::vector<std::string> args{"pulseaudio", "--daemonize=no", "--system=false", "--exit-idle-time=-1", "-n",
-                                  "-F", (*dir_ / "server.pa").string(), "--log-target=file:" + (*dir_ / "pa.log").string()};
+    std::vector<std::string> args{"pulseaudio",
+                                  "--daemonize=no",
+                                  "--system=false",
+                                  "--exit-idle-time=-1",
+                                  "-n",
+                                  "-F",
+                                  (*dir_ / "server.pa").string(),
+                                  "--log-target=file:" + (*dir_ / "pa.log").string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -89,8 +95,8 @@ TEST_F(PulseServer, CapturesAKnownToneFromTheDefaultSinksMonitor) {
   set_default_sink("ci_sink");
   mv::test::TempDir dir;
   auto tone = dir / "tone.wav";
-  auto made = mv::platform::run_program("/usr/bin/sox", {"-n", "-r", "48000", "-c", "2", tone.string(), "synth", "1.5",
-                                                         "sine", "1000", "vol", "0.5"});
+  auto made = mv::platform::run_program(
+      "/usr/bin/sox", {"-n", "-r", "48000", "-c", "2", tone.string(), "synth", "1.5", "sine", "1000", "vol", "0.5"});
   ASSERT_TRUE(made && made->exit_code == 0);
 
   tr::SystemAudioState state;

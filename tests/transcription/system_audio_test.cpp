@@ -23,9 +23,9 @@ struct FakeAudio : mv::platform::AudioHost {
   std::vector<std::vector<float>> f32_buffers;
   std::vector<std::vector<std::int16_t>> i16_buffers;
   bool no_device = false;
-  std::string stream_error;          // reported once the stream runs
-  std::shared_future<void> open_gate;  // the device answers only when this is ready
-  std::shared_future<void> close_gate; // destroying the stream waits for this
+  std::string stream_error;             // reported once the stream runs
+  std::shared_future<void> open_gate;   // the device answers only when this is ready
+  std::shared_future<void> close_gate;  // destroying the stream waits for this
 
   struct Stream : mv::platform::AudioStream {
     FakeAudio* host;
@@ -72,7 +72,9 @@ struct Fixture {
 std::uint16_t le16(const std::string& b, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
 }
-std::uint32_t le32(const std::string& b, std::size_t at) { return le16(b, at) | static_cast<std::uint32_t>(le16(b, at + 2)) << 16; }
+std::uint32_t le32(const std::string& b, std::size_t at) {
+  return le16(b, at) | static_cast<std::uint32_t>(le16(b, at + 2)) << 16;
+}
 
 // The samples of a 16-bit WAV file (data chunk found by its id).
 std::vector<std::int16_t> samples_of(const std::string& wav) {
@@ -171,9 +173,10 @@ TEST(SystemAudio, StartFailuresLeaveTheStateIdle) {
   std::promise<void> open;
   h.audio->open_gate = open.get_future().share();
   auto t = tr::start_system_audio_capture(h.state);
-  EXPECT_EQ(t.error().text(),
-            "Timed out starting system-audio capture. If macOS asked for a 'System Audio Recording' permission, grant it "
-            "and try again.");
+  EXPECT_EQ(
+      t.error().text(),
+      "Timed out starting system-audio capture. If macOS asked for a 'System Audio Recording' permission, grant it "
+      "and try again.");
   open.set_value();  // the late capture thread finds the stop and finishes by itself
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_FALSE(h.state.capture.has_value());

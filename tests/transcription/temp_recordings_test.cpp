@@ -43,7 +43,7 @@ TEST(TempRecordings, SaveWritesAPrivateUniqueFile) {
   EXPECT_TRUE(std::regex_match(fs::path(*a).filename().string(), name)) << *a;
   EXPECT_EQ(fs::path(*a).parent_path(), recordings_folder());
   EXPECT_EQ(read_file(*a), "hello");
-  struct stat sb{};
+  struct stat sb {};
   ASSERT_EQ(::stat(a->c_str(), &sb), 0);
   EXPECT_EQ(sb.st_mode & 0777, 0600u);
   ASSERT_EQ(::stat(recordings_folder().c_str(), &sb), 0);
@@ -56,7 +56,8 @@ TEST(TempRecordings, SaveWritesAPrivateUniqueFile) {
 
 TEST(TempRecordings, SaveRefusesBadExtensionsAndBase64BeforeWriting) {
   clear_recordings();
-  for (std::string ext : std::vector<std::string>{"../x", "a\\b", "..", "", "we.bm", "abcdefghijk", std::string("a\0b", 3)}) {
+  for (std::string ext :
+       std::vector<std::string>{"../x", "a\\b", "..", "", "we.bm", "abcdefghijk", std::string("a\0b", 3)}) {
     auto r = tr::save_temp_audio("aGVsbG8=", ext);
     ASSERT_FALSE(r.has_value()) << ext;
     EXPECT_EQ(r.error().kind(), ErrorKind::ValidationError);
@@ -99,7 +100,8 @@ TEST(TempRecordings, PathCheckAndDelete) {
 
   for (const char* n : {"mavrel_recording", "Mavrel_recording_x.webm"}) {
     auto f = put(tmp / n);
-    EXPECT_EQ(tr::check_temp_recording_path(f.string()).error().text(), "Refused: not a Mavrel recording filename") << n;
+    EXPECT_EQ(tr::check_temp_recording_path(f.string()).error().text(), "Refused: not a Mavrel recording filename")
+        << n;
   }
   auto exact = put(tmp / "mavrel_recording_");
   EXPECT_TRUE(tr::check_temp_recording_path(exact.string()).has_value());
@@ -176,8 +178,8 @@ TEST(TempRecordings, SweepRemovesOnlyThisProgramsLeftovers) {
 TEST(VaultRecordings, StoresUnderTheWantedOrStampedNameWithItsTranscript) {
   TempDir vault;
   auto src = put(vault / "in/take.ogg", "audio");
-  tr::SaveRecordingRequest req{src.string(), "Jan Jansen", "Occupational Medicine", "2024 Back", vault.path().string(),
-                               "Consultation notes", "\n\n  Said things.  \n"};
+  tr::SaveRecordingRequest req{src.string(),          "Jan Jansen",         "Occupational Medicine", "2024 Back",
+                               vault.path().string(), "Consultation notes", "\n\n  Said things.  \n"};
   auto r = tr::save_recording_to_vault(req);
   ASSERT_TRUE(r.has_value()) << mv::core::describe_error(r.error());
   auto folder = vault / "Jan Jansen/Occupational Medicine/2024 Back/Recordings";
@@ -220,12 +222,14 @@ TEST(VaultRecordings, RefusesBadNamesBeforeTouchingAnything) {
       {"P", "S", "E", "../x", "Target filename contains invalid path characters"},
   };
   for (const auto& c : cases) {
-    auto r = tr::save_recording_to_vault({src.string(), c.patient, c.specialty, c.episode, vault.path().string(), c.target, {}});
+    auto r = tr::save_recording_to_vault(
+        {src.string(), c.patient, c.specialty, c.episode, vault.path().string(), c.target, {}});
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().kind(), ErrorKind::ValidationError);
     EXPECT_EQ(r.error().text(), c.message);
   }
-  auto missing = tr::save_recording_to_vault({(vault / "none.webm").string(), "P", "S", "E", vault.path().string(), {}, {}});
+  auto missing =
+      tr::save_recording_to_vault({(vault / "none.webm").string(), "P", "S", "E", vault.path().string(), {}, {}});
   EXPECT_EQ(missing.error().kind(), ErrorKind::FileNotFound);
   EXPECT_EQ(missing.error().text(), "Recording not found: " + (vault / "none.webm").string());
   EXPECT_FALSE(fs::exists(vault / "P"));

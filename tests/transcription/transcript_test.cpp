@@ -65,7 +65,8 @@ TEST(VerboseJson, WordsAreJoinedPerSpeakerOnlyWhenLabelled) {
   auto unlabelled = parse_ok(R"({"text":"t","words":[{"word":"a"},{"word":"b"}]})");
   EXPECT_TRUE(unlabelled.segments.empty());
 
-  auto mixed = parse_ok(R"({"text":"t","words":[{"word":"a","speaker_id":"A"},{"word":"b"},{"word":"c"},{"word":"d","speaker_id":"A"}]})");
+  auto mixed = parse_ok(
+      R"({"text":"t","words":[{"word":"a","speaker_id":"A"},{"word":"b"},{"word":"c"},{"word":"d","speaker_id":"A"}]})");
   ASSERT_EQ(mixed.segments.size(), 3u);
   EXPECT_EQ(mixed.segments[1].text, "b c");
 }

@@ -39,8 +39,9 @@ class UpdaterTest : public ::testing::Test {
         .platform = "linux-x86_64",
         .current_version = "0.3.11",
         // The stand-in installer copies the package it is given and records its path.
-        .install_command = {"/bin/sh", "-c", "cp \"$1\" '" + received + ".part' && echo \"$1\" > '" + received +
-                                                 ".path' && mv '" + received + ".part' '" + received + "'",
+        .install_command = {"/bin/sh", "-c",
+                            "cp \"$1\" '" + received + ".part' && echo \"$1\" > '" + received + ".path' && mv '" +
+                                received + ".part' '" + received + "'",
                             "installer"},
         .ca_file = server.ca_file(),
         .temp_root = dir / "tmp",
@@ -79,8 +80,8 @@ TEST_F(UpdaterTest, OffersOnlyAGreaterVersion) {
   struct Case {
     const char* version;
     bool offered;
-  } cases[] = {{"0.4.0", true},     {"0.3.12", true},       {"1.0.0-rc.1", true}, {"0.3.11", false},
-               {"0.3.10", false},   {"0.3.11-beta", false}, {"0.2.99", false},    {"0.3.11+build.7", false}};
+  } cases[] = {{"0.4.0", true},   {"0.3.12", true},       {"1.0.0-rc.1", true}, {"0.3.11", false},
+               {"0.3.10", false}, {"0.3.11-beta", false}, {"0.2.99", false},    {"0.3.11+build.7", false}};
   for (const auto& c : cases) {
     offer(manifest(c.version, key.sign_b64(kPackage)));
     auto u = check(settings());
@@ -112,13 +113,15 @@ TEST_F(UpdaterTest, ABadManifestFailsWithItsText) {
       {{200, "<html>maintenance</html>", "text/html"}, "Could not fetch a valid release JSON from the remote"},
       {{404, "{}", "application/json"}, "Could not fetch a valid release JSON from the remote"},
       {{200, R"({"version":"latest"})", "application/json"}, "Could not fetch a valid release JSON from the remote"},
-      {{200, json({{"version", "0.4.0"}, {"platforms", {{"windows-x86_64", {{"url", url}, {"signature", sig}}}}}}).dump()},
+      {{200,
+        json({{"version", "0.4.0"}, {"platforms", {{"windows-x86_64", {{"url", url}, {"signature", sig}}}}}}).dump()},
        "the platform `linux-x86_64` was not found on the response `platforms` object"},
       {{200, json({{"version", "0.4.0"}, {"platforms", {{"linux-x86_64", {{"signature", sig}}}}}}).dump()},
        "the `url` field was not set on the updater response"},
       {{200, json({{"version", "0.4.0"}, {"url", url}}).dump()},
        "the `signature` field was not set on the updater response"},
-      {{200, json({{"version", "0.4.0"}, {"pub_date", "2026-13-01T10:00:00Z"}, {"url", url}, {"signature", sig}}).dump()},
+      {{200,
+        json({{"version", "0.4.0"}, {"pub_date", "2026-13-01T10:00:00Z"}, {"url", url}, {"signature", sig}}).dump()},
        "invalid value for `pub_date`: input is out of range"},
       {{200, json({{"version", "0.4.0"}, {"pub_date", "yesterday"}, {"url", url}, {"signature", sig}}).dump()},
        "invalid value for `pub_date`: invalid format"},
@@ -150,7 +153,8 @@ TEST_F(UpdaterTest, ABadSignatureFailsWithItsTextAndStartsNothing) {
     std::string name, served, signature, error;
   } cases[] = {
       {"tampered installer", kPackage + "x", good, "The signature verification failed"},
-      {"another key", kPackage, other.sign_b64(kPackage), "The signature was created with a different key than the one provided"},
+      {"another key", kPackage, other.sign_b64(kPackage),
+       "The signature was created with a different key than the one provided"},
       {"another algorithm", kPackage, test::TestKey::signature_text(other_algorithm, "t", raw_global),
        "Unexpected signature algorithm"},
       {"not Base64", kPackage, "not a signature!", "Invalid encoding in minisign data"},
@@ -206,7 +210,8 @@ TEST_F(UpdaterTest, AVerifiedPackageIsWrittenIntoAFreshPrivateFolderAndHandedToT
   EXPECT_EQ(test::read_file(dir / "received.path"), path->string() + "\n");
   EXPECT_EQ(path->filename(), "mavrel-vault_0.4.0_amd64.deb");
   EXPECT_EQ(path->parent_path().parent_path(), dir / "tmp");
-  struct stat folder{}, file{};
+  struct stat folder {
+  }, file{};
   ASSERT_EQ(::lstat(path->parent_path().c_str(), &folder), 0);
   ASSERT_EQ(::lstat(path->c_str(), &file), 0);
   EXPECT_EQ(folder.st_mode & 0777, 0700u);
@@ -250,9 +255,9 @@ TEST_F(UpdaterTest, OnlyHttpsIsUsed) {
 }
 
 TEST(SemanticVersion, OrdersByPrecedence) {
-  const char* ascending[] = {"0.3.9",      "0.3.11-alpha", "0.3.11-alpha.1", "0.3.11-alpha.beta", "0.3.11-beta.2",
-                             "0.3.11-beta.11", "0.3.11-rc.1", "0.3.11",         "0.3.12",            "0.10.0",
-                             "1.0.0"};
+  const char* ascending[] = {"0.3.9",         "0.3.11-alpha",   "0.3.11-alpha.1", "0.3.11-alpha.beta",
+                             "0.3.11-beta.2", "0.3.11-beta.11", "0.3.11-rc.1",    "0.3.11",
+                             "0.3.12",        "0.10.0",         "1.0.0"};
   for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
     auto a = Version::parse(ascending[i]), b = Version::parse(ascending[i + 1]);
     ASSERT_TRUE(a && b) << ascending[i];
@@ -269,9 +274,9 @@ TEST(ReleaseDate, AcceptsRfc3339AndNamesWhatIsWrong) {
   struct Case {
     const char* text;
     const char* reason;
-  } cases[] = {{"2026-12-01", "premature end of input"},   {"2026-12-01T10:00:00", "premature end of input"},
+  } cases[] = {{"2026-12-01", "premature end of input"},          {"2026-12-01T10:00:00", "premature end of input"},
                {"2025-02-29T10:00:00Z", "input is out of range"}, {"2026-12-01T25:00:00Z", "input is out of range"},
-               {"2026/12/01T10:00:00Z", "invalid format"},   {"2026-12-01T10:00:00Zjunk", "trailing input"}};
+               {"2026/12/01T10:00:00Z", "invalid format"},        {"2026-12-01T10:00:00Zjunk", "trailing input"}};
   for (const auto& c : cases) EXPECT_EQ(rfc3339_error(c.text), c.reason) << c.text;
 }
 

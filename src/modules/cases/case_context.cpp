@@ -69,12 +69,14 @@ core::Result<std::vector<CaseContextDocument>> get_case_context(const std::strin
   std::vector<CaseContextDocument> out;
   auto walked = walk_case_episodes(
       person, case_id,
-      [&](const std::string& specialty, const std::string& episode, const fs::path& folder, const reports::EpisodeMetadata&) {
+      [&](const std::string& specialty, const std::string& episode, const fs::path& folder,
+          const reports::EpisodeMetadata&) {
         // "Reports"/"reports" and "Files"/"files" each give a file name once, the first spelling winning.
         for (const auto& pair : {std::pair{"Reports", "reports"}, std::pair{"Files", "files"}}) {
           std::unordered_set<std::string> seen;
           for (const char* name : {pair.first, pair.second}) {
-            if (is_folder(folder / name)) build_case_context(folder / name, specialty, episode, std::nullopt, &seen, out);
+            if (is_folder(folder / name))
+              build_case_context(folder / name, specialty, episode, std::nullopt, &seen, out);
           }
         }
         std::vector<std::string> entries;

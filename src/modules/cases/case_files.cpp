@@ -1,6 +1,5 @@
 #include "modules/cases/case_files.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
@@ -109,9 +108,7 @@ core::Status write_case_as(const fs::path& dir, std::string_view file_id, const 
   return {};
 }
 
-core::Result<std::string> new_case_id() {
-  return "case_" + core::random_hex(4);
-}
+core::Result<std::string> new_case_id() { return "case_" + core::random_hex(4); }
 
 core::Result<std::vector<CaseDefinition>> list_cases(const fs::path& dir) {
   std::vector<CaseDefinition> out;

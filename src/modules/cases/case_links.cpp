@@ -43,23 +43,25 @@ core::Status walk_case_episodes(const fs::path& person, std::string_view case_id
       if (!is_folder(folder)) continue;
       auto md = reports::load_episode_metadata(folder);
       if (!md || !*md) continue;
-      if ((*md)->case_id && *(*md)->case_id == case_id) visit(core::path_display(specialty), core::path_display(episode), folder, **md);
+      if ((*md)->case_id && *(*md)->case_id == case_id)
+        visit(core::path_display(specialty), core::path_display(episode), folder, **md);
     }
   }
   return {};
 }
 
 core::Status unlink_case_episodes(const fs::path& person, std::string_view case_id) {
-  return walk_case_episodes(person, case_id,
-                            [&](const std::string&, const std::string&, const fs::path& folder, const reports::EpisodeMetadata&) {
-                              frontmatter::FileLock lock(episode_lock_path(folder));
-                              // Read again under the lock, so that a save made meanwhile is kept.
-                              auto md = reports::load_episode_metadata(folder);
-                              if (!md || !*md || (*md)->case_id != std::optional<std::string>(case_id)) return;
-                              (*md)->case_id.reset();
-                              (*md)->updated_at = core::unix_seconds_now();
-                              (void)reports::write_episode_metadata(folder, **md);
-                            });
+  return walk_case_episodes(
+      person, case_id,
+      [&](const std::string&, const std::string&, const fs::path& folder, const reports::EpisodeMetadata&) {
+        frontmatter::FileLock lock(episode_lock_path(folder));
+        // Read again under the lock, so that a save made meanwhile is kept.
+        auto md = reports::load_episode_metadata(folder);
+        if (!md || !*md || (*md)->case_id != std::optional<std::string>(case_id)) return;
+        (*md)->case_id.reset();
+        (*md)->updated_at = core::unix_seconds_now();
+        (void)reports::write_episode_metadata(folder, **md);
+      });
 }
 
 core::Status delete_case(const std::string& patient, const std::string& case_id, const OptText& vault_path) {
@@ -85,7 +87,8 @@ core::Status delete_case(const std::string& patient, const std::string& case_id,
 
 core::Status link_episode_to_case(const std::string& patient, const std::string& specialty, const std::string& episode,
                                   const std::string& case_id, const OptText& vault_path) {
-  if (auto ok = check_all({{patient, "Patient name"}, {specialty, "Specialty"}, {episode, "Episode"}, {case_id, "Case ID"}});
+  if (auto ok =
+          check_all({{patient, "Patient name"}, {specialty, "Specialty"}, {episode, "Episode"}, {case_id, "Case ID"}});
       !ok) {
     return ok;
   }

@@ -24,7 +24,8 @@ using EpisodeVisit = std::function<void(const std::string& specialty, const std:
 // in name order. Folders whose names begin with "_" are no specialties. A person or specialty
 // folder that cannot be listed ends the walk with its error; an episode whose metadata cannot
 // be read is passed over.
-core::Status walk_case_episodes(const std::filesystem::path& person, std::string_view case_id, const EpisodeVisit& visit);
+core::Status walk_case_episodes(const std::filesystem::path& person, std::string_view case_id,
+                                const EpisodeVisit& visit);
 
 // Clears the link of every episode of the case (a failed write leaves that episode linked).
 core::Status unlink_case_episodes(const std::filesystem::path& person, std::string_view case_id);

@@ -20,7 +20,9 @@ struct CaseRead {
 };
 
 core::CustomField<CaseRead> text_field(std::string CaseDefinition::*m) {
-  return {[m](CaseRead& r, const core::YamlNode& n, core::YamlCtx& c) { return core::Codec<std::string>::read(r.c.*m, n, c); },
+  return {[m](CaseRead& r, const core::YamlNode& n, core::YamlCtx& c) {
+            return core::Codec<std::string>::read(r.c.*m, n, c);
+          },
           [m](CaseRead& r, const core::JsonNode& n) { return core::Codec<std::string>::read(r.c.*m, n); },
           [](const CaseRead&) { return std::optional<core::Value>(); }};
 }

@@ -12,7 +12,6 @@ namespace mv::cases {
 
 namespace fs = std::filesystem;
 
-
 bool is_file(const fs::path& p) {
   std::error_code ec;
   return fs::is_regular_file(p, ec);

@@ -70,7 +70,8 @@ core::Status rewrite_episode_reports_specialty(const fs::path& episode, std::str
     if (!path_exists(folder)) continue;
     std::vector<std::string> names;
     if (auto ec = list_names(folder, names)) {
-      return core::fail(core::MavrelError::directory("read " + core::path_display(folder) + ": " + core::io_error_text(ec)));
+      return core::fail(
+          core::MavrelError::directory("read " + core::path_display(folder) + ": " + core::io_error_text(ec)));
     }
     for (const auto& name : names) {
       if (!has_md_extension(name)) continue;
@@ -84,7 +85,8 @@ core::Status rewrite_episode_reports_specialty(const fs::path& episode, std::str
 
 core::Result<std::pair<fs::path, fs::path>> check_move(const fs::path& source, const fs::path& destination) {
   if (source == destination) return core::fail(core::MavrelError::validation("Source and destination are the same"));
-  if (!path_exists(source)) return core::fail(core::MavrelError::file_not_found("Source not found: " + core::path_display(source)));
+  if (!path_exists(source))
+    return core::fail(core::MavrelError::file_not_found("Source not found: " + core::path_display(source)));
   if (path_exists(destination)) {
     return core::fail(core::MavrelError::validation("An item with the same name already exists at the destination: " +
                                                     core::path_display(destination)));
@@ -94,8 +96,8 @@ core::Result<std::pair<fs::path, fs::path>> check_move(const fs::path& source, c
     std::error_code ec;
     fs::create_directories(parent, ec);
     if (ec) {
-      return core::fail(core::MavrelError::directory("Failed to create destination parent " + core::path_display(parent) +
-                                                     ": " + core::io_error_text(ec)));
+      return core::fail(core::MavrelError::directory("Failed to create destination parent " +
+                                                     core::path_display(parent) + ": " + core::io_error_text(ec)));
     }
   }
   return std::pair<fs::path, fs::path>(source, destination);
@@ -114,8 +116,8 @@ std::optional<std::string> linked_recording_of_report(const fs::path& report) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (!line.starts_with("recording:")) continue;
     std::string_view value = core::trim_white_space(line.substr(10));
-    if (value.size() >= 2 && ((value.front() == '"' && value.back() == '"') ||
-                              (value.front() == '\'' && value.back() == '\''))) {
+    if (value.size() >= 2 &&
+        ((value.front() == '"' && value.back() == '"') || (value.front() == '\'' && value.back() == '\''))) {
       value = value.substr(1, value.size() - 2);
     }
     if (value.empty()) return std::nullopt;
@@ -167,7 +169,8 @@ core::Result<std::string> move_report(const ItemMove& m) {
   fs::path dest_episode = *root / m.patient / m.to_specialty / m.to_episode;
 
   std::string_view sub = "Reports";
-  for (std::string_view candidate : {std::string_view("Reports"), std::string_view("reports"), std::string_view("Recordings")}) {
+  for (std::string_view candidate :
+       {std::string_view("Reports"), std::string_view("reports"), std::string_view("Recordings")}) {
     if (path_exists(source_episode / candidate / m.name)) {
       sub = candidate;
       break;
@@ -187,7 +190,8 @@ core::Result<std::string> move_report(const ItemMove& m) {
         fs::path rec_dest = dest_episode / "Recordings" / *name;
         if (path_exists(rec_dest)) {
           return core::fail(core::MavrelError::validation(
-              "A linked recording with the same name already exists at the destination: " + core::path_display(rec_dest)));
+              "A linked recording with the same name already exists at the destination: " +
+              core::path_display(rec_dest)));
         }
         std::error_code ec;
         fs::create_directories(rec_dest.parent_path(), ec);
@@ -211,8 +215,8 @@ core::Result<std::string> move_report(const ItemMove& m) {
     if (path_exists(job_source)) {
       fs::path job_dest = destination.parent_path() / job_file_name(m.name);
       if (path_exists(job_dest)) {
-        return core::fail(core::MavrelError::validation("An item with the same name already exists at the destination: " +
-                                                        core::path_display(job_dest)));
+        return core::fail(core::MavrelError::validation(
+            "An item with the same name already exists at the destination: " + core::path_display(job_dest)));
       }
       job.emplace(std::move(job_source), std::move(job_dest));
     }
@@ -241,8 +245,8 @@ core::Result<std::string> move_report(const ItemMove& m) {
   if (recording) {
     if (auto ec = rename_no_replace(recording->first, recording->second)) {
       undo(done, job.has_value());
-      return core::fail(core::MavrelError::rename("Failed to move linked recording " + core::path_display(recording->first) +
-                                                  ": " + core::io_error_text(ec)));
+      return core::fail(core::MavrelError::rename(
+          "Failed to move linked recording " + core::path_display(recording->first) + ": " + core::io_error_text(ec)));
     }
   }
   return core::path_display(destination);

@@ -20,8 +20,8 @@ namespace mv::cases {
 // ValidationError "Source and destination are the same", FileNotFound "Source not found: …",
 // ValidationError "An item with the same name already exists at the destination: …",
 // DirectoryError "Failed to create destination parent …: …".
-core::Result<std::pair<std::filesystem::path, std::filesystem::path>> check_move(const std::filesystem::path& source,
-                                                                                 const std::filesystem::path& destination);
+core::Result<std::pair<std::filesystem::path, std::filesystem::path>> check_move(
+    const std::filesystem::path& source, const std::filesystem::path& destination);
 
 // The recording a report's front matter names on its first "recording:" line, outer quotes
 // removed; none when the file cannot be read or names none.

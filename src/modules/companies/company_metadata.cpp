@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 namespace mv::companies {
 
 const core::Record<DepartmentNode>& DepartmentNode::record_spec() {
@@ -31,7 +30,8 @@ const core::Record<CaregiverProfessional>& CaregiverProfessional::record_spec() 
   static const auto spec = core::Record<P>("CaregiverProfessional", core::Absent::Null)
                                .required("id", &P::id)
                                .required("name", &P::name)
-                               .field("person_id", &P::person_id).omit_when_absent()
+                               .field("person_id", &P::person_id)
+                               .omit_when_absent()
                                .field("title", &P::title)
                                .field("big_registration", &P::big_registration)
                                .field("specializations", &P::specializations)
@@ -64,7 +64,8 @@ const core::Record<CompanyMetadata>& CompanyMetadata::record_spec() {
 }
 
 const core::Record<CompaniesFile>& CompaniesFile::record_spec() {
-  static const auto spec = core::Record<CompaniesFile>("CompaniesFile").required("companies", &CompaniesFile::companies);
+  static const auto spec =
+      core::Record<CompaniesFile>("CompaniesFile").required("companies", &CompaniesFile::companies);
   return spec;
 }
 

@@ -97,15 +97,18 @@ core::Result<CompanyMetadata> get_company_metadata(std::string_view name, const 
 }
 
 core::Status save_company_metadata(const CompanyMetadata& record, const OptText& vault_path) {
-  if (core::trim_white_space(record.name).empty()) return core::fail(MavrelError::validation("Company name cannot be empty"));
+  if (core::trim_white_space(record.name).empty())
+    return core::fail(MavrelError::validation("Company name cannot be empty"));
   auto root = root_of(vault_path);
   if (!root) return std::unexpected(std::move(root.error()));
   RegisterLock lock(*root);
   auto list = load_companies(*root);
   if (!list) return std::unexpected(std::move(list.error()));
   auto it = std::find_if(list->begin(), list->end(), [&](const CompanyMetadata& c) { return c.name == record.name; });
-  if (it != list->end()) *it = record;
-  else list->push_back(record);
+  if (it != list->end())
+    *it = record;
+  else
+    list->push_back(record);
   return save_companies(*root, *list);
 }
 
@@ -185,7 +188,8 @@ core::Status add_department(std::string_view company, const std::vector<std::str
   auto list = load_companies(*root);
   if (!list) return std::unexpected(std::move(list.error()));
   auto it = std::find_if(list->begin(), list->end(), [&](const CompanyMetadata& c) { return c.name == company; });
-  if (it == list->end()) return core::fail(MavrelError::file_not_found("Company '" + std::string(company) + "' not found"));
+  if (it == list->end())
+    return core::fail(MavrelError::file_not_found("Company '" + std::string(company) + "' not found"));
   if (!it->departments) it->departments.emplace();
   std::vector<DepartmentNode>* level = &*it->departments;
   for (const auto& name : path) {
@@ -207,9 +211,12 @@ core::Status save_departments(std::string_view company, const std::vector<Depart
   auto list = load_companies(*root);
   if (!list) return std::unexpected(std::move(list.error()));
   auto it = std::find_if(list->begin(), list->end(), [&](const CompanyMetadata& c) { return c.name == company; });
-  if (it == list->end()) return core::fail(MavrelError::file_not_found("Company '" + std::string(company) + "' not found"));
-  if (departments.empty()) it->departments.reset();
-  else it->departments = departments;
+  if (it == list->end())
+    return core::fail(MavrelError::file_not_found("Company '" + std::string(company) + "' not found"));
+  if (departments.empty())
+    it->departments.reset();
+  else
+    it->departments = departments;
   return save_companies(*root, *list);
 }
 

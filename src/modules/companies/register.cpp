@@ -2,16 +2,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <iostream>
 #include <set>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/file_state.h"
 #include "core/slug.h"
-#include "core/vault_path.h"
 #include "core/text.h"
+#include "core/vault_path.h"
 #include "modules/frontmatter/frontmatter.h"
 
 namespace mv::companies {
@@ -55,8 +55,10 @@ bool is_regular(const fs::path& p) {
 // The register file's body holds the notes.
 void apply_notes_rule(CompanyMetadata& c, std::string body) {
   while (body.ends_with('\n')) body.pop_back();
-  if (!body.empty()) c.notes = std::move(body);
-  else if (c.notes && c.notes->empty()) c.notes.reset();
+  if (!body.empty())
+    c.notes = std::move(body);
+  else if (c.notes && c.notes->empty())
+    c.notes.reset();
 }
 
 std::string body_of(const std::optional<std::string>& notes) {
@@ -154,7 +156,8 @@ core::Result<std::vector<CompanyMetadata>> load_companies(const fs::path& vault_
     std::vector<CompanyMetadata> merged = from_folder;
     bool missing = false;
     for (auto& c : old->companies) {
-      bool stored = std::any_of(from_folder.begin(), from_folder.end(), [&](const CompanyMetadata& f) { return f.name == c.name; });
+      bool stored = std::any_of(from_folder.begin(), from_folder.end(),
+                                [&](const CompanyMetadata& f) { return f.name == c.name; });
       if (!stored) {
         merged.push_back(std::move(c));
         missing = true;

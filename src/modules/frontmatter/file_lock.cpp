@@ -4,13 +4,13 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_map>
 
 #include <sodium.h>
 
@@ -59,8 +59,9 @@ std::string lock_key(const std::filesystem::path& target) {
 // can be made or it is not this user's own.
 std::string lock_folder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::string folder = runtime != nullptr && runtime[0] == '/' ? std::string(runtime) + "/mavrel-vuvod-locks"
-                                                               : "/tmp/mavrel-vuvod-locks-" + std::to_string(::getuid());
+  std::string folder = runtime != nullptr && runtime[0] == '/'
+                           ? std::string(runtime) + "/mavrel-vuvod-locks"
+                           : "/tmp/mavrel-vuvod-locks-" + std::to_string(::getuid());
   ::mkdir(folder.c_str(), 0700);
   struct stat st {};
   if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return {};

@@ -5,7 +5,8 @@
 
 namespace mv::frontmatter {
 
-std::optional<std::string> rewrite_frontmatter_location(std::string_view text, std::optional<std::string_view> specialty,
+std::optional<std::string> rewrite_frontmatter_location(std::string_view text,
+                                                        std::optional<std::string_view> specialty,
                                                         std::optional<std::string_view> episode) {
   auto split = split_frontmatter(text);
   if (!split) return std::nullopt;

@@ -11,7 +11,8 @@ namespace mv::frontmatter {
 // and the new value as a YAML text scalar; every other line stays. The result has LF line ends
 // up to the empty line after the closing line, then the body unchanged. None when the text has
 // no front matter.
-std::optional<std::string> rewrite_frontmatter_location(std::string_view text, std::optional<std::string_view> specialty,
+std::optional<std::string> rewrite_frontmatter_location(std::string_view text,
+                                                        std::optional<std::string_view> specialty,
                                                         std::optional<std::string_view> episode);
 
 // The same with a new episode only.

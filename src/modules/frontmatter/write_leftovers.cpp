@@ -1,10 +1,10 @@
 #include "modules/frontmatter/write_leftovers.h"
 
 #include <cerrno>
-#include <cstdint>
-#include <ctime>
 #include <charconv>
 #include <csignal>
+#include <cstdint>
+#include <ctime>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -70,7 +70,9 @@ bool unlink_if_file(const std::filesystem::path& path) {
 
 }  // namespace
 
-bool is_write_leftover_name(std::string_view name) { return !atomic_target(name).empty() || hidden_form_pid(name) != 0; }
+bool is_write_leftover_name(std::string_view name) {
+  return !atomic_target(name).empty() || hidden_form_pid(name) != 0;
+}
 
 std::string hidden_temp_name(std::string_view name) {
   return "." + std::string(name) + "." + std::to_string(::getpid()) + "-" + core::random_hex(6) + std::string(kTmp);

@@ -22,10 +22,9 @@ namespace mv::jobs {
 void emit_report_generation_updated(const lib::App& app, std::string_view patient, std::string_view specialty,
                                     std::string_view episode, std::string_view filename) {
   try {
-    app.emit(kGenerationEvent, nlohmann::json{{"patient", patient},
-                                              {"specialty", specialty},
-                                              {"episode", episode},
-                                              {"filename", filename}});
+    app.emit(
+        kGenerationEvent,
+        nlohmann::json{{"patient", patient}, {"specialty", specialty}, {"episode", episode}, {"filename", filename}});
   } catch (...) {
     // The page learns of the report at its next reload.
   }
@@ -39,8 +38,7 @@ bool has_path_characters(std::string_view name) {
 void spawn_generation_job(const lib::App& app, fs::path vault_root, fs::path report_path, StoredJob job,
                           RunningClaim claim) {
   if (!claim) {
-    claim = claim_running(app, vault_root,
-                          generation_job_key(job.patient, job.specialty, job.episode, job.filename));
+    claim = claim_running(app, vault_root, generation_job_key(job.patient, job.specialty, job.episode, job.filename));
   }
   // The task owns its data and its place in the running registry; nobody waits for it.
   auto owned = std::make_shared<std::tuple<fs::path, fs::path, StoredJob, RunningClaim>>(
@@ -65,9 +63,9 @@ void spawn_generation_job(const lib::App& app, fs::path vault_root, fs::path rep
 core::Status record_generation_failure(const lib::App& app, const fs::path& vault_root, const StoredJob& job,
                                        std::string error_text) {
   if (auto ok = reports::ensure_vault_dir(vault_root); !ok) return core::fail(std::move(ok.error()));
-  auto updated = reports::update_report_status(vault_root, job.patient, job.specialty, job.episode, job.filename,
-                                               reports::ReportStatus::Failed, std::move(error_text), std::nullopt,
-                                               std::nullopt);
+  auto updated =
+      reports::update_report_status(vault_root, job.patient, job.specialty, job.episode, job.filename,
+                                    reports::ReportStatus::Failed, std::move(error_text), std::nullopt, std::nullopt);
   if (!updated) return core::fail(std::move(updated.error()));
   if (*updated) {
     std::cerr << "[background-report] could not record the failure of " << job.filename
@@ -109,8 +107,8 @@ core::Status dispatch_session_document(const lib::App& app, const fs::path& vaul
   report.updated_at = now;
   auto filename = reports::create_report_file(vault_root, report);
   if (!filename) return core::fail(std::move(filename.error()));
-  const fs::path report_path =
-      reports::episode_dir(vault_root, parent.patient, parent.specialty, parent.episode) / reports::kReportsFolder / *filename;
+  const fs::path report_path = reports::episode_dir(vault_root, parent.patient, parent.specialty, parent.episode) /
+                               reports::kReportsFolder / *filename;
 
   StoredJob follow = parent;
   follow.filename = *filename;
@@ -153,7 +151,8 @@ void run_generation_job(const lib::App& app, const fs::path& vault_root, const f
                                                reports::ReportStatus::ReadyForReview, std::nullopt,
                                                std::move(final_text), provenance);
   if (!updated) {
-    (void)record_generation_failure(app, vault_root, job, "Could not write result: " + core::describe_error(updated.error()));
+    (void)record_generation_failure(app, vault_root, job,
+                                    "Could not write result: " + core::describe_error(updated.error()));
     return;
   }
   if (*updated) {

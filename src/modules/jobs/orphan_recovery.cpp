@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <iostream>
-#include <vector>
 #include <system_error>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -23,9 +23,9 @@ namespace mv::jobs {
 
 const core::Record<OrphanCleanupReport>& OrphanCleanupReport::record_spec() {
   static const auto spec = core::Record<OrphanCleanupReport>("OrphanCleanupReport")
-      .field("recovered", &OrphanCleanupReport::recovered)
-      .field("redactedKeys", &OrphanCleanupReport::redacted_keys)
-      .field("failedRedactions", &OrphanCleanupReport::failed_redactions);
+                               .field("recovered", &OrphanCleanupReport::recovered)
+                               .field("redactedKeys", &OrphanCleanupReport::redacted_keys)
+                               .field("failedRedactions", &OrphanCleanupReport::failed_redactions);
   return spec;
 }
 
@@ -121,7 +121,8 @@ core::Result<std::uint32_t> mark_orphan_generations_failed(const fs::path& vault
 
 RunningCheck running_check(const lib::App& app, const fs::path& vault_root) {
   GenerationJobs* jobs = &generation_jobs(app);
-  return [jobs, vault_root](const std::string& job_key) { return jobs->is_running(running_job_key(vault_root, job_key)); };
+  return
+      [jobs, vault_root](const std::string& job_key) { return jobs->is_running(running_job_key(vault_root, job_key)); };
 }
 
 void cleanup_orphan_generations_at_startup(const lib::App& app) {

@@ -1,9 +1,9 @@
 #include "modules/jobs/stored_job.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <set>
 #include <system_error>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
@@ -33,7 +33,8 @@ core::ReadStatus read_payload(StoredJob& job, const core::JsonNode& n) {
     }
   }
   for (const char* key : kPayloadRequired) {
-    if (!seen.contains(key)) return std::unexpected("payload: missing field `" + std::string(key) + "`" + core::json_position(n.end));
+    if (!seen.contains(key))
+      return std::unexpected("payload: missing field `" + std::string(key) + "`" + core::json_position(n.end));
   }
   auto p = llm::payload_from_json(core::json_from_node(n));
   if (!p) return std::unexpected("payload: " + p.error() + core::json_position(n.mark));
@@ -62,8 +63,9 @@ const core::Record<StoredJob>& StoredJob::record_spec() {
           .field("vault_path", &StoredJob::vault_path)
           .custom("payload",
                   core::CustomField<StoredJob>{
-                      .read_yaml = [](StoredJob&, const core::YamlNode& n,
-                                      core::YamlCtx& c) -> core::ReadStatus { return c.at(n, "job payloads are JSON only"); },
+                      .read_yaml = [](StoredJob&, const core::YamlNode& n, core::YamlCtx& c) -> core::ReadStatus {
+                        return c.at(n, "job payloads are JSON only");
+                      },
                       .read_json = read_payload,
                       // The key is blanked, but for Ollama, whose key is the server's address.
                       .write = [](const StoredJob& job) -> std::optional<core::Value> {

@@ -78,7 +78,8 @@ core::Status write_items(const fs::path& folder, const nlohmann::json& items, It
   if (items.is_array()) {
     for (const auto& item : items) {
       if (!item.is_object() || !item.contains("id") || !item["id"].is_string())
-        return core::fail(core::MavrelError::validation(kind == ItemKind::Snippet ? "Snippet missing id" : "Template missing id"));
+        return core::fail(
+            core::MavrelError::validation(kind == ItemKind::Snippet ? "Snippet missing id" : "Template missing id"));
       auto read = core::from_json_value<Item<T>>(item);
       if (!read) return core::fail(core::MavrelError::validation(read.error()));
       std::string body = std::move(read->content);
@@ -106,7 +107,8 @@ core::Status write_items(const fs::path& folder, const nlohmann::json& items, It
     if (frontmatter::parse_frontmatter<T>(e.path)) {
       fs::remove(e.path, ec);
     } else {
-      std::cerr << "[Library] NOT sweeping unparseable file " << file << " — fix its frontmatter to re-list it." << std::endl;
+      std::cerr << "[Library] NOT sweeping unparseable file " << file << " — fix its frontmatter to re-list it."
+                << std::endl;
     }
   }
   return {};

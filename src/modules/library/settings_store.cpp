@@ -5,12 +5,12 @@
 #include <nlohmann/json.hpp>
 
 #include "core/file_state.h"
+#include "core/json_node.h"
 #include "core/json_util.h"
 #include "core/text.h"
 #include "core/vault_path.h"
 #include "modules/frontmatter/atomic_write.h"
 #include "modules/frontmatter/file_lock.h"
-#include "core/json_node.h"
 
 namespace mv::library {
 

@@ -125,11 +125,13 @@ core::Result<std::string> AnthropicProvider::complete(const std::string& system_
   auto reply = post(base_, config_.api_key, body, long_context);
   if (!reply) return core::fail(reply.error());
   if (!reply->ok()) {
-    return core::fail(core::api_error_from_body("Anthropic", reply->status, mask_secret(body_text(*reply), config_.api_key)));
+    return core::fail(
+        core::api_error_from_body("Anthropic", reply->status, mask_secret(body_text(*reply), config_.api_key)));
   }
   if (reply->body_error) return core::fail(core::MavrelError::parse("Anthropic response: " + *reply->body_error));
   auto blocks = read_anthropic_response(reply->body);
-  if (!blocks) return core::fail(core::MavrelError::parse("Anthropic response: " + mask_secret(blocks.error(), config_.api_key)));
+  if (!blocks)
+    return core::fail(core::MavrelError::parse("Anthropic response: " + mask_secret(blocks.error(), config_.api_key)));
 
   std::string out;
   for (const auto& b : *blocks) {
@@ -146,8 +148,8 @@ core::Result<std::string> AnthropicProvider::complete(const std::string& system_
 core::Result<std::string> AnthropicProvider::ocr(const std::string& instruction, const std::string& base64_data,
                                                  const std::string& media_type) const {
   json source{{"type", "base64"}, {"media_type", media_type}, {"data", base64_data}};
-  json content = json::array({json{{"type", block_type(media_type)}, {"source", source}},
-                              json{{"type", "text"}, {"text", instruction}}});
+  json content = json::array(
+      {json{{"type", block_type(media_type)}, {"source", source}}, json{{"type", "text"}, {"text", instruction}}});
   json body{{"model", config_.model},
             {"max_tokens", config_.max_tokens},
             {"messages", json::array({json{{"role", "user"}, {"content", content}}})}};
@@ -161,7 +163,8 @@ core::Result<std::string> AnthropicProvider::ocr(const std::string& instruction,
   if (reply->body_error) return core::fail(core::MavrelError::parse("Anthropic OCR response: " + *reply->body_error));
   auto blocks = read_anthropic_response(reply->body);
   if (!blocks) {
-    return core::fail(core::MavrelError::parse("Anthropic OCR response: " + mask_secret(blocks.error(), config_.api_key)));
+    return core::fail(
+        core::MavrelError::parse("Anthropic OCR response: " + mask_secret(blocks.error(), config_.api_key)));
   }
   std::string out;
   for (const auto& b : *blocks) {

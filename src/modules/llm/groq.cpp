@@ -49,12 +49,13 @@ std::expected<std::vector<std::string>, std::string> read_groq_response(std::str
 
 GroqProvider::GroqProvider(GroqConfig config, std::string base) : config_(std::move(config)), base_(std::move(base)) {}
 
-core::Result<std::string> GroqProvider::complete(const std::string& system_prompt, const std::string& user_prompt) const {
+core::Result<std::string> GroqProvider::complete(const std::string& system_prompt,
+                                                 const std::string& user_prompt) const {
   nlohmann::ordered_json body;
   body["model"] = config_.model;
-  body["messages"] = nlohmann::ordered_json::array(
-      {nlohmann::ordered_json{{"role", "system"}, {"content", system_prompt}},
-       nlohmann::ordered_json{{"role", "user"}, {"content", user_prompt}}});
+  body["messages"] =
+      nlohmann::ordered_json::array({nlohmann::ordered_json{{"role", "system"}, {"content", system_prompt}},
+                                     nlohmann::ordered_json{{"role", "user"}, {"content", user_prompt}}});
   body["max_tokens"] = config_.max_tokens;
   body["temperature"] = shortest_f32(config_.temperature);
 
@@ -66,11 +67,13 @@ core::Result<std::string> GroqProvider::complete(const std::string& system_promp
   auto reply = (*client)->send(req);
   if (!reply) return core::fail(reply.error());
   if (!reply->ok()) {
-    return core::fail(core::api_error_from_body("Groq", reply->status, mask_secret(body_text(*reply), config_.api_key)));
+    return core::fail(
+        core::api_error_from_body("Groq", reply->status, mask_secret(body_text(*reply), config_.api_key)));
   }
   if (reply->body_error) return core::fail(core::MavrelError::parse("Groq response: " + *reply->body_error));
   auto choices = read_groq_response(reply->body);
-  if (!choices) return core::fail(core::MavrelError::parse("Groq response: " + mask_secret(choices.error(), config_.api_key)));
+  if (!choices)
+    return core::fail(core::MavrelError::parse("Groq response: " + mask_secret(choices.error(), config_.api_key)));
   if (choices->empty()) return core::fail(core::MavrelError::parse("Empty response from Groq"));
   return std::move(choices->front());
 }

@@ -65,7 +65,8 @@ struct Labels {
   const char* empty;
 };
 constexpr Labels kComplete{"MavrelCloud", "Mavrel Cloud response parse error: ", "Empty response from Mavrel Cloud"};
-constexpr Labels kOcr{"MavrelCloud OCR", "Mavrel Cloud OCR response parse error: ", "Empty OCR response from Mavrel Cloud"};
+constexpr Labels kOcr{"MavrelCloud OCR",
+                      "Mavrel Cloud OCR response parse error: ", "Empty OCR response from Mavrel Cloud"};
 
 }  // namespace
 
@@ -103,8 +104,8 @@ core::Result<std::string> send(lib::ManagedState& state, const MavrelCloudConfig
   }
   auto answer = read_cloud_response(text);
   if (!answer) {
-    return core::fail(core::MavrelError::parse(labels.parse_prefix + answer.error() + ". Body: " +
-                                               body_excerpt(mask_secret(text, config.api_key))));
+    return core::fail(core::MavrelError::parse(labels.parse_prefix + answer.error() +
+                                               ". Body: " + body_excerpt(mask_secret(text, config.api_key))));
   }
   if (!*answer) return core::fail(core::MavrelError::parse(labels.empty));
   std::string result;
@@ -134,8 +135,8 @@ core::Result<std::string> MavrelCloudProvider::complete(const std::string& syste
     }
   } else {
     body["model"] = config_.model;
-    body["messages"] = json::array({json{{"content", system_prompt}, {"role", "system"}},
-                                    json{{"content", user_prompt}, {"role", "user"}}});
+    body["messages"] = json::array(
+        {json{{"content", system_prompt}, {"role", "system"}}, json{{"content", user_prompt}, {"role", "user"}}});
     const bool thinking = config_.thinking && *config_.thinking == "adaptive";
     const bool temperature = model_accepts_temperature(config_.model);
     if (thinking) {

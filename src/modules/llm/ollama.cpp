@@ -43,16 +43,17 @@ core::Result<std::string> OllamaProvider::complete(const std::string& system_pro
                                                    const std::string& user_prompt) const {
   nlohmann::ordered_json body;
   body["model"] = config_.model;
-  body["messages"] = nlohmann::ordered_json::array(
-      {nlohmann::ordered_json{{"role", "system"}, {"content", system_prompt}},
-       nlohmann::ordered_json{{"role", "user"}, {"content", user_prompt}}});
+  body["messages"] =
+      nlohmann::ordered_json::array({nlohmann::ordered_json{{"role", "system"}, {"content", system_prompt}},
+                                     nlohmann::ordered_json{{"role", "user"}, {"content", user_prompt}}});
   body["stream"] = false;
-  body["options"] = nlohmann::ordered_json{{"num_predict", config_.max_tokens},
-                                           {"temperature", shortest_f32(config_.temperature)}};
+  body["options"] =
+      nlohmann::ordered_json{{"num_predict", config_.max_tokens}, {"temperature", shortest_f32(config_.temperature)}};
 
   auto client = platform::HttpClient::create(model_client_options("ollama"));
   if (!client) return core::fail(client.error());
-  platform::HttpRequest req{.method = "POST", .url = std::string(trim_trailing_slashes(config_.base_url)) + "/api/chat"};
+  platform::HttpRequest req{.method = "POST",
+                            .url = std::string(trim_trailing_slashes(config_.base_url)) + "/api/chat"};
   req.headers = {{"Content-Type", "application/json"}};
   req.body = to_wire(body);
   auto reply = (*client)->perform(req);

@@ -30,13 +30,14 @@ core::Result<std::string> run_llm_completion(lib::ManagedState& state, const Llm
     return p.complete(payload.system_prompt, payload.user_prompt);
   }
   if (id == "anthropic") {
-    AnthropicProvider p({payload.api_key, payload.model, payload.thinking, payload.effort, payload.max_tokens,
-                         temperature, extended},
-                        bases.anthropic);
+    AnthropicProvider p(
+        {payload.api_key, payload.model, payload.thinking, payload.effort, payload.max_tokens, temperature, extended},
+        bases.anthropic);
     return p.complete(payload.system_prompt, payload.user_prompt);
   }
   if (id == "mavrel-cloud") {
-    if (!payload.endpoint || payload.endpoint->empty()) return core::fail(core::MavrelError::config(kCloudNeedsEndpoint));
+    if (!payload.endpoint || payload.endpoint->empty())
+      return core::fail(core::MavrelError::config(kCloudNeedsEndpoint));
     MavrelCloudProvider p({.url = cloud_chat_completions_url(*payload.endpoint),
                            .api_key = payload.api_key,
                            .model = payload.model,

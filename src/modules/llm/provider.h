@@ -24,7 +24,8 @@ class LlmProvider {
   virtual ~LlmProvider() = default;
 
   // The answer to a system prompt and a user prompt.
-  virtual core::Result<std::string> complete(const std::string& system_prompt, const std::string& user_prompt) const = 0;
+  virtual core::Result<std::string> complete(const std::string& system_prompt,
+                                             const std::string& user_prompt) const = 0;
 
   // Text recognition of a document given as standard base64 with its media type
   // ("application/pdf", "image/png", ...). Providers that cannot read documents keep this

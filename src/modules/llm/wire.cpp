@@ -9,7 +9,9 @@ platform::HttpClientOptions model_client_options(std::string name) {
   return {.name = std::move(name), .idle_timeout = std::chrono::minutes(10), .tcp_keepalive = true};
 }
 
-std::string to_wire(const nlohmann::json& v) { return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+std::string to_wire(const nlohmann::json& v) {
+  return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 std::string to_wire(const nlohmann::ordered_json& v) {
   return v.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);

@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json_node.h"
 #include "core/json_util.h"
 #include "core/text.h"
 #include "modules/frontmatter/atomic_write.h"
-#include "core/json_node.h"
 #include "modules/migration/listing.h"
 
 namespace mv::migration {

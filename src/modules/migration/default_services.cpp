@@ -3,9 +3,9 @@
 
 #include "modules/migration/services.h"
 
+#include "core/json_node.h"
 #include "modules/companies/company_metadata.h"
 #include "modules/companies/register.h"
-#include "core/json_node.h"
 #include "modules/person/person_files.h"
 #include "modules/person/person_metadata.h"
 #include "modules/specialties/builtin.h"
@@ -49,7 +49,8 @@ Services default_services() {
     if (!*p) return std::optional<nlohmann::json>{};
     return std::optional<nlohmann::json>(nlohmann::json(person::person_metadata_to_json(**p)));
   };
-  s.write_person_file = [](const fs::path& root, const std::string& folder, const nlohmann::json& record) -> core::Status {
+  s.write_person_file = [](const fs::path& root, const std::string& folder,
+                           const nlohmann::json& record) -> core::Status {
     auto p = person::person_metadata_from_json(record);
     if (!p) return core::fail(core::error_from_json(p.error()));
     return person::write_person_file(root, folder, *p);

@@ -1,11 +1,11 @@
-#include "core/rename.h"
 #include "modules/migration/listing.h"
+#include "core/rename.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <system_error>
+#include <fcntl.h>
 
 #include "core/vault_path.h"
 
@@ -36,9 +36,8 @@ core::Result<std::vector<Entry>> list_folder(const fs::path& folder) {
     out.push_back(std::move(e));
   }
   if (ec) return core::fail(core::error_from_io(ec));
-  std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
-    return a.path.filename().native() < b.path.filename().native();
-  });
+  std::sort(out.begin(), out.end(),
+            [](const Entry& a, const Entry& b) { return a.path.filename().native() < b.path.filename().native(); });
   return out;
 }
 

@@ -27,11 +27,21 @@ std::string quoted(const fs::path& p) {
   std::string out = "\"";
   for (unsigned char c : p.native()) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
       default:
         if (c < 0x20 || c == 0x7F) {
           static const char* hex = "0123456789abcdef";
@@ -83,7 +93,8 @@ void create_always_create_folders(const fs::path& person, const Services& servic
     if (entry_exists(p)) continue;
     std::error_code ec;
     fs::create_directories(p, ec);
-    if (ec) services.log("[Migration] Warning: failed to create specialty dir " + quoted(p) + ": " + core::io_error_text(ec));
+    if (ec)
+      services.log("[Migration] Warning: failed to create specialty dir " + quoted(p) + ": " + core::io_error_text(ec));
   }
 }
 
@@ -91,7 +102,8 @@ core::Status write_migrated_person_records(const fs::path& root, const PersonCom
   for (const auto& [folder, companies] : map) {
     auto loaded = services.load_person(root, folder);
     if (!loaded) {
-      services.log("[Migration] Warning: could not read metadata for '" + folder + "': " + core::describe_error(loaded.error()));
+      services.log("[Migration] Warning: could not read metadata for '" + folder +
+                   "': " + core::describe_error(loaded.error()));
       continue;
     }
     nlohmann::json record;
@@ -99,7 +111,8 @@ core::Status write_migrated_person_records(const fs::path& root, const PersonCom
       record = new_person_record(folder, employed_company_links(companies));
     } else {
       record = std::move(**loaded);
-      if (!record.contains("companies") || !record["companies"].is_array()) record["companies"] = nlohmann::json::array();
+      if (!record.contains("companies") || !record["companies"].is_array())
+        record["companies"] = nlohmann::json::array();
       auto& links = record["companies"];
       for (const auto& c : companies) {
         bool present = false;
@@ -118,11 +131,13 @@ core::Status add_missing_person_records(const fs::path& root, const Services& se
   auto entries = list_folder(root);
   if (!entries) return core::fail(std::move(entries.error()));
   for (const auto& e : *entries) {
-    if (!e.is_dir || e.name.starts_with("_") || e.name.find('(') == std::string::npos || !e.name.ends_with(")")) continue;
+    if (!e.is_dir || e.name.starts_with("_") || e.name.find('(') == std::string::npos || !e.name.ends_with(")"))
+      continue;
     std::string folder = e.path.filename().string();
     auto loaded = services.load_person(root, folder);
     if (!loaded || *loaded) continue;
-    if (auto w = services.write_person_file(root, folder, new_person_record(folder, nlohmann::json::array())); !w) return w;
+    if (auto w = services.write_person_file(root, folder, new_person_record(folder, nlohmann::json::array())); !w)
+      return w;
     create_always_create_folders(e.path, services);
   }
   return {};

@@ -40,11 +40,14 @@ bool is_episode_folder(const Entry& e) {
 std::string legacy_person_folder_name(std::string_view name) {
   if (in_person_form(name)) return std::string(name);
   if (!is_legacy_patient_folder_name(name)) return std::string(name);
-  std::string date = std::string(name.substr(0, 4)) + "-" + std::string(name.substr(4, 2)) + "-" + std::string(name.substr(6, 2));
+  std::string date =
+      std::string(name.substr(0, 4)) + "-" + std::string(name.substr(4, 2)) + "-" + std::string(name.substr(6, 2));
   return person_folder_name(name.substr(11), date);
 }
 
-bool is_patient_folder_name(std::string_view name) { return in_person_form(name) || is_legacy_patient_folder_name(name); }
+bool is_patient_folder_name(std::string_view name) {
+  return in_person_form(name) || is_legacy_patient_folder_name(name);
+}
 
 core::Status relocate_patient_folder(const fs::path& root, const std::string& company, const fs::path& patient_path,
                                      const std::string& patient_name, PersonCompanies& map, const Log& log) {
@@ -85,11 +88,13 @@ core::Status merge_episode_folders(const fs::path& source, const fs::path& perso
                         : person;
     fs::path target = base / e.path.filename();
     if (entry_exists(target)) {
-      log("[Migration] NOT merging episode '" + e.name + "' — the target already has one with that name; left in place.");
+      log("[Migration] NOT merging episode '" + e.name +
+          "' — the target already has one with that name; left in place.");
       continue;
     }
     auto moved = rename_no_replace(e.path, target);
-    if (!moved) return core::fail(core::MavrelError::rename("Failed to merge episode '" + e.name + "': " + moved.error()));
+    if (!moved)
+      return core::fail(core::MavrelError::rename("Failed to merge episode '" + e.name + "': " + moved.error()));
   }
   return {};
 }

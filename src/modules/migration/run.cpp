@@ -125,7 +125,8 @@ core::Result<MigrationReport> run_vault_migration(const std::optional<std::strin
         s.log("[Migration] Not a patient folder, left in place: " + e.path.string());
         continue;
       }
-      if (auto r = relocate_patient_folder(root, c.name, e.path, e.name, map, s.log); !r) return core::fail(std::move(r.error()));
+      if (auto r = relocate_patient_folder(root, c.name, e.path, e.name, map, s.log); !r)
+        return core::fail(std::move(r.error()));
       ++report.patients_migrated;
     }
     auto todos = migrate_company_todos(root, c.name, c.path, s.log);
@@ -150,7 +151,8 @@ core::Result<MigrationReport> run_vault_migration(const std::optional<std::strin
     } catch (const std::exception& e) {
       return core::fail(core::error_from_json(e.what()));
     }
-    if (auto w = frontmatter::write_atomic(meta / "specialties.json", text); !w) return core::fail(std::move(w.error()));
+    if (auto w = frontmatter::write_atomic(meta / "specialties.json", text); !w)
+      return core::fail(std::move(w.error()));
   }
   if (auto w = write_version_file(root); !w) return core::fail(std::move(w.error()));
 

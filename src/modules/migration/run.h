@@ -22,6 +22,7 @@ struct MigrationReport {
 // Turns a company-centric vault into the person-centric layout. Problems with single items
 // are reported through `services.log` and passed over; a problem that would leave the vault
 // inconsistent stops the run with its error (nothing is undone).
-core::Result<MigrationReport> run_vault_migration(const std::optional<std::string>& vault_path, const Services& services);
+core::Result<MigrationReport> run_vault_migration(const std::optional<std::string>& vault_path,
+                                                  const Services& services);
 
 }  // namespace mv::migration

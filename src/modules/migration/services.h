@@ -21,14 +21,17 @@ namespace mv::migration {
 struct Services {
   // The register as a list of `CompanyMetadata` JSON objects.
   std::function<core::Result<std::vector<nlohmann::json>>(const std::filesystem::path& root)> load_companies;
-  std::function<core::Status(const std::filesystem::path& root, const std::vector<nlohmann::json>& companies)> save_companies;
+  std::function<core::Status(const std::filesystem::path& root, const std::vector<nlohmann::json>& companies)>
+      save_companies;
   // An old "company.json" read as a `CompanyMetadata` (defaults filled in); the error is the
   // JSON reader's text.
   std::function<std::expected<nlohmann::json, std::string>(std::string_view text)> parse_company_json;
   // The person record of a folder as `PersonMetadata` JSON; none when the folder has no person file.
-  std::function<core::Result<std::optional<nlohmann::json>>(const std::filesystem::path& root, const std::string& folder)>
+  std::function<core::Result<std::optional<nlohmann::json>>(const std::filesystem::path& root,
+                                                            const std::string& folder)>
       load_person;
-  std::function<core::Status(const std::filesystem::path& root, const std::string& folder, const nlohmann::json& record)>
+  std::function<core::Status(const std::filesystem::path& root, const std::string& folder,
+                             const nlohmann::json& record)>
       write_person_file;
   // The built-in specialties list as the JSON form of "_meta/specialties.json".
   std::function<nlohmann::ordered_json()> builtin_specialties;

@@ -177,7 +177,8 @@ core::Result<DetectedVaultVersion> detect_vault_version(const std::optional<std:
 }
 
 core::Status write_version_file(const fs::path& root) {
-  return frontmatter::write_atomic(root / "_meta" / "vault_version.json", core::dump_pretty(nlohmann::json{{"version", 2}}));
+  return frontmatter::write_atomic(root / "_meta" / "vault_version.json",
+                                   core::dump_pretty(nlohmann::json{{"version", 2}}));
 }
 
 }  // namespace mv::migration

@@ -28,7 +28,8 @@ using core::path_exists;
 
 core::Result<fs::path> person_file(std::string_view patient, const std::optional<std::string>& vault_path,
                                    const char* file) {
-  if (auto ok = core::validate_path_segment(patient, "Patient name"); !ok) return std::unexpected(std::move(ok.error()));
+  if (auto ok = core::validate_path_segment(patient, "Patient name"); !ok)
+    return std::unexpected(std::move(ok.error()));
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return std::unexpected(std::move(root.error()));
   return *root / std::string(patient) / file;
@@ -61,7 +62,8 @@ const core::Record<MemoryProposal>& MemoryProposal::record_spec() {
                                .required("report_date", &M::report_date)
                                .field("company_name", &M::company_name)
                                .field("proposed", &M::proposed)
-                               .field("error", &M::error).null_when_absent()
+                               .field("error", &M::error)
+                               .null_when_absent()
                                .field("updated_at", &M::updated_at)
                                .field("module", &M::module)
                                .field("prompt_hash", &M::prompt_hash)

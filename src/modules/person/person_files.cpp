@@ -67,8 +67,10 @@ core::Result<std::optional<PersonMetadata>> load_person(const fs::path& vault_ro
     PersonMetadata record = std::move(parsed->first);
     std::string body = std::move(parsed->second);
     while (body.ends_with('\n')) body.pop_back();
-    if (body.empty()) record.notes.reset();
-    else record.notes = std::move(body);
+    if (body.empty())
+      record.notes.reset();
+    else
+      record.notes = std::move(body);
     return std::optional<PersonMetadata>(std::move(record));
   }
 

@@ -11,8 +11,10 @@ const core::Record<PersonMetadata>& PersonMetadata::record_spec() {
                                .required("name", &P::name)
                                .required("date_of_birth", &P::date_of_birth)
                                .field("companies", &P::companies)
-                               .field("treaters", &P::treaters).omit_when_empty()
-                               .field("linked_organizations", &P::linked_organizations).omit_when_empty()
+                               .field("treaters", &P::treaters)
+                               .omit_when_empty()
+                               .field("linked_organizations", &P::linked_organizations)
+                               .omit_when_empty()
                                .field("person_roles", &P::person_roles)
                                .field("big_registration", &P::big_registration)
                                .field("created_at", &P::created_at)
@@ -44,7 +46,8 @@ const core::Record<PersonMetadata>& PersonMetadata::record_spec() {
                                .field("invoice_reference", &P::invoice_reference)
                                .field("notes", &P::notes)
                                .field("professional_type", &P::professional_type)
-                               .field("qualified_specialties", &P::qualified_specialties).omit_when_empty()
+                               .field("qualified_specialties", &P::qualified_specialties)
+                               .omit_when_empty()
                                .field("can_supervise", &P::can_supervise)
                                .field("is_private", &P::is_private)
                                .field("appointment_datetime", &P::appointment_datetime)
@@ -65,6 +68,8 @@ std::expected<PersonMetadata, std::string> person_metadata_from_yaml(std::string
   return core::from_yaml_text<PersonMetadata>(yaml);
 }
 
-std::expected<std::string, std::string> person_metadata_to_yaml(const PersonMetadata& p) { return core::to_yaml_text(p); }
+std::expected<std::string, std::string> person_metadata_to_yaml(const PersonMetadata& p) {
+  return core::to_yaml_text(p);
+}
 
 }  // namespace mv::person

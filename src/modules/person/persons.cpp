@@ -2,16 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <cerrno>
-#include <dirent.h>
 #include <functional>
+#include <thread>
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <nlohmann/json.hpp>
 
-#include "core/file_state.h"
 #include "core/clock.h"
+#include "core/file_state.h"
 #include "core/record_id.h"
 #include "core/text.h"
 #include "core/vault_path.h"
@@ -122,7 +122,8 @@ core::Result<std::vector<PersonSummary>> summaries(const OptText& vault_path, bo
   }
   sort_by_lowercase<PersonSummary>(out, [](const PersonSummary& s) -> const std::string& { return s.name; });
   if (!professionals_only)
-    std::stable_partition(out.begin(), out.end(), [](const PersonSummary& s) { return s.professional_type.has_value(); });
+    std::stable_partition(out.begin(), out.end(),
+                          [](const PersonSummary& s) { return s.professional_type.has_value(); });
   return out;
 }
 
@@ -139,13 +140,15 @@ PersonMetadata folder_name_record(std::string_view folder) {
 }
 
 core::Result<std::string> create_patient(const NewPerson& p, const OptText& vault_path) {
-  if (core::trim_white_space(p.name).empty()) return core::fail(MavrelError::validation("Patient name cannot be empty"));
+  if (core::trim_white_space(p.name).empty())
+    return core::fail(MavrelError::validation("Patient name cannot be empty"));
   if (core::trim_white_space(p.date_of_birth).empty())
     return core::fail(MavrelError::validation("Date of birth cannot be empty"));
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return std::unexpected(std::move(root.error()));
   std::string folder = person_folder_name(p.name, p.date_of_birth);
-  if (auto ok = core::validate_path_segment(folder, "Patient folder name"); !ok) return std::unexpected(std::move(ok.error()));
+  if (auto ok = core::validate_path_segment(folder, "Patient folder name"); !ok)
+    return std::unexpected(std::move(ok.error()));
   const fs::path dir = *root / folder;
   if (path_exists(dir)) return core::fail(MavrelError::validation("Patient folder '" + folder + "' already exists"));
   std::error_code ec;
@@ -166,7 +169,8 @@ core::Result<std::string> create_patient(const NewPerson& p, const OptText& vaul
   r.big_registration = p.big_registration;
   r.created_at = core::unix_seconds_now();
   if (auto ok = write_person_file(*root, folder, r); !ok) return std::unexpected(std::move(ok.error()));
-  if (auto ok = create_always_create_specialty_folders(*root, folder); !ok) return std::unexpected(std::move(ok.error()));
+  if (auto ok = create_always_create_specialty_folders(*root, folder); !ok)
+    return std::unexpected(std::move(ok.error()));
   return folder;
 }
 
@@ -199,12 +203,14 @@ core::Result<std::string> create_private_consultation(std::string_view appointme
   r.appointment_datetime = std::string(when);
   r.is_private = true;
   if (auto ok = write_person_file(*root, folder, r); !ok) return std::unexpected(std::move(ok.error()));
-  if (auto ok = create_always_create_specialty_folders(*root, folder); !ok) return std::unexpected(std::move(ok.error()));
+  if (auto ok = create_always_create_specialty_folders(*root, folder); !ok)
+    return std::unexpected(std::move(ok.error()));
   return folder;
 }
 
 core::Result<PersonMetadata> get_patient_metadata(std::string_view patient, const OptText& vault_path) {
-  if (auto ok = core::validate_path_segment(patient, "Patient name"); !ok) return std::unexpected(std::move(ok.error()));
+  if (auto ok = core::validate_path_segment(patient, "Patient name"); !ok)
+    return std::unexpected(std::move(ok.error()));
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return std::unexpected(std::move(root.error()));
   frontmatter::FileLock lock(*root / std::string(patient) / "person.md");
@@ -255,8 +261,10 @@ core::Status link_patient_to_company(std::string_view patient, std::string_view 
   return write_person_file(*root, patient, r);
 }
 
-core::Result<std::vector<std::string>> check_duplicate_person(std::string_view last_name, std::string_view date_of_birth,
-                                                              const OptText& exclude_patient, const OptText& vault_path) {
+core::Result<std::vector<std::string>> check_duplicate_person(std::string_view last_name,
+                                                              std::string_view date_of_birth,
+                                                              const OptText& exclude_patient,
+                                                              const OptText& vault_path) {
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return std::unexpected(std::move(root.error()));
   std::string_view last = core::trim_white_space(last_name);
@@ -297,9 +305,12 @@ core::Result<std::vector<PersonSummary>> get_all_persons_summary(const OptText& 
   return summaries(vault_path, false);
 }
 
-core::Result<std::vector<PersonSummary>> get_professionals(const OptText& vault_path) { return summaries(vault_path, true); }
+core::Result<std::vector<PersonSummary>> get_professionals(const OptText& vault_path) {
+  return summaries(vault_path, true);
+}
 
-core::Result<std::vector<std::string>> get_patients_by_company(std::string_view company_name, const OptText& vault_path) {
+core::Result<std::vector<std::string>> get_patients_by_company(std::string_view company_name,
+                                                               const OptText& vault_path) {
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return std::unexpected(std::move(root.error()));
   auto folders = person_folders(*root);

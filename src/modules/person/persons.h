@@ -39,8 +39,10 @@ core::Status save_patient_metadata(std::string_view patient, const PersonMetadat
 core::Status link_patient_to_company(std::string_view patient, std::string_view company_name, const OptText& department,
                                      const OptText& start_date, const OptText& vault_path);
 
-core::Result<std::vector<std::string>> check_duplicate_person(std::string_view last_name, std::string_view date_of_birth,
-                                                              const OptText& exclude_patient, const OptText& vault_path);
+core::Result<std::vector<std::string>> check_duplicate_person(std::string_view last_name,
+                                                              std::string_view date_of_birth,
+                                                              const OptText& exclude_patient,
+                                                              const OptText& vault_path);
 
 struct PersonSummary {
   std::string person_id;
@@ -56,7 +58,8 @@ struct PersonSummary {
 
 core::Result<std::vector<PersonSummary>> get_all_persons_summary(const OptText& vault_path);
 core::Result<std::vector<PersonSummary>> get_professionals(const OptText& vault_path);
-core::Result<std::vector<std::string>> get_patients_by_company(std::string_view company_name, const OptText& vault_path);
+core::Result<std::vector<std::string>> get_patients_by_company(std::string_view company_name,
+                                                               const OptText& vault_path);
 
 // The record built from a folder name for a folder without a record file.
 PersonMetadata folder_name_record(std::string_view folder);

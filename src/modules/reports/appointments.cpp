@@ -23,7 +23,8 @@ std::optional<std::string> consultation_date(std::optional<std::uint64_t> create
     std::time_t t = static_cast<std::time_t>(*created_at);
     std::tm tm{};
     char buf[32];
-    if (::localtime_r(&t, &tm) != nullptr && std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm) > 0) return std::string(buf);
+    if (::localtime_r(&t, &tm) != nullptr && std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm) > 0)
+      return std::string(buf);
   }
   std::string_view stem = filename;
   if (stem.ends_with(".md")) stem.remove_suffix(3);
@@ -46,7 +47,8 @@ std::optional<AppointmentEntry> appointment_of(const ReportPlace& place, const D
   if (!prefix) return std::nullopt;
   std::string_view yaml = prefix->frontmatter();
   // Only a front matter that names an appointment or a consultation can qualify.
-  if (yaml.find("appointment_datetime") == std::string_view::npos && yaml.find("consultation") == std::string_view::npos)
+  if (yaml.find("appointment_datetime") == std::string_view::npos &&
+      yaml.find("consultation") == std::string_view::npos)
     return std::nullopt;
   if (!is_utf8(yaml)) return std::nullopt;
   ReportFrontmatter fm = report_frontmatter_of_yaml(yaml);

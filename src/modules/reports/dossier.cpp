@@ -23,14 +23,20 @@ namespace fs = std::filesystem;
 std::string dossier_section_text(const ReportFrontmatter& fm, std::string_view text) {
   std::string header;
   if (fm.type && *fm.type == "medical_history") {
-    if (!fm.author_name || core::trim_white_space(*fm.author_name).empty()) header = "[Medical history]";
-    else header = "[Medical history \xE2\x80\x94 " + *fm.author_name + "]";
+    if (!fm.author_name || core::trim_white_space(*fm.author_name).empty())
+      header = "[Medical history]";
+    else
+      header = "[Medical history \xE2\x80\x94 " + *fm.author_name + "]";
   } else if (fm.type && *fm.type == "clinical_correspondence") {
     std::string from;
-    if (fm.author_specialty && fm.author_name) from = *fm.author_specialty + " \xE2\x80\x94 " + *fm.author_name;
-    else if (fm.author_specialty) from = *fm.author_specialty;
-    else if (fm.author_name) from = *fm.author_name;
-    else from = "external author";
+    if (fm.author_specialty && fm.author_name)
+      from = *fm.author_specialty + " \xE2\x80\x94 " + *fm.author_name;
+    else if (fm.author_specialty)
+      from = *fm.author_specialty;
+    else if (fm.author_name)
+      from = *fm.author_name;
+    else
+      from = "external author";
     header = "[Clinical correspondence from " + from + "]";
   }
   if (header.empty()) return std::string(text);
@@ -74,9 +80,8 @@ std::string place_path(std::string_view p, std::string_view s, std::string_view 
   return name_text(p) + "/" + name_text(s) + "/" + name_text(e) + "/" + std::string(folder) + "/" + name_text(name);
 }
 
-core::Status collect_episode_dossier(const fs::path& root, std::string_view p, std::string_view s,
-                                     std::string_view e, const std::optional<std::string>& header,
-                                     std::vector<DossierEntry>& out) {
+core::Status collect_episode_dossier(const fs::path& root, std::string_view p, std::string_view s, std::string_view e,
+                                     const std::optional<std::string>& header, std::vector<DossierEntry>& out) {
   Dir edir = Dir::open(episode_dir(root, p, s, e).native());
   std::unordered_set<std::string> taken;
   std::vector<DossierEntry> pending;
@@ -173,7 +178,8 @@ core::Result<std::vector<DossierEntry>> build_dossier_context(const fs::path& ro
     auto md = load_episode_metadata(episode_dir(root, patient, *specialty, *episode));
     if (!md || !*md) return out;
     for (const auto& ref : (*md)->references) {
-      if (!core::validate_path_segment(ref.specialty, "Specialty") || !core::validate_path_segment(ref.episode, "Episode"))
+      if (!core::validate_path_segment(ref.specialty, "Specialty") ||
+          !core::validate_path_segment(ref.episode, "Episode"))
         continue;
       std::vector<DossierEntry> part;
       std::string header = "[Referenced episode: " + ref.specialty + " / " + ref.episode + "]";
@@ -209,7 +215,6 @@ const core::Record<DossierEntry>& DossierEntry::record_spec() {
                                .required("content", &DossierEntry::content);
   return spec;
 }
-
 
 namespace {
 std::string local_date_text(std::time_t t) {
@@ -297,8 +302,8 @@ core::Result<std::vector<DossierEntry>> dossier_by_scope(const fs::path& root, c
       std::string episode = name_text(e.name);
       auto text = read_report_content(root, folder, primary_specialty, episode, *chosen);
       if (!text) continue;
-      out.push_back({display + "/" + primary_specialty + "/" + episode + "/Reports/" + name_text(*chosen),
-                     std::move(*text)});
+      out.push_back(
+          {display + "/" + primary_specialty + "/" + episode + "/Reports/" + name_text(*chosen), std::move(*text)});
     }
   }
   return out;

@@ -25,17 +25,13 @@ struct DossierEntry {
   static const core::Record<DossierEntry>& record_spec();
 };
 
-core::Result<std::vector<DossierEntry>> build_dossier_context(const std::filesystem::path& root,
-                                                              std::string_view patient,
-                                                              const std::optional<std::string>& specialty,
-                                                              const std::optional<std::string>& episode,
-                                                              const std::optional<std::string>& filename,
-                                                              bool include_references);
+core::Result<std::vector<DossierEntry>> build_dossier_context(
+    const std::filesystem::path& root, std::string_view patient, const std::optional<std::string>& specialty,
+    const std::optional<std::string>& episode, const std::optional<std::string>& filename, bool include_references);
 
 // The text with the report's section header ("[Medical history]", "[Clinical correspondence
 // from …]") and a blank line in front, or unchanged when the report has none.
 std::string dossier_section_text(const ReportFrontmatter& fm, std::string_view text);
-
 
 // One company link of a person as the organisation scope reads it.
 struct ScopeLink {

@@ -55,8 +55,7 @@ core::Result<std::optional<EpisodeMetadata>> load_episode_metadata(const std::fi
 // Writes "episode.md" (creating the folder chain when missing) and removes the older file.
 core::Status write_episode_metadata(const std::filesystem::path& folder, const EpisodeMetadata& md);
 core::Status save_episode_metadata_at(const std::filesystem::path& root, std::string_view patient,
-                                      std::string_view specialty, std::string_view episode,
-                                      const EpisodeMetadata& md);
+                                      std::string_view specialty, std::string_view episode, const EpisodeMetadata& md);
 // FileNotFound "Episode metadata not found" when the episode has none.
 core::Result<EpisodeMetadata> load_episode_metadata_required(const std::filesystem::path& root,
                                                              std::string_view patient, std::string_view specialty,

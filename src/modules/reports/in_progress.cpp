@@ -66,7 +66,8 @@ void annotate_in_progress_reports(const std::filesystem::path& root, std::vector
   std::unordered_map<std::string, std::optional<std::string>> agency;
   for (const auto& o : orgs) {
     std::optional<std::string> a;
-    if (o.refers_through_arbodienst && o.referral_agency_name && !core::trim_white_space(*o.referral_agency_name).empty())
+    if (o.refers_through_arbodienst && o.referral_agency_name &&
+        !core::trim_white_space(*o.referral_agency_name).empty())
       a = *o.referral_agency_name;
     agency[core::to_lower(o.name)] = std::move(a);
   }

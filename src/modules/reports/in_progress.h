@@ -55,7 +55,7 @@ struct OrganisationFacts {
 struct AnnotationSources {
   // The person's company links; none when the person has no record or it cannot be loaded.
   std::function<std::optional<std::vector<CompanyLinkFacts>>(const std::filesystem::path& root,
-                                                               const std::string& patient)>
+                                                             const std::string& patient)>
       person_companies;
   // The organisation register in register order; empty when it cannot be read.
   std::function<std::vector<OrganisationFacts>(const std::filesystem::path& root)> organisations;

@@ -64,9 +64,7 @@ bool has_md_extension(std::string_view name) {
   return dot != std::string_view::npos && name.substr(dot + 1) == "md";
 }
 
-std::string job_file_name(std::string_view report_filename) {
-  return "." + file_stem(report_filename) + ".job.json";
-}
+std::string job_file_name(std::string_view report_filename) { return "." + file_stem(report_filename) + ".job.json"; }
 
 bool is_utf8(std::string_view s) { return core::is_valid_utf8(s); }
 

@@ -35,7 +35,8 @@ std::string strftime_text(const std::tm& tm, const char* format) {
 // Writes the bytes to a new file (never an existing one) and flushes them to disk.
 core::Status write_new_file(const fs::path& path, std::string_view content) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) return core::fail(MavrelError::file_write(core::io_error_text(std::error_code(errno, std::generic_category()))));
+  if (fd < 0)
+    return core::fail(MavrelError::file_write(core::io_error_text(std::error_code(errno, std::generic_category()))));
   std::size_t done = 0;
   int err = 0;
   while (done < content.size()) {

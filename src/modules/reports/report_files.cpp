@@ -96,8 +96,8 @@ core::Status delete_episode_folder(const fs::path& root, std::string_view patien
                                    std::string_view episode) {
   fs::path dir = episode_dir(root, patient, specialty, episode);
   if (!path_exists(dir))
-    return core::fail(MavrelError::file_not_found("Episode folder '" + std::string(episode) + "' not found for patient '" +
-                                                  std::string(patient) + "'"));
+    return core::fail(MavrelError::file_not_found("Episode folder '" + std::string(episode) +
+                                                  "' not found for patient '" + std::string(patient) + "'"));
   if (!path_is_dir(dir))
     return core::fail(MavrelError::validation("'" + std::string(episode) + "' is not a directory"));
   return remove_tree(dir);
@@ -131,7 +131,8 @@ core::Status check_episode_folder_rename(const fs::path& root, std::string_view 
   if (!path_is_dir(from))
     return core::fail(MavrelError::validation("'" + std::string(old_name) + "' is not a directory"));
   if (path_exists(sdir / seg(new_name)))
-    return core::fail(MavrelError::validation("An episode folder named '" + std::string(new_name) + "' already exists"));
+    return core::fail(
+        MavrelError::validation("An episode folder named '" + std::string(new_name) + "' already exists"));
   return {};
 }
 

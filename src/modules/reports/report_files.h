@@ -22,13 +22,12 @@ core::Result<std::string> read_report_content(const std::filesystem::path& root,
                                               std::string_view filename);
 
 // Deletes the report and its job file.
-core::Status delete_report_file(const std::filesystem::path& root, std::string_view patient,
-                                std::string_view specialty, std::string_view episode, std::string_view filename);
+core::Status delete_report_file(const std::filesystem::path& root, std::string_view patient, std::string_view specialty,
+                                std::string_view episode, std::string_view filename);
 
 // Renames the report within its folder; its job file, when present, follows under the new stem.
-core::Status rename_report_file(const std::filesystem::path& root, std::string_view patient,
-                                std::string_view specialty, std::string_view episode, std::string_view old_name,
-                                std::string_view new_name);
+core::Status rename_report_file(const std::filesystem::path& root, std::string_view patient, std::string_view specialty,
+                                std::string_view episode, std::string_view old_name, std::string_view new_name);
 
 // Deletes a folder with everything in it; links inside are removed, never followed.
 core::Status delete_patient_folder(const std::filesystem::path& root, std::string_view patient);

@@ -122,10 +122,14 @@ core::Result<bool> update_report_status(const fs::path& root, std::string_view p
   }
 
   Value& m = *w->mapping;
-  if (status) set_key(m, "status", std::string(core::enum_text(*status)));
-  else remove_key(m, "status");
-  if (error) set_key(m, "error", *error);
-  else remove_key(m, "error");
+  if (status)
+    set_key(m, "status", std::string(core::enum_text(*status)));
+  else
+    remove_key(m, "status");
+  if (error)
+    set_key(m, "error", *error);
+  else
+    remove_key(m, "error");
   set_key(m, "updated_at", core::unix_seconds_now());
   if (provenance) {
     set_key(m, "module", provenance->module);
@@ -183,8 +187,10 @@ core::Status update_report_appointment(const fs::path& root, std::string_view pa
   if (!w) return core::fail(std::move(w.error()));
   Value& m = *w->mapping;
   std::string_view trimmed = appointment ? core::trim_white_space(*appointment) : std::string_view();
-  if (!trimmed.empty()) set_key(m, "appointment_datetime", std::string(trimmed));
-  else remove_key(m, "appointment_datetime");
+  if (!trimmed.empty())
+    set_key(m, "appointment_datetime", std::string(trimmed));
+  else
+    remove_key(m, "appointment_datetime");
   set_key(m, "updated_at", core::unix_seconds_now());
   return write_mapping(*w, m, w->body);
 }
@@ -194,7 +200,8 @@ core::Status write_work_capacity(const fs::path& root, std::string_view patient,
                                  const std::optional<HoursLimitation>& hours_limitation,
                                  const std::optional<WorkResumption>& work_resumption,
                                  const std::vector<OtherLimitation>& limitations, std::string_view parsed_at,
-                                 const std::optional<std::string>& module, const std::optional<std::string>& prompt_hash,
+                                 const std::optional<std::string>& module,
+                                 const std::optional<std::string>& prompt_hash,
                                  const std::optional<std::string>& model_profile) {
   auto path = locate(root, patient, specialty, episode, filename);
   if (!path) return core::fail(std::move(path.error()));
@@ -202,12 +209,18 @@ core::Status write_work_capacity(const fs::path& root, std::string_view patient,
   auto w = read_for_refusing_rewrite(*path);
   if (!w) return core::fail(std::move(w.error()));
   Value& m = *w->mapping;
-  if (hours_limitation) set_key(m, "hours_limitation", core::to_value(*hours_limitation));
-  else remove_key(m, "hours_limitation");
-  if (work_resumption) set_key(m, "work_resumption", core::to_value(*work_resumption));
-  else remove_key(m, "work_resumption");
-  if (!limitations.empty()) set_key(m, "limitations", core::to_value(limitations));
-  else remove_key(m, "limitations");
+  if (hours_limitation)
+    set_key(m, "hours_limitation", core::to_value(*hours_limitation));
+  else
+    remove_key(m, "hours_limitation");
+  if (work_resumption)
+    set_key(m, "work_resumption", core::to_value(*work_resumption));
+  else
+    remove_key(m, "work_resumption");
+  if (!limitations.empty())
+    set_key(m, "limitations", core::to_value(limitations));
+  else
+    remove_key(m, "limitations");
   set_key(m, "work_capacity_parsed_at", std::string(parsed_at));
   const std::pair<const char*, const std::optional<std::string>*> prov[] = {
       {"work_capacity_module", &module},
@@ -215,8 +228,10 @@ core::Status write_work_capacity(const fs::path& root, std::string_view patient,
       {"work_capacity_model_profile", &model_profile}};
   for (const auto& [key, value] : prov) {
     std::string_view t = *value ? core::trim_white_space(**value) : std::string_view();
-    if (!t.empty()) set_key(m, key, std::string(t));
-    else remove_key(m, key);
+    if (!t.empty())
+      set_key(m, key, std::string(t));
+    else
+      remove_key(m, key);
   }
   set_key(m, "updated_at", core::unix_seconds_now());
   return write_mapping(*w, m, w->body);
@@ -242,8 +257,8 @@ core::Status retag_episode_reports(const fs::path& root, std::string_view patien
       frontmatter::FileLock lock(file);
       auto text = core::read_text_file(file);
       if (!text)
-        return core::fail(MavrelError::file_read("Failed to read '" + core::path_display(file) + "': " +
-                                                 text.error().text()));
+        return core::fail(
+            MavrelError::file_read("Failed to read '" + core::path_display(file) + "': " + text.error().text()));
       auto rebuilt = frontmatter::rewrite_frontmatter_episode(*text, new_episode);
       if (!rebuilt) continue;
       if (auto st = frontmatter::write_atomic(file, *rebuilt); !st) return st;

@@ -26,9 +26,8 @@ struct Provenance {
 // new body when given and the provenance. Returns true when the front matter did not parse:
 // it was then kept verbatim (a line goes to standard error) and only the body was written.
 core::Result<bool> update_report_status(const std::filesystem::path& root, std::string_view patient,
-                                        std::string_view specialty, std::string_view episode,
-                                        std::string_view filename, std::optional<ReportStatus> status,
-                                        const std::optional<std::string>& error,
+                                        std::string_view specialty, std::string_view episode, std::string_view filename,
+                                        std::optional<ReportStatus> status, const std::optional<std::string>& error,
                                         const std::optional<std::string>& new_body,
                                         const std::optional<Provenance>& provenance);
 
@@ -41,20 +40,20 @@ core::Status replace_report_body(const std::filesystem::path& root, std::string_
                                  std::string_view new_body);
 
 core::Status update_report_appointment(const std::filesystem::path& root, std::string_view patient,
-                                       std::string_view specialty, std::string_view episode,
-                                       std::string_view filename, const std::optional<std::string>& appointment);
+                                       std::string_view specialty, std::string_view episode, std::string_view filename,
+                                       const std::optional<std::string>& appointment);
 
 core::Status write_work_capacity(const std::filesystem::path& root, std::string_view patient,
                                  std::string_view specialty, std::string_view episode, std::string_view filename,
                                  const std::optional<HoursLimitation>& hours_limitation,
                                  const std::optional<WorkResumption>& work_resumption,
                                  const std::vector<OtherLimitation>& limitations, std::string_view parsed_at,
-                                 const std::optional<std::string>& module, const std::optional<std::string>& prompt_hash,
+                                 const std::optional<std::string>& module,
+                                 const std::optional<std::string>& prompt_hash,
                                  const std::optional<std::string>& model_profile);
 
 // Rewrites the "episode:" line of every ".md" report of the episode to the new name.
 core::Status retag_episode_reports(const std::filesystem::path& root, std::string_view patient,
-                                   std::string_view specialty, std::string_view episode,
-                                   std::string_view new_episode);
+                                   std::string_view specialty, std::string_view episode, std::string_view new_episode);
 
 }  // namespace mv::reports

@@ -14,7 +14,7 @@ namespace mv::reports {
 std::expected<nlohmann::json, std::string> yaml_to_json(std::string_view yaml) { return core::parse_yaml_json(yaml); }
 
 core::Result<std::pair<nlohmann::json, std::string>> parse_frontmatter_untyped_text(std::string_view text,
-                                                                                     const std::string& display) {
+                                                                                    const std::string& display) {
   auto split = frontmatter::split_frontmatter(text);
   if (!split) return core::fail(core::MavrelError::frontmatter_missing(display));
   auto value = yaml_to_json(split->frontmatter);

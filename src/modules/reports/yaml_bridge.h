@@ -25,6 +25,6 @@ core::Result<std::pair<nlohmann::json, std::string>> parse_frontmatter_untyped(c
 
 // The same on a text already read; `display` names the file in errors.
 core::Result<std::pair<nlohmann::json, std::string>> parse_frontmatter_untyped_text(std::string_view text,
-                                                                                     const std::string& display);
+                                                                                    const std::string& display);
 
 }  // namespace mv::reports

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/unique_fd.h"
 #include "core/text.h"
+#include "core/unique_fd.h"
 #include "core/vault_path.h"
 #include "modules/frontmatter/write_leftovers.h"
 #include "modules/specialties/consultation_folders.h"
@@ -25,8 +25,10 @@ using Fd = core::UniqueFd;
 std::optional<std::string_view> file_name_of(std::string_view path) {
   for (;;) {
     while (!path.empty() && path.back() == '/') path.remove_suffix(1);
-    if (path.ends_with("/.")) path.remove_suffix(2);
-    else break;
+    if (path.ends_with("/."))
+      path.remove_suffix(2);
+    else
+      break;
   }
   std::size_t slash = path.rfind('/');
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);

@@ -17,16 +17,26 @@ SpecialtiesList builtin_specialties() {
     const char* icon;
   };
   static constexpr Row kRows[] = {
-      {"Occupational Medicine", "Stethoscope"}, {"Lab", "FlaskConical"},
-      {"Radiology", "ScanLine"},                {"Cardiology", "Heart"},
-      {"Neurology", "Brain"},                   {"Anaesthesiology", "Syringe"},
-      {"Ophthalmology", "Eye"},                 {"Physiotherapy", "Activity"},
-      {"Psychology", "BrainCircuit"},           {"Psychiatry", "BrainCog"},
-      {"Orthopaedics", "Bone"},                 {"Surgery", "Scissors"},
-      {"Internal Medicine", "HeartPulse"},      {"Pulmonology", "Wind"},
-      {"Dermatology", "Hand"},                  {"ENT", "Ear"},
-      {"Urology", "Droplets"},                  {"Gynaecology", "Baby"},
-      {"Rehabilitation Medicine", "Dumbbell"},  {"Occupational Therapy", "Wrench"},
+      {"Occupational Medicine", "Stethoscope"},
+      {"Lab", "FlaskConical"},
+      {"Radiology", "ScanLine"},
+      {"Cardiology", "Heart"},
+      {"Neurology", "Brain"},
+      {"Anaesthesiology", "Syringe"},
+      {"Ophthalmology", "Eye"},
+      {"Physiotherapy", "Activity"},
+      {"Psychology", "BrainCircuit"},
+      {"Psychiatry", "BrainCog"},
+      {"Orthopaedics", "Bone"},
+      {"Surgery", "Scissors"},
+      {"Internal Medicine", "HeartPulse"},
+      {"Pulmonology", "Wind"},
+      {"Dermatology", "Hand"},
+      {"ENT", "Ear"},
+      {"Urology", "Droplets"},
+      {"Gynaecology", "Baby"},
+      {"Rehabilitation Medicine", "Dumbbell"},
+      {"Occupational Therapy", "Wrench"},
   };
   SpecialtiesList list;
   list.specialties.reserve(std::size(kRows));

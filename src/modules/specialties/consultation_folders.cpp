@@ -1,6 +1,6 @@
-#include "core/rename.h"
-#include "core/file_state.h"
 #include "modules/specialties/consultation_folders.h"
+#include "core/file_state.h"
+#include "core/rename.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -48,11 +48,12 @@ core::Result<fs::path> specialty_folder(const std::optional<std::string>& vault_
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return std::unexpected(root.error());
   fs::path person = join(*root, patient);
-  if (!path_exists(person)) return core::fail(MavrelError::file_not_found("Patient folder '" + std::string(patient) + "' not found"));
+  if (!path_exists(person))
+    return core::fail(MavrelError::file_not_found("Patient folder '" + std::string(patient) + "' not found"));
   fs::path folder = join(person, specialty);
   if (!path_exists(folder))
-    return core::fail(MavrelError::file_not_found("Specialty folder '" + std::string(specialty) + "' not found for patient '" +
-                                                  std::string(patient) + "'"));
+    return core::fail(MavrelError::file_not_found("Specialty folder '" + std::string(specialty) +
+                                                  "' not found for patient '" + std::string(patient) + "'"));
   return folder;
 }
 
@@ -71,12 +72,14 @@ core::Status create_specialty_folder(const std::optional<std::string>& vault_pat
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return std::unexpected(root.error());
   fs::path person = join(*root, patient);
-  if (!path_exists(person)) return core::fail(MavrelError::file_not_found("Patient folder '" + std::string(patient) + "' not found"));
+  if (!path_exists(person))
+    return core::fail(MavrelError::file_not_found("Patient folder '" + std::string(patient) + "' not found"));
   auto list = load_specialties_list(*root);
   if (!list) return std::unexpected(list.error());
   bool listed = false;
   for (const auto& s : list->specialties) listed = listed || s.name == specialty_name;
-  if (!listed) return core::fail(MavrelError::validation("'" + std::string(specialty_name) + "' is not a valid specialty"));
+  if (!listed)
+    return core::fail(MavrelError::validation("'" + std::string(specialty_name) + "' is not a valid specialty"));
   return ensure_folder(join(person, specialty_name));
 }
 
@@ -120,7 +123,8 @@ core::Result<std::string> rename_consultation(const std::optional<std::string>& 
   fs::path to = join(episode_folder, name);
   if (!path_exists(from))
     return core::fail(MavrelError::file_not_found("Consultation folder '" + std::string(consultation) + "' not found"));
-  MavrelError taken = MavrelError::validation("A consultation for " + std::string(new_date) + " already exists in this episode");
+  MavrelError taken =
+      MavrelError::validation("A consultation for " + std::string(new_date) + " already exists in this episode");
   if (path_exists(to)) return core::fail(taken);
   // No-replace rename: a folder that appeared under the new name in the meantime is kept.
   if (auto ec = core::rename_no_replace(from, to)) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/file_state.h"
 #include "core/error.h"
+#include "core/file_state.h"
 
 namespace mv::specialties {
 

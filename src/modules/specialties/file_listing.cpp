@@ -113,7 +113,8 @@ core::Status delete_consultation_file(const std::optional<std::string>& vault_pa
   auto folder = consultation_folder(vault_path, patient, specialty, episode, consultation);
   if (!folder) return std::unexpected(folder.error());
   fs::path target = *folder / std::string(filename);
-  if (!path_exists(target)) return core::fail(core::MavrelError::file_not_found("File '" + std::string(filename) + "' not found"));
+  if (!path_exists(target))
+    return core::fail(core::MavrelError::file_not_found("File '" + std::string(filename) + "' not found"));
   return remove_file(target);
 }
 

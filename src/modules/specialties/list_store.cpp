@@ -33,7 +33,8 @@ core::Status save_specialties_list(const std::vector<SpecialtyDefinition>& entri
     primary_has_episodes = s.has_episodes;
   }
   if (primaries != 1 || !primary_has_episodes)
-    return core::fail(core::MavrelError::validation("Exactly one domain must be marked as primary and have episodes enabled"));
+    return core::fail(
+        core::MavrelError::validation("Exactly one domain must be marked as primary and have episodes enabled"));
   // Every name becomes a folder name inside person folders.
   for (const auto& s : entries)
     if (auto ok = core::validate_path_segment(s.name, "Specialty name"); !ok) return ok;

@@ -19,10 +19,14 @@ std::optional<std::uint32_t> hex_value(std::string_view h) {
   std::uint32_t v = 0;
   for (char ch : h) {
     v <<= 4;
-    if (ch >= '0' && ch <= '9') v |= static_cast<std::uint32_t>(ch - '0');
-    else if (ch >= 'a' && ch <= 'f') v |= static_cast<std::uint32_t>(ch - 'a' + 10);
-    else if (ch >= 'A' && ch <= 'F') v |= static_cast<std::uint32_t>(ch - 'A' + 10);
-    else return std::nullopt;
+    if (ch >= '0' && ch <= '9')
+      v |= static_cast<std::uint32_t>(ch - '0');
+    else if (ch >= 'a' && ch <= 'f')
+      v |= static_cast<std::uint32_t>(ch - 'a' + 10);
+    else if (ch >= 'A' && ch <= 'F')
+      v |= static_cast<std::uint32_t>(ch - 'A' + 10);
+    else
+      return std::nullopt;
   }
   return v;
 }
@@ -51,23 +55,58 @@ std::string undo_double_quotes(std::string_view in) {
       continue;
     }
     switch (e) {
-      case '0': out += '\0'; break;
-      case 'a': out += '\a'; break;
-      case 'b': out += '\b'; break;
-      case 't': case '\t': out += '\t'; break;
-      case 'n': out += '\n'; break;
-      case 'v': out += '\v'; break;
-      case 'f': out += '\f'; break;
-      case 'r': out += '\r'; break;
-      case 'e': out += '\x1b'; break;
-      case ' ': out += ' '; break;
-      case '"': out += '"'; break;
-      case '/': out += '/'; break;
-      case '\\': out += '\\'; break;
-      case 'N': core::append_utf8(out, 0x85); break;
-      case '_': core::append_utf8(out, 0xA0); break;
-      case 'L': core::append_utf8(out, 0x2028); break;
-      case 'P': core::append_utf8(out, 0x2029); break;
+      case '0':
+        out += '\0';
+        break;
+      case 'a':
+        out += '\a';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 't':
+      case '\t':
+        out += '\t';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'v':
+        out += '\v';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 'e':
+        out += '\x1b';
+        break;
+      case ' ':
+        out += ' ';
+        break;
+      case '"':
+        out += '"';
+        break;
+      case '/':
+        out += '/';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      case 'N':
+        core::append_utf8(out, 0x85);
+        break;
+      case '_':
+        core::append_utf8(out, 0xA0);
+        break;
+      case 'L':
+        core::append_utf8(out, 0x2028);
+        break;
+      case 'P':
+        core::append_utf8(out, 0x2029);
+        break;
       default:
         out += '\\';
         out += e;
@@ -141,12 +180,15 @@ const core::Record<ConsultationNoteFrontmatter>& ConsultationNoteFrontmatter::re
 }
 
 core::Result<std::string> save_consultation_note(const NoteLocation& where, std::string_view filename,
-                                                 std::string_view title, std::string_view content, const LocalTime& now) {
+                                                 std::string_view title, std::string_view content,
+                                                 const LocalTime& now) {
   if (auto ok = core::validate_path_segment(where.patient, "Patient name"); !ok) return std::unexpected(ok.error());
   if (auto ok = core::validate_path_segment(where.specialty, "Specialty"); !ok) return std::unexpected(ok.error());
   if (auto ok = core::validate_path_segment(where.episode, "Episode"); !ok) return std::unexpected(ok.error());
-  if (auto ok = core::validate_path_segment(where.consultation, "Consultation"); !ok) return std::unexpected(ok.error());
-  auto folder = consultation_folder(where.vault_path, where.patient, where.specialty, where.episode, where.consultation);
+  if (auto ok = core::validate_path_segment(where.consultation, "Consultation"); !ok)
+    return std::unexpected(ok.error());
+  auto folder =
+      consultation_folder(where.vault_path, where.patient, where.specialty, where.episode, where.consultation);
   if (!folder) return std::unexpected(folder.error());
   if (auto ok = ensure_folder(*folder); !ok) return std::unexpected(ok.error());
 
@@ -183,12 +225,15 @@ core::Result<ConsultationNote> read_consultation_note(const NoteLocation& where,
   if (auto ok = core::validate_path_segment(where.patient, "Patient name"); !ok) return std::unexpected(ok.error());
   if (auto ok = core::validate_path_segment(where.specialty, "Specialty"); !ok) return std::unexpected(ok.error());
   if (auto ok = core::validate_path_segment(where.episode, "Episode"); !ok) return std::unexpected(ok.error());
-  if (auto ok = core::validate_path_segment(where.consultation, "Consultation"); !ok) return std::unexpected(ok.error());
+  if (auto ok = core::validate_path_segment(where.consultation, "Consultation"); !ok)
+    return std::unexpected(ok.error());
   if (auto ok = core::validate_path_segment(filename, "Filename"); !ok) return std::unexpected(ok.error());
-  auto folder = consultation_folder(where.vault_path, where.patient, where.specialty, where.episode, where.consultation);
+  auto folder =
+      consultation_folder(where.vault_path, where.patient, where.specialty, where.episode, where.consultation);
   if (!folder) return std::unexpected(folder.error());
   fs::path target = child_path(*folder, filename);
-  if (!path_exists(target)) return core::fail(core::MavrelError::file_not_found("Note '" + std::string(filename) + "' not found"));
+  if (!path_exists(target))
+    return core::fail(core::MavrelError::file_not_found("Note '" + std::string(filename) + "' not found"));
   auto text = core::read_text_file(target);
   if (!text) return std::unexpected(text.error());
   ConsultationNote note;
@@ -200,8 +245,8 @@ core::Result<ConsultationNote> read_consultation_note(const NoteLocation& where,
 }
 
 nlohmann::json consultation_note_to_json(const ConsultationNote& note) {
-  return nlohmann::json{{"title", note.title}, {"content", note.content}, {"created", note.created}, {"updated", note.updated}};
+  return nlohmann::json{
+      {"title", note.title}, {"content", note.content}, {"created", note.created}, {"updated", note.updated}};
 }
 
 }  // namespace mv::specialties
-

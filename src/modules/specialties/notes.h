@@ -50,7 +50,8 @@ std::string note_body(std::string_view text);
 // Writes a new note (empty `filename`) or replaces the named one; gives its file name. All
 // times and names use the moment `now`.
 core::Result<std::string> save_consultation_note(const NoteLocation& where, std::string_view filename,
-                                                 std::string_view title, std::string_view content, const LocalTime& now);
+                                                 std::string_view title, std::string_view content,
+                                                 const LocalTime& now);
 
 core::Result<ConsultationNote> read_consultation_note(const NoteLocation& where, std::string_view filename);
 

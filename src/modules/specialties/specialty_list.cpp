@@ -93,6 +93,8 @@ nlohmann::ordered_json specialties_to_json(const std::vector<SpecialtyDefinition
 
 nlohmann::ordered_json specialties_list_to_json(const SpecialtiesList& list) { return core::to_json_value(list); }
 
-std::string specialties_list_to_text(const SpecialtiesList& list) { return core::dump_pretty(specialties_list_to_json(list)); }
+std::string specialties_list_to_text(const SpecialtiesList& list) {
+  return core::dump_pretty(specialties_list_to_json(list));
+}
 
 }  // namespace mv::specialties

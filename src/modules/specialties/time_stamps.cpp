@@ -11,7 +11,8 @@ namespace {
 
 std::string digits(long v, int width) {
   std::string s(static_cast<std::size_t>(width), '0');
-  for (int i = width - 1; i >= 0 && v > 0; --i, v /= 10) s[static_cast<std::size_t>(i)] = static_cast<char>('0' + v % 10);
+  for (int i = width - 1; i >= 0 && v > 0; --i, v /= 10)
+    s[static_cast<std::size_t>(i)] = static_cast<char>('0' + v % 10);
   return s;
 }
 
@@ -47,8 +48,10 @@ std::string rfc3339(const LocalTime& t) {
                   digits(t.local.tm_sec, 2);
   if (t.nanos != 0) {
     std::string frac = digits(t.nanos, 9);
-    if (t.nanos % 1000000 == 0) frac.resize(3);
-    else if (t.nanos % 1000 == 0) frac.resize(6);
+    if (t.nanos % 1000000 == 0)
+      frac.resize(3);
+    else if (t.nanos % 1000 == 0)
+      frac.resize(6);
     s += "." + frac;
   }
   long off = t.local.tm_gmtoff;

@@ -24,7 +24,9 @@ constexpr std::size_t kTimeLogDepthLimit = 127;
 struct TimeTrackingFile {
   std::vector<TimeEntry> entries;
   static const core::Record<TimeTrackingFile>& record_spec() {
-    static const auto spec = core::Record<TimeTrackingFile>("TimeTrackingFile").json_object_only().field("entries", &TimeTrackingFile::entries);
+    static const auto spec = core::Record<TimeTrackingFile>("TimeTrackingFile")
+                                 .json_object_only()
+                                 .field("entries", &TimeTrackingFile::entries);
     return spec;
   }
 };
@@ -74,7 +76,8 @@ core::Status save_time_entries(const fs::path& vault, const std::vector<TimeEntr
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   if (ec) return core::fail(core::error_from_io(ec));
-  if (auto err = frontmatter::write_atomic_code(path, time_log_text(entries))) return core::fail(core::error_from_io(err));
+  if (auto err = frontmatter::write_atomic_code(path, time_log_text(entries)))
+    return core::fail(core::error_from_io(err));
   return {};
 }
 
@@ -83,7 +86,8 @@ core::Result<TimeEntry> insert_time_entry(const fs::path& vault, const std::stri
                                           const std::optional<std::string>& person_name,
                                           const std::optional<std::string>& note) {
   if (minutes < 1 || minutes > 1440) {
-    return core::fail(core::MavrelError::validation("Minutes must be between 1 and 1440, got " + std::to_string(minutes)));
+    return core::fail(
+        core::MavrelError::validation("Minutes must be between 1 and 1440, got " + std::to_string(minutes)));
   }
   if (auto ok = tracking::validate_iso_date(date); !ok) return core::fail(std::move(ok.error()));
   const std::string lower = core::to_lower(scope);

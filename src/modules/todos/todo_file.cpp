@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <ctime>
 #include <map>
-#include <sys/stat.h>
 #include <unordered_map>
+#include <sys/stat.h>
 
 #include "core/clock.h"
 #include "core/text.h"

@@ -52,7 +52,8 @@ bool is_quick_notes(std::string_view heading_text) {
 
 // A level-1 heading written with a space whose lower-case form contains "todos".
 bool is_title_line(std::string_view line) {
-  return core::trim_white_space_start(line).starts_with("# ") && core::to_lower(line).find("todos") != std::string::npos;
+  return core::trim_white_space_start(line).starts_with("# ") &&
+         core::to_lower(line).find("todos") != std::string::npos;
 }
 
 bool is_blank(std::string_view s) { return trim_white_space(s).empty(); }
@@ -136,7 +137,8 @@ std::string todo_display_name(std::string_view folder) {
 TodoSectionKind todo_section_kind(std::string_view heading_text) {
   const std::string lower = core::to_lower(heading_text);
   if (lower.find("referral") != std::string::npos) return TodoSectionKind::Referrals;
-  if (lower.find("todo") != std::string::npos || lower.find("taken") != std::string::npos) return TodoSectionKind::Todos;
+  if (lower.find("todo") != std::string::npos || lower.find("taken") != std::string::npos)
+    return TodoSectionKind::Todos;
   return TodoSectionKind::Other;
 }
 

@@ -54,6 +54,7 @@ core::Result<TrackingEntry> modify_tracking_entry(const std::filesystem::path& e
 core::Status remove_tracking_entry(const std::filesystem::path& episode_dir, const std::string& id);
 
 core::Result<TrackingFile> replace_medication_list(const std::filesystem::path& episode_dir,
-                                                   std::vector<Medication> medications, const std::string& confirmed_at);
+                                                   std::vector<Medication> medications,
+                                                   const std::string& confirmed_at);
 
 }  // namespace mv::tracking

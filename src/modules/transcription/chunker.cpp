@@ -65,7 +65,8 @@ std::expected<std::optional<double>, std::string> probe_once(const Ffmpeg& ffmpe
   auto r = ffmpeg.capture({"-i", path, "-f", "null", "-"});
   if (!r) {
     if (r.error().kind == FfmpegFailure::Kind::Locate) {
-      return std::unexpected("Couldn't locate bundled ffmpeg: " + r.error().reason + ". Try reinstalling Mavrel Vuvod.");
+      return std::unexpected("Couldn't locate bundled ffmpeg: " + r.error().reason +
+                             ". Try reinstalling Mavrel Vuvod.");
     }
     return std::unexpected("Failed to run ffmpeg probe: " + r.error().reason);
   }
@@ -162,7 +163,8 @@ std::expected<double, std::string> probe_audio_duration(const Ffmpeg& ffmpeg, co
   std::filesystem::remove(out, ec);
   if (!second) return std::unexpected(second.error());
   if (*second) return **second;
-  return std::unexpected(std::string("ffmpeg could not determine duration even after remux \xE2\x80\x94 file may be corrupt"));
+  return std::unexpected(
+      std::string("ffmpeg could not determine duration even after remux \xE2\x80\x94 file may be corrupt"));
 }
 
 std::expected<ChunkPlan, std::string> plan_chunks(std::uint64_t size, double d, double limit) {
@@ -278,7 +280,7 @@ std::expected<Chunks, std::string> cut_audio_chunks(const Ffmpeg& ffmpeg, const 
       auto r = ffmpeg.capture({"-ss", start, "-t", len, "-i", in, "-c", "copy", "-y", out.string()});
       if (!r) {
         failure = (r.error().kind == FfmpegFailure::Kind::Locate ? "Couldn't locate bundled ffmpeg: "
-                                                                  : "Failed to run ffmpeg: ") +
+                                                                 : "Failed to run ffmpeg: ") +
                   r.error().reason;
       } else if (!r->succeeded()) {
         failure = "exit status " + exit_status_text(r->exit_code) + ": " + stderr_tail(r->err, false);
@@ -287,7 +289,8 @@ std::expected<Chunks, std::string> cut_audio_chunks(const Ffmpeg& ffmpeg, const 
     }
     if (!failure.empty()) {
       remove_temp_files(chunks.paths);
-      return std::unexpected("ffmpeg failed to create chunk " + number + "/" + std::to_string(plan->count) + ": " + failure);
+      return std::unexpected("ffmpeg failed to create chunk " + number + "/" + std::to_string(plan->count) + ": " +
+                             failure);
     }
     chunks.paths.push_back(out);
   }

@@ -25,9 +25,9 @@ std::expected<double, std::string> probe_audio_duration(const Ffmpeg& ffmpeg, co
 std::optional<double> wav_header_duration(const std::filesystem::path& path);
 
 struct ChunkPlan {
-  double duration = 0;     // seconds of the whole file
-  double chunk_secs = 0;   // length of every chunk
-  std::uint64_t count = 0; // number of chunks
+  double duration = 0;      // seconds of the whole file
+  double chunk_secs = 0;    // length of every chunk
+  std::uint64_t count = 0;  // number of chunks
 };
 
 // The chunk length that keeps each chunk at about 90 % of `limit_mb` for a file of `size`

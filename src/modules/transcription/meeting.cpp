@@ -31,17 +31,35 @@ std::string meeting_filter_graph(std::int64_t ms) {
 
 std::vector<std::string> meeting_mix_args(const std::string& mic, const std::string& sys, const std::string& graph,
                                           const std::string& out) {
-  return {"-i",   mic,   "-i",  sys,    "-filter_complex", graph,        "-map", "[out]", "-shortest",
+  return {"-i",   mic,   "-i",   sys,    "-filter_complex", graph,        "-map", "[out]", "-shortest",
           "-c:a", "aac", "-b:a", "192k", "-movflags",       "+faststart", "-y",   out};
 }
 
 std::vector<std::string> meeting_split_args(const std::string& mixed, const std::string& mic_out,
                                             const std::string& sys_out) {
-  return {"-y",    "-i",   mixed, "-filter_complex", "[0:a]channelsplit=channel_layout=stereo[l][r]",
-          "-map",  "[l]",  "-ar", "16000",           "-c:a",
-          "libmp3lame",    "-b:a", "64k",            mic_out,
-          "-map",  "[r]",  "-ar", "16000",           "-c:a",
-          "libmp3lame",    "-b:a", "64k",            sys_out};
+  return {"-y",
+          "-i",
+          mixed,
+          "-filter_complex",
+          "[0:a]channelsplit=channel_layout=stereo[l][r]",
+          "-map",
+          "[l]",
+          "-ar",
+          "16000",
+          "-c:a",
+          "libmp3lame",
+          "-b:a",
+          "64k",
+          mic_out,
+          "-map",
+          "[r]",
+          "-ar",
+          "16000",
+          "-c:a",
+          "libmp3lame",
+          "-b:a",
+          "64k",
+          sys_out};
 }
 
 core::Result<std::string> mix_meeting_audio(const Ffmpeg& ffmpeg, const std::string& mic_path,
@@ -57,7 +75,8 @@ core::Result<std::string> mix_meeting_audio(const Ffmpeg& ffmpeg, const std::str
   if (!is_valid_utf8(mic->string())) return core::fail(core::MavrelError::validation("Invalid mic path"));
   if (!is_valid_utf8(sys->string())) return core::fail(core::MavrelError::validation("Invalid system-audio path"));
 
-  auto run = ffmpeg.run(meeting_mix_args(mic->string(), sys->string(), meeting_filter_graph(sys_lead_ms), out.string()));
+  auto run =
+      ffmpeg.run(meeting_mix_args(mic->string(), sys->string(), meeting_filter_graph(sys_lead_ms), out.string()));
   std::error_code ec;
   if (!run) {
     std::filesystem::remove(out, ec);
@@ -78,7 +97,8 @@ core::Result<std::string> mix_meeting_audio(const Ffmpeg& ffmpeg, const std::str
   bool keep = (longest > 0 && longest > out_d + 2.0) || out_d <= 0;
   if (keep) {
     std::cerr << "[mavrel-vault] meeting mix is " << fixed_decimals(out_d, 1) << "s but the longest input was "
-              << fixed_decimals(longest, 1) << "s \xE2\x80\x94 keeping both source recordings rather than deleting them\n";
+              << fixed_decimals(longest, 1)
+              << "s \xE2\x80\x94 keeping both source recordings rather than deleting them\n";
   } else {
     std::filesystem::remove(*mic, ec);
     std::filesystem::remove(*sys, ec);

@@ -29,9 +29,10 @@ std::optional<std::string> ocr_mime_type(const std::string& path) {
   return std::nullopt;
 }
 
-core::Result<std::unique_ptr<llm::LlmProvider>> create_ocr_provider(lib::ManagedState& state, const std::string& provider,
-                                                                    const std::string& api_key, const std::string& model,
-                                                                    std::uint32_t max_tokens,
+core::Result<std::unique_ptr<llm::LlmProvider>> create_ocr_provider(lib::ManagedState& state,
+                                                                    const std::string& provider,
+                                                                    const std::string& api_key,
+                                                                    const std::string& model, std::uint32_t max_tokens,
                                                                     const std::optional<std::string>& endpoint) {
   std::string id = core::to_lower(provider);
   if (id == "mavrel-cloud") {
@@ -53,8 +54,8 @@ core::Result<std::unique_ptr<llm::LlmProvider>> create_ocr_provider(lib::Managed
     return std::unique_ptr<llm::LlmProvider>(
         std::make_unique<llm::AnthropicProvider>(std::move(c), state.get<llm::ServiceAddresses>().anthropic));
   }
-  return core::fail(core::MavrelError::config("Document OCR needs a Claude model (Anthropic or Mavrel Cloud), not '" + id +
-                                              "'. Switch the active profile in Settings."));
+  return core::fail(core::MavrelError::config("Document OCR needs a Claude model (Anthropic or Mavrel Cloud), not '" +
+                                              id + "'. Switch the active profile in Settings."));
 }
 
 core::Result<std::string> ocr_document(lib::ManagedState& state, const std::string& provider, const std::string& model,
@@ -62,13 +63,15 @@ core::Result<std::string> ocr_document(lib::ManagedState& state, const std::stri
                                        std::uint32_t max_tokens, const std::string& source_path) {
   auto mime = ocr_mime_type(source_path);
   if (!mime) {
-    return core::fail(core::MavrelError::validation(
-        "Text extraction works on PDFs and images (PNG, JPEG, GIF, WebP). Other file types \xE2\x80\x94 including DICOM "
-        "imaging \xE2\x80\x94 are stored as attachments without extraction."));
+    return core::fail(
+        core::MavrelError::validation("Text extraction works on PDFs and images (PNG, JPEG, GIF, WebP). Other file "
+                                      "types \xE2\x80\x94 including DICOM "
+                                      "imaging \xE2\x80\x94 are stored as attachments without extraction."));
   }
   auto bytes = core::read_file_bytes(source_path);
   if (!bytes) {
-    return core::fail(core::MavrelError::file_not_found("Could not read '" + source_path + "': " + bytes.error().text()));
+    return core::fail(
+        core::MavrelError::file_not_found("Could not read '" + source_path + "': " + bytes.error().text()));
   }
   std::string data = base64_encode(*bytes);
   auto p = create_ocr_provider(state, provider, api_key, model, max_tokens, endpoint);

@@ -23,9 +23,10 @@ std::optional<std::string> ocr_mime_type(const std::string& path);
 
 // An Anthropic or cloud provider for one recognition (temperature 0, no thinking); any other
 // provider id is a ConfigError.
-core::Result<std::unique_ptr<llm::LlmProvider>> create_ocr_provider(lib::ManagedState& state, const std::string& provider,
-                                                                    const std::string& api_key, const std::string& model,
-                                                                    std::uint32_t max_tokens,
+core::Result<std::unique_ptr<llm::LlmProvider>> create_ocr_provider(lib::ManagedState& state,
+                                                                    const std::string& provider,
+                                                                    const std::string& api_key,
+                                                                    const std::string& model, std::uint32_t max_tokens,
                                                                     const std::optional<std::string>& endpoint);
 
 // Reads a PDF or image and gives the model's Markdown transcription of it, unchanged.

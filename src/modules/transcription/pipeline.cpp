@@ -14,7 +14,8 @@ core::Result<TranscriptionResult> transcribe_audio_file(const Ffmpeg& ffmpeg, co
                                                         const std::string& api_key, const std::string& file_path,
                                                         double limit_mb, const std::optional<std::string>& endpoint) {
   auto work = WorkFolder::create();
-  if (!work) return core::fail(core::MavrelError::transcription("Cannot prepare the temporary folder: " + work.error()));
+  if (!work)
+    return core::fail(core::MavrelError::transcription("Cannot prepare the temporary folder: " + work.error()));
 
   // The work folder (and with it every converted file and chunk) goes when `work` does.
   auto normalized = normalize_audio(ffmpeg, file_path, work->path());

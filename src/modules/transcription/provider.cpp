@@ -2,8 +2,8 @@
 
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
 #include <system_error>
+#include <sys/stat.h>
 
 #include "modules/transcription/groq.h"
 #include "modules/transcription/mavrel_cloud.h"
@@ -29,8 +29,9 @@ core::Result<std::unique_ptr<TranscriptionProvider>> create_transcription_provid
 namespace detail {
 
 core::Result<std::string> read_audio_file(const std::string& path) {
-  struct stat sb{};
-  if (::stat(path.c_str(), &sb) != 0) return core::fail(core::MavrelError::file_not_found("Audio file not found at: " + path));
+  struct stat sb {};
+  if (::stat(path.c_str(), &sb) != 0)
+    return core::fail(core::MavrelError::file_not_found("Audio file not found at: " + path));
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     return core::fail(core::MavrelError::file_read(
@@ -38,8 +39,8 @@ core::Result<std::string> read_audio_file(const std::string& path) {
   }
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) {
-    return core::fail(core::MavrelError::file_read(
-        "Failed to read file: " + core::io_error_text(std::error_code(EIO, std::generic_category()))));
+    return core::fail(core::MavrelError::file_read("Failed to read file: " +
+                                                   core::io_error_text(std::error_code(EIO, std::generic_category()))));
   }
   return bytes;
 }

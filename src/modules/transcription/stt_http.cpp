@@ -34,7 +34,8 @@ class PlatformClient final : public SttHttpClient {
 }  // namespace
 
 std::expected<std::shared_ptr<SttHttpClient>, std::string> make_stt_http_client(long timeout_seconds) {
-  auto c = platform::HttpClient::create({.name = "speech-to-text", .total_timeout = std::chrono::seconds(timeout_seconds)});
+  auto c =
+      platform::HttpClient::create({.name = "speech-to-text", .total_timeout = std::chrono::seconds(timeout_seconds)});
   if (!c) return std::unexpected(c.error().text());
   return std::shared_ptr<SttHttpClient>(std::make_shared<PlatformClient>(std::move(*c)));
 }

@@ -81,7 +81,8 @@ void run_system_audio_capture(std::shared_ptr<platform::AudioHost> host, std::fi
   } else if (config->format == platform::SampleFormat::I16) {
     cb.on_i16 = [sink](std::span<const std::int16_t> s) { write_i16_samples(*sink, s); };
   } else {
-    return fail_start("Unsupported system-audio sample format: " + std::string(platform::sample_format_name(config->format)));
+    return fail_start("Unsupported system-audio sample format: " +
+                      std::string(platform::sample_format_name(config->format)));
   }
   auto stream = (*device)->build_capture_stream(*config, config->format, std::move(cb));
   if (!stream) return fail_start("Could not open system-audio capture: " + stream.error());
@@ -128,8 +129,9 @@ std::expected<SystemAudioCapture, std::string> SystemAudioCapture::start(std::sh
   auto got = ready->wait_for(t.ready);
   if (!got) {
     stop->close();  // a thread that opens later finds the stop at once and finishes by itself
-    return std::unexpected(std::string(
-        "Timed out starting system-audio capture. If macOS asked for a 'System Audio Recording' permission, grant it and try again."));
+    return std::unexpected(
+        std::string("Timed out starting system-audio capture. If macOS asked for a 'System Audio Recording' "
+                    "permission, grant it and try again."));
   }
   if (auto* err = std::get_if<std::string>(&*got)) {
     stop->close();
@@ -158,7 +160,8 @@ std::expected<float, std::string> SystemAudioCapture::stop(SystemAudioCapture ha
 
 core::Result<SystemAudioStartResult> start_system_audio_capture(SystemAudioState& state) {
   auto tmp = platform::private_temp_folder();
-  if (!tmp) return core::fail(core::MavrelError::transcription("Could not create system-audio WAV file: " + tmp.error()));
+  if (!tmp)
+    return core::fail(core::MavrelError::transcription("Could not create system-audio WAV file: " + tmp.error()));
   auto path = *tmp / (std::string(kRecordingPrefix) + core::random_uuid() + "_system.wav");
   std::shared_ptr<platform::AudioHost> host;
   CaptureTimeouts timeouts;

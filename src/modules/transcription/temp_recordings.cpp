@@ -98,7 +98,8 @@ core::Result<std::filesystem::path> check_temp_recording_path(const std::string&
   auto tmp = platform::private_temp_folder();
   if (!tmp) return core::fail(core::MavrelError::validation("Cannot resolve temp dir: " + tmp.error()));
   auto tmp_resolved = canonical_path(tmp->string());
-  if (!tmp_resolved) return core::fail(core::MavrelError::validation("Cannot resolve temp dir: " + tmp_resolved.error()));
+  if (!tmp_resolved)
+    return core::fail(core::MavrelError::validation("Cannot resolve temp dir: " + tmp_resolved.error()));
   auto it = resolved->begin();
   for (const auto& part : *tmp_resolved) {
     if (it == resolved->end() || *it != part) {
@@ -110,7 +111,7 @@ core::Result<std::filesystem::path> check_temp_recording_path(const std::string&
 }
 
 core::Status delete_temp_audio(const std::string& path) {
-  struct stat sb{};
+  struct stat sb {};
   if (::stat(path.c_str(), &sb) != 0) return {};
   auto resolved = check_temp_recording_path(path);
   if (!resolved) return core::fail(resolved.error());
@@ -121,8 +122,9 @@ core::Status delete_temp_audio(const std::string& path) {
 }
 
 core::Result<std::string> copy_audio_to(const std::string& source, const std::string& dest) {
-  struct stat sb{};
-  if (::stat(source.c_str(), &sb) != 0) return core::fail(core::MavrelError::file_read("Recording not found at " + source));
+  struct stat sb {};
+  if (::stat(source.c_str(), &sb) != 0)
+    return core::fail(core::MavrelError::file_read("Recording not found at " + source));
   std::error_code ec;
   std::filesystem::copy_file(source, dest, std::filesystem::copy_options::overwrite_existing, ec);
   if (ec) return core::fail(core::MavrelError::file_write("Failed to copy recording: " + core::io_error_text(ec)));

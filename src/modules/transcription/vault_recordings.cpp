@@ -3,8 +3,8 @@
 #include <ctime>
 #include <fstream>
 #include <iostream>
-#include <sys/stat.h>
 #include <system_error>
+#include <sys/stat.h>
 
 #include "core/clock.h"
 #include "core/vault_path.h"
@@ -22,7 +22,7 @@ std::string local_stamp() {
 }
 
 bool exists_no_follow(const std::filesystem::path& p) {
-  struct stat sb{};
+  struct stat sb {};
   return ::lstat(p.c_str(), &sb) == 0;
 }
 
@@ -41,7 +41,7 @@ core::Result<std::string> save_recording_to_vault(const SaveRecordingRequest& re
   auto root = core::resolve_vault_root(req.vault_path);
   if (!root) return core::fail(root.error());
 
-  struct stat sb{};
+  struct stat sb {};
   if (::stat(req.source_path.c_str(), &sb) != 0) {
     return core::fail(core::MavrelError::file_not_found("Recording not found: " + req.source_path));
   }
@@ -50,7 +50,8 @@ core::Result<std::string> save_recording_to_vault(const SaveRecordingRequest& re
   auto folder = *root / req.patient_folder / req.specialty / req.episode_name / "Recordings";
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) return core::fail(core::MavrelError::directory("Failed to create Recordings folder: " + core::io_error_text(ec)));
+  if (ec)
+    return core::fail(core::MavrelError::directory("Failed to create Recordings folder: " + core::io_error_text(ec)));
 
   std::string stem;
   if (!target.empty()) {
@@ -78,7 +79,8 @@ core::Result<std::string> save_recording_to_vault(const SaveRecordingRequest& re
     // never replaced either.
     std::filesystem::copy_file(req.source_path, dest, std::filesystem::copy_options::none, ec);
     if (ec == std::errc::file_exists) continue;
-    if (ec) return core::fail(core::MavrelError::file_write("Failed to save recording to vault: " + core::io_error_text(ec)));
+    if (ec)
+      return core::fail(core::MavrelError::file_write("Failed to save recording to vault: " + core::io_error_text(ec)));
     break;
   }
 

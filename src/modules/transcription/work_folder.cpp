@@ -1,11 +1,11 @@
 #include "modules/transcription/work_folder.h"
 
 #include <cerrno>
-#include <sys/stat.h>
 #include <system_error>
+#include <sys/stat.h>
 
-#include "core/record_id.h"
 #include "core/error.h"
+#include "core/record_id.h"
 #include "platform/temp_folder.h"
 
 namespace mv::transcription {

@@ -37,7 +37,8 @@ core::Result<std::string> fetch_url_text(const std::string& url_arg) {
 
   auto reply = (*client)->send(platform::HttpRequest::get(url));
   if (!reply) return core::fail(std::move(reply.error()));
-  if (reply->body_error) return core::fail(core::MavrelError::network("Failed to read response body: " + *reply->body_error));
+  if (reply->body_error)
+    return core::fail(core::MavrelError::network("Failed to read response body: " + *reply->body_error));
 
   std::string charset;
   if (auto ct = reply->header("Content-Type")) charset = charset_of(*ct);

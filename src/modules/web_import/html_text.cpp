@@ -66,7 +66,8 @@ std::size_t utf8_seq(std::string_view s, std::size_t i, std::uint32_t& cp) {
     if ((cc & 0xC0) != 0x80) return 0;
     cp = (cp << 6) | (cc & 0x3F);
   }
-  if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+    return 0;
   return len;
 }
 
@@ -190,7 +191,8 @@ std::string charset_of(std::string_view content_type) {
   std::size_t pos = 0;
   while (pos < content_type.size()) {
     std::size_t semi = content_type.find(';', pos);
-    std::string_view part = content_type.substr(pos, semi == std::string_view::npos ? std::string_view::npos : semi - pos);
+    std::string_view part =
+        content_type.substr(pos, semi == std::string_view::npos ? std::string_view::npos : semi - pos);
     pos = semi == std::string_view::npos ? content_type.size() : semi + 1;
     while (!part.empty() && (part.front() == ' ' || part.front() == '\t')) part.remove_prefix(1);
     if (part.size() < 8) continue;
