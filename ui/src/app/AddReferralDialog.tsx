@@ -1,5 +1,11 @@
 import { useEffect, useRef, useState } from 'react';
-import { appendReferralToTodo, ensureOrganizationExists, getAllCompanies, getCompanyMetadata, type CaregiverProfessional } from '../commands';
+import {
+  appendReferralToTodo,
+  ensureOrganizationExists,
+  getAllCompanies,
+  getCompanyMetadata,
+  type CaregiverProfessional,
+} from '../commands';
 import { Combobox } from '../components';
 import { DialogFooterButtons } from './DialogFooterButtons';
 import { DialogFrame } from './DialogFrame';
@@ -18,7 +24,14 @@ const LINE_PREFIX = '- [ ] ';
 
 // Notes a referral: written as an open item into the person's to-do file (when the person is
 // known) and handed back as a line for the report.
-export function AddReferralDialog({ isOpen, vaultPath, patientFolderName, source, onClose, onConfirm }: AddReferralDialogProps) {
+export function AddReferralDialog({
+  isOpen,
+  vaultPath,
+  patientFolderName,
+  source,
+  onClose,
+  onConfirm,
+}: AddReferralDialogProps) {
   const [reason, setReason] = useState('');
   const [organisation, setOrganisation] = useState('');
   const [professionalId, setProfessionalId] = useState('');
@@ -87,7 +100,11 @@ export function AddReferralDialog({ isOpen, vaultPath, patientFolderName, source
     setBusy(true);
     if (isNew) {
       try {
-        await ensureOrganizationExists({ name: trimmedOrganisation, organizationType: 'referral', vaultPath: vaultPath ?? null });
+        await ensureOrganizationExists({
+          name: trimmedOrganisation,
+          organizationType: 'referral',
+          vaultPath: vaultPath ?? null,
+        });
       } catch {
         // The referral still stands without the organisation record.
       }
@@ -114,7 +131,15 @@ export function AddReferralDialog({ isOpen, vaultPath, patientFolderName, source
     <DialogFrame
       title="Add referral"
       onClose={onClose}
-      footer={<DialogFooterButtons confirmLabel="Add to session" canConfirm={canSubmit} busy={busy} onCancel={onClose} onConfirm={() => void submit()} />}
+      footer={
+        <DialogFooterButtons
+          confirmLabel="Add to session"
+          canConfirm={canSubmit}
+          busy={busy}
+          onCancel={onClose}
+          onConfirm={() => void submit()}
+        />
+      }
     >
       <label className="block text-xs font-medium text-gray-700">
         Reason / note <span className="text-red-600">*</span>
@@ -139,7 +164,9 @@ export function AddReferralDialog({ isOpen, vaultPath, patientFolderName, source
           emptyMessage="No match — press Enter to add as a new caregiver."
           className="mt-1"
         />
-        {isNew && <p className="mt-1 font-normal text-gray-500">Will be added to the vault as a new Healthcare organisation.</p>}
+        {isNew && (
+          <p className="mt-1 font-normal text-gray-500">Will be added to the vault as a new Healthcare organisation.</p>
+        )}
         {loadingProfessionals && <span className="font-normal text-gray-500"> Loading professionals…</span>}
       </div>
       {professionals.length > 0 && (

@@ -32,7 +32,12 @@ export function AddTodoDialog({ isOpen, vaultPath, patientFolderName, source, on
     if (!canSubmit || !patientFolderName) return;
     setBusy(true);
     try {
-      await appendTodoToFile({ patientName: patientFolderName, text: text.trim(), source: source ?? null, vaultPath: vaultPath ?? null });
+      await appendTodoToFile({
+        patientName: patientFolderName,
+        text: text.trim(),
+        source: source ?? null,
+        vaultPath: vaultPath ?? null,
+      });
     } catch (e) {
       console.warn('Failed to append to-do to todo.md:', e);
       setBusy(false);
@@ -46,7 +51,15 @@ export function AddTodoDialog({ isOpen, vaultPath, patientFolderName, source, on
     <DialogFrame
       title="Add to-do"
       onClose={onClose}
-      footer={<DialogFooterButtons confirmLabel="Add to todo.md" canConfirm={canSubmit} busy={busy} onCancel={onClose} onConfirm={() => void submit()} />}
+      footer={
+        <DialogFooterButtons
+          confirmLabel="Add to todo.md"
+          canConfirm={canSubmit}
+          busy={busy}
+          onCancel={onClose}
+          onConfirm={() => void submit()}
+        />
+      }
     >
       <input
         ref={input}
@@ -63,7 +76,9 @@ export function AddTodoDialog({ isOpen, vaultPath, patientFolderName, source, on
         className="w-full rounded border px-2 py-1.5 text-sm"
       />
       {!patientFolderName && (
-        <p className="text-xs text-amber-700">Enter the person name + date of birth first — there's nowhere to save the to-do yet.</p>
+        <p className="text-xs text-amber-700">
+          Enter the person name + date of birth first — there's nowhere to save the to-do yet.
+        </p>
       )}
     </DialogFrame>
   );

@@ -33,8 +33,22 @@ describe('the header', () => {
       JSON.stringify({
         activeProfileId: 'default-ollama',
         profiles: [
-          { id: 'default-mavrel-cloud', name: 'Mavrel Cloud (Opus 5)', provider: 'mavrel-cloud', model: 'claude-opus-5', maxTokens: 16384, temperature: 0.4 },
-          { id: 'default-ollama', name: 'Llama 3 (Local)', provider: 'ollama', model: 'llama3', maxTokens: 4096, temperature: 0.7 },
+          {
+            id: 'default-mavrel-cloud',
+            name: 'Mavrel Cloud (Opus 5)',
+            provider: 'mavrel-cloud',
+            model: 'claude-opus-5',
+            maxTokens: 16384,
+            temperature: 0.4,
+          },
+          {
+            id: 'default-ollama',
+            name: 'Llama 3 (Local)',
+            provider: 'ollama',
+            model: 'llama3',
+            maxTokens: 4096,
+            temperature: 0.7,
+          },
         ],
         credentials: { ollama: { apiKey: 'http://127.0.0.1:9' } },
       }),
@@ -42,14 +56,23 @@ describe('the header', () => {
     render(<App />);
     const select = (await screen.findByRole('combobox', { name: 'Switch active model profile' })) as HTMLSelectElement;
     expect(select.value).toBe('default-ollama');
-    const names = ['Mavrel Cloud (Opus 5)', 'Llama 3 (Local)', 'Claude Opus 4.7', 'Claude Opus 4.7 (1M context)', 'Llama 3.3 70B (Groq)'];
+    const names = [
+      'Mavrel Cloud (Opus 5)',
+      'Llama 3 (Local)',
+      'Claude Opus 4.7',
+      'Claude Opus 4.7 (1M context)',
+      'Llama 3.3 70B (Groq)',
+    ];
     expect(profileOptions()).toEqual(names);
     await userEvent.selectOptions(select, 'default-mavrel-cloud');
     await waitFor(() => expect(profileOptions()).toEqual(names.map((n, i) => (i === 0 ? n : `${n} (no key)`))));
   });
 
   it('a vault in the mode "open" shows its folder name in amber with the warning', async () => {
-    await saveSettings({ settingsData: JSON.stringify({ version: '2.0', privacyMode: 'open' }), vaultPath: suite.vaultPath });
+    await saveSettings({
+      settingsData: JSON.stringify({ version: '2.0', privacyMode: 'open' }),
+      vaultPath: suite.vaultPath,
+    });
     localStorage.setItem('mv_vault_path', suite.vaultPath);
     render(<App />);
     const folder = suite.vaultPath.split('/').filter(Boolean).pop();

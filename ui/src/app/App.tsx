@@ -1,6 +1,13 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { EditorView } from '@codemirror/view';
-import { AttachFilesDialog, ConfirmDialog, SelectionActionHost, ToastStack, useFileDrop, warmPageFonts } from '../components';
+import {
+  AttachFilesDialog,
+  ConfirmDialog,
+  SelectionActionHost,
+  ToastStack,
+  useFileDrop,
+  warmPageFonts,
+} from '../components';
 import { CloudCreditDialogs, CreditBadge } from '../cloud';
 import { saveSettings } from '../commands';
 import { dialog, getVersion } from '../shell';
@@ -27,7 +34,13 @@ import { AppBanners } from './AppBanners';
 import { AppHeader } from './AppHeader';
 import { consentMessage } from './consentText';
 import { ConsultationForm } from './ConsultationForm';
-import { MainLayout, type AskQuestionContext, type MoveItemTarget, type PersonModalTarget, type SettingsForModal } from './MainLayout';
+import {
+  MainLayout,
+  type AskQuestionContext,
+  type MoveItemTarget,
+  type PersonModalTarget,
+  type SettingsForModal,
+} from './MainLayout';
 import type { CaseOption } from './CreationPickers';
 import { PrivacyBadge } from './PrivacyBadge';
 import { ProfileSelector } from './ProfileSelector';
@@ -42,7 +55,14 @@ import { usePromptChoice } from './usePromptChoice';
 import { useReportSaving, type StoredReport } from './useReportSaving';
 import { useTodoCounts } from './useTodoCounts';
 import { useVaultStartupChecks } from './useVaultStartupChecks';
-import { CalendarDialog, FilesView, HealthJournalDialog, PersonOverviewModal, TimeTrackingDialog, VaultSidebarPane } from './views';
+import {
+  CalendarDialog,
+  FilesView,
+  HealthJournalDialog,
+  PersonOverviewModal,
+  TimeTrackingDialog,
+  VaultSidebarPane,
+} from './views';
 import { detectSessionDocuments } from '../hooks/sessionDocuments';
 import { detectionContent } from './promptChoice';
 import { nameBeforeParen, personFolderOf } from './vaultNaming';
@@ -146,14 +166,20 @@ export function App() {
   // Derived values.
   const llmApiKeys = useMemo(() => {
     const keys: Record<string, string> = {};
-    for (const [provider, credential] of Object.entries(settings.llm.credentials)) if (credential.apiKey) keys[provider] = credential.apiKey;
+    for (const [provider, credential] of Object.entries(settings.llm.credentials))
+      if (credential.apiKey) keys[provider] = credential.apiKey;
     return keys;
   }, [settings.llm.credentials]);
   const existingCompanies = useMemo(() => {
     const names = new Set<string>();
     for (const entry of Object.values(vault.vaultIndex)) {
       for (const c of entry.companies ?? []) {
-        const name = typeof c === 'string' ? c : c && typeof c === 'object' && !Array.isArray(c) && typeof c.name === 'string' ? c.name : '';
+        const name =
+          typeof c === 'string'
+            ? c
+            : c && typeof c === 'object' && !Array.isArray(c) && typeof c.name === 'string'
+              ? c.name
+              : '';
         if (name) names.add(name);
       }
     }
@@ -175,22 +201,41 @@ export function App() {
     maxFileSizeMb: settings.transcriptionMaxFileSize,
     endpoint: cloudEndpoint,
   };
-  const detection = detectionContent(prompt.promptMode, prompt.composerBlocks, library.templates, library.snippets, library.selectedTemplate?.id ?? library.selectedTemplateId);
+  const detection = detectionContent(
+    prompt.promptMode,
+    prompt.composerBlocks,
+    library.templates,
+    library.snippets,
+    library.selectedTemplate?.id ?? library.selectedTemplateId,
+  );
   const sessionDocuments = useMemo(
     () => detectSessionDocuments(detection, library.snippets, library.templates).map((m) => m.label),
     [detection, library.snippets, library.templates],
   );
   const serverPromptWarnings = warningsFor(prompt.activeServerPrompt, profile.provider, form.formData);
-  const extraNames = useMemo(() => (vault.currentReport ? [nameBeforeParen(vault.currentReport.patient)] : []), [vault.currentReport]);
+  const extraNames = useMemo(
+    () => (vault.currentReport ? [nameBeforeParen(vault.currentReport.patient)] : []),
+    [vault.currentReport],
+  );
 
-  const notify = useCallback((message: string, kind: 'success' | 'info' | 'warning' | 'error') => void toasts.showToast(message, kind), [toasts]);
+  const notify = useCallback(
+    (message: string, kind: 'success' | 'info' | 'warning' | 'error') => void toasts.showToast(message, kind),
+    [toasts],
+  );
   const personFolders = useMemo(() => Object.keys(vault.vaultIndex), [vault.vaultIndex]);
   const counts = useTodoCounts(personFolders, vaultPath);
 
   const memory = useMemoryFollowUps({
     vaultPath,
     useCaseMemory: settings.useCaseMemory,
-    profile: { provider: profile.provider, model: profile.model, apiKey: activeApiKey, maxTokens: profile.maxTokens, temperature: profile.temperature, name: profile.name },
+    profile: {
+      provider: profile.provider,
+      model: profile.model,
+      apiKey: activeApiKey,
+      maxTokens: profile.maxTokens,
+      temperature: profile.temperature,
+      name: profile.name,
+    },
     cloudEndpoint,
     setError: generation.setError,
   });
@@ -209,26 +254,29 @@ export function App() {
   const { openForEpisode: openOverviewFor } = overview;
 
   // The follow-ups of a stored or updated report run on their own; the save does not wait.
-  const onStored = useCallback((report: StoredReport) => {
-    openOverviewFor(report, 'post-save');
-    void proposeMemory({
-      patient: report.patient,
-      reportMarkdown: report.reportMarkdown,
-      reportDate: report.reportDate,
-      companyName: report.companyName,
-      sourceSpecialty: report.specialty,
-      sourceEpisode: report.episode,
-      sourceReport: report.filename,
-    });
-    void followUpWorkCapacity({
-      patient: report.patient,
-      specialty: report.specialty,
-      episode: report.episode,
-      filename: report.filename,
-      reportMarkdown: report.reportMarkdown,
-      companyName: report.companyName,
-    });
-  }, [proposeMemory, followUpWorkCapacity, openOverviewFor]);
+  const onStored = useCallback(
+    (report: StoredReport) => {
+      openOverviewFor(report, 'post-save');
+      void proposeMemory({
+        patient: report.patient,
+        reportMarkdown: report.reportMarkdown,
+        reportDate: report.reportDate,
+        companyName: report.companyName,
+        sourceSpecialty: report.specialty,
+        sourceEpisode: report.episode,
+        sourceReport: report.filename,
+      });
+      void followUpWorkCapacity({
+        patient: report.patient,
+        specialty: report.specialty,
+        episode: report.episode,
+        filename: report.filename,
+        reportMarkdown: report.reportMarkdown,
+        companyName: report.companyName,
+      });
+    },
+    [proposeMemory, followUpWorkCapacity, openOverviewFor],
+  );
 
   const vaultActions = useVaultItemActions({
     vaultPath,
@@ -366,7 +414,7 @@ export function App() {
     if (from === to) return;
     view.dispatch({ changes: { from, to, insert: text } });
     requestAnimationFrame(() => {
-      view.dispatch({ effects: [] , scrollIntoView: true });
+      view.dispatch({ effects: [], scrollIntoView: true });
       view.focus();
     });
   };
@@ -387,7 +435,11 @@ export function App() {
     getVersion().then(setAppVersion, () => undefined);
   }, []);
   useEffect(() => {
-    setCreditGuard({ ensureCredit: cloud.ensureCredit, afterCall: cloud.refresh, onOutOfCredit: cloud.openOutOfCredit });
+    setCreditGuard({
+      ensureCredit: cloud.ensureCredit,
+      afterCall: cloud.refresh,
+      onOutOfCredit: cloud.openOutOfCredit,
+    });
     return () => setCreditGuard(null);
   }, [cloud.ensureCredit, cloud.refresh, cloud.openOutOfCredit]);
   const { credential } = cloud;
@@ -399,7 +451,10 @@ export function App() {
     const llm = llmRef.current;
     const mine = llm.credentials['mavrel-cloud'];
     if (mine?.apiKey === credential.apiKey && mine?.endpoint === credential.endpoint) return;
-    setLlmSettings({ ...llm, credentials: { ...llm.credentials, 'mavrel-cloud': { apiKey: credential.apiKey, endpoint: credential.endpoint } } });
+    setLlmSettings({
+      ...llm,
+      credentials: { ...llm.credentials, 'mavrel-cloud': { apiKey: credential.apiKey, endpoint: credential.endpoint } },
+    });
   }, [credential, setLlmSettings]);
   useVaultStartupChecks({ vaultPath, confirm: confirmHook.confirm, refreshVault: vault.refreshVault, notify });
 
@@ -440,7 +495,11 @@ export function App() {
 
   const onSelectVaultFolder = async () => {
     try {
-      const chosen = await dialog.open({ directory: true, multiple: false, title: 'Select Vuvod Folder (e.g. in Dropbox or iCloud)' });
+      const chosen = await dialog.open({
+        directory: true,
+        multiple: false,
+        title: 'Select Vuvod Folder (e.g. in Dropbox or iCloud)',
+      });
       if (typeof chosen !== 'string') return;
       settingsHook.setVaultPath(chosen);
       writeStored(storageKeys.VAULT_PATH, chosen);
@@ -470,7 +529,8 @@ export function App() {
     if (before === folder) return;
     const open = vault.currentReport;
     if (open && open.patient === before) vault.setCurrentReport({ ...open, patient: folder });
-    if (selectedEpisode && selectedEpisode.patient === before) setSelectedEpisode({ ...selectedEpisode, patient: folder });
+    if (selectedEpisode && selectedEpisode.patient === before)
+      setSelectedEpisode({ ...selectedEpisode, patient: folder });
     overview.followRename(before, folder);
   };
 
@@ -482,7 +542,9 @@ export function App() {
   };
   const transcribeIntoForm = async (path: string) => {
     if (!transcriptionConfig.apiKey) {
-      generation.setError(`Please provide an API key for ${transcriptionConfig.provider} in the settings to use transcription.`);
+      generation.setError(
+        `Please provide an API key for ${transcriptionConfig.provider} in the settings to use transcription.`,
+      );
       return;
     }
     const outcome = await audio.transcribeFile(path, transcriptionConfig);
@@ -580,26 +642,48 @@ export function App() {
               onRevealRecording={(patient: string, specialty: string, episode: string, file: string) =>
                 void vaultFiles.onRevealRecording(patient, specialty, episode, file)
               }
-              onSelectSpecialty={(patient: string, specialty: string) => setMainView({ type: 'specialty', patient, specialty })}
-              onSelectEpisode={(patient: string, episode: string, specialty: string, preventative: boolean, episodeName: string) => {
+              onSelectSpecialty={(patient: string, specialty: string) =>
+                setMainView({ type: 'specialty', patient, specialty })
+              }
+              onSelectEpisode={(
+                patient: string,
+                episode: string,
+                specialty: string,
+                preventative: boolean,
+                episodeName: string,
+              ) => {
                 setCurrentSpecialty(specialty);
                 fill.guardReplace(() => fill.selectEpisode(patient, episode, specialty, preventative, episodeName));
               }}
               onOpenCompanyDetail={(company: string) => setCompanyDetailModal({ company })}
               onNewEpisode={(patient: string, specialty: string) => setNewEpisodeModal({ patient, specialty })}
-              onNewConsultation={(patient: string, specialty: string, episode: string) => setNewConsultationModal({ patient, specialty, episode })}
+              onNewConsultation={(patient: string, specialty: string, episode: string) =>
+                setNewConsultationModal({ patient, specialty, episode })
+              }
               onAddSpecialty={(patient: string) => setAddSpecialtyModal({ patient })}
               onCreateCase={(patient: string) => setNewCaseModal({ patient })}
               onEditCase={(patient: string, caseId: string) => setEditCaseModal({ patient, caseId })}
-              onEditEpisode={(patient: string, episode: string, specialty: string) => setEditEpisodeTarget({ patient, specialty, episode })}
-              onCloseEpisode={(patient: string, episode: string, specialty: string) => setCloseEpisodeModal({ patient, specialty, episode })}
-              onMoveEpisode={(patient: string, fromSpecialty: string, episode: string) => setMoveItemTarget({ kind: 'episode', patient, fromSpecialty, episode })}
+              onEditEpisode={(patient: string, episode: string, specialty: string) =>
+                setEditEpisodeTarget({ patient, specialty, episode })
+              }
+              onCloseEpisode={(patient: string, episode: string, specialty: string) =>
+                setCloseEpisodeModal({ patient, specialty, episode })
+              }
+              onMoveEpisode={(patient: string, fromSpecialty: string, episode: string) =>
+                setMoveItemTarget({ kind: 'episode', patient, fromSpecialty, episode })
+              }
               onMoveReport={(patient: string, fromSpecialty: string, fromEpisode: string, filename: string) =>
                 setMoveItemTarget({ kind: 'report', patient, fromSpecialty, fromEpisode, filename })
               }
-              onAddCorrespondence={(patient: string, specialty: string, episode: string) => setCorrespondenceModal({ patient, specialty, episode })}
-              onAddMedicalHistory={(patient: string, specialty: string, episode: string) => setHistoryModal({ patient, specialty, episode })}
-              onManageReferences={(patient: string, specialty: string, episode: string) => setEpisodeReferencesModal({ patient, specialty, episode })}
+              onAddCorrespondence={(patient: string, specialty: string, episode: string) =>
+                setCorrespondenceModal({ patient, specialty, episode })
+              }
+              onAddMedicalHistory={(patient: string, specialty: string, episode: string) =>
+                setHistoryModal({ patient, specialty, episode })
+              }
+              onManageReferences={(patient: string, specialty: string, episode: string) =>
+                setEpisodeReferencesModal({ patient, specialty, episode })
+              }
               onSelectConsultation={(patient: string, specialty: string, episode: string, consultation: string) =>
                 setMainView({ type: 'episode_files', patient, specialty, episode, consultation })
               }
@@ -607,7 +691,9 @@ export function App() {
               onFillFormFromEpisode={(patient: string, episode: string, specialty: string) =>
                 fill.guardReplace(() => void fill.fillFromEpisode(patient, episode, specialty))
               }
-              onLoadReport={(patient: string, episode: string, file: string, specialty: string) => void fill.openReport(patient, episode, file, specialty)}
+              onLoadReport={(patient: string, episode: string, file: string, specialty: string) =>
+                void fill.openReport(patient, episode, file, specialty)
+              }
               onAskQuestionPerson={(patient: string) => setAskQuestionContext(questionContexts.person(patient))}
               onAskQuestionEpisode={(patient: string, episode: string, specialty: string) =>
                 setAskQuestionContext(questionContexts.episode(patient, episode, specialty, primarySpecialty))
@@ -615,12 +701,20 @@ export function App() {
               onAskQuestionReport={(patient: string, episode: string, file: string, specialty: string) =>
                 setAskQuestionContext(questionContexts.report(patient, episode, file, specialty, primarySpecialty))
               }
-              onAskQuestionSpecialty={(patient: string, specialty: string) => setAskQuestionContext(questionContexts.specialty(patient, specialty))}
-              onAskQuestionCase={(patient: string, caseId: string) => setAskQuestionContext(questionContexts.case(patient, caseId))}
+              onAskQuestionSpecialty={(patient: string, specialty: string) =>
+                setAskQuestionContext(questionContexts.specialty(patient, specialty))
+              }
+              onAskQuestionCase={(patient: string, caseId: string) =>
+                setAskQuestionContext(questionContexts.case(patient, caseId))
+              }
               onAskQuestionCompany={(company: string) => setAskQuestionContext(questionContexts.company(company))}
-              onAskQuestionDepartment={(company: string, department: string) => setAskQuestionContext(questionContexts.department(company, department))}
+              onAskQuestionDepartment={(company: string, department: string) =>
+                setAskQuestionContext(questionContexts.department(company, department))
+              }
               onDeletePerson={(patient: string) => void vaultActions.onDeletePerson(patient)}
-              onDeleteEpisode={(patient: string, episode: string, specialty: string) => void vaultActions.onDeleteEpisode(patient, episode, specialty)}
+              onDeleteEpisode={(patient: string, episode: string, specialty: string) =>
+                void vaultActions.onDeleteEpisode(patient, episode, specialty)
+              }
               onDeleteCase={(patient: string, caseId: string) => void vaultActions.onDeleteCase(patient, caseId)}
               onDeleteReport={vaultActions.onDeleteReport}
               onRenameReport={(patient: string, episode: string, file: string, specialty: string) => {
@@ -628,8 +722,12 @@ export function App() {
                 if (!next || next === file) return;
                 void vault.renameReport(patient, episode, file, next, specialty);
               }}
-              onReopenEpisode={(patient: string, episode: string, specialty: string) => void vaultActions.onReopenEpisode(patient, episode, specialty)}
-              onLinkEpisodeToCase={(patient: string, specialty: string, episode: string) => void creation.onLinkEpisodeToCase(patient, specialty, episode)}
+              onReopenEpisode={(patient: string, episode: string, specialty: string) =>
+                void vaultActions.onReopenEpisode(patient, episode, specialty)
+              }
+              onLinkEpisodeToCase={(patient: string, specialty: string, episode: string) =>
+                void creation.onLinkEpisodeToCase(patient, specialty, episode)
+              }
               onSelectMemoryProposal={(patient: string) => void memory.onSelectMemoryProposal(patient)}
             />
           </aside>
@@ -699,7 +797,9 @@ export function App() {
               onOpenNewPerson={() => setPersonModal({ fillForm: true })}
               onLoadPreviousConsultation={() => void fill.loadPreviousSession()}
               canLoadPreviousConsultation={selectedEpisode !== null}
-              onOpenOverview={selectedEpisode ? () => overview.openForEpisode(selectedEpisode, 'pre-consult') : undefined}
+              onOpenOverview={
+                selectedEpisode ? () => overview.openForEpisode(selectedEpisode, 'pre-consult') : undefined
+              }
               onSaveRecording={saving.saveRecording}
               onOpenNewCompany={() => {
                 setNewCompanyName('');
@@ -720,7 +820,9 @@ export function App() {
               onBack={() => setMainView({ type: 'consultation' })}
               onRefreshVault={() => void vault.refreshVault()}
               onConsultationRenamed={
-                mainView.type === 'episode_files' ? (consultation: string) => setMainView({ ...mainView, consultation }) : undefined
+                mainView.type === 'episode_files'
+                  ? (consultation: string) => setMainView({ ...mainView, consultation })
+                  : undefined
               }
             />
           )}
@@ -829,7 +931,10 @@ export function App() {
       />
 
       <ToastStack toasts={toasts.toasts} onDismiss={toasts.dismissToast} />
-      <ConfirmDialog {...confirmHook.dialogProps} variant={confirmHook.dialogProps.variant === 'danger' ? 'danger' : 'default'} />
+      <ConfirmDialog
+        {...confirmHook.dialogProps}
+        variant={confirmHook.dialogProps.variant === 'danger' ? 'danger' : 'default'}
+      />
       <ConfirmDialog
         isOpen={consent.request !== null}
         title="Send text with real names?"
@@ -902,7 +1007,9 @@ export function App() {
         specialties={library.specialties}
         busy={attachFiles.attaching}
         onCancel={fileDrop.clearDrop}
-        onConfirm={(files, target, readText, sendAgreed) => void attachFiles.attach(files, target, readText, sendAgreed)}
+        onConfirm={(files, target, readText, sendAgreed) =>
+          void attachFiles.attach(files, target, readText, sendAgreed)
+        }
       />
       <PersonOverviewModal
         target={overview.target}
@@ -915,7 +1022,12 @@ export function App() {
         }}
         onExtractWorkCapacity={memory.onExtractWorkCapacity}
       />
-      <TimeTrackingDialog isOpen={showTimeTracking} vaultPath={vaultPath} onClose={() => setShowTimeTracking(false)} onNotify={notify} />
+      <TimeTrackingDialog
+        isOpen={showTimeTracking}
+        vaultPath={vaultPath}
+        onClose={() => setShowTimeTracking(false)}
+        onNotify={notify}
+      />
       <HealthJournalDialog
         isOpen={showHealthJournal}
         vaultPath={vaultPath}
@@ -928,4 +1040,3 @@ export function App() {
     </div>
   );
 }
-

@@ -19,13 +19,19 @@ export function AppBanners(p: AppBannersProps) {
   return (
     <>
       {p.privateMode && (
-        <div className="flex shrink-0 items-center gap-2 border-b border-violet-200 bg-violet-50 px-4 py-1.5 text-xs text-violet-900" role="status">
+        <div
+          className="flex shrink-0 items-center gap-2 border-b border-violet-200 bg-violet-50 px-4 py-1.5 text-xs text-violet-900"
+          role="status"
+        >
           <VenetianMask className="h-3.5 w-3.5" aria-hidden="true" />
           Private mode — this consultation is anonymous (no name or date of birth stored).
         </div>
       )}
       {p.updateAvailable && (
-        <div className="flex shrink-0 items-center gap-2 border-b border-blue-200 bg-blue-50 px-4 py-1.5 text-xs text-blue-900" role="status">
+        <div
+          className="flex shrink-0 items-center gap-2 border-b border-blue-200 bg-blue-50 px-4 py-1.5 text-xs text-blue-900"
+          role="status"
+        >
           <Download className="h-3.5 w-3.5" aria-hidden="true" />
           <span className="flex-1">Mavrel Vuvod v{p.updateVersion} is available.</span>
           <button
@@ -39,7 +45,10 @@ export function AppBanners(p: AppBannersProps) {
         </div>
       )}
       {showError && (
-        <div className="flex shrink-0 items-center gap-2 border-b border-amber-200 bg-amber-50 px-4 py-1.5 text-xs text-amber-900" role="alert">
+        <div
+          className="flex shrink-0 items-center gap-2 border-b border-amber-200 bg-amber-50 px-4 py-1.5 text-xs text-amber-900"
+          role="alert"
+        >
           <RefreshCw className="h-3.5 w-3.5" aria-hidden="true" />
           <span className="min-w-0 flex-1 truncate">
             Could not check for updates: <code className="font-mono">{p.checkError}</code>
@@ -52,7 +61,13 @@ export function AppBanners(p: AppBannersProps) {
           >
             {p.checking ? 'Retrying…' : 'Retry'}
           </button>
-          <button type="button" title="Dismiss" aria-label="Dismiss" onClick={p.onDismissCheckError} className="rounded px-1 hover:bg-amber-100">
+          <button
+            type="button"
+            title="Dismiss"
+            aria-label="Dismiss"
+            onClick={p.onDismissCheckError}
+            className="rounded px-1 hover:bg-amber-100"
+          >
             ✕
           </button>
         </div>

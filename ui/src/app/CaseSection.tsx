@@ -42,14 +42,21 @@ export function CaseSection({
   const options = useMemo(() => personOptions(persons), [persons]);
 
   return (
-    <section className="rounded-md border border-slate-200 bg-white" aria-label={privateMode ? 'Private Session' : 'Case Details'}>
+    <section
+      className="rounded-md border border-slate-200 bg-white"
+      aria-label={privateMode ? 'Private Session' : 'Case Details'}
+    >
       <button
         type="button"
         aria-expanded={open}
         onClick={() => setOpen((o) => !o)}
         className="flex w-full items-center gap-1.5 px-3 py-2 text-left text-sm font-semibold text-slate-800 hover:bg-slate-50"
       >
-        {open ? <ChevronDown className="h-4 w-4 text-slate-400" /> : <ChevronRight className="h-4 w-4 text-slate-400" />}
+        {open ? (
+          <ChevronDown className="h-4 w-4 text-slate-400" />
+        ) : (
+          <ChevronRight className="h-4 w-4 text-slate-400" />
+        )}
         {privateMode ? 'Private Session' : 'Case Details'}
       </button>
       {open && (

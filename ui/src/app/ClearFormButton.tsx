@@ -15,7 +15,11 @@ export function ClearFormButton({ onClear }: { onClear: () => void }) {
         Clear Form
       </button>
       {asking && (
-        <div className="rounded-md border border-red-200 bg-red-50 p-2 text-xs text-red-900" role="alertdialog" aria-label="Clear Form">
+        <div
+          className="rounded-md border border-red-200 bg-red-50 p-2 text-xs text-red-900"
+          role="alertdialog"
+          aria-label="Clear Form"
+        >
           <p>Are you sure? This will clear all person details, session notes, and the generated report.</p>
           <div className="mt-2 flex justify-end gap-1.5">
             <button

@@ -15,7 +15,13 @@ const suite = useHost();
 
 let latest: ConsultationFormData;
 
-function Harness({ start, over = {} }: { start: Partial<ConsultationFormData>; over?: Partial<ConsultationFormProps> }) {
+function Harness({
+  start,
+  over = {},
+}: {
+  start: Partial<ConsultationFormData>;
+  over?: Partial<ConsultationFormProps>;
+}) {
   const [form, setForm] = useState<ConsultationFormData>({ ...createDefaultFormData(), ...start });
   latest = form;
   return <ConsultationForm {...formProps(form, setForm, { vaultPath: suite.vaultPath, ...over })} />;
@@ -91,7 +97,12 @@ describe('consultation form: the case details', () => {
     render(<Harness start={person} />);
     await waitFor(() => caseEditor(), { timeout: 5000 });
     const view = caseEditor();
-    act(() => view.dispatch({ changes: { from: view.state.doc.length, insert: 'Back pain since February.' }, userEvent: 'input.type' }));
+    act(() =>
+      view.dispatch({
+        changes: { from: view.state.doc.length, insert: 'Back pain since February.' },
+        userEvent: 'input.type',
+      }),
+    );
     await waitFor(() => expect(latest.case_details).toBe('Back pain since February.'));
   });
 });
@@ -102,7 +113,9 @@ describe('consultation form: persons', () => {
     render(<Harness start={{}} over={{ onSelectExistingPerson: chosen }} />);
     const picker = await screen.findByRole('button', { name: 'Select an existing person' });
     await userEvent.click(picker);
-    const options = within(screen.getByRole('listbox')).getAllByRole('option').map((o) => o.textContent);
+    const options = within(screen.getByRole('listbox'))
+      .getAllByRole('option')
+      .map((o) => o.textContent);
     expect(options).toEqual(['Anna Berg (1980-05-01)', 'Bram Vos (1975-11-20)']);
     await userEvent.click(screen.getByRole('option', { name: /Bram Vos/ }));
     expect(chosen).toHaveBeenCalledWith('Bram Vos (1975-11-20)');
@@ -116,7 +129,12 @@ describe('consultation form: persons', () => {
   });
 
   it('in private mode shows the session keys only, without person picker or person and company buttons', async () => {
-    render(<Harness start={{ ...person, sex: 'F', age: '44', appointment_datetime: '2026-03-02T11:00' }} over={{ privateMode: true }} />);
+    render(
+      <Harness
+        start={{ ...person, sex: 'F', age: '44', appointment_datetime: '2026-03-02T11:00' }}
+        over={{ privateMode: true }}
+      />,
+    );
     await waitFor(() => caseEditor(), { timeout: 5000 });
     expect(caseEditor().state.doc.toString()).toBe('---\nappointment: 2026-03-02T11:00\nsex: F\nage: 44\n---\n\n');
     expect(screen.getByRole('button', { name: 'Private Session' })).toBeTruthy();

@@ -15,7 +15,8 @@ import { SessionSection, type SessionSectionProps } from './SessionSection';
 type SetFormData = (update: (prev: ConsultationFormData) => ConsultationFormData) => void;
 
 export interface ConsultationFormProps
-  extends Omit<GenerationControlsProps, 'persons' | 'setFormData'>,
+  extends
+    Omit<GenerationControlsProps, 'persons' | 'setFormData'>,
     Omit<SessionSectionProps, 'setFormData' | 'privateMode'> {
   formData: ConsultationFormData;
   setFormData: SetFormData;
@@ -121,7 +122,12 @@ export function ConsultationForm(props: ConsultationFormProps) {
           ariaLabel="Domain"
         />
         {props.onOpenOverview && (
-          <button type="button" className={toolButton} title="Open the person overview for the selected episode" onClick={props.onOpenOverview}>
+          <button
+            type="button"
+            className={toolButton}
+            title="Open the person overview for the selected episode"
+            onClick={props.onOpenOverview}
+          >
             <UserRound className="h-3.5 w-3.5" />
             Person overview
           </button>
@@ -153,7 +159,11 @@ export function ConsultationForm(props: ConsultationFormProps) {
         onExpand={() => setFullscreen('patient_details')}
         actions={
           <>
-            <InputTemplateSelect inputTemplates={props.inputTemplates} field="patient_details" onAppend={appendTo('patient_details')} />
+            <InputTemplateSelect
+              inputTemplates={props.inputTemplates}
+              field="patient_details"
+              onAppend={appendTo('patient_details')}
+            />
             {props.onLoadPreviousConsultation && (
               <button
                 type="button"
@@ -177,8 +187,14 @@ export function ConsultationForm(props: ConsultationFormProps) {
       <FormFieldSection
         title="Doctor Input"
         titleExtra={
-          <span title="This field is not saved. It provides instructions to the LLM for report generation." className="text-slate-400">
-            <Info className="h-3.5 w-3.5" aria-label="This field is not saved. It provides instructions to the LLM for report generation." />
+          <span
+            title="This field is not saved. It provides instructions to the LLM for report generation."
+            className="text-slate-400"
+          >
+            <Info
+              className="h-3.5 w-3.5"
+              aria-label="This field is not saved. It provides instructions to the LLM for report generation."
+            />
           </span>
         }
         value={formData.doctor_input}
@@ -192,18 +208,32 @@ export function ConsultationForm(props: ConsultationFormProps) {
         actions={
           <>
             {props.onAddReferral && (
-              <button type="button" className={toolButton} onClick={props.onAddReferral} title="Note a referral now — written to the person's todo.md">
+              <button
+                type="button"
+                className={toolButton}
+                onClick={props.onAddReferral}
+                title="Note a referral now — written to the person's todo.md"
+              >
                 <Send className="h-3.5 w-3.5" />
                 Refer
               </button>
             )}
             {props.onAddTodo && (
-              <button type="button" className={toolButton} onClick={props.onAddTodo} title="Add a to-do now — written to the person's todo.md">
+              <button
+                type="button"
+                className={toolButton}
+                onClick={props.onAddTodo}
+                title="Add a to-do now — written to the person's todo.md"
+              >
                 <ClipboardList className="h-3.5 w-3.5" />
                 To-do
               </button>
             )}
-            <InputTemplateSelect inputTemplates={props.inputTemplates} field="doctor_input" onAppend={appendTo('doctor_input')} />
+            <InputTemplateSelect
+              inputTemplates={props.inputTemplates}
+              field="doctor_input"
+              onAppend={appendTo('doctor_input')}
+            />
           </>
         }
       />
@@ -212,7 +242,10 @@ export function ConsultationForm(props: ConsultationFormProps) {
 
   const reportArea = (
     <div
-      className={cn('min-w-0 shrink-0 bg-slate-50', wide ? 'min-h-0 flex-1 shrink border-x border-slate-200' : 'order-3 border-y border-slate-200')}
+      className={cn(
+        'min-w-0 shrink-0 bg-slate-50',
+        wide ? 'min-h-0 flex-1 shrink border-x border-slate-200' : 'order-3 border-y border-slate-200',
+      )}
       style={wide ? { minWidth: '20rem' } : { height: '75vh', minHeight: '22rem' }}
       data-testid="report-area"
     >

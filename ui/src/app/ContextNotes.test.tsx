@@ -29,8 +29,14 @@ const box = (label: RegExp) => screen.getByRole('checkbox', { name: label }) as 
 
 beforeAll(async () => {
   const vaultPath = suite.vaultPath;
-  await saveCompanyMetadata({ metadata: { name: 'Acme', notes: 'Night shifts only.', referral_agency_name: 'Arbo Noord' }, vaultPath });
-  await saveCompanyMetadata({ metadata: { name: 'Arbo Noord', organization_type: 'arbodienst', notes: 'Reports within 48 hours.' }, vaultPath });
+  await saveCompanyMetadata({
+    metadata: { name: 'Acme', notes: 'Night shifts only.', referral_agency_name: 'Arbo Noord' },
+    vaultPath,
+  });
+  await saveCompanyMetadata({
+    metadata: { name: 'Arbo Noord', organization_type: 'arbodienst', notes: 'Reports within 48 hours.' },
+    vaultPath,
+  });
   const folder = await createPatient({ name: 'Anna Berg', dateOfBirth: '1980-05-01', vaultPath });
   const record = await getPatientMetadata({ patient: folder, vaultPath });
   await savePatientMetadata({ patient: folder, metadata: { ...record, notes: 'Prefers mornings.' }, vaultPath });

@@ -23,7 +23,10 @@ export function ContextNotesBox({ toggles, texts, arbodienstName, setToggle }: C
           return (
             <label
               key={key}
-              className={cn('flex items-center gap-2 text-xs', present ? 'cursor-pointer text-slate-700' : 'cursor-not-allowed text-slate-400')}
+              className={cn(
+                'flex items-center gap-2 text-xs',
+                present ? 'cursor-pointer text-slate-700' : 'cursor-not-allowed text-slate-400',
+              )}
             >
               <input
                 type="checkbox"

@@ -65,7 +65,9 @@ export function CreationPickers(p: CreationPickersProps) {
           onClose={() => p.setNewCaseModal(null)}
           title="New Case"
           description="Create a case to group related episodes across domains. Optionally select domains involved in this case."
-          items={p.specialties.filter((s) => s.name !== 'Occupational Medicine').map((s) => ({ id: s.name, label: s.name }))}
+          items={p.specialties
+            .filter((s) => s.name !== 'Occupational Medicine')
+            .map((s) => ({ id: s.name, label: s.name }))}
           multiple
           textInputLabel="Case name"
           textInputPlaceholder="e.g., Ankle fracture, Annual check-up"

@@ -18,10 +18,20 @@ export function DialogFrame({ title, onClose, children, footer }: DialogFramePro
       }}
       data-testid="dialog-backdrop"
     >
-      <div role="dialog" aria-modal="true" aria-label={title} className="w-[480px] max-w-[92vw] rounded-lg bg-white shadow-xl">
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-label={title}
+        className="w-[480px] max-w-[92vw] rounded-lg bg-white shadow-xl"
+      >
         <div className="flex items-center justify-between border-b px-4 py-3">
           <h2 className="text-sm font-semibold text-gray-900">{title}</h2>
-          <button type="button" aria-label="Close" onClick={onClose} className="rounded p-1 text-gray-500 hover:bg-gray-100">
+          <button
+            type="button"
+            aria-label="Close"
+            onClick={onClose}
+            className="rounded p-1 text-gray-500 hover:bg-gray-100"
+          >
             <X className="h-4 w-4" />
           </button>
         </div>

@@ -16,7 +16,14 @@ export interface FullscreenFieldOverlayProps {
 
 // One form field edited over the whole window; it edits the field directly, so closing needs
 // nothing copied back.
-export function FullscreenFieldOverlay({ field, value, onChange, onClose, placeholder, makeSelectionExt }: FullscreenFieldOverlayProps) {
+export function FullscreenFieldOverlay({
+  field,
+  value,
+  onChange,
+  onClose,
+  placeholder,
+  makeSelectionExt,
+}: FullscreenFieldOverlayProps) {
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
       if (e.key === 'Escape' && !e.defaultPrevented) onClose();
@@ -27,10 +34,21 @@ export function FullscreenFieldOverlay({ field, value, onChange, onClose, placeh
 
   const title = field === 'patient_details' ? 'Details' : 'Doctor Input';
   return (
-    <div className="fixed inset-0 z-[300] flex flex-col bg-white" role="dialog" aria-modal="true" aria-label={`${title} (Fullscreen)`}>
+    <div
+      className="fixed inset-0 z-[300] flex flex-col bg-white"
+      role="dialog"
+      aria-modal="true"
+      aria-label={`${title} (Fullscreen)`}
+    >
       <div className="flex items-center gap-2 border-b border-slate-200 px-4 py-2">
         <h2 className="flex-1 text-sm font-semibold text-slate-800">{title} (Fullscreen)</h2>
-        <button type="button" title="Close fullscreen" aria-label="Close fullscreen" onClick={onClose} className="rounded p-1 text-slate-500 hover:bg-slate-100">
+        <button
+          type="button"
+          title="Close fullscreen"
+          aria-label="Close fullscreen"
+          onClick={onClose}
+          className="rounded p-1 text-slate-500 hover:bg-slate-100"
+        >
           <X className="h-4 w-4" />
         </button>
       </div>

@@ -43,13 +43,20 @@ export function FullscreenReportEditor({
   const { flushRef, settle } = useEditorFlush(result);
   const look = saveButtonLook(saveState, currentReport !== null);
   return (
-    <div className="fixed inset-0 z-[350] flex flex-col bg-white" role="dialog" aria-modal="true" aria-label="Fullscreen report">
+    <div
+      className="fixed inset-0 z-[350] flex flex-col bg-white"
+      role="dialog"
+      aria-modal="true"
+      aria-label="Fullscreen report"
+    >
       <div className="flex items-center gap-2 border-b border-slate-200 px-4 py-2">
         <h2 className="text-sm font-semibold text-slate-800">
           {currentReport ? 'Editing Report (Fullscreen)' : 'Report Result (Fullscreen Editor)'}
         </h2>
         {currentReport && (
-          <span className="rounded bg-slate-100 px-1.5 py-0.5 font-mono text-[11px] text-slate-600">{reportBadgeName(currentReport.filename)}</span>
+          <span className="rounded bg-slate-100 px-1.5 py-0.5 font-mono text-[11px] text-slate-600">
+            {reportBadgeName(currentReport.filename)}
+          </span>
         )}
         <div className="ml-auto flex items-center gap-1.5">
           <button
@@ -59,7 +66,10 @@ export function FullscreenReportEditor({
               onSave();
             }}
             disabled={loading || isSaving}
-            className={cn('rounded-md px-2.5 py-1 text-xs font-semibold disabled:cursor-not-allowed disabled:opacity-60', look.className)}
+            className={cn(
+              'rounded-md px-2.5 py-1 text-xs font-semibold disabled:cursor-not-allowed disabled:opacity-60',
+              look.className,
+            )}
           >
             {look.label}
           </button>
@@ -71,7 +81,13 @@ export function FullscreenReportEditor({
             <Copy className="h-3 w-3" />
             Copy
           </button>
-          <button type="button" title="Close fullscreen" aria-label="Close fullscreen" onClick={onClose} className="rounded p-1 text-slate-500 hover:bg-slate-100">
+          <button
+            type="button"
+            title="Close fullscreen"
+            aria-label="Close fullscreen"
+            onClick={onClose}
+            className="rounded p-1 text-slate-500 hover:bg-slate-100"
+          >
             <X className="h-4 w-4" />
           </button>
         </div>

@@ -76,7 +76,11 @@ export function GenerationFooter({
             disabled={generateDisabled}
             className="inline-flex flex-[1.4] items-center justify-center gap-1.5 rounded-md bg-blue-600 px-2 py-2 text-sm font-semibold text-white hover:bg-blue-700 disabled:cursor-not-allowed disabled:opacity-50"
           >
-            {loading ? <Loader2 className="h-4 w-4 animate-spin" aria-label="Generating" /> : <Send className="h-4 w-4" />}
+            {loading ? (
+              <Loader2 className="h-4 w-4 animate-spin" aria-label="Generating" />
+            ) : (
+              <Send className="h-4 w-4" />
+            )}
             Generate
           </button>
         )}
@@ -89,7 +93,8 @@ export function GenerationFooter({
         >
           <FileStack className="mt-0.5 h-3 w-3 shrink-0" />
           <span>
-            +{sessionDocuments.length} session {sessionDocuments.length === 1 ? 'document' : 'documents'}: {sessionDocuments.join(', ')}
+            +{sessionDocuments.length} session {sessionDocuments.length === 1 ? 'document' : 'documents'}:{' '}
+            {sessionDocuments.join(', ')}
           </span>
         </p>
       )}
@@ -114,14 +119,24 @@ export function GenerationFooter({
           <div className="truncate text-slate-500">{pipelineStatus.currentStepName}...</div>
           <div className="flex gap-0.5">
             {Array.from({ length: pipelineStatus.totalSteps }, (_, i) => (
-              <span key={i} className={cn('h-1.5 flex-1 rounded-full', i < pipelineStatus.currentStep ? 'bg-blue-600' : 'bg-slate-200')} />
+              <span
+                key={i}
+                className={cn(
+                  'h-1.5 flex-1 rounded-full',
+                  i < pipelineStatus.currentStep ? 'bg-blue-600' : 'bg-slate-200',
+                )}
+              />
             ))}
           </div>
         </div>
       )}
 
       {loading && !pipelineStatus.running && (
-        <div className="rounded-md border border-slate-200 bg-white p-2 text-xs" role="status" aria-label="Generation Status">
+        <div
+          className="rounded-md border border-slate-200 bg-white p-2 text-xs"
+          role="status"
+          aria-label="Generation Status"
+        >
           <div className="flex items-center justify-between">
             <span className="font-semibold text-slate-700">Generation Status</span>
             <span className="tabular-nums text-slate-500">{(elapsedTime / 1000).toFixed(1)}s</span>

@@ -40,7 +40,9 @@ export function PipelineTraceView({ trace }: { trace: PipelineTraceLike }) {
                 <span className="tabular-nums text-slate-400">{i + 1}</span>
                 <span className="font-medium text-slate-800">{step.stepName}</span>
                 {step.skippedRemaining && (
-                  <span className="rounded bg-amber-100 px-1 text-[10px] font-medium text-amber-800">Short-circuited</span>
+                  <span className="rounded bg-amber-100 px-1 text-[10px] font-medium text-amber-800">
+                    Short-circuited
+                  </span>
                 )}
                 <span className="ml-auto text-slate-500">{step.modelUsed}</span>
                 <span className="tabular-nums text-slate-500">{seconds(step.durationMs)}</span>

@@ -40,7 +40,9 @@ async function addBlock(label: string) {
   const list = screen.getByRole('listbox');
   const groups = within(list).getAllByRole('group');
   const inGroup = groups.filter((g) => g.getAttribute('aria-label') !== 'Favourites');
-  await userEvent.click(inGroup.flatMap((g) => within(g).queryAllByRole('option')).find((o) => o.textContent?.includes(label))!);
+  await userEvent.click(
+    inGroup.flatMap((g) => within(g).queryAllByRole('option')).find((o) => o.textContent?.includes(label))!,
+  );
 }
 
 afterEach(cleanup);
@@ -97,8 +99,16 @@ describe('prompt composer', () => {
     await userEvent.click(screen.getByRole('button', { name: /Add a block/ }));
     const list = screen.getByRole('listbox');
     const group = (name: string) => within(list).getByRole('group', { name });
-    expect(within(group('Favourites')).getAllByRole('option').map((o) => o.textContent)).toEqual([expect.stringContaining('Intake report')]);
-    expect(within(group('Snippets')).getAllByRole('option').map((o) => o.textContent)).toEqual([expect.stringContaining('Work capacity')]);
+    expect(
+      within(group('Favourites'))
+        .getAllByRole('option')
+        .map((o) => o.textContent),
+    ).toEqual([expect.stringContaining('Intake report')]);
+    expect(
+      within(group('Snippets'))
+        .getAllByRole('option')
+        .map((o) => o.textContent),
+    ).toEqual([expect.stringContaining('Work capacity')]);
     expect(within(list).queryByText('Return plan')).toBeNull();
   });
 });

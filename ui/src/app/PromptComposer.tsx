@@ -96,7 +96,13 @@ export function PromptComposer({
                 >
                   {block.sourceType === 'template' ? 'Template' : 'Snippet'}
                 </span>
-                <span className={name === null ? 'min-w-0 flex-1 truncate italic text-slate-400' : 'min-w-0 flex-1 truncate text-slate-800'}>
+                <span
+                  className={
+                    name === null
+                      ? 'min-w-0 flex-1 truncate italic text-slate-400'
+                      : 'min-w-0 flex-1 truncate text-slate-800'
+                  }
+                >
                   {name ?? (block.sourceType === 'template' ? '(deleted template)' : '(deleted snippet)')}
                 </span>
                 <button

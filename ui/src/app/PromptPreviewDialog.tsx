@@ -32,16 +32,40 @@ function Heading({ icon, children }: { icon: ReactNode; children: ReactNode }) {
   );
 }
 
-function ReadOnlyPrompt({ value, height, maxHeight, outline = true }: { value: string; height: string; maxHeight: string; outline?: boolean }) {
+function ReadOnlyPrompt({
+  value,
+  height,
+  maxHeight,
+  outline = true,
+}: {
+  value: string;
+  height: string;
+  maxHeight: string;
+  outline?: boolean;
+}) {
   return (
     <div className="overflow-hidden rounded border border-slate-200">
-      <MarkdownEditor value={value} readOnly height={height} maxHeight={maxHeight} lineNumbers foldGutter showOutline={outline} allowFullscreen={false} />
+      <MarkdownEditor
+        value={value}
+        readOnly
+        height={height}
+        maxHeight={maxHeight}
+        lineNumbers
+        foldGutter
+        showOutline={outline}
+        allowFullscreen={false}
+      />
     </div>
   );
 }
 
 // The prompts that a Generate would send, with the variables and follow-up documents.
-export function PromptPreviewDialog({ previewData, activeApiKey, onClose, onGenerateReport }: PromptPreviewDialogProps) {
+export function PromptPreviewDialog({
+  previewData,
+  activeApiKey,
+  onClose,
+  onGenerateReport,
+}: PromptPreviewDialogProps) {
   const server = previewData.route === 'server-recipe';
   return (
     <ModalDialog
@@ -98,7 +122,8 @@ export function PromptPreviewDialog({ previewData, activeApiKey, onClose, onGene
         <div key={doc.reportType + doc.label}>
           <Heading icon={<Files className="h-3.5 w-3.5" />}> Session Document — {doc.label}</Heading>
           <p className="mb-1 text-[11px] text-slate-500">
-            A separate LLM call made after the report. The finished report is spliced in where the consultation marker sits.
+            A separate LLM call made after the report. The finished report is spliced in where the consultation marker
+            sits.
           </p>
           <ReadOnlyPrompt value={doc.userPrompt} height="200px" maxHeight="300px" />
         </div>

@@ -130,7 +130,8 @@ export function PromptSourceSection(props: PromptSourceSectionProps) {
             )}
           </div>
           <p className="mt-1">
-            Server Prompt active{activeServerPrompt.model ? ` (${activeServerPrompt.model})` : ''} — overrides the template selection below for Generate.
+            Server Prompt active{activeServerPrompt.model ? ` (${activeServerPrompt.model})` : ''} — overrides the
+            template selection below for Generate.
           </p>
           {serverPromptWarnings.map((w) => (
             <p key={w} className="mt-1 flex gap-1 text-amber-800">

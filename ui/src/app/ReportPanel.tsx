@@ -78,11 +78,17 @@ export function ReportPanel({
       )}
       {pipelineTrace && <PipelineTraceView trace={pipelineTrace} />}
 
-      <section className="flex min-h-[16rem] flex-1 flex-col rounded-md border border-slate-200 bg-white" aria-label="Report">
+      <section
+        className="flex min-h-[16rem] flex-1 flex-col rounded-md border border-slate-200 bg-white"
+        aria-label="Report"
+      >
         <header className="flex flex-wrap items-center gap-2 border-b border-slate-200 px-3 py-2">
           <h2 className="text-sm font-semibold text-slate-800">{currentReport ? 'Editing report' : 'Report'}</h2>
           {currentReport && (
-            <span className="max-w-[16rem] truncate rounded bg-slate-100 px-1.5 py-0.5 font-mono text-[11px] text-slate-600" title={currentReport.filename}>
+            <span
+              className="max-w-[16rem] truncate rounded bg-slate-100 px-1.5 py-0.5 font-mono text-[11px] text-slate-600"
+              title={currentReport.filename}
+            >
               {reportBadgeName(currentReport.filename)}
             </span>
           )}
@@ -92,7 +98,10 @@ export function ReportPanel({
                 type="button"
                 onClick={settled(onSave)}
                 disabled={busy}
-                className={cn('rounded-md px-2.5 py-1 text-xs font-semibold disabled:cursor-not-allowed disabled:opacity-60', look.className)}
+                className={cn(
+                  'rounded-md px-2.5 py-1 text-xs font-semibold disabled:cursor-not-allowed disabled:opacity-60',
+                  look.className,
+                )}
               >
                 {look.label}
               </button>
@@ -102,7 +111,12 @@ export function ReportPanel({
                 </button>
               )}
               {onAddReferral && (
-                <button type="button" onClick={settled(onAddReferral)} className={headerButton} title="Add a referral note that ends up in the person's todo.md">
+                <button
+                  type="button"
+                  onClick={settled(onAddReferral)}
+                  className={headerButton}
+                  title="Add a referral note that ends up in the person's todo.md"
+                >
                   Refer
                 </button>
               )}
@@ -116,7 +130,13 @@ export function ReportPanel({
                 <Copy className="h-3 w-3" />
                 Copy
               </button>
-              <button type="button" title="Expand to fullscreen" aria-label="Expand to fullscreen" onClick={settled(onFullscreen)} className={headerButton}>
+              <button
+                type="button"
+                title="Expand to fullscreen"
+                aria-label="Expand to fullscreen"
+                onClick={settled(onFullscreen)}
+                className={headerButton}
+              >
                 <Maximize2 className="h-3.5 w-3.5" />
               </button>
             </div>
@@ -124,31 +144,49 @@ export function ReportPanel({
         </header>
 
         {status === 'generating' && (
-          <div className="flex items-center gap-2 border-b border-blue-100 bg-blue-50 px-3 py-2 text-xs text-blue-900" role="status">
+          <div
+            className="flex items-center gap-2 border-b border-blue-100 bg-blue-50 px-3 py-2 text-xs text-blue-900"
+            role="status"
+          >
             <Loader2 className="h-4 w-4 shrink-0 animate-spin" />
             <div className="flex-1">
               <div className="font-medium">Generating in background…</div>
               <div className="text-blue-800/80">If this seems stuck, you can force-stop the job.</div>
             </div>
             {onCancelGeneration && (
-              <button type="button" onClick={settled(onCancelGeneration)} className="rounded-md border border-blue-300 bg-white px-2 py-1 font-medium hover:bg-blue-100">
+              <button
+                type="button"
+                onClick={settled(onCancelGeneration)}
+                className="rounded-md border border-blue-300 bg-white px-2 py-1 font-medium hover:bg-blue-100"
+              >
                 Force Stop
               </button>
             )}
           </div>
         )}
         {status === 'ready_for_review' && onRelease && (
-          <div className="flex items-center gap-2 border-b border-amber-200 bg-amber-50 px-3 py-2 text-xs text-amber-900" role="status">
+          <div
+            className="flex items-center gap-2 border-b border-amber-200 bg-amber-50 px-3 py-2 text-xs text-amber-900"
+            role="status"
+          >
             <div className="flex-1">
               <div className="font-medium">AI draft — review and release</div>
               <div className="text-amber-800/80">Make any edits, then release to mark this report as final.</div>
             </div>
             {onDeleteDraft && (
-              <button type="button" onClick={onDeleteDraft} className="rounded-md border border-red-300 bg-white px-2 py-1 font-medium text-red-700 hover:bg-red-50">
+              <button
+                type="button"
+                onClick={onDeleteDraft}
+                className="rounded-md border border-red-300 bg-white px-2 py-1 font-medium text-red-700 hover:bg-red-50"
+              >
                 Delete
               </button>
             )}
-            <button type="button" onClick={settled(onRelease)} className="rounded-md bg-amber-600 px-2 py-1 font-medium text-white hover:bg-amber-700">
+            <button
+              type="button"
+              onClick={settled(onRelease)}
+              className="rounded-md bg-amber-600 px-2 py-1 font-medium text-white hover:bg-amber-700"
+            >
               Release
             </button>
           </div>
@@ -169,7 +207,10 @@ export function ReportPanel({
             extraExtensions={[makeSelectionExt('report')]}
             showDeleteGutter
             onLineDeleted={(kind) =>
-              onNotify(kind === 'section' ? 'Section deleted — undo with Cmd+Z' : 'Line deleted — undo with Cmd+Z', 'info')
+              onNotify(
+                kind === 'section' ? 'Section deleted — undo with Cmd+Z' : 'Line deleted — undo with Cmd+Z',
+                'info',
+              )
             }
             className="h-full"
           />
@@ -177,7 +218,8 @@ export function ReportPanel({
             <div className="pointer-events-none absolute inset-0 flex flex-col items-center justify-center gap-1 px-8 text-center">
               <p className="text-sm font-medium text-slate-500">No report yet</p>
               <p className="max-w-sm text-xs text-slate-400">
-                Fill in the consultation on the left, then press Generate. You can also just start typing here to write one yourself.
+                Fill in the consultation on the left, then press Generate. You can also just start typing here to write
+                one yourself.
               </p>
             </div>
           )}

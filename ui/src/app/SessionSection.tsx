@@ -47,12 +47,20 @@ export interface SessionSectionProps {
 export function SessionSection(props: SessionSectionProps) {
   const { formData, setFormData, transcriptionConfig } = props;
   const [error, setError] = useState<string | null>(null);
-  const [recordingState, setRecordingState] = useState<RecordingState>({ hasRecording: false, isRecording: false, isTranscribing: false });
+  const [recordingState, setRecordingState] = useState<RecordingState>({
+    hasRecording: false,
+    isRecording: false,
+    isTranscribing: false,
+  });
   const [transcribeRequest, setTranscribeRequest] = useState(0);
   const speakerLabels = speakerLabelsOn(transcriptionConfig.provider, transcriptionConfig.model);
 
   const saveLabel =
-    props.recordingSaveState === 'saving' ? 'Saving…' : props.recordingSaveState === 'saved' ? 'Saved!' : 'Save Recording';
+    props.recordingSaveState === 'saving'
+      ? 'Saving…'
+      : props.recordingSaveState === 'saved'
+        ? 'Saved!'
+        : 'Save Recording';
 
   return (
     <AudioDropZone
@@ -119,7 +127,10 @@ export function SessionSection(props: SessionSectionProps) {
           )}
         </div>
         {error !== null && (
-          <div className="flex items-start gap-2 rounded-md border border-red-200 bg-red-50 px-2 py-1.5 text-xs text-red-800" role="alert">
+          <div
+            className="flex items-start gap-2 rounded-md border border-red-200 bg-red-50 px-2 py-1.5 text-xs text-red-800"
+            role="alert"
+          >
             <AlertTriangle className="mt-0.5 h-3.5 w-3.5 shrink-0" />
             <span className="flex-1">{error}</span>
             <button type="button" onClick={() => setError(null)} className="font-medium hover:underline">

@@ -19,7 +19,8 @@ export interface TranscriptionSummaryButtonProps {
 
 type Request = 'none' | 'requested' | 'transcribing';
 
-const TRANSCRIPTION_FAILED = 'Transcription failed — the recording is still held. Check the Session error message, or press Transcribe to retry.';
+const TRANSCRIPTION_FAILED =
+  'Transcription failed — the recording is still held. Check the Session error message, or press Transcribe to retry.';
 
 // "Summarize": summarises the transcription, or first has the recorder transcribe a held
 // recording and then summarises what it wrote.
@@ -31,7 +32,12 @@ export function TranscriptionSummaryButton(props: TranscriptionSummaryButtonProp
   const [waiting, setWaiting] = useState(false);
   const [localError, setLocalError] = useState('');
 
-  const readyToTranscribe = props.hasRecording && props.canTranscribe && !!props.onRequestTranscription && !props.isRecording && !isTranscribing;
+  const readyToTranscribe =
+    props.hasRecording &&
+    props.canTranscribe &&
+    !!props.onRequestTranscription &&
+    !props.isRecording &&
+    !isTranscribing;
   const hasText = transcription.trim() !== '';
   const busy = hook.isSummarizing || waiting;
   const { summarize } = hook;

@@ -66,10 +66,20 @@ export function TranscriptionSummaryDialog({
         if (e.target === e.currentTarget) onClose();
       }}
     >
-      <div role="dialog" aria-modal="true" aria-label="Transcription summary" className="flex w-[720px] max-w-[94vw] flex-col rounded-lg bg-white shadow-xl">
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-label="Transcription summary"
+        className="flex w-[720px] max-w-[94vw] flex-col rounded-lg bg-white shadow-xl"
+      >
         <div className="flex items-center justify-between border-b px-4 py-3">
           <h2 className="text-sm font-semibold text-gray-900">Transcription summary</h2>
-          <button type="button" aria-label="Close" onClick={onClose} className="rounded p-1 text-gray-500 hover:bg-gray-100">
+          <button
+            type="button"
+            aria-label="Close"
+            onClick={onClose}
+            className="rounded p-1 text-gray-500 hover:bg-gray-100"
+          >
             <X className="h-4 w-4" />
           </button>
         </div>
@@ -94,7 +104,12 @@ export function TranscriptionSummaryDialog({
         </div>
         <div className="flex items-center gap-2 border-t px-4 py-3">
           <span className="mr-auto text-xs text-gray-500">Editable — not saved. Close to discard.</span>
-          <button type="button" disabled={!usable} onClick={() => void copy()} className="rounded border px-3 py-1.5 text-sm disabled:opacity-50">
+          <button
+            type="button"
+            disabled={!usable}
+            onClick={() => void copy()}
+            className="rounded border px-3 py-1.5 text-sm disabled:opacity-50"
+          >
             {copied ? 'Copied' : 'Copy'}
           </button>
           {onReplaceTranscription && (

@@ -8,7 +8,8 @@ export interface CaseDetailKey {
   omitWhenEmpty?: boolean;
 }
 
-type TextField = 'company_name' | 'first_name' | 'prefix' | 'last_name' | 'date_of_birth' | 'first_sick_day_date' | 'sex' | 'age';
+type TextField =
+  'company_name' | 'first_name' | 'prefix' | 'last_name' | 'date_of_birth' | 'first_sick_day_date' | 'sex' | 'age';
 
 interface KeyMapping extends CaseDetailKey {
   // The form field the key shows and sets; the appointment is handled on its own.

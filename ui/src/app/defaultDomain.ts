@@ -14,7 +14,11 @@ export function primarySpecialtyOf(specialties: readonly SpecialtyDefinition[]):
 }
 
 // The library's system prompt and the domain's own, joined by a blank line.
-export function combinedSystemPrompt(systemPrompt: string, specialties: readonly SpecialtyDefinition[], specialty: string): string {
+export function combinedSystemPrompt(
+  systemPrompt: string,
+  specialties: readonly SpecialtyDefinition[],
+  specialty: string,
+): string {
   const own = specialties.find((s) => s.name === specialty)?.systemPrompt?.trim() ?? '';
   return [systemPrompt.trim(), own].filter((p) => p !== '').join('\n\n');
 }

@@ -13,16 +13,36 @@ const form = (over: Partial<ConsultationFormData>): ConsultationFormData => ({
 describe('case details shown for a form', () => {
   it.each([
     ['no date and no appointment: empty appointment', { date: '', appointment_datetime: '' }, ''],
-    ['a date without appointment: nine o’clock that day', { date: '2026-03-02', appointment_datetime: '' }, '2026-03-02T09:00'],
-    ['an appointment wins over the date', { date: '2026-03-02', appointment_datetime: '2026-03-05T14:15' }, '2026-03-05T14:15'],
+    [
+      'a date without appointment: nine o’clock that day',
+      { date: '2026-03-02', appointment_datetime: '' },
+      '2026-03-02T09:00',
+    ],
+    [
+      'an appointment wins over the date',
+      { date: '2026-03-02', appointment_datetime: '2026-03-05T14:15' },
+      '2026-03-05T14:15',
+    ],
   ])('%s', (_, over, shown) => {
     expect(caseDetailsValues(form(over), false).appointment).toBe(shown);
     expect(caseDetailsValues(form(over), true).appointment).toBe(shown);
   });
 
   it('lists the person keys in order outside private mode, the session keys inside it', () => {
-    expect(caseDetailsSchema(false, true).map((k) => k.key)).toEqual(['company', 'first', 'prefix', 'last', 'dob', 'appointment', 'first_day']);
-    expect(caseDetailsSchema(true, true).map((k) => `${k.key}:${k.kind}`)).toEqual(['appointment:datetime', 'sex:sex', 'age:age']);
+    expect(caseDetailsSchema(false, true).map((k) => k.key)).toEqual([
+      'company',
+      'first',
+      'prefix',
+      'last',
+      'dob',
+      'appointment',
+      'first_day',
+    ]);
+    expect(caseDetailsSchema(true, true).map((k) => `${k.key}:${k.kind}`)).toEqual([
+      'appointment:datetime',
+      'sex:sex',
+      'age:age',
+    ]);
   });
 
   it('drops an empty first sick day only when sick-leave tracking is off', () => {
@@ -40,7 +60,15 @@ describe('case details written back to the form', () => {
     date: '2026-03-02',
     appointment_datetime: '2026-03-02T10:30',
   });
-  const all = { company: 'Acme', first: 'Anna', prefix: 'van', last: 'Berg', dob: '1980-02-01', appointment: '2026-03-09T08:45', first_day: '2026-03-01' };
+  const all = {
+    company: 'Acme',
+    first: 'Anna',
+    prefix: 'van',
+    last: 'Berg',
+    dob: '1980-02-01',
+    appointment: '2026-03-09T08:45',
+    first_day: '2026-03-01',
+  };
 
   it('sets every field of the table, the notes from the body, and the date from the appointment', () => {
     const after = applyCaseDetails(before, all, 'Back pain since March.', false);
@@ -86,9 +114,24 @@ describe('person picker and recording labels', () => {
   it.each([
     ['private mode', { patient_name: 'Anna' }, true, 'Private session'],
     ['no person yet', { patient_name: '  ' }, false, 'Unassigned'],
-    ['a preventive consultation', { patient_name: 'Anna', is_preventative: true, date: '2026-03-02' }, false, 'Anna — Preventive 2026-03-02'],
-    ['a sickness episode', { patient_name: 'Anna', first_sick_day_date: '2026-02-20', date: '2026-03-02' }, false, 'Anna — Episode 2026-02-20'],
-    ['an episode without first sick day', { patient_name: 'Anna', first_sick_day_date: '', date: '2026-03-02' }, false, 'Anna — Episode 2026-03-02'],
+    [
+      'a preventive consultation',
+      { patient_name: 'Anna', is_preventative: true, date: '2026-03-02' },
+      false,
+      'Anna — Preventive 2026-03-02',
+    ],
+    [
+      'a sickness episode',
+      { patient_name: 'Anna', first_sick_day_date: '2026-02-20', date: '2026-03-02' },
+      false,
+      'Anna — Episode 2026-02-20',
+    ],
+    [
+      'an episode without first sick day',
+      { patient_name: 'Anna', first_sick_day_date: '', date: '2026-03-02' },
+      false,
+      'Anna — Episode 2026-03-02',
+    ],
   ])('recording owner: %s', (_, over, privateMode, label) => {
     expect(recordingOwnerLabel(form(over), privateMode)).toBe(label);
   });

@@ -19,7 +19,9 @@ export function formProps(
     onOpenNewPerson: none,
     onOpenNewCompany: none,
     currentSpecialty: 'Occupational Medicine',
-    specialties: [{ name: 'Occupational Medicine', icon: 'briefcase', hasEpisodes: true, alwaysCreate: true, isPrimary: true }],
+    specialties: [
+      { name: 'Occupational Medicine', icon: 'briefcase', hasEpisodes: true, alwaysCreate: true, isPrimary: true },
+    ],
     onChangeSpecialty: none,
     inputTemplates: [],
     canLoadPreviousConsultation: false,

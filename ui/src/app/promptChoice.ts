@@ -39,7 +39,9 @@ export function chooseTemplate(
   selectedTemplateId: string,
 ): TemplateChoice {
   if (mode === 'composer') {
-    return blocks.length === 0 ? { error: NO_BLOCKS_MESSAGE } : { template: composedTemplate(blocks, templates, snippets) };
+    return blocks.length === 0
+      ? { error: NO_BLOCKS_MESSAGE }
+      : { template: composedTemplate(blocks, templates, snippets) };
   }
   const t = selectedTemplate(templates, selectedTemplateId);
   return t ? { template: t } : { error: NO_TEMPLATE_MESSAGE };
@@ -92,7 +94,9 @@ export function serverPromptWarnings(
   const { unmapped } = mapServerPromptVariables(prompt, form);
   if (unmapped.length > 0) warnings.push(`Variables the form can't supply (sent empty): ${unmapped.join(', ')}.`);
   if (prompt.bodyOnlyVariables.length > 0) {
-    warnings.push(`Prompt body uses variables missing from its declared schema: ${prompt.bodyOnlyVariables.join(', ')} (they are still sent).`);
+    warnings.push(
+      `Prompt body uses variables missing from its declared schema: ${prompt.bodyOnlyVariables.join(', ')} (they are still sent).`,
+    );
   }
   return warnings;
 }

@@ -1,2 +1,9 @@
 // The shared components this folder mounts.
-export { AudioDropZone, FrontmatterEditor, MarkdownEditor, OcrButton, RecorderPanel, SearchableSelect } from '../components';
+export {
+  AudioDropZone,
+  FrontmatterEditor,
+  MarkdownEditor,
+  OcrButton,
+  RecorderPanel,
+  SearchableSelect,
+} from '../components';

@@ -24,8 +24,14 @@ describe('consent to send real names', () => {
   });
 
   it.each([
-    [['Anna Berg'], "This text still contains 'Anna Berg' — protecting names did not replace it. You can send anyway (the names leave this computer) or cancel and edit the text."],
-    [['Anna Berg', 'Acme'], "This text still contains 'Anna Berg', 'Acme' — protecting names did not replace them. You can send anyway (the names leave this computer) or cancel and edit the text."],
+    [
+      ['Anna Berg'],
+      "This text still contains 'Anna Berg' — protecting names did not replace it. You can send anyway (the names leave this computer) or cancel and edit the text.",
+    ],
+    [
+      ['Anna Berg', 'Acme'],
+      "This text still contains 'Anna Berg', 'Acme' — protecting names did not replace them. You can send anyway (the names leave this computer) or cancel and edit the text.",
+    ],
   ])('asks about %j', (leaks, message) => {
     expect(consentMessage(leaks)).toBe(message);
   });

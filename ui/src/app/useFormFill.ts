@@ -59,7 +59,8 @@ export function useFormFill(d: FormFillDeps) {
   }, []);
 
   const clearForm = useCallback(() => {
-    const { inputTemplates, generation, vault, clearPipeline, setPendingAudio, setCurrentSpecialty, primarySpecialty } = deps.current;
+    const { inputTemplates, generation, vault, clearPipeline, setPendingAudio, setCurrentSpecialty, primarySpecialty } =
+      deps.current;
     setFormData((prev) => ({
       ...prev,
       first_sick_day_date: '',
@@ -200,7 +201,10 @@ export function useFormFill(d: FormFillDeps) {
     async (folder: string) => {
       const vaultPath = deps.current.vaultPath || null;
       try {
-        const [record, index] = await Promise.all([getPatientMetadata({ patient: folder, vaultPath }), getVaultIndex({ vaultPath })]);
+        const [record, index] = await Promise.all([
+          getPatientMetadata({ patient: folder, vaultPath }),
+          getVaultIndex({ vaultPath }),
+        ]);
         const dob = folderDateOfBirth(folder);
         const listed = index[folder]?.companies?.[0];
         const company = typeof listed === 'string' && listed !== '' ? listed : null;

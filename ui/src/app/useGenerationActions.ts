@@ -113,7 +113,10 @@ export function useGenerationActions(d: GenerationDeps) {
         specialty: c.currentSpecialty,
       });
 
-    const pipeline = c.promptMode === 'template' && c.selectedPipelineId ? c.pipelines.find((p) => p.id === c.selectedPipelineId) : undefined;
+    const pipeline =
+      c.promptMode === 'template' && c.selectedPipelineId
+        ? c.pipelines.find((p) => p.id === c.selectedPipelineId)
+        : undefined;
     if (pipeline) {
       const text = await c.pipelineRunner.runPipeline({
         pipeline,
@@ -150,7 +153,8 @@ export function useGenerationActions(d: GenerationDeps) {
     if (c.promptMode === 'composer') {
       if (c.composerBlocks.length === 0 && !usable) return;
       const choice = chooseTemplate('composer', c.composerBlocks, c.templates, c.snippets, c.selectedTemplateId);
-      template = 'template' in choice ? choice.template : { id: '__server_prompt__', name: '', content: '', categories: [] };
+      template =
+        'template' in choice ? choice.template : { id: '__server_prompt__', name: '', content: '', categories: [] };
     } else {
       template = selectedTemplate(c.templates, c.selectedTemplateId);
       if (!template) {
@@ -158,7 +162,10 @@ export function useGenerationActions(d: GenerationDeps) {
         template = { id: '__server_prompt__', name: '', content: '', categories: [] };
       }
     }
-    const pipeline = c.promptMode === 'template' && c.selectedPipelineId ? c.pipelines.find((p) => p.id === c.selectedPipelineId) : undefined;
+    const pipeline =
+      c.promptMode === 'template' && c.selectedPipelineId
+        ? c.pipelines.find((p) => p.id === c.selectedPipelineId)
+        : undefined;
     await c.generation.previewReport({
       ...profileValues(),
       systemPrompt: c.systemPrompt,

@@ -8,7 +8,11 @@ import type { ComposerBlock, PromptMode } from './types';
 function isBlock(value: unknown): value is ComposerBlock {
   if (typeof value !== 'object' || value === null) return false;
   const b = value as Record<string, unknown>;
-  return typeof b.id === 'string' && (b.sourceType === 'template' || b.sourceType === 'snippet') && typeof b.sourceId === 'string';
+  return (
+    typeof b.id === 'string' &&
+    (b.sourceType === 'template' || b.sourceType === 'snippet') &&
+    typeof b.sourceId === 'string'
+  );
 }
 
 // The stored composition; an unreadable one starts an empty composer.
@@ -25,7 +29,9 @@ function storedBlocks(): ComposerBlock[] {
 
 // The prompt the user chose to generate with, kept across restarts.
 export function usePromptChoice() {
-  const [promptMode, setMode] = useState<PromptMode>(() => (readStoredText(PROMPT_MODE_KEY) === 'composer' ? 'composer' : 'template'));
+  const [promptMode, setMode] = useState<PromptMode>(() =>
+    readStoredText(PROMPT_MODE_KEY) === 'composer' ? 'composer' : 'template',
+  );
   const [composerBlocks, setBlocks] = useState<ComposerBlock[]>(storedBlocks);
   const [selectedPipelineId, setPipeline] = useState<string | null>(() => readStoredText(SELECTED_PIPELINE_KEY));
   const [activeServerPrompt, setServerPrompt] = useState<ActiveServerPrompt | null>(loadActiveServerPrompt);

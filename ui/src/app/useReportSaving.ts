@@ -124,7 +124,10 @@ export function useReportSaving(d: ReportSavingDeps) {
           recordingFilename = lastSegment(stored);
         } catch (e) {
           console.error('Failed to save linked recording:', e);
-          deps.current.notify(`The recording could not be stored with the report and was left out: ${errorText(e)}`, 'warning');
+          deps.current.notify(
+            `The recording could not be stored with the report and was left out: ${errorText(e)}`,
+            'warning',
+          );
         }
         // Stored or not, the recording never follows the form to the next person.
         deps.current.setPendingAudio(null);
@@ -157,7 +160,14 @@ export function useReportSaving(d: ReportSavingDeps) {
     }
 
     try {
-      await extractTodosToFile({ patientName: patient, episodeName: episode, specialty: currentSpecialty, reportFilename: filename, content, vaultPath: vaultPath || null });
+      await extractTodosToFile({
+        patientName: patient,
+        episodeName: episode,
+        specialty: currentSpecialty,
+        reportFilename: filename,
+        content,
+        vaultPath: vaultPath || null,
+      });
     } catch (e) {
       console.error('Failed to extract todos:', e);
     }
@@ -276,7 +286,13 @@ export function useReportSaving(d: ReportSavingDeps) {
     const report = vault.currentReport;
     if (!report) return;
     try {
-      await releaseReport({ patient: report.patient, episode: report.episode, specialty: report.specialty || null, filename: report.filename, vaultPath: vaultPath || null });
+      await releaseReport({
+        patient: report.patient,
+        episode: report.episode,
+        specialty: report.specialty || null,
+        filename: report.filename,
+        vaultPath: vaultPath || null,
+      });
       vault.setCurrentReport({ ...report, status: null });
     } catch (e) {
       generation.setError(`Failed to release report: ${errorText(e)}`);
@@ -343,9 +359,25 @@ export function useReportSaving(d: ReportSavingDeps) {
     if (await saveRecording()) return true;
     deps.current.setPendingAudio(null);
     deps.current.raiseClearRecording();
-    deps.current.notify(`The recording could not be stored with the background report and was left out: ${audio}`, 'warning');
+    deps.current.notify(
+      `The recording could not be stored with the background report and was left out: ${audio}`,
+      'warning',
+    );
     return false;
   }, [saveRecording]);
 
-  return { saveState, recordingSaveState, save, saveAsNew, store, update, release, deleteDraft, cancelGeneration, saveRecording, storeRecordingForJob, personFolderForSave };
+  return {
+    saveState,
+    recordingSaveState,
+    save,
+    saveAsNew,
+    store,
+    update,
+    release,
+    deleteDraft,
+    cancelGeneration,
+    saveRecording,
+    storeRecordingForJob,
+    personFolderForSave,
+  };
 }

@@ -21,7 +21,9 @@ export function useTodoCounts(personFolders: string[], vaultPath: string) {
     let cancelled = false;
     const args = (patientName: string) => ({ patientName, vaultPath: vaultPath || null });
     void Promise.all(
-      personFolders.map((p) => Promise.all([countOrZero(countOpenTodos(args(p))), countOrZero(countOpenReferrals(args(p)))])),
+      personFolders.map((p) =>
+        Promise.all([countOrZero(countOpenTodos(args(p))), countOrZero(countOpenReferrals(args(p)))]),
+      ),
     ).then((counts) => {
       if (cancelled) return;
       const todos: CountMap = {};
@@ -53,8 +55,20 @@ export function useTodoCounts(personFolders: string[], vaultPath: string) {
     async (patient: string, which: 'todos' | 'referrals' | 'both' = 'both') => {
       const args = { patientName: patient, vaultPath: vaultPath || null };
       const jobs: Promise<void>[] = [];
-      if (which !== 'referrals') jobs.push(countOpenTodos(args).then((n) => setCount(setTodoCounts, patient, n), () => undefined));
-      if (which !== 'todos') jobs.push(countOpenReferrals(args).then((n) => setCount(setReferralCounts, patient, n), () => undefined));
+      if (which !== 'referrals')
+        jobs.push(
+          countOpenTodos(args).then(
+            (n) => setCount(setTodoCounts, patient, n),
+            () => undefined,
+          ),
+        );
+      if (which !== 'todos')
+        jobs.push(
+          countOpenReferrals(args).then(
+            (n) => setCount(setReferralCounts, patient, n),
+            () => undefined,
+          ),
+        );
       await Promise.all(jobs);
     },
     [vaultPath],

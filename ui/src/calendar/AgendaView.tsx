@@ -23,7 +23,9 @@ export function AgendaView({ today, byDay, onOpen, onReschedule }: AgendaViewPro
           <section key={key} data-day={key} className={cn(key < todayKey && 'opacity-60')}>
             <h3 className="mb-1 flex items-baseline gap-2 text-sm font-semibold text-slate-800">
               <span>{agendaHeading(key)}</span>
-              {key === todayKey && <span className="rounded bg-blue-100 px-1.5 text-xs font-medium text-blue-700">Today</span>}
+              {key === todayKey && (
+                <span className="rounded bg-blue-100 px-1.5 text-xs font-medium text-blue-700">Today</span>
+              )}
               {key === tomorrowKey && (
                 <span className="rounded bg-slate-100 px-1.5 text-xs font-medium text-slate-600">Tomorrow</span>
               )}
@@ -31,7 +33,10 @@ export function AgendaView({ today, byDay, onOpen, onReschedule }: AgendaViewPro
             </h3>
             <ul className="divide-y divide-slate-100 rounded-md border border-slate-200">
               {list.map((a, i) => (
-                <li key={`${a.patient}/${a.episode}/${a.filename}/${i}`} className="group flex items-center gap-3 px-3 py-1.5 text-sm">
+                <li
+                  key={`${a.patient}/${a.episode}/${a.filename}/${i}`}
+                  className="group flex items-center gap-3 px-3 py-1.5 text-sm"
+                >
                   <span className="w-12 shrink-0 tabular-nums text-slate-500">{a.timeLabel || '—'}</span>
                   <button
                     type="button"

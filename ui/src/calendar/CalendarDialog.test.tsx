@@ -54,11 +54,11 @@ describe('calendar', () => {
     expect(grid.querySelectorAll('[data-day]')).toHaveLength(42);
     const cell = grid.querySelector(`[data-day="${busyDay}"]`) as HTMLElement;
     await waitFor(() => expect(within(cell).getByText('+2 more')).toBeTruthy());
-    expect(within(cell).getAllByRole('button').map((b) => b.textContent)).toEqual([
-      '09:00 Anna Berg',
-      '10:00 Bram Dekker',
-      '11:00 Cor Visser',
-    ]);
+    expect(
+      within(cell)
+        .getAllByRole('button')
+        .map((b) => b.textContent),
+    ).toEqual(['09:00 Anna Berg', '10:00 Bram Dekker', '11:00 Cor Visser']);
 
     await user.click(screen.getByRole('tab', { name: 'agenda' }));
     const day = screen.getByTestId('agenda-view').querySelector(`[data-day="${busyDay}"]`) as HTMLElement;
@@ -88,7 +88,12 @@ describe('calendar', () => {
     expect(await readFile(path!, 'utf8')).toMatch(new RegExp(`appointment_datetime: ['"]?${month}-20T14:30`));
 
     await user.click(within(moved).getByText('Anna Berg'));
-    expect(onOpenReport).toHaveBeenCalledWith('Anna Berg (1980-01-01)', 'Episode_2026-01-01', files[0], 'Occupational Medicine');
+    expect(onOpenReport).toHaveBeenCalledWith(
+      'Anna Berg (1980-01-01)',
+      'Episode_2026-01-01',
+      files[0],
+      'Occupational Medicine',
+    );
     expect(onClose).toHaveBeenCalled();
   });
 });

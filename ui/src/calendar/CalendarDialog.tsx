@@ -107,7 +107,9 @@ export function CalendarDialog({ isOpen, vaultPath, onClose, onOpenReport }: Cal
             {view === 'week' && (
               <WeekView cursor={cursor} today={today} byDay={byDay} onOpen={open} onReschedule={setRescheduling} />
             )}
-            {view === 'agenda' && <AgendaView today={today} byDay={byDay} onOpen={open} onReschedule={setRescheduling} />}
+            {view === 'agenda' && (
+              <AgendaView today={today} byDay={byDay} onOpen={open} onReschedule={setRescheduling} />
+            )}
           </div>
         )}
       </ModalDialog>

@@ -62,7 +62,9 @@ export function MonthView({ cursor, today, byDay, onOpen }: MonthViewProps) {
                     onClick={() => onOpen(a)}
                     className={cn(
                       'block w-full truncate rounded px-1 text-left text-[11px] leading-4',
-                      a.has_time ? 'bg-blue-100 text-blue-800 hover:bg-blue-200' : 'bg-slate-100 text-slate-600 hover:bg-slate-200',
+                      a.has_time
+                        ? 'bg-blue-100 text-blue-800 hover:bg-blue-200'
+                        : 'bg-slate-100 text-slate-600 hover:bg-slate-200',
                     )}
                   >
                     {cellText(a)}

@@ -13,7 +13,16 @@ import {
 } from './calendarMath';
 
 function appt(patient: string, datetime: string, has_time: boolean): AppointmentLike {
-  return { patient, specialty: 'Occupational Medicine', episode: 'Episode_2026-01-01', filename: `${patient}.md`, datetime, has_time, title: '', report_type: 'consultation' };
+  return {
+    patient,
+    specialty: 'Occupational Medicine',
+    episode: 'Episode_2026-01-01',
+    filename: `${patient}.md`,
+    datetime,
+    has_time,
+    title: '',
+    report_type: 'consultation',
+  };
 }
 
 describe('month grid', () => {

@@ -61,9 +61,7 @@ export function appointmentId(a: Pick<AppointmentLike, 'patient' | 'episode' | '
 
 // Appointments by day; within a day by minutes, so untimed ones (0) come first and equal times
 // keep the order of the list (the sort is stable).
-export function groupByDay<T extends AppointmentLike>(
-  entries: readonly T[],
-): Map<string, CalendarAppointment<T>[]> {
+export function groupByDay<T extends AppointmentLike>(entries: readonly T[]): Map<string, CalendarAppointment<T>[]> {
   const days = new Map<string, CalendarAppointment<T>[]>();
   for (const entry of entries) {
     const appt = toCalendarAppointment(entry);
@@ -76,7 +74,9 @@ export function groupByDay<T extends AppointmentLike>(
 }
 
 // The week view lists a day's untimed appointments before its timed ones.
-export function untimedFirst<T extends AppointmentLike>(list: readonly CalendarAppointment<T>[]): CalendarAppointment<T>[] {
+export function untimedFirst<T extends AppointmentLike>(
+  list: readonly CalendarAppointment<T>[],
+): CalendarAppointment<T>[] {
   return [...list.filter((a) => !a.has_time), ...list.filter((a) => a.has_time)];
 }
 

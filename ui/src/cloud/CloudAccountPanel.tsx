@@ -32,7 +32,9 @@ export function CloudAccountPanel({ cloud }: CloudAccountPanelProps) {
     } catch (e) {
       const text = errorText(e);
       setPortalError(
-        text.includes('no_customer_yet') ? 'Available after your first payment.' : `Could not open the payment page: ${text}`,
+        text.includes('no_customer_yet')
+          ? 'Available after your first payment.'
+          : `Could not open the payment page: ${text}`,
       );
     } finally {
       setOpening(false);
@@ -80,7 +82,11 @@ export function CloudAccountPanel({ cloud }: CloudAccountPanelProps) {
           <span className="text-slate-500">Not registered yet</span>
         )}
         <Button size="sm" variant="ghost" onClick={() => void copyId()} disabled={!cloud.installId}>
-          {copied ? <Check aria-hidden="true" className="h-3.5 w-3.5" /> : <Copy aria-hidden="true" className="h-3.5 w-3.5" />}
+          {copied ? (
+            <Check aria-hidden="true" className="h-3.5 w-3.5" />
+          ) : (
+            <Copy aria-hidden="true" className="h-3.5 w-3.5" />
+          )}
           {copied ? 'Copied' : 'Copy support ID'}
         </Button>
       </div>

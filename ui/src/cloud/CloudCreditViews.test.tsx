@@ -32,7 +32,12 @@ beforeAll(async () => {
   me = account(42.5, false, false);
   cloud = await startFakeServer({
     'POST /api/register': {
-      body: { install_id: 'inst-7f3a', litellm_key: 'sk-test-cloud-key-123456', proxy_base_url: 'http://127.0.0.1:9/', default_model: 'claude-opus-5' },
+      body: {
+        install_id: 'inst-7f3a',
+        litellm_key: 'sk-test-cloud-key-123456',
+        proxy_base_url: 'http://127.0.0.1:9/',
+        default_model: 'claude-opus-5',
+      },
     },
     'GET /api/me': () => ({ body: me }),
     'GET /api/portal': { status: 400, body: { error: { message: 'no_customer_yet' } } },
@@ -117,11 +122,18 @@ describe('credit badge against the cloud service', () => {
 });
 
 describe('credit dialogs while a payment is awaited', () => {
-
   it('cannot be closed while waiting, and reads "Done" after success', async () => {
     let closed = 0;
     const { rerender } = render(
-      <CloudCreditDialogs cloud={idleCloudCredit({ topUpOpen: true, outOfCreditOpen: true, topUpStatus: 'waiting', closeTopUp: () => closed++, closeOutOfCredit: () => closed++ })} />,
+      <CloudCreditDialogs
+        cloud={idleCloudCredit({
+          topUpOpen: true,
+          outOfCreditOpen: true,
+          topUpStatus: 'waiting',
+          closeTopUp: () => closed++,
+          closeOutOfCredit: () => closed++,
+        })}
+      />,
     );
     expect(screen.getAllByText('Waiting for payment…')).toHaveLength(2);
     expect(screen.queryByRole('button', { name: 'Close' })).toBeNull();
@@ -129,7 +141,11 @@ describe('credit dialogs while a payment is awaited', () => {
     await userEvent.keyboard('{Escape}');
     expect(closed).toBe(0);
 
-    rerender(<CloudCreditDialogs cloud={idleCloudCredit({ topUpOpen: true, outOfCreditOpen: true, topUpStatus: 'success' })} />);
+    rerender(
+      <CloudCreditDialogs
+        cloud={idleCloudCredit({ topUpOpen: true, outOfCreditOpen: true, topUpStatus: 'success' })}
+      />,
+    );
     expect(screen.getAllByRole('button', { name: 'Done' })).toHaveLength(2);
     expect(screen.getAllByText('Credit updated')).toHaveLength(2);
   }, 60_000);
@@ -137,11 +153,19 @@ describe('credit dialogs while a payment is awaited', () => {
   it('shows the error above the packs, and a panel without registration', () => {
     render(
       <>
-        <CloudCreditDialogs cloud={idleCloudCredit({ topUpOpen: true, topUpStatus: 'error', topUpError: 'Payment not received yet. The credit appears as soon as it clears.' })} />
+        <CloudCreditDialogs
+          cloud={idleCloudCredit({
+            topUpOpen: true,
+            topUpStatus: 'error',
+            topUpError: 'Payment not received yet. The credit appears as soon as it clears.',
+          })}
+        />
         <CloudAccountPanel cloud={idleCloudCredit({})} />
       </>,
     );
-    expect(screen.getByRole('alert').textContent).toBe('Payment not received yet. The credit appears as soon as it clears.');
+    expect(screen.getByRole('alert').textContent).toBe(
+      'Payment not received yet. The credit appears as soon as it clears.',
+    );
     expect(screen.getByText('Not registered yet')).toBeTruthy();
     expect(screen.getByTestId('cloud-panel-balance').textContent).toBe('—');
     expect((screen.getByRole('button', { name: 'Copy support ID' }) as HTMLButtonElement).disabled).toBe(true);

@@ -26,7 +26,19 @@ export interface TopUpDialogProps extends TopUpFlowProps {
 }
 
 // A dialog around the top-up pack picker. While a payment is awaited nothing closes it.
-export function TopUpDialog({ isOpen, packs, status, error, onPick, onClose, title, testId, closeLabel, urgent = false, children }: TopUpDialogProps) {
+export function TopUpDialog({
+  isOpen,
+  packs,
+  status,
+  error,
+  onPick,
+  onClose,
+  title,
+  testId,
+  closeLabel,
+  urgent = false,
+  children,
+}: TopUpDialogProps) {
   const waiting = status === 'waiting';
   const close = () => {
     if (!waiting) onClose();

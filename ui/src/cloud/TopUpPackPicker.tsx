@@ -16,7 +16,9 @@ export function TopUpPackPicker({ packs, status, error, onPick }: TopUpPackPicke
       <div className="flex flex-col items-center gap-2 py-6 text-center" role="status">
         <Loader2 aria-hidden="true" className="h-6 w-6 animate-spin text-blue-600" />
         <p className="font-medium text-slate-900">Waiting for payment…</p>
-        <p className="text-slate-600">Complete the payment in your browser. This window updates the credit automatically.</p>
+        <p className="text-slate-600">
+          Complete the payment in your browser. This window updates the credit automatically.
+        </p>
       </div>
     );
   }

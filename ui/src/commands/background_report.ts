@@ -2,7 +2,9 @@ import type { OrphanCleanupReport, ReportLocation } from './types';
 import type { Args } from './map.gen';
 import { call } from './call';
 
-export function startBackgroundReportGeneration(args: Args<'start_background_report_generation'>): Promise<ReportLocation> {
+export function startBackgroundReportGeneration(
+  args: Args<'start_background_report_generation'>,
+): Promise<ReportLocation> {
   return call('start_background_report_generation', args);
 }
 

@@ -2,7 +2,13 @@
 // the marker has to be a type error; if one compiles, tsc fails on the unused marker.
 import { getPatientMetadata, getVaultIndex, saveReport, setMedicationList } from './index';
 
-const report = { title: 'Intake', content: '', reportType: 'intake', patientName: 'Anna Berg', episodeName: 'Episode_1' };
+const report = {
+  title: 'Intake',
+  content: '',
+  reportType: 'intake',
+  patientName: 'Anna Berg',
+  episodeName: 'Episode_1',
+};
 
 export async function refusedCalls(): Promise<void> {
   // @ts-expect-error a misspelt argument key
@@ -21,6 +27,7 @@ export async function refusedCalls(): Promise<void> {
   // @ts-expect-error a key of another command
   await getVaultIndex({ patient: 'Anna Berg' });
 
+  const medications = [{ id: 1, name: 'x' }];
   // @ts-expect-error a record member of the wrong type inside an argument
-  await setMedicationList({ patient: 'A', specialty: 'S', episode: 'E', confirmedAt: '', medications: [{ id: 1, name: 'x' }] });
+  await setMedicationList({ patient: 'A', specialty: 'S', episode: 'E', confirmedAt: '', medications });
 }

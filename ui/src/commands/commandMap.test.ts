@@ -49,7 +49,10 @@ function table(type: string) {
       {
         name: 'save_item',
         mode: 'task',
-        args: [{ key: 'item', type, optional: false }, { key: 'vaultPath', type: 'string', optional: true }],
+        args: [
+          { key: 'item', type, optional: false },
+          { key: 'vaultPath', type: 'string', optional: true },
+        ],
         result: 'optional<class<mv::shop::Item>>',
       },
       // A command whose result the table does not type is typed as any JSON value.
@@ -93,7 +96,9 @@ describe('the command map generator', () => {
     expect(map).toContain(
       "  save_item: {\n    mode: 'task';\n    args: {\n      item: Item[];\n      vaultPath?: string | null;\n    };\n    result: Item | null;\n  };",
     );
-    expect(map).toContain("  ping: {\n    mode: 'main-thread';\n    args: Record<string, never>;\n    result: JsonValue;\n  };");
+    expect(map).toContain(
+      "  ping: {\n    mode: 'main-thread';\n    args: Record<string, never>;\n    result: JsonValue;\n  };",
+    );
     expect(map).toContain("export type Result<C extends CommandName> = CommandMap[C]['result'];");
     expect(map).toContain("export const errorKinds = [\n  'FileNotFound',\n  'InternalError',\n] as const;");
     expect(map).toContain("export const backendEvents = [\n  'shop-updated',\n] as const;");

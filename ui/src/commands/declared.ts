@@ -23,4 +23,3 @@ export interface Medication {
   purpose?: string;
   note?: string;
 }
-

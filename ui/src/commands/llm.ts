@@ -1,4 +1,11 @@
-import type { AnthropicModelInfo, CloudAccount, CloudCheckout, CloudCredential, CloudPortal, ProviderApiKeys } from './types';
+import type {
+  AnthropicModelInfo,
+  CloudAccount,
+  CloudCheckout,
+  CloudCredential,
+  CloudPortal,
+  ProviderApiKeys,
+} from './types';
 import type { Args } from './map.gen';
 import { call } from './call';
 

@@ -1,4 +1,11 @@
-import type { AppointmentEntry, DossierEntry, EpisodeMetadata, InProgressReport, ReportMetadata, VaultIndex } from './types';
+import type {
+  AppointmentEntry,
+  DossierEntry,
+  EpisodeMetadata,
+  InProgressReport,
+  ReportMetadata,
+  VaultIndex,
+} from './types';
 import type { Args } from './map.gen';
 import { call } from './call';
 

@@ -37,12 +37,7 @@ export type {
   WorkResumption,
   WorkResumptionDay,
 } from './map.gen';
-export type {
-  JsonObject,
-  JsonValue,
-  Medication,
-  SpecialtyDefinition,
-} from './declared';
+export type { JsonObject, JsonValue, Medication, SpecialtyDefinition } from './declared';
 
 // ---- Persons -----------------------------------------------------------------------------
 

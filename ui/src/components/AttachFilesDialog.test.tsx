@@ -28,11 +28,25 @@ const index: VaultIndex = {
   },
 };
 const specialties = [{ name: 'Occupational Medicine', hasEpisodes: true }];
-const suggested = { patient: 'Berg, Anna (1980-01-01)', specialty: 'Occupational Medicine', episode: 'Episode_2026-01-05' };
+const suggested = {
+  patient: 'Berg, Anna (1980-01-01)',
+  specialty: 'Occupational Medicine',
+  episode: 'Episode_2026-01-05',
+};
 const paths = ['/home/a/letter.pdf', '/home/a/knee.dcm'];
 
 function show(onConfirm: (...a: unknown[]) => void) {
-  render(<AttachFilesDialog paths={paths} suggested={suggested} vaultIndex={index} specialties={specialties} busy={false} onCancel={() => {}} onConfirm={onConfirm} />);
+  render(
+    <AttachFilesDialog
+      paths={paths}
+      suggested={suggested}
+      vaultIndex={index}
+      specialties={specialties}
+      busy={false}
+      onCancel={() => {}}
+      onConfirm={onConfirm}
+    />,
+  );
 }
 
 describe('AttachFilesDialog', () => {
@@ -41,25 +55,28 @@ describe('AttachFilesDialog', () => {
     { mode: 'open', tick: true, readText: true, sendAgreed: true },
     { mode: 'protected', tick: false, readText: false, sendAgreed: false },
     { mode: 'protected', tick: true, readText: true, sendAgreed: true },
-  ])('in a $mode vault, reading ticked $tick: readText $readText, sending agreed $sendAgreed', async ({ mode, tick, readText, sendAgreed }) => {
-    const user = userEvent.setup();
-    setPrivacyMode(mode);
-    const onConfirm = vi.fn();
-    show(onConfirm);
-    expect(screen.getByRole('dialog', { name: 'Attach 2 Files' })).toBeTruthy();
-    expect(screen.queryByText(/This vault protects names/) !== null).toBe(mode === 'protected');
-    if (tick) await user.click(screen.getByRole('checkbox'));
-    await user.click(screen.getByRole('button', { name: 'Attach' }));
-    expect(onConfirm).toHaveBeenCalledWith(
-      [
-        { path: '/home/a/letter.pdf', name: 'letter.pdf', extension: 'pdf', canExtractText: true, isImaging: false },
-        { path: '/home/a/knee.dcm', name: 'knee.dcm', extension: 'dcm', canExtractText: false, isImaging: true },
-      ],
-      suggested,
-      readText,
-      sendAgreed,
-    );
-  });
+  ])(
+    'in a $mode vault, reading ticked $tick: readText $readText, sending agreed $sendAgreed',
+    async ({ mode, tick, readText, sendAgreed }) => {
+      const user = userEvent.setup();
+      setPrivacyMode(mode);
+      const onConfirm = vi.fn();
+      show(onConfirm);
+      expect(screen.getByRole('dialog', { name: 'Attach 2 Files' })).toBeTruthy();
+      expect(screen.queryByText(/This vault protects names/) !== null).toBe(mode === 'protected');
+      if (tick) await user.click(screen.getByRole('checkbox'));
+      await user.click(screen.getByRole('button', { name: 'Attach' }));
+      expect(onConfirm).toHaveBeenCalledWith(
+        [
+          { path: '/home/a/letter.pdf', name: 'letter.pdf', extension: 'pdf', canExtractText: true, isImaging: false },
+          { path: '/home/a/knee.dcm', name: 'knee.dcm', extension: 'dcm', canExtractText: false, isImaging: true },
+        ],
+        suggested,
+        readText,
+        sendAgreed,
+      );
+    },
+  );
 
   it('needs an episode again after another person is chosen', async () => {
     const user = userEvent.setup();
@@ -74,6 +91,10 @@ describe('AttachFilesDialog', () => {
     expect(screen.getAllByRole('option').map((o) => o.textContent)).toEqual(['Episode_2025-11-20']);
     await user.click(screen.getByRole('option', { name: 'Episode_2025-11-20' }));
     await user.click(screen.getByRole('button', { name: 'Attach' }));
-    expect(onConfirm.mock.calls[0][1]).toEqual({ patient: 'Jansen, Piet (1975-06-30)', specialty: 'Occupational Medicine', episode: 'Episode_2025-11-20' });
+    expect(onConfirm.mock.calls[0][1]).toEqual({
+      patient: 'Jansen, Piet (1975-06-30)',
+      specialty: 'Occupational Medicine',
+      episode: 'Episode_2025-11-20',
+    });
   });
 });

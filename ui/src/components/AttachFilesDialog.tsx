@@ -34,7 +34,15 @@ function episodesOf(index: VaultIndex, patient: string, specialty: string): stri
 // Files dropped on the window, filed into an episode: the person, the domain and the episode
 // are chosen (the selected episode is suggested), and documents whose text can be read may be
 // read by the active model.
-export function AttachFilesDialog({ paths, suggested, vaultIndex, specialties, busy, onCancel, onConfirm }: AttachFilesDialogProps) {
+export function AttachFilesDialog({
+  paths,
+  suggested,
+  vaultIndex,
+  specialties,
+  busy,
+  onCancel,
+  onConfirm,
+}: AttachFilesDialogProps) {
   const files = useMemo(() => (paths ?? []).map(droppedFile), [paths]);
   const [patient, setPatient] = useState('');
   const [specialty, setSpecialty] = useState('');
@@ -54,7 +62,10 @@ export function AttachFilesDialog({ paths, suggested, vaultIndex, specialties, b
   }, [paths]);
 
   const personOptions = useMemo(
-    () => Object.keys(vaultIndex).filter((p) => !vaultIndex[p].is_private).map((p) => ({ value: p, label: p })),
+    () =>
+      Object.keys(vaultIndex)
+        .filter((p) => !vaultIndex[p].is_private)
+        .map((p) => ({ value: p, label: p })),
     [vaultIndex],
   );
   const specialtyOptions = useMemo(() => {
@@ -69,7 +80,8 @@ export function AttachFilesDialog({ paths, suggested, vaultIndex, specialties, b
   );
 
   const readable = files.some((f) => f.canExtractText);
-  const complete = patient !== '' && specialty !== '' && episode !== '' && episodeOptions.some((o) => o.value === episode);
+  const complete =
+    patient !== '' && specialty !== '' && episode !== '' && episodeOptions.some((o) => o.value === episode);
   const confirm = () => {
     if (!complete || busy) return;
     onConfirm(files, { patient, specialty, episode }, readable && readText, !protectedVault || (readable && readText));
@@ -92,8 +104,18 @@ export function AttachFilesDialog({ paths, suggested, vaultIndex, specialties, b
     >
       <ul aria-label="Dropped files" className="mb-3 max-h-36 overflow-auto rounded-md border border-slate-200">
         {files.map((f) => (
-          <li key={f.path} className="flex items-center gap-2 border-b border-slate-100 px-3 py-1.5 last:border-0" title={f.path}>
-            {f.canExtractText ? <FileText className="h-4 w-4 shrink-0 text-blue-500" /> : f.isImaging ? <ScanLine className="h-4 w-4 shrink-0 text-violet-500" /> : <File className="h-4 w-4 shrink-0 text-slate-400" />}
+          <li
+            key={f.path}
+            className="flex items-center gap-2 border-b border-slate-100 px-3 py-1.5 last:border-0"
+            title={f.path}
+          >
+            {f.canExtractText ? (
+              <FileText className="h-4 w-4 shrink-0 text-blue-500" />
+            ) : f.isImaging ? (
+              <ScanLine className="h-4 w-4 shrink-0 text-violet-500" />
+            ) : (
+              <File className="h-4 w-4 shrink-0 text-slate-400" />
+            )}
             <span className="min-w-0 flex-1 truncate">{f.name}</span>
             {f.isImaging && <span className="text-[11px] text-slate-400">imaging</span>}
           </li>
@@ -129,7 +151,9 @@ export function AttachFilesDialog({ paths, suggested, vaultIndex, specialties, b
           ariaLabel="Episode"
           options={episodeOptions}
           value={episode}
-          placeholder={specialty !== '' && episodeOptions.length === 0 ? 'No episodes in this domain' : 'Choose an episode'}
+          placeholder={
+            specialty !== '' && episodeOptions.length === 0 ? 'No episodes in this domain' : 'Choose an episode'
+          }
           disabled={specialty === '' || episodeOptions.length === 0}
           sortOptions={false}
           onChange={setEpisode}
@@ -145,7 +169,9 @@ export function AttachFilesDialog({ paths, suggested, vaultIndex, specialties, b
           )}
           <label className="flex items-center gap-2">
             <input type="checkbox" checked={readText} onChange={(e) => setReadText(e.target.checked)} />
-            {protectedVault ? 'Read the text of PDFs and images, and send them for that' : 'Read the text of PDFs and images'}
+            {protectedVault
+              ? 'Read the text of PDFs and images, and send them for that'
+              : 'Read the text of PDFs and images'}
           </label>
         </div>
       )}

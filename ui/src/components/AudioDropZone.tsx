@@ -17,7 +17,13 @@ export interface AudioDropZoneProps {
 
 // Wraps content that takes dropped audio files. A drop on it with at least one audio file is
 // its own; other drops go on to the window's drop handling.
-export function AudioDropZone({ onFileDrop, isProcessing = false, disabled = false, className, children }: AudioDropZoneProps) {
+export function AudioDropZone({
+  onFileDrop,
+  isProcessing = false,
+  disabled = false,
+  className,
+  children,
+}: AudioDropZoneProps) {
   const ref = useRef<HTMLDivElement>(null);
   const [over, setOver] = useState(false);
   const latest = useRef({ onFileDrop, disabled });
@@ -43,7 +49,12 @@ export function AudioDropZone({ onFileDrop, isProcessing = false, disabled = fal
   }, []);
 
   return (
-    <div ref={ref} data-audio-drop-zone="" data-drag-over={over ? 'true' : undefined} className={cn('relative', className)}>
+    <div
+      ref={ref}
+      data-audio-drop-zone=""
+      data-drag-over={over ? 'true' : undefined}
+      className={cn('relative', className)}
+    >
       {children}
       {over && !isProcessing && (
         <div className="pointer-events-none absolute inset-0 z-20 flex items-center justify-center rounded-md border-2 border-dashed border-blue-400 bg-blue-50/80 text-sm font-medium text-blue-700">
@@ -52,7 +63,10 @@ export function AudioDropZone({ onFileDrop, isProcessing = false, disabled = fal
         </div>
       )}
       {isProcessing && (
-        <div role="status" className="absolute inset-0 z-20 flex items-center justify-center rounded-md bg-white/70 text-sm font-medium text-slate-700">
+        <div
+          role="status"
+          className="absolute inset-0 z-20 flex items-center justify-center rounded-md bg-white/70 text-sm font-medium text-slate-700"
+        >
           <Loader2 className="mr-2 h-5 w-5 animate-spin" />
           Transcribing…
         </div>

@@ -151,7 +151,10 @@ export function Combobox({
                 onMouseDown={(e) => e.preventDefault()}
                 onClick={() => choose(o)}
                 onMouseEnter={() => setActive(i)}
-                className={cn('cursor-pointer px-3 py-1.5', i === active ? 'bg-blue-50 text-blue-900' : 'text-slate-700')}
+                className={cn(
+                  'cursor-pointer px-3 py-1.5',
+                  i === active ? 'bg-blue-50 text-blue-900' : 'text-slate-700',
+                )}
               >
                 {o}
               </li>

@@ -8,7 +8,12 @@ import { ModalDialog } from './ModalDialog';
 
 afterEach(cleanup);
 
-function Harness(props: { variant?: 'default' | 'danger'; focusCancel?: boolean; onConfirm?: () => void; onCancel?: () => void }) {
+function Harness(props: {
+  variant?: 'default' | 'danger';
+  focusCancel?: boolean;
+  onConfirm?: () => void;
+  onCancel?: () => void;
+}) {
   const [open, setOpen] = useState(false);
   return (
     <>
@@ -38,15 +43,18 @@ describe('ConfirmDialog', () => {
     { variant: 'default' as const, focusCancel: false, focused: 'Confirm', destructive: false },
     { variant: 'danger' as const, focusCancel: false, focused: 'Confirm', destructive: true },
     { variant: 'danger' as const, focusCancel: true, focused: 'Cancel', destructive: true },
-  ])('$variant variant with focusCancel=$focusCancel focuses $focused', async ({ variant, focusCancel, focused, destructive }) => {
-    const user = userEvent.setup();
-    render(<Harness variant={variant} focusCancel={focusCancel} />);
-    await user.click(screen.getByRole('button', { name: 'Delete report' }));
-    const dialog = screen.getByRole('alertdialog', { name: 'Delete Pipeline' });
-    expect(dialog.textContent).toContain('Delete "Keten"? This cannot be undone.');
-    expect(document.activeElement).toBe(screen.getByRole('button', { name: focused }));
-    expect(screen.getByRole('button', { name: 'Confirm' }).className.includes('bg-red-600')).toBe(destructive);
-  });
+  ])(
+    '$variant variant with focusCancel=$focusCancel focuses $focused',
+    async ({ variant, focusCancel, focused, destructive }) => {
+      const user = userEvent.setup();
+      render(<Harness variant={variant} focusCancel={focusCancel} />);
+      await user.click(screen.getByRole('button', { name: 'Delete report' }));
+      const dialog = screen.getByRole('alertdialog', { name: 'Delete Pipeline' });
+      expect(dialog.textContent).toContain('Delete "Keten"? This cannot be undone.');
+      expect(document.activeElement).toBe(screen.getByRole('button', { name: focused }));
+      expect(screen.getByRole('button', { name: 'Confirm' }).className.includes('bg-red-600')).toBe(destructive);
+    },
+  );
 
   it('confirms with Enter and gives the focus back to the button that opened it', async () => {
     const user = userEvent.setup();
@@ -85,7 +93,13 @@ describe('ConfirmDialog', () => {
       return (
         <ModalDialog isOpen title="Library" onClose={onOuterClose}>
           <button onClick={() => setAsk(true)}>Reset</button>
-          <ConfirmDialog isOpen={ask} title="Reset Domains" message="Sure?" onConfirm={() => setAsk(false)} onCancel={() => setAsk(false)} />
+          <ConfirmDialog
+            isOpen={ask}
+            title="Reset Domains"
+            message="Sure?"
+            onConfirm={() => setAsk(false)}
+            onCancel={() => setAsk(false)}
+          />
         </ModalDialog>
       );
     }

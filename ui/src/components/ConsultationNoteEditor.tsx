@@ -14,7 +14,14 @@ export interface ConsultationNoteEditorProps {
 }
 
 // Title and text of one note of a session.
-export function ConsultationNoteEditor({ filename, initialTitle, initialContent, saving, onSave, onClose }: ConsultationNoteEditorProps) {
+export function ConsultationNoteEditor({
+  filename,
+  initialTitle,
+  initialContent,
+  saving,
+  onSave,
+  onClose,
+}: ConsultationNoteEditorProps) {
   const [title, setTitle] = useState(initialTitle);
   const [content, setContent] = useState(initialContent);
   const [problem, setProblem] = useState('');
@@ -27,7 +34,10 @@ export function ConsultationNoteEditor({ filename, initialTitle, initialContent,
     onSave(title.trim(), content);
   };
   return (
-    <section aria-label={filename === '' ? 'New note' : `Note ${filename}`} className="flex flex-col gap-2 rounded-md border border-slate-200 bg-white p-3">
+    <section
+      aria-label={filename === '' ? 'New note' : `Note ${filename}`}
+      className="flex flex-col gap-2 rounded-md border border-slate-200 bg-white p-3"
+    >
       <div className="flex items-center gap-2">
         <input
           aria-label="Note title"
@@ -45,7 +55,14 @@ export function ConsultationNoteEditor({ filename, initialTitle, initialContent,
         </Button>
       </div>
       {problem && <p className="text-xs text-red-700">{problem}</p>}
-      <MarkdownEditor value={content} onChange={setContent} minHeight={160} maxHeight="50vh" placeholder="Write the note…" ariaLabel="Note text" />
+      <MarkdownEditor
+        value={content}
+        onChange={setContent}
+        minHeight={160}
+        maxHeight="50vh"
+        placeholder="Write the note…"
+        ariaLabel="Note text"
+      />
     </section>
   );
 }

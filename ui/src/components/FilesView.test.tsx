@@ -52,20 +52,36 @@ describe('FilesView on a session folder', () => {
     expect(screen.getByRole('heading', { name: 'Session 2026-03-02' })).toBeTruthy();
     const list = screen.getByRole('region', { name: 'Files' });
     await waitFor(() => expect(within(list).getAllByRole('listitem')).toHaveLength(2));
-    const names = within(list).getAllByRole('listitem').map((li) => li.textContent);
+    const names = within(list)
+      .getAllByRole('listitem')
+      .map((li) => li.textContent);
     expect(names[0]).toMatch(/^\d{4}-\d{2}-\d{2}_\d{4}_phone-call-with-psychologist\.md$/);
     expect(names[1]).toBe('letter.pdf');
 
     await user.click(within(list).getByRole('button', { name: names[0]! }));
-    await waitFor(() => expect((screen.getByRole('textbox', { name: 'Note title' }) as HTMLInputElement).value).toBe('Phone call with psychologist'));
-    await waitFor(() => expect(document.querySelector('.cm-content')?.textContent).toBe('Agreed on weekly sessions.'), { timeout: 5000 });
+    await waitFor(() =>
+      expect((screen.getByRole('textbox', { name: 'Note title' }) as HTMLInputElement).value).toBe(
+        'Phone call with psychologist',
+      ),
+    );
+    await waitFor(() => expect(document.querySelector('.cm-content')?.textContent).toBe('Agreed on weekly sessions.'), {
+      timeout: 5000,
+    });
   });
 
   it('writes a new note into the session and lists it', async () => {
     const user = userEvent.setup();
     mkdirSync(join(suite.vaultPath, patient, specialty, episode, 'Consultation_2026-04-01'), { recursive: true });
     render(
-      <FilesView patient={patient} specialty={specialty} episode={episode} consultation="Consultation_2026-04-01" vaultPath={suite.vaultPath} onBack={() => {}} onRefreshVault={() => {}} />,
+      <FilesView
+        patient={patient}
+        specialty={specialty}
+        episode={episode}
+        consultation="Consultation_2026-04-01"
+        vaultPath={suite.vaultPath}
+        onBack={() => {}}
+        onRefreshVault={() => {}}
+      />,
     );
     await waitFor(() => expect(screen.getByText('No files yet.')).toBeTruthy());
     await user.click(screen.getByRole('button', { name: 'New note' }));
@@ -101,22 +117,41 @@ describe('FilesView on a session folder', () => {
     expect(onRefreshVault).toHaveBeenCalled();
     const episodeDir = join(suite.vaultPath, patient, specialty, episode);
     expect(existsSync(join(episodeDir, 'Consultation_2026-03-05'))).toBe(false);
-    const moved = await getConsultationFiles({ patient, specialty, episode, consultation: 'Consultation_2026-03-09', vaultPath: suite.vaultPath });
+    const moved = await getConsultationFiles({
+      patient,
+      specialty,
+      episode,
+      consultation: 'Consultation_2026-03-09',
+      vaultPath: suite.vaultPath,
+    });
     expect(moved).toContain('letter.pdf');
   });
 
-  it('shows the back end\'s refusal of a taken date', async () => {
+  it("shows the back end's refusal of a taken date", async () => {
     const user = userEvent.setup();
     await sessionWithNote('Consultation_2026-05-01');
     await sessionWithNote('Consultation_2026-05-02');
     const onConsultationRenamed = vi.fn();
     render(
-      <FilesView patient={patient} specialty={specialty} episode={episode} consultation="Consultation_2026-05-01" vaultPath={suite.vaultPath} onBack={() => {}} onRefreshVault={() => {}} onConsultationRenamed={onConsultationRenamed} />,
+      <FilesView
+        patient={patient}
+        specialty={specialty}
+        episode={episode}
+        consultation="Consultation_2026-05-01"
+        vaultPath={suite.vaultPath}
+        onBack={() => {}}
+        onRefreshVault={() => {}}
+        onConsultationRenamed={onConsultationRenamed}
+      />,
     );
     const date = screen.getByLabelText('Session date');
     await user.clear(date);
     await user.type(date, '2026-05-02{Enter}');
-    await waitFor(() => expect(screen.getByRole('alert').textContent).toBe('A consultation for 2026-05-02 already exists in this episode'));
+    await waitFor(() =>
+      expect(screen.getByRole('alert').textContent).toBe(
+        'A consultation for 2026-05-02 already exists in this episode',
+      ),
+    );
     expect(onConsultationRenamed).not.toHaveBeenCalled();
   });
 });
@@ -129,9 +164,23 @@ describe('FilesView on a specialty folder', () => {
     writeFileSync(join(dir, '2026-02-01_referral.pdf'), 'x');
     writeFileSync(join(dir, '.hidden'), 'x');
     const onBack = vi.fn();
-    render(<FilesView patient="Jansen, Piet (1975-06-30)" specialty={specialty} vaultPath={suite.vaultPath} onBack={onBack} onRefreshVault={() => {}} />);
+    render(
+      <FilesView
+        patient="Jansen, Piet (1975-06-30)"
+        specialty={specialty}
+        vaultPath={suite.vaultPath}
+        onBack={onBack}
+        onRefreshVault={() => {}}
+      />,
+    );
     const list = screen.getByRole('region', { name: 'Files' });
-    await waitFor(() => expect(within(list).getAllByRole('listitem').map((li) => li.textContent)).toEqual(['2026-02-01_referral.pdf']));
+    await waitFor(() =>
+      expect(
+        within(list)
+          .getAllByRole('listitem')
+          .map((li) => li.textContent),
+      ).toEqual(['2026-02-01_referral.pdf']),
+    );
     expect(screen.queryByLabelText('Session date')).toBeNull();
     await user.click(screen.getByRole('button', { name: 'Back' }));
     expect(onBack).toHaveBeenCalled();

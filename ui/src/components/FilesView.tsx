@@ -1,5 +1,16 @@
 import { useCallback, useEffect, useState } from 'react';
-import { ArrowLeft, CalendarDays, ExternalLink, File, FilePlus, FileText, FolderOpen, RefreshCw, Trash2, Upload } from 'lucide-react';
+import {
+  ArrowLeft,
+  CalendarDays,
+  ExternalLink,
+  File,
+  FilePlus,
+  FileText,
+  FolderOpen,
+  RefreshCw,
+  Trash2,
+  Upload,
+} from 'lucide-react';
 import {
   deleteConsultationFile,
   deleteSpecialtyFile,
@@ -39,7 +50,16 @@ interface OpenNote {
 
 // The files and notes of one session, or of a person's specialty folder: list, open, add,
 // delete, write notes (sessions only) and change the session's date.
-export function FilesView({ patient, specialty, episode, consultation, vaultPath, onBack, onRefreshVault, onConsultationRenamed }: FilesViewProps) {
+export function FilesView({
+  patient,
+  specialty,
+  episode,
+  consultation,
+  vaultPath,
+  onBack,
+  onRefreshVault,
+  onConsultationRenamed,
+}: FilesViewProps) {
   const session = episode !== undefined && consultation !== undefined ? { episode, consultation } : null;
   const vp = vaultPath === '' ? null : vaultPath;
   const [files, setFiles] = useState<string[]>([]);
@@ -59,7 +79,13 @@ export function FilesView({ patient, specialty, episode, consultation, vaultPath
     setLoading(true);
     try {
       const list = session
-        ? await getConsultationFiles({ patient, specialty, episode: session.episode, consultation: session.consultation, vaultPath: vp })
+        ? await getConsultationFiles({
+            patient,
+            specialty,
+            episode: session.episode,
+            consultation: session.consultation,
+            vaultPath: vp,
+          })
         : await getSpecialtyFiles({ patient, specialtyName: specialty, vaultPath: vp });
       setFiles(list);
       setError('');
@@ -89,7 +115,14 @@ export function FilesView({ patient, specialty, episode, consultation, vaultPath
     setError('');
     try {
       if (session && isMarkdownFile(name)) {
-        const n = await readConsultationNote({ patient, specialty, episode: session.episode, consultation: session.consultation, filename: name, vaultPath: vp });
+        const n = await readConsultationNote({
+          patient,
+          specialty,
+          episode: session.episode,
+          consultation: session.consultation,
+          filename: name,
+          vaultPath: vp,
+        });
         setNote({ filename: name, title: n.title, content: n.content });
         return;
       }
@@ -154,7 +187,14 @@ export function FilesView({ patient, specialty, episode, consultation, vaultPath
       for (const sourcePath of paths) {
         try {
           if (session) {
-            await uploadConsultationFile({ patient, specialty, episode: session.episode, consultation: session.consultation, sourcePath, vaultPath: vp });
+            await uploadConsultationFile({
+              patient,
+              specialty,
+              episode: session.episode,
+              consultation: session.consultation,
+              sourcePath,
+              vaultPath: vp,
+            });
           } else {
             await uploadSpecialtyFile({ patient, specialtyName: specialty, sourcePath, vaultPath: vp });
           }
@@ -177,7 +217,14 @@ export function FilesView({ patient, specialty, episode, consultation, vaultPath
     setError('');
     try {
       if (session) {
-        await deleteConsultationFile({ patient, specialty, episode: session.episode, consultation: session.consultation, filename: name, vaultPath: vp });
+        await deleteConsultationFile({
+          patient,
+          specialty,
+          episode: session.episode,
+          consultation: session.consultation,
+          filename: name,
+          vaultPath: vp,
+        });
       } else {
         await deleteSpecialtyFile({ patient, specialtyName: specialty, filename: name, vaultPath: vp });
       }
@@ -196,7 +243,14 @@ export function FilesView({ patient, specialty, episode, consultation, vaultPath
     setBusy(true);
     setError('');
     try {
-      const folder = await renameConsultation({ patient, specialty, episode: session.episode, consultation: session.consultation, newDate, vaultPath: vp });
+      const folder = await renameConsultation({
+        patient,
+        specialty,
+        episode: session.episode,
+        consultation: session.consultation,
+        newDate,
+        vaultPath: vp,
+      });
       onRefreshVault();
       onConsultationRenamed?.(folder);
     } catch (e) {
@@ -225,7 +279,13 @@ export function FilesView({ patient, specialty, episode, consultation, vaultPath
         <Button variant="ghost" size="sm" onClick={() => void load()} title="Refresh" aria-label="Refresh">
           <RefreshCw className="h-4 w-4" />
         </Button>
-        <Button variant="ghost" size="sm" onClick={() => void revealFolder()} title="Open folder" aria-label="Open folder">
+        <Button
+          variant="ghost"
+          size="sm"
+          onClick={() => void revealFolder()}
+          title="Open folder"
+          aria-label="Open folder"
+        >
           <FolderOpen className="h-4 w-4" />
         </Button>
       </div>
@@ -249,7 +309,11 @@ export function FilesView({ patient, specialty, episode, consultation, vaultPath
             placeholder="YYYY-MM-DD"
             className="w-32 rounded-md border border-slate-300 px-2 py-1 text-sm focus:border-blue-500 focus:outline-none focus:ring-1 focus:ring-blue-500"
           />
-          <Button type="submit" size="sm" disabled={busy || dateText.trim() === '' || dateText.trim() === consultationDate(session.consultation)}>
+          <Button
+            type="submit"
+            size="sm"
+            disabled={busy || dateText.trim() === '' || dateText.trim() === consultationDate(session.consultation)}
+          >
             Change date
           </Button>
         </form>
@@ -297,7 +361,11 @@ export function FilesView({ patient, specialty, episode, consultation, vaultPath
               const md = isMarkdownFile(name);
               return (
                 <li key={name} className="group flex items-center gap-2 px-3 py-1.5 text-sm">
-                  {md ? <FileText className="h-4 w-4 shrink-0 text-blue-500" /> : <File className="h-4 w-4 shrink-0 text-slate-400" />}
+                  {md ? (
+                    <FileText className="h-4 w-4 shrink-0 text-blue-500" />
+                  ) : (
+                    <File className="h-4 w-4 shrink-0 text-slate-400" />
+                  )}
                   <button
                     type="button"
                     onClick={() => void openFile(name)}

@@ -76,7 +76,16 @@ describe('FrontmatterEditor', () => {
   it('shows the keys in order and reports typed values 250 ms after typing stops', async () => {
     const onChange = vi.fn();
     const onErrorsChange = vi.fn();
-    render(<FrontmatterEditor schema={schema} values={values} body="Notes" onChange={onChange} onErrorsChange={onErrorsChange} height={200} />);
+    render(
+      <FrontmatterEditor
+        schema={schema}
+        values={values}
+        body="Notes"
+        onChange={onChange}
+        onErrorsChange={onErrorsChange}
+        height={200}
+      />,
+    );
     await waitFor(() => editorView(), { timeout: 15000 });
     expect(editorView().state.doc.toString()).toBe('---\ncompany: Acme\ndob: 1980-03-14\nappointment: \n---\n\nNotes');
 
@@ -84,7 +93,10 @@ describe('FrontmatterEditor', () => {
     typeAt('Acme', 'Bakker');
     expect(onChange).not.toHaveBeenCalled();
     await waitFor(() => expect(onChange).toHaveBeenCalledTimes(1));
-    expect(onChange).toHaveBeenCalledWith({ company: 'Bakker', dob: '1980-03-14', appointment: '', first_day: '' }, 'Notes');
+    expect(onChange).toHaveBeenCalledWith(
+      { company: 'Bakker', dob: '1980-03-14', appointment: '', first_day: '' },
+      'Notes',
+    );
     expect(screen.getByRole('alert').textContent).toBe('Line 3: expected a date like 2026-07-25');
     expect(onErrorsChange).toHaveBeenLastCalledWith(1);
     // the refused text stays as typed

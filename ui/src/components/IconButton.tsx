@@ -11,7 +11,14 @@ export interface IconButtonProps {
 }
 
 // A square button holding one icon; its title is both the tooltip and the accessible name.
-export function IconButton({ onClick, isActive = false, title, className, disabled = false, children }: IconButtonProps) {
+export function IconButton({
+  onClick,
+  isActive = false,
+  title,
+  className,
+  disabled = false,
+  children,
+}: IconButtonProps) {
   return (
     <button
       type="button"

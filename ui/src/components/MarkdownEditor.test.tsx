@@ -46,9 +46,24 @@ function afterDelete(doc: string, line: number) {
 describe('what a delete mark removes', () => {
   it.each([
     ['a plain line', 4, 'line', REPORT.replace('Back pain since March.\n', '')],
-    ['a heading with its subsections, up to the next heading of its level', 3, 'section', REPORT.replace(/## Findings[\s\S]*?(?=## Advice)/, '')],
-    ['a sub-heading, up to the next higher heading (skipping "#" in code)', 5, 'section', REPORT.replace(/### Detail[\s\S]*?(?=## Advice)/, '')],
-    ['the last section, with the line break before it', 10, 'section', REPORT.replace('\n## Advice\nRest two weeks.', '')],
+    [
+      'a heading with its subsections, up to the next heading of its level',
+      3,
+      'section',
+      REPORT.replace(/## Findings[\s\S]*?(?=## Advice)/, ''),
+    ],
+    [
+      'a sub-heading, up to the next higher heading (skipping "#" in code)',
+      5,
+      'section',
+      REPORT.replace(/### Detail[\s\S]*?(?=## Advice)/, ''),
+    ],
+    [
+      'the last section, with the line break before it',
+      10,
+      'section',
+      REPORT.replace('\n## Advice\nRest two weeks.', ''),
+    ],
     ['the last line', 11, 'line', REPORT.replace('\nRest two weeks.', '')],
     ['a "#" line inside a code block, as a line', 8, 'line', REPORT.replace('# not a heading\n', '')],
   ])('%s', (_name, line, kind, text) => {
@@ -73,7 +88,11 @@ describe('what folding a line hides', () => {
   };
   it.each([
     ['a top heading: everything below it', 1, REPORT.slice('# Report'.length)],
-    ['a heading: its subsections, up to the next heading of its level', 3, '\nBack pain since March.\n### Detail\nWorse when lifting.\n```bash\n# not a heading\n```'],
+    [
+      'a heading: its subsections, up to the next heading of its level',
+      3,
+      '\nBack pain since March.\n### Detail\nWorse when lifting.\n```bash\n# not a heading\n```',
+    ],
     ['the last heading: the rest of the text', 10, '\nRest two weeks.'],
     ['a code block: its body', 7, '\n# not a heading\n```'],
   ])('%s', (_name, line, hidden) => {
@@ -91,7 +110,10 @@ describe('a long text, parsed only a little past what is in view', () => {
   const LONG = `# First\n\nOpening line.\n\n${body}# Second\n\nClosing line.\n`;
   // Texts above 1,000 characters count as long here, so that the test text stays small.
   const longState = () => {
-    let state = EditorState.create({ doc: LONG, extensions: [boundedParsing(markdown({ base: markdownLanguage }), 1000), headingFold] });
+    let state = EditorState.create({
+      doc: LONG,
+      extensions: [boundedParsing(markdown({ base: markdownLanguage }), 1000), headingFold],
+    });
     // As the editor does in the background: the whole text parsed once; then a key is typed.
     ensureSyntaxTree(state, state.doc.length, 10_000);
     state = state.update({ changes: { from: '# First\n\nOpening line'.length, insert: '!' } }).state;
@@ -113,13 +135,16 @@ describe('a long text, parsed only a little past what is in view', () => {
   });
 
   it('parses a short text whole', () => {
-    let state = EditorState.create({ doc: REPORT, extensions: boundedParsing(markdown({ base: markdownLanguage }), 1000) });
+    let state = EditorState.create({
+      doc: REPORT,
+      extensions: boundedParsing(markdown({ base: markdownLanguage }), 1000),
+    });
     ensureSyntaxTree(state, state.doc.length, 10_000);
     state = state.update({ changes: { from: 1, insert: '!' } }).state;
     expect(parsedLength(syntaxTree(state))).toBe(state.doc.length);
   });
 
-  it('folds and deletes a top heading\'s section up to the next top heading, far below the parsed part', () => {
+  it("folds and deletes a top heading's section up to the next top heading, far below the parsed part", () => {
     const state = longState();
     const first = state.doc.line(1);
     const fold = foldable(state, first.from, first.to);
@@ -172,7 +197,18 @@ async function markOnLine(lineText: string): Promise<HTMLElement> {
 
 describe('MarkdownEditor line looks', () => {
   it('sizes heading lines by level and sets code lines in the code font, lists included', async () => {
-    const text = ['# Top', 'Plain words.', '- item', '  ## Listed heading', '```text', 'code line', '```', 'Setext', '---', '    indented code'].join('\n');
+    const text = [
+      '# Top',
+      'Plain words.',
+      '- item',
+      '  ## Listed heading',
+      '```text',
+      'code line',
+      '```',
+      'Setext',
+      '---',
+      '    indented code',
+    ].join('\n');
     render(<MarkdownEditor value={text} height={400} />);
     const lines = await waitFor(() => {
       const l = [...document.querySelectorAll<HTMLElement>('.cm-line')];
@@ -180,7 +216,18 @@ describe('MarkdownEditor line looks', () => {
       return l;
     });
     const kinds = lines.map((l) => [...l.classList].find((c) => c.startsWith('cm-mv-')) ?? '');
-    expect(kinds).toEqual(['cm-mv-h1', '', '', 'cm-mv-h2', 'cm-mv-code', 'cm-mv-code', 'cm-mv-code', 'cm-mv-h2', 'cm-mv-h2', 'cm-mv-code']);
+    expect(kinds).toEqual([
+      'cm-mv-h1',
+      '',
+      '',
+      'cm-mv-h2',
+      'cm-mv-code',
+      'cm-mv-code',
+      'cm-mv-code',
+      'cm-mv-h2',
+      'cm-mv-h2',
+      'cm-mv-code',
+    ]);
   });
 });
 
@@ -267,7 +314,9 @@ describe('MarkdownEditor with a long text', () => {
       const onChange = vi.fn();
       const flushRef: { current: (() => string) | null } = { current: null };
       const { caught, ext } = catchView();
-      const { unmount } = render(<MarkdownEditor value={LONG} onChange={onChange} flushRef={flushRef} extraExtensions={[ext]} height={400} />);
+      const { unmount } = render(
+        <MarkdownEditor value={LONG} onChange={onChange} flushRef={flushRef} extraExtensions={[ext]} height={400} />,
+      );
       await waitFor(() => expect(caught.view).not.toBeNull(), { timeout: 15000 });
       const view = caught.view!;
       view.dispatch({ changes: { from: 2, insert: 'a' }, userEvent: 'input.type' });

@@ -154,7 +154,11 @@ export function MarkdownEditorView({
   wantOutline.current = showOutline;
 
   const ro = readOnly || !editable;
-  const sizing = fullscreen ? sizeTheme('100%') : height !== undefined ? sizeTheme('100%') : sizeTheme(undefined, minHeight, maxHeight);
+  const sizing = fullscreen
+    ? sizeTheme('100%')
+    : height !== undefined
+      ? sizeTheme('100%')
+      : sizeTheme(undefined, minHeight, maxHeight);
 
   const refreshOutline = (view: EditorView, delay: number) => {
     if (!wantOutline.current) return;
@@ -285,7 +289,10 @@ export function MarkdownEditorView({
     const head = Math.min(view.state.selection.main.head, value.length);
     view.dispatch({
       changes: change,
-      selection: change.to <= head || change.from >= head ? undefined : { anchor: Math.min(change.from + change.insert.length, value.length) },
+      selection:
+        change.to <= head || change.from >= head
+          ? undefined
+          : { anchor: Math.min(change.from + change.insert.length, value.length) },
       annotations: fromOutside.of(true),
     });
   }, [value]);
@@ -323,7 +330,8 @@ export function MarkdownEditorView({
     reconfigure(compartments.extra, [...now]);
   }, [extraExtensions]);
   useEffect(
-    () => reconfigure(compartments.label, ariaLabel ? EditorView.contentAttributes.of({ 'aria-label': ariaLabel }) : []),
+    () =>
+      reconfigure(compartments.label, ariaLabel ? EditorView.contentAttributes.of({ 'aria-label': ariaLabel }) : []),
     [ariaLabel],
   );
   useEffect(() => {

@@ -25,14 +25,27 @@ export function MarkdownOutline({ headings, onSelect, className }: MarkdownOutli
     initialRect: { width: 192, height: 600 },
   });
   return (
-    <nav aria-label="Outline" className={cn('flex w-48 shrink-0 flex-col border-l border-slate-200 text-xs', className)}>
+    <nav
+      aria-label="Outline"
+      className={cn('flex w-48 shrink-0 flex-col border-l border-slate-200 text-xs', className)}
+    >
       <div className="px-3 pb-1 pt-2 text-[11px] font-semibold uppercase tracking-wide text-slate-400">Outline</div>
       <div ref={scrollRef} className="min-h-0 flex-1 overflow-auto pb-2">
         <ul style={{ height: rows.getTotalSize(), position: 'relative' }}>
           {rows.getVirtualItems().map((row) => {
             const h = headings[row.index];
             return (
-              <li key={row.key} style={{ position: 'absolute', top: 0, left: 0, right: 0, height: ROW_HEIGHT, transform: `translateY(${row.start}px)` }}>
+              <li
+                key={row.key}
+                style={{
+                  position: 'absolute',
+                  top: 0,
+                  left: 0,
+                  right: 0,
+                  height: ROW_HEIGHT,
+                  transform: `translateY(${row.start}px)`,
+                }}
+              >
                 <button
                   type="button"
                   onClick={() => onSelect(h)}

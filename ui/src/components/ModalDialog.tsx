@@ -123,8 +123,12 @@ function OpenDialog({
             </button>
           )}
         </div>
-        <div className={cn('min-h-0 flex-1 overflow-auto px-5 py-4 text-sm text-slate-700', bodyClassName)}>{children}</div>
-        {footer && <div className="flex justify-end gap-2 border-t border-slate-200 bg-slate-50 px-5 py-3">{footer}</div>}
+        <div className={cn('min-h-0 flex-1 overflow-auto px-5 py-4 text-sm text-slate-700', bodyClassName)}>
+          {children}
+        </div>
+        {footer && (
+          <div className="flex justify-end gap-2 border-t border-slate-200 bg-slate-50 px-5 py-3">{footer}</div>
+        )}
       </div>
     </div>
   );

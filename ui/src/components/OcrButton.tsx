@@ -19,7 +19,14 @@ export interface OcrButtonProps {
 
 // Lets the user pick a PDF whose text the active model profile recognises. In a vault that
 // protects names the user is asked first, since the document is sent whole.
-export function OcrButton({ variant = 'default', compact = false, disabled = false, onError, onOcred, className }: OcrButtonProps) {
+export function OcrButton({
+  variant = 'default',
+  compact = false,
+  disabled = false,
+  onError,
+  onOcred,
+  className,
+}: OcrButtonProps) {
   const { pickAndOcr, loading, error, clearError } = usePdfOcr();
   const [asking, setAsking] = useState(false);
 

@@ -12,7 +12,10 @@ let stt: FakeServer;
 beforeAll(async () => {
   stt = await startFakeServer({
     'POST /v1/audio/transcriptions': {
-      body: { text: 'The back pain started in March.', segments: [{ start: 0, end: 2, text: 'The back pain started in March.' }] },
+      body: {
+        text: 'The back pain started in March.',
+        segments: [{ start: 0, end: 2, text: 'The back pain started in March.' }],
+      },
     },
   });
 });
@@ -50,7 +53,13 @@ afterEach(() => {
 });
 
 // The cloud speech-to-text provider takes its address from the configuration: the fake server.
-const config = () => ({ provider: 'mavrel-cloud', model: 'transcribing', apiKey: 'cloud-credential', maxFileSizeMb: 25, endpoint: stt.url });
+const config = () => ({
+  provider: 'mavrel-cloud',
+  model: 'transcribing',
+  apiKey: 'cloud-credential',
+  maxFileSizeMb: 25,
+  endpoint: stt.url,
+});
 
 function Form(props: Partial<RecorderPanelProps> & { onState?: (s: RecordingState) => void }) {
   const [transcribe, setTranscribe] = useState(0);
@@ -83,7 +92,13 @@ describe('RecorderPanel', () => {
     const states: RecordingState[] = [];
     const onAudioFileAvailable = vi.fn();
     const onRecordingDiscarded = vi.fn();
-    render(<Form onState={(s) => states.push(s)} onAudioFileAvailable={onAudioFileAvailable} onRecordingDiscarded={onRecordingDiscarded} />);
+    render(
+      <Form
+        onState={(s) => states.push(s)}
+        onAudioFileAvailable={onAudioFileAvailable}
+        onRecordingDiscarded={onRecordingDiscarded}
+      />,
+    );
     expect(panelState()).toBe('idle');
 
     await user.click(screen.getByRole('button', { name: 'Record' }));
@@ -117,7 +132,9 @@ describe('RecorderPanel', () => {
 
     const before = stt.requestsTo('POST /v1/audio/transcriptions').length;
     await user.click(screen.getByRole('button', { name: 'Request transcription' }));
-    await waitFor(() => expect(screen.getByLabelText('Transcription').textContent).toBe('The back pain started in March.'));
+    await waitFor(() =>
+      expect(screen.getByLabelText('Transcription').textContent).toBe('The back pain started in March.'),
+    );
     const sent = stt.requestsTo('POST /v1/audio/transcriptions');
     expect(sent.length).toBe(before + 1);
     expect(sent[sent.length - 1].body).toContain('OggS fake opus audio');
@@ -130,7 +147,9 @@ describe('RecorderPanel', () => {
     render(<Form onAudioFileAvailable={onAudioFileAvailable} />);
     await user.click(screen.getByRole('button', { name: 'Dictate' }));
     await user.click(screen.getByRole('button', { name: 'Stop' }));
-    await waitFor(() => expect(screen.getByLabelText('Transcription').textContent).toBe('The back pain started in March.'));
+    await waitFor(() =>
+      expect(screen.getByLabelText('Transcription').textContent).toBe('The back pain started in March.'),
+    );
     await waitFor(() => expect(panelState()).toBe('idle'));
     await waitFor(() => expect(onAudioFileAvailable).toHaveBeenCalled());
     await waitFor(() => expect(existsSync(onAudioFileAvailable.mock.calls[0][0] as string)).toBe(false));
@@ -141,7 +160,13 @@ describe('RecorderPanel', () => {
     const onAudioFileAvailable = vi.fn();
     const onRecordingDiscarded = vi.fn();
     const onSaveRecordingToVault = vi.fn(async () => true);
-    render(<Form onAudioFileAvailable={onAudioFileAvailable} onRecordingDiscarded={onRecordingDiscarded} onSaveRecordingToVault={onSaveRecordingToVault} />);
+    render(
+      <Form
+        onAudioFileAvailable={onAudioFileAvailable}
+        onRecordingDiscarded={onRecordingDiscarded}
+        onSaveRecordingToVault={onSaveRecordingToVault}
+      />,
+    );
     await user.click(screen.getByRole('button', { name: 'Record' }));
     await user.click(screen.getByRole('button', { name: 'Stop' }));
     await waitFor(() => expect(panelState()).toBe('stopped'));
@@ -174,7 +199,9 @@ describe('RecorderPanel', () => {
   it('shows the meeting tool disabled with the reason when the computer cannot record its sound', async () => {
     render(<Form show={{ meeting: true }} />);
     const meeting = screen.getByRole('button', { name: 'Meeting' });
-    await waitFor(() => expect(meeting.getAttribute('title')).toBe('Meeting recording (system audio) is currently macOS-only.'));
+    await waitFor(() =>
+      expect(meeting.getAttribute('title')).toBe('Meeting recording (system audio) is currently macOS-only.'),
+    );
     expect(meeting.hasAttribute('disabled')).toBe(true);
   });
 
@@ -182,12 +209,19 @@ describe('RecorderPanel', () => {
     const user = userEvent.setup();
     Object.defineProperty(navigator, 'mediaDevices', {
       configurable: true,
-      value: { getUserMedia: async () => Promise.reject(Object.assign(new Error('Permission denied'), { name: 'NotAllowedError' })) },
+      value: {
+        getUserMedia: async () =>
+          Promise.reject(Object.assign(new Error('Permission denied'), { name: 'NotAllowedError' })),
+      },
     });
     const onError = vi.fn();
     render(<Form onError={onError} />);
     await user.click(screen.getByRole('button', { name: 'Record' }));
-    await waitFor(() => expect(onError).toHaveBeenCalledWith('Microphone access denied. Please allow microphone access in System Settings.'));
+    await waitFor(() =>
+      expect(onError).toHaveBeenCalledWith(
+        'Microphone access denied. Please allow microphone access in System Settings.',
+      ),
+    );
     expect(panelState()).toBe('idle');
   });
 });

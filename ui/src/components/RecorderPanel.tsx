@@ -14,7 +14,13 @@ import { useMicRecorder } from '../hooks/useMicRecorder';
 import { dialog } from '../shell';
 import { cn } from '../foundation/cn';
 import { ConfirmDialog } from './ConfirmDialog';
-import { SILENT_PEAK, formatDuration, type RecorderTools, type RecordingKind, type RecordingState } from './recorderTypes';
+import {
+  SILENT_PEAK,
+  formatDuration,
+  type RecorderTools,
+  type RecordingKind,
+  type RecordingState,
+} from './recorderTypes';
 
 export interface RecorderPanelProps {
   transcriptionConfig: TranscriptionConfig;
@@ -77,8 +83,22 @@ export function RecorderPanel({
   const [meetingSupport, setMeetingSupport] = useState<{ supported: boolean; reason: string } | null>(null);
   const meeting = useRef<MeetingCapture | null>(null);
   const handledPath = useRef<string | null>(null);
-  const props = useRef({ transcriptionConfig, onAppendText, onAudioFileAvailable, onError, onRecordingDiscarded, onSaveRecordingToVault });
-  props.current = { transcriptionConfig, onAppendText, onAudioFileAvailable, onError, onRecordingDiscarded, onSaveRecordingToVault };
+  const props = useRef({
+    transcriptionConfig,
+    onAppendText,
+    onAudioFileAvailable,
+    onError,
+    onRecordingDiscarded,
+    onSaveRecordingToVault,
+  });
+  props.current = {
+    transcriptionConfig,
+    onAppendText,
+    onAudioFileAvailable,
+    onError,
+    onRecordingDiscarded,
+    onSaveRecordingToVault,
+  };
   const live = useRef({ mic, tx, kind });
   live.current = { mic, tx, kind };
 
@@ -158,7 +178,7 @@ export function RecorderPanel({
           live.current.mic.replaceRecording(mixed);
           props.current.onAudioFileAvailable?.(mixed);
           if (capture.peak !== null && capture.peak < SILENT_PEAK) {
-            report('The computer\'s sound output was silent: only the microphone was recorded.');
+            report("The computer's sound output was silent: only the microphone was recorded.");
           }
         } catch (e) {
           // Without the far side the microphone recording is still held.
@@ -210,7 +230,13 @@ export function RecorderPanel({
       setKind('record');
       return;
     }
-    meeting.current = { systemPath: started.path, systemStartedAt: started.startedAtEpochMs, micStartedAt: Date.now(), peak: null, stopped: false };
+    meeting.current = {
+      systemPath: started.path,
+      systemStartedAt: started.startedAtEpochMs,
+      micStartedAt: Date.now(),
+      peak: null,
+      stopped: false,
+    };
     await live.current.mic.startRecording();
     if (meeting.current) meeting.current.micStartedAt = Date.now();
   };
@@ -257,7 +283,10 @@ export function RecorderPanel({
   const upload = async () => {
     let chosen: string | string[] | null;
     try {
-      chosen = await dialog.open({ multiple: false, filters: [{ name: 'Audio', extensions: [...SUPPORTED_AUDIO_EXTENSIONS] }] });
+      chosen = await dialog.open({
+        multiple: false,
+        filters: [{ name: 'Audio', extensions: [...SUPPORTED_AUDIO_EXTENSIONS] }],
+      });
     } catch (e) {
       report(errorText(e));
       return;
@@ -274,16 +303,26 @@ export function RecorderPanel({
   const owner = recordingOwnerLabel ? <span className="truncate text-slate-500">for {recordingOwnerLabel}</span> : null;
 
   return (
-    <div className={cn('flex flex-wrap items-center gap-1.5 text-xs', className)} data-recorder-state={mic.isRecording ? 'recording' : mic.hasRecording ? 'stopped' : 'idle'}>
+    <div
+      className={cn('flex flex-wrap items-center gap-1.5 text-xs', className)}
+      data-recorder-state={mic.isRecording ? 'recording' : mic.hasRecording ? 'stopped' : 'idle'}
+    >
       {mic.isRecording ? (
         <>
-          <span className="inline-flex items-center gap-1.5 rounded-md bg-red-50 px-2 py-1 font-medium text-red-700" role="status">
+          <span
+            className="inline-flex items-center gap-1.5 rounded-md bg-red-50 px-2 py-1 font-medium text-red-700"
+            role="status"
+          >
             <span className="h-2 w-2 animate-pulse rounded-full bg-red-600" />
             {kind === 'dictate' ? 'Dictating' : kind === 'meeting' ? 'Recording meeting' : 'Recording'}{' '}
             <span className="tabular-nums">{formatDuration(mic.recordingDuration)}</span>
           </span>
           {owner}
-          <button type="button" className={cn(toolButton, 'border-red-300 text-red-700 hover:bg-red-50')} onClick={() => void stop()}>
+          <button
+            type="button"
+            className={cn(toolButton, 'border-red-300 text-red-700 hover:bg-red-50')}
+            onClick={() => void stop()}
+          >
             <Square className="h-3.5 w-3.5 fill-current" />
             Stop
           </button>
@@ -291,7 +330,13 @@ export function RecorderPanel({
       ) : (
         <>
           {tools.record && (
-            <button type="button" className={toolButton} disabled={isTranscribing} onClick={() => void start('record')} title="Record audio">
+            <button
+              type="button"
+              className={toolButton}
+              disabled={isTranscribing}
+              onClick={() => void start('record')}
+              title="Record audio"
+            >
               <Mic className="h-3.5 w-3.5" />
               Record
             </button>
@@ -326,7 +371,11 @@ export function RecorderPanel({
               className={toolButton}
               disabled={isTranscribing || !meetingSupport?.supported}
               onClick={() => void start('meeting')}
-              title={meetingSupport && !meetingSupport.supported ? meetingSupport.reason : 'Record a meeting: your microphone and the computer\'s sound'}
+              title={
+                meetingSupport && !meetingSupport.supported
+                  ? meetingSupport.reason
+                  : "Record a meeting: your microphone and the computer's sound"
+              }
             >
               <Users className="h-3.5 w-3.5" />
               Meeting
@@ -336,9 +385,14 @@ export function RecorderPanel({
       )}
       {!mic.isRecording && mic.hasRecording && (
         <>
-          <span className="inline-flex items-center gap-1 rounded-md bg-slate-100 px-2 py-1 text-slate-700" role="status">
+          <span
+            className="inline-flex items-center gap-1 rounded-md bg-slate-100 px-2 py-1 text-slate-700"
+            role="status"
+          >
             Recording ready
-            {mic.recordingDuration > 0 && <span className="tabular-nums">({formatDuration(mic.recordingDuration)})</span>}
+            {mic.recordingDuration > 0 && (
+              <span className="tabular-nums">({formatDuration(mic.recordingDuration)})</span>
+            )}
           </span>
           {owner}
           <button
@@ -351,7 +405,14 @@ export function RecorderPanel({
             <Wand2 className="h-3.5 w-3.5" />
             Transcribe
           </button>
-          <button type="button" className={toolButton} disabled={isTranscribing} onClick={drop} title="Discard the recording" aria-label="Discard recording">
+          <button
+            type="button"
+            className={toolButton}
+            disabled={isTranscribing}
+            onClick={drop}
+            title="Discard the recording"
+            aria-label="Discard recording"
+          >
             <Trash2 className="h-3.5 w-3.5" />
           </button>
         </>

@@ -185,7 +185,12 @@ export function SearchableSelect({
               />
             </div>
           )}
-          <div ref={listRef} role="listbox" tabIndex={-1} className="min-h-0 flex-1 overflow-auto py-1 focus:outline-none">
+          <div
+            ref={listRef}
+            role="listbox"
+            tabIndex={-1}
+            className="min-h-0 flex-1 overflow-auto py-1 focus:outline-none"
+          >
             {flat.length === 0 && <div className="px-3 py-1.5 italic text-slate-400">No matches</div>}
             {groups.map((g) => (
               <div key={`g:${g.group}`} role="group" aria-label={g.group || undefined}>
@@ -214,7 +219,9 @@ export function SearchableSelect({
                       )}
                     >
                       <span className="min-w-0 flex-1 truncate">{o.label}</span>
-                      {o.value === value && !resetAfterSelect && <Check className="h-3.5 w-3.5 shrink-0 text-blue-600" />}
+                      {o.value === value && !resetAfterSelect && (
+                        <Check className="h-3.5 w-3.5 shrink-0 text-blue-600" />
+                      )}
                       {onToggleStar ? (
                         <button
                           type="button"
@@ -228,7 +235,12 @@ export function SearchableSelect({
                           }}
                           className="shrink-0 rounded p-0.5 hover:bg-slate-100"
                         >
-                          <Star className={cn('h-3.5 w-3.5', isStarred ? 'fill-amber-400 text-amber-500' : 'text-slate-300')} />
+                          <Star
+                            className={cn(
+                              'h-3.5 w-3.5',
+                              isStarred ? 'fill-amber-400 text-amber-500' : 'text-slate-300',
+                            )}
+                          />
                         </button>
                       ) : (
                         isStarred && (

@@ -88,7 +88,13 @@ export function SelectionActionHost({ selectionAction: s, onReplace }: Selection
     >
       <div className="flex items-center gap-2">
         <span className="flex-1 font-semibold text-slate-800">{title}</span>
-        <button type="button" aria-label="Close" title="Close" onClick={s.clear} className="rounded p-0.5 text-slate-400 hover:bg-slate-100 hover:text-slate-700">
+        <button
+          type="button"
+          aria-label="Close"
+          title="Close"
+          onClick={s.clear}
+          className="rounded p-0.5 text-slate-400 hover:bg-slate-100 hover:text-slate-700"
+        >
           <X className="h-4 w-4" />
         </button>
       </div>
@@ -123,7 +129,9 @@ export function SelectionActionHost({ selectionAction: s, onReplace }: Selection
         </p>
       ) : (
         <>
-          <div className="min-h-0 flex-1 overflow-auto whitespace-pre-wrap rounded-md bg-slate-50 px-2 py-1.5 text-slate-800">{s.result}</div>
+          <div className="min-h-0 flex-1 overflow-auto whitespace-pre-wrap rounded-md bg-slate-50 px-2 py-1.5 text-slate-800">
+            {s.result}
+          </div>
           <div className="flex justify-end gap-2">
             <Button size="sm" onClick={() => void copy()}>
               {copied ? <Check className="h-3.5 w-3.5" /> : <Copy className="h-3.5 w-3.5" />}

@@ -28,7 +28,10 @@ export function ToastStack({ toasts, onDismiss }: ToastStackProps) {
             key={t.id}
             role={t.type === 'error' ? 'alert' : 'status'}
             data-toast-type={t.type}
-            className={cn('pointer-events-auto flex items-start gap-2 rounded-md border px-3 py-2 text-sm shadow-md', look.box)}
+            className={cn(
+              'pointer-events-auto flex items-start gap-2 rounded-md border px-3 py-2 text-sm shadow-md',
+              look.box,
+            )}
           >
             <Icon className={cn('mt-0.5 h-4 w-4 shrink-0', look.icon_)} />
             <p className="min-w-0 flex-1 whitespace-pre-wrap break-words">{t.message}</p>

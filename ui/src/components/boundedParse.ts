@@ -46,7 +46,10 @@ class BoundedParse implements PartialParse {
     const target = this.stoppedAt ?? this.to;
     if (end >= target) return tree;
     ParseContext.get()?.skipUntilInView(end, target);
-    return new Tree(tree.type, tree.children, tree.positions, target - this.from, [...tree.propValues, [parsedEndProp, tree.length]]);
+    return new Tree(tree.type, tree.children, tree.positions, target - this.from, [
+      ...tree.propValues,
+      [parsedEndProp, tree.length],
+    ]);
   }
 
   stopAt(pos: number): void {
@@ -64,12 +67,19 @@ class BoundedParser extends Parser {
     super();
   }
 
-  createParse(input: Input, fragments: readonly TreeFragment[], ranges: readonly { from: number; to: number }[]): PartialParse {
+  createParse(
+    input: Input,
+    fragments: readonly TreeFragment[],
+    ranges: readonly { from: number; to: number }[],
+  ): PartialParse {
     const context = ParseContext.get();
     const to = ranges[ranges.length - 1].to;
     const bound = context && input.length > this.minLength ? context.viewport.to + PARSE_AHEAD : null;
     // Earlier trees are reused only up to the bound: reuse would otherwise carry the parse past it.
-    const reused = bound !== null && bound < to ? TreeFragment.applyChanges(fragments, [{ fromA: bound, toA: to, fromB: bound, toB: to }]) : fragments;
+    const reused =
+      bound !== null && bound < to
+        ? TreeFragment.applyChanges(fragments, [{ fromA: bound, toA: to, fromB: bound, toB: to }])
+        : fragments;
     return new BoundedParse(this.inner.startParse(input, reused, ranges), ranges[0].from, to, bound);
   }
 }
@@ -78,5 +88,8 @@ class BoundedParser extends Parser {
 // `minLength` characters; shorter texts are parsed whole as usual.
 export function boundedParsing(support: LanguageSupport, minLength: number): LanguageSupport {
   const lang = support.language;
-  return new LanguageSupport(new Language(lang.data, new BoundedParser(lang.parser, minLength), [], lang.name), support.support);
+  return new LanguageSupport(
+    new Language(lang.data, new BoundedParser(lang.parser, minLength), [], lang.name),
+    support.support,
+  );
 }

@@ -11,7 +11,5 @@ export function orderComboboxOptions(options: readonly string[], text: string): 
     if (l.startsWith(q)) return 1;
     return 2;
   };
-  return unique
-    .filter((o) => o.toLocaleLowerCase().includes(q))
-    .sort((a, b) => rank(a) - rank(b) || byName(a, b));
+  return unique.filter((o) => o.toLocaleLowerCase().includes(q)).sort((a, b) => rank(a) - rank(b) || byName(a, b));
 }

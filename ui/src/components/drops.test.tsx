@@ -99,7 +99,9 @@ describe('files dropped on the window', () => {
     act(() => emitForTest('drag-over', { position: { x: 500, y: 150 } }));
     expect(zone.getAttribute('data-drag-over')).toBeNull();
 
-    act(() => emitForTest('drag-drop', { paths: ['/a/notes.txt', '/a/talk.MP3', '/a/b.wav'], position: { x: 100, y: 100 } }));
+    act(() =>
+      emitForTest('drag-drop', { paths: ['/a/notes.txt', '/a/talk.MP3', '/a/b.wav'], position: { x: 100, y: 100 } }),
+    );
     expect(onFileDrop).toHaveBeenCalledWith('/a/talk.MP3');
     expect(result.current.drop).toBeNull();
 
@@ -136,7 +138,9 @@ describe('files dropped on the window', () => {
     );
     const span = screen.getByText('Physio visit');
     vi.stubGlobal('devicePixelRatio', 2);
-    const at = vi.spyOn(document, 'elementFromPoint').mockImplementation((x, y) => (x === 50 && y === 20 ? span : document.body));
+    const at = vi
+      .spyOn(document, 'elementFromPoint')
+      .mockImplementation((x, y) => (x === 50 && y === 20 ? span : document.body));
     expect(trackingEntryAtPoint({ x: 100, y: 40 })).toBe('entry-7');
     expect(trackingEntryAtPoint({ x: 50, y: 20 })).toBeNull();
     vi.stubGlobal('devicePixelRatio', 0);

@@ -42,7 +42,8 @@ const PAGE_TEXT_STYLES = [
 function hiddenHost(): HTMLDivElement {
   const host = document.createElement('div');
   host.setAttribute('aria-hidden', 'true');
-  host.style.cssText = 'position:fixed;left:-10000px;top:0;width:600px;height:800px;visibility:hidden;pointer-events:none;contain:strict';
+  host.style.cssText =
+    'position:fixed;left:-10000px;top:0;width:600px;height:800px;visibility:hidden;pointer-events:none;contain:strict';
   document.body.appendChild(host);
   return host;
 }
@@ -64,7 +65,10 @@ export function warmEditorFonts(language: () => Extension): void {
       const views = [true, false].map(
         (reading) =>
           new EditorView({
-            state: EditorState.create({ doc: SAMPLE, extensions: [support, markdownLook(reading), lineNumbers(), foldGutter()] }),
+            state: EditorState.create({
+              doc: SAMPLE,
+              extensions: [support, markdownLook(reading), lineNumbers(), foldGutter()],
+            }),
             parent: host,
           }),
       );

@@ -26,7 +26,11 @@ export interface FrontmatterParse {
 }
 
 // "---", one "key: value" line per field, "---", a blank line, then the body.
-export function buildFrontmatterText(schema: readonly FrontmatterField[], values: Readonly<Record<string, string>>, body: string): string {
+export function buildFrontmatterText(
+  schema: readonly FrontmatterField[],
+  values: Readonly<Record<string, string>>,
+  body: string,
+): string {
   const lines = ['---'];
   for (const f of schema) {
     const v = values[f.key] ?? '';
@@ -72,7 +76,9 @@ export function checkValue(kind: FrontmatterKind, raw: string): { value: string 
       return u === 'M' || u === 'F' || u === 'X' ? { value: u } : { error: 'expected M, F or X' };
     }
     case 'age':
-      return /^\d{1,3}$/.test(v) && Number(v) <= 130 ? { value: String(Number(v)) } : { error: 'expected an age in whole years like 42' };
+      return /^\d{1,3}$/.test(v) && Number(v) <= 130
+        ? { value: String(Number(v)) }
+        : { error: 'expected an age in whole years like 42' };
   }
 }
 
@@ -111,7 +117,13 @@ export function parseFrontmatterText(
   if (doc.errors.length > 0) {
     for (const e of doc.errors) problems.push({ line: lineOf(e.pos[0]), message: firstLine(e.message) });
     // The values cannot be read: all keep what they were.
-    return { complete: true, values: { ...values, ...pick(previous, schema) }, body, problems, invalidValues: problems.length };
+    return {
+      complete: true,
+      values: { ...values, ...pick(previous, schema) },
+      body,
+      problems,
+      invalidValues: problems.length,
+    };
   }
 
   const byKey = new Map(schema.map((f) => [f.key, f]));

@@ -22,7 +22,7 @@ function lineDecorations(view: EditorView): DecorationSet {
   const tree = syntaxTree(view.state);
   let last = -1;
   const mark = (from: number, to: number, deco: Decoration) => {
-    for (let pos = from; pos <= to; ) {
+    for (let pos = from; pos <= to;) {
       const line = doc.lineAt(pos);
       if (line.from > last) {
         builder.add(line.from, line.from, deco);
@@ -39,7 +39,8 @@ function lineDecorations(view: EditorView): DecorationSet {
         if (CONTAINER.has(node.name)) return true;
         const heading = HEADING_NODE.exec(node.name);
         if (heading) mark(Math.max(node.from, from), Math.min(node.to, to), HEADING[Number(heading[1]) - 1]);
-        else if (node.name === 'FencedCode' || node.name === 'CodeBlock') mark(Math.max(node.from, from), Math.min(node.to, to), CODE);
+        else if (node.name === 'FencedCode' || node.name === 'CodeBlock')
+          mark(Math.max(node.from, from), Math.min(node.to, to), CODE);
         return false;
       },
     });

@@ -90,14 +90,23 @@ describe('select ordering and grouping', () => {
 });
 
 describe('SearchableSelect', () => {
-  const five: SelectOption[] = ['Echo', 'Delta', 'Charlie', 'Bravo', 'Alpha'].map((l) => ({ value: l.toLowerCase(), label: l }));
+  const five: SelectOption[] = ['Echo', 'Delta', 'Charlie', 'Bravo', 'Alpha'].map((l) => ({
+    value: l.toLowerCase(),
+    label: l,
+  }));
 
   it('shows no search box below six options, and one from six on that filters labels ignoring case', async () => {
     const user = userEvent.setup();
     const { rerender } = render(<SearchableSelect options={five} value="" onChange={() => {}} />);
     await user.click(screen.getByRole('button', { name: '— Select —' }));
     expect(screen.queryByRole('searchbox')).toBeNull();
-    expect(screen.getAllByRole('option').map((o) => o.textContent)).toEqual(['Alpha', 'Bravo', 'Charlie', 'Delta', 'Echo']);
+    expect(screen.getAllByRole('option').map((o) => o.textContent)).toEqual([
+      'Alpha',
+      'Bravo',
+      'Charlie',
+      'Delta',
+      'Echo',
+    ]);
     await user.keyboard('{Escape}');
     const six = [...five, { value: 'foxtrot', label: 'Foxtrot' }];
     rerender(<SearchableSelect options={six} value="" onChange={() => {}} />);
@@ -127,7 +136,11 @@ describe('SearchableSelect', () => {
     await user.click(screen.getByRole('button', { name: 'Add a block...' }));
     const groups = screen.getAllByRole('group');
     expect(groups.map((g) => g.getAttribute('aria-label'))).toEqual(['Snippets', 'Templates']);
-    expect(within(groups[1]).getAllByRole('option').map((o) => o.textContent)).toEqual(['Alpha', 'Beta']);
+    expect(
+      within(groups[1])
+        .getAllByRole('option')
+        .map((o) => o.textContent),
+    ).toEqual(['Alpha', 'Beta']);
     await user.click(screen.getByRole('option', { name: 'Beta' }));
     expect(onChange).not.toHaveBeenCalled();
     await user.keyboard('{ArrowDown}{ArrowDown}{Enter}');

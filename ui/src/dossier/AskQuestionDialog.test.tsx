@@ -10,7 +10,9 @@ import { AskQuestionDialog, type DossierScope } from './AskQuestionDialog';
 const suite = useHost();
 let ollama: FakeOllama;
 const patient = 'Anna Bakker (1980-01-01)';
-const profiles: ModelProfile[] = [{ id: 'local', name: 'Local', provider: 'ollama', model: 'llama3', maxTokens: 4096, temperature: 0.2 }];
+const profiles: ModelProfile[] = [
+  { id: 'local', name: 'Local', provider: 'ollama', model: 'llama3', maxTokens: 4096, temperature: 0.2 },
+];
 const qaPrompt = 'Answer from the reports only.';
 
 // Three reports, oldest first, of about 30,000, 20,000 and 25,000 characters: with a budget of
@@ -26,7 +28,12 @@ beforeAll(async () => {
   const { vaultPath } = suite;
   await suite.host.call('save_patient_metadata', {
     patient,
-    metadata: { name: 'Anna Bakker', date_of_birth: '1980-01-01', last_name: 'Bakker', notes: 'Mevrouw Bakker prefers mornings.' },
+    metadata: {
+      name: 'Anna Bakker',
+      date_of_birth: '1980-01-01',
+      last_name: 'Bakker',
+      notes: 'Mevrouw Bakker prefers mornings.',
+    },
     vaultPath,
   });
   for (const r of reports) {
@@ -46,16 +53,21 @@ afterAll(() => ollama.close());
 afterEach(cleanup);
 
 async function typeQuestion(text: string) {
-  const content = await waitFor(() => {
-    const el = document.querySelector('.cm-content');
-    expect(el).not.toBeNull();
-    return el as HTMLElement;
-  }, { timeout: 5000 });
+  const content = await waitFor(
+    () => {
+      const el = document.querySelector('.cm-content');
+      expect(el).not.toBeNull();
+      return el as HTMLElement;
+    },
+    { timeout: 5000 },
+  );
   const view = EditorView.findFromDOM(content)!;
   act(() => view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } }));
 }
 
-const templates: Template[] = [{ id: 't1', name: 'Restrictions', content: 'Which restrictions apply now?', categories: ['qa'] }];
+const templates: Template[] = [
+  { id: 't1', name: 'Restrictions', content: 'Which restrictions apply now?', categories: ['qa'] },
+];
 
 function renderDialog(scope: DossierScope) {
   return render(
@@ -89,7 +101,11 @@ describe('a question over a person’s dossier', () => {
     await screen.findByText('Mevrouw Bakker can work four hours a day.');
 
     const first = ollama.lastPrompt()!;
-    expect(first.startsWith('=== CONSULTATION REPORTS ===\n[Note: 1 older report(s) omitted due to context length limit]\n\n--- ')).toBe(true);
+    expect(
+      first.startsWith(
+        '=== CONSULTATION REPORTS ===\n[Note: 1 older report(s) omitted due to context length limit]\n\n--- ',
+      ),
+    ).toBe(true);
     expect(first).toContain('MIDDLE-REPORT');
     expect(first).toContain('NEWEST-REPORT');
     expect(first).not.toContain('OLDEST-REPORT');
@@ -97,7 +113,11 @@ describe('a question over a person’s dossier', () => {
     expect(first).not.toMatch(/bakker/i);
     expect(first.endsWith('\n\nQuestion: Can mevrouw [Q001] work?')).toBe(true);
     expect(ollama.lastPrompt('system')).toBe(qaPrompt);
-    expect(screen.getByText('Some older reports were omitted due to context length limits. The most recent reports are included.')).toBeTruthy();
+    expect(
+      screen.getByText(
+        'Some older reports were omitted due to context length limits. The most recent reports are included.',
+      ),
+    ).toBeTruthy();
 
     // The follow-up comes from a template of the picker.
     await user.click(screen.getByRole('button', { name: 'Template or pipeline' }));
@@ -116,13 +136,17 @@ describe('a question over a person’s dossier', () => {
   it('refuses to send person notes that hold the surname', async () => {
     const user = userEvent.setup();
     renderDialog({ patient, specialty: 'Occupational Medicine', episode: 'Episode_2026-01-05' });
-    expect(screen.getByText('Include reports from linked episodes (other domains referenced from this one)')).toBeTruthy();
+    expect(
+      screen.getByText('Include reports from linked episodes (other domains referenced from this one)'),
+    ).toBeTruthy();
     await user.click(await screen.findByRole('checkbox', { name: 'Person' }));
     const sent = ollama.chats.length;
     await typeQuestion('How is she doing?');
     await user.click(screen.getByRole('button', { name: 'Send question (Cmd+Enter)' }));
     await waitFor(() =>
-      expect(screen.getByRole('alert').textContent).toBe('Question not sent: Bakker would have been sent as a real name. This vault protects names.'),
+      expect(screen.getByRole('alert').textContent).toBe(
+        'Question not sent: Bakker would have been sent as a real name. This vault protects names.',
+      ),
     );
     expect(ollama.chats.length).toBe(sent);
   });

@@ -5,7 +5,14 @@ import { Loader2, Maximize2, MessageCircleQuestion, Send } from 'lucide-react';
 import { IconButton, MarkdownEditor, ModalDialog, SearchableSelect } from '../components';
 import { localDateKey } from '../foundation/calendarDates';
 import { hydrateTemplate } from '../foundation/hydrate';
-import type { ConsultationFormData, ModelProfile, Pipeline, ProviderCredential, Snippet, Template } from '../foundation/types';
+import type {
+  ConsultationFormData,
+  ModelProfile,
+  Pipeline,
+  ProviderCredential,
+  Snippet,
+  Template,
+} from '../foundation/types';
 import { useDossierQa } from '../hooks/useDossierQa';
 import { DossierFilters } from './DossierFilters';
 import { ExpandedQuestionEditor } from './ExpandedQuestionEditor';
@@ -16,7 +23,14 @@ import { ReferralRecipientChoice } from './ReferralRecipientChoice';
 import { backgroundNotesBlock, questionSystemPrompt, type NotesChoice } from './backgroundNotes';
 import { chosenProfile, questionModelOptions } from './modelOptions';
 import { buildRecipient, professionalValue } from './referral';
-import { effectiveScope, introText, isCompanyScope, isEpisodeScope, toQaScope, type DossierScopeLike } from './scopeKinds';
+import {
+  effectiveScope,
+  introText,
+  isCompanyScope,
+  isEpisodeScope,
+  toQaScope,
+  type DossierScopeLike,
+} from './scopeKinds';
 import { isReferralTemplate } from './templatePicker';
 import { useCompanyDepartments } from './useCompanyDepartments';
 import { useDossierNotes } from './useDossierNotes';
@@ -138,7 +152,18 @@ export function AskQuestionDialog({
     const professional = org?.professionals.find((p, i) => professionalValue(p, i) === professionalId);
     const recipient = referral ? buildRecipient(org, professional) : undefined;
     if (pipeline) {
-      void qa.askQuestionWithPipeline(sent, text, options, vaultPath, systemPrompt, pipeline, snippets, profiles, credentials, recipient);
+      void qa.askQuestionWithPipeline(
+        sent,
+        text,
+        options,
+        vaultPath,
+        systemPrompt,
+        pipeline,
+        snippets,
+        profiles,
+        credentials,
+        recipient,
+      );
     } else {
       void qa.askQuestion(sent, text, options, vaultPath, systemPrompt, recipient);
     }
@@ -231,7 +256,9 @@ export function AskQuestionDialog({
         {busy && (
           <div className="flex items-center gap-2 text-sm text-slate-500">
             <Loader2 className="h-4 w-4 animate-spin" />
-            {progress ? `Step ${progress.currentStep}/${progress.totalSteps}: ${progress.currentStepName}...` : 'Thinking...'}
+            {progress
+              ? `Step ${progress.currentStep}/${progress.totalSteps}: ${progress.currentStepName}...`
+              : 'Thinking...'}
           </div>
         )}
         {qa.error && (
@@ -284,7 +311,11 @@ export function AskQuestionDialog({
               extraExtensions={sendKeys}
               ariaLabel="Question"
             />
-            <IconButton title="Expand editor" onClick={() => setExpanded(true)} className="absolute right-1 top-1 h-7 w-7 bg-white/80">
+            <IconButton
+              title="Expand editor"
+              onClick={() => setExpanded(true)}
+              className="absolute right-1 top-1 h-7 w-7 bg-white/80"
+            >
               <Maximize2 className="h-3.5 w-3.5" />
             </IconButton>
           </div>

@@ -23,7 +23,12 @@ export function DossierFilters(props: DossierFiltersProps) {
   const Chevron = props.open ? ChevronDown : ChevronRight;
   return (
     <section className="border-b border-slate-200 px-5 py-2">
-      <button type="button" aria-expanded={props.open} onClick={props.onToggle} className="flex items-center gap-1 text-sm font-medium text-slate-700">
+      <button
+        type="button"
+        aria-expanded={props.open}
+        onClick={props.onToggle}
+        className="flex items-center gap-1 text-sm font-medium text-slate-700"
+      >
         <Chevron className="h-4 w-4" />
         Filters
       </button>
@@ -31,16 +36,30 @@ export function DossierFilters(props: DossierFiltersProps) {
         <div className="mt-2 flex flex-wrap items-end gap-4 pb-1">
           <label className="text-xs font-medium text-slate-600">
             From
-            <input type="date" value={props.fromDate} onChange={(e) => props.onFromDate(e.target.value)} className={fieldClass} />
+            <input
+              type="date"
+              value={props.fromDate}
+              onChange={(e) => props.onFromDate(e.target.value)}
+              className={fieldClass}
+            />
           </label>
           <label className="text-xs font-medium text-slate-600">
             To
-            <input type="date" value={props.toDate} onChange={(e) => props.onToDate(e.target.value)} className={fieldClass} />
+            <input
+              type="date"
+              value={props.toDate}
+              onChange={(e) => props.onToDate(e.target.value)}
+              className={fieldClass}
+            />
           </label>
           {props.departments.length > 0 && (
             <label className="text-xs font-medium text-slate-600">
               Department
-              <select value={props.department} onChange={(e) => props.onDepartment(e.target.value)} className={fieldClass}>
+              <select
+                value={props.department}
+                onChange={(e) => props.onDepartment(e.target.value)}
+                className={fieldClass}
+              >
                 <option value="">All departments</option>
                 {props.departments.map((d) => (
                   <option key={d.value} value={d.value}>

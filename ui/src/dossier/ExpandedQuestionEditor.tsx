@@ -29,7 +29,9 @@ export function ExpandedQuestionEditor(props: ExpandedQuestionEditorProps) {
       }}
     >
       <div className="flex items-center gap-2 border-b border-slate-200 px-5 py-3">
-        <h2 className="min-w-0 flex-1 truncate text-base font-semibold text-slate-900">Editor — Ask about {props.label}</h2>
+        <h2 className="min-w-0 flex-1 truncate text-base font-semibold text-slate-900">
+          Editor — Ask about {props.label}
+        </h2>
         <Button variant="primary" size="sm" disabled={!props.canSend} onClick={props.onSend}>
           <Send className="h-3.5 w-3.5" />
           Send

@@ -28,7 +28,9 @@ export function QuestionAnswerBubble({ question, answer }: QuestionAnswerBubbleP
   return (
     <div className="space-y-2" data-testid="qa-pair">
       <div className="flex justify-end">
-        <div className="max-w-[80%] whitespace-pre-wrap rounded-lg rounded-br-sm bg-blue-600 px-3 py-2 text-sm text-white">{question}</div>
+        <div className="max-w-[80%] whitespace-pre-wrap rounded-lg rounded-br-sm bg-blue-600 px-3 py-2 text-sm text-white">
+          {question}
+        </div>
       </div>
       <div className="flex justify-start">
         <div className="group relative max-w-[85%] rounded-lg rounded-bl-sm border border-slate-200 bg-white px-3 py-2 pr-9 text-sm text-slate-800">

@@ -28,7 +28,9 @@ export function QuestionPicker(props: QuestionPickerProps) {
       onClick={() => props.onCategory(category === value ? null : value)}
       className={cn(
         'rounded-full border px-2 py-0.5 text-xs',
-        category === value ? 'border-blue-600 bg-blue-600 text-white' : 'border-slate-300 bg-white text-slate-600 hover:bg-slate-50',
+        category === value
+          ? 'border-blue-600 bg-blue-600 text-white'
+          : 'border-slate-300 bg-white text-slate-600 hover:bg-slate-50',
       )}
     >
       {label}

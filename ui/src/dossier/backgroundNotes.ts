@@ -28,9 +28,11 @@ function named(title: string, name: string | null): string {
 
 export function backgroundNotesBlock(notes: NotesContext, choice: NotesChoice): string {
   const parts: string[] = [];
-  if (choice.company && notes.companyNotes) parts.push(`${named('## Company notes', notes.companyName)}\n${notes.companyNotes}`);
+  if (choice.company && notes.companyNotes)
+    parts.push(`${named('## Company notes', notes.companyName)}\n${notes.companyNotes}`);
   if (choice.person && notes.personNotes) parts.push(`## Person notes\n${notes.personNotes}`);
-  if (choice.agency && notes.agencyNotes) parts.push(`${named('## Arbodienst notes', notes.agencyName)}\n${notes.agencyNotes}`);
+  if (choice.agency && notes.agencyNotes)
+    parts.push(`${named('## Arbodienst notes', notes.agencyName)}\n${notes.agencyNotes}`);
   if (parts.length === 0) return '';
   return `=== BACKGROUND NOTES ===\n${parts.join('\n\n')}\n=== END OF BACKGROUND NOTES ===`;
 }

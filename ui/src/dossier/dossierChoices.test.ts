@@ -28,11 +28,19 @@ describe('question model options', () => {
 
   it('falls back to groq without a key when there is no profile at all', () => {
     const options = questionModelOptions(chosenProfile([], 'x'), { anthropic: { apiKey: 'k' } });
-    expect([options.provider, options.model, options.apiKey, options.maxTokens, options.temperature]).toEqual(['groq', '', '', 8192, 0.5]);
+    expect([options.provider, options.model, options.apiKey, options.maxTokens, options.temperature]).toEqual([
+      'groq',
+      '',
+      '',
+      8192,
+      0.5,
+    ]);
   });
 
   it('takes the key and endpoint of the profile provider', () => {
-    const options = questionModelOptions(profile({ provider: 'mavrel-cloud' }), { 'mavrel-cloud': { apiKey: 'c', endpoint: 'https://e' } });
+    const options = questionModelOptions(profile({ provider: 'mavrel-cloud' }), {
+      'mavrel-cloud': { apiKey: 'c', endpoint: 'https://e' },
+    });
     expect([options.apiKey, options.endpoint]).toEqual(['c', 'https://e']);
   });
 });
@@ -51,14 +59,24 @@ describe('department choices', () => {
 });
 
 describe('background notes block', () => {
-  const notes = { ...emptyNotes, companyNotes: 'Night shifts.', personNotes: 'Prefers mornings.', agencyNotes: 'Call first.', companyName: 'Acme', agencyName: 'Arbo NL' };
+  const notes = {
+    ...emptyNotes,
+    companyNotes: 'Night shifts.',
+    personNotes: 'Prefers mornings.',
+    agencyNotes: 'Call first.',
+    companyName: 'Acme',
+    agencyName: 'Arbo NL',
+  };
   it('puts the ticked notes in order under their headings', () => {
     expect(backgroundNotesBlock(notes, { company: true, person: true, agency: true })).toBe(
       '=== BACKGROUND NOTES ===\n## Company notes (Acme)\nNight shifts.\n\n## Person notes\nPrefers mornings.\n\n## Arbodienst notes (Arbo NL)\nCall first.\n=== END OF BACKGROUND NOTES ===',
     );
   });
   it('is empty without ticked notes, and the system prompt is then the question prompt alone', () => {
-    const block = backgroundNotesBlock({ ...notes, companyNotes: null }, { company: true, person: false, agency: false });
+    const block = backgroundNotesBlock(
+      { ...notes, companyNotes: null },
+      { company: true, person: false, agency: false },
+    );
     expect(block).toBe('');
     expect(questionSystemPrompt(block, 'Answer.')).toBe('Answer.');
     expect(questionSystemPrompt('B', 'Answer.')).toBe('B\n\nAnswer.');
@@ -75,10 +93,29 @@ describe('scopes', () => {
     expect(introText(scope)).toBe(text);
   });
   it('sends company filters with no department for all departments, and the linked-episodes choice for an episode', () => {
-    const filters = { department: '', includeSubDepartments: true, fromDate: '2025-03-01', toDate: '2026-03-01', includeReferences: false };
-    expect(effectiveScope({ company: 'Acme', department: 'X' }, filters)).toEqual({ company: 'Acme', includeSubDepartments: true, fromDate: '2025-03-01', toDate: '2026-03-01' });
-    expect(effectiveScope({ patient: 'P', episode: 'E' }, filters)).toEqual({ patient: 'P', episode: 'E', includeReferences: false });
-    expect(effectiveScope({ patient: 'P', episode: 'E', filename: 'f' }, filters)).toEqual({ patient: 'P', episode: 'E', filename: 'f' });
+    const filters = {
+      department: '',
+      includeSubDepartments: true,
+      fromDate: '2025-03-01',
+      toDate: '2026-03-01',
+      includeReferences: false,
+    };
+    expect(effectiveScope({ company: 'Acme', department: 'X' }, filters)).toEqual({
+      company: 'Acme',
+      includeSubDepartments: true,
+      fromDate: '2025-03-01',
+      toDate: '2026-03-01',
+    });
+    expect(effectiveScope({ patient: 'P', episode: 'E' }, filters)).toEqual({
+      patient: 'P',
+      episode: 'E',
+      includeReferences: false,
+    });
+    expect(effectiveScope({ patient: 'P', episode: 'E', filename: 'f' }, filters)).toEqual({
+      patient: 'P',
+      episode: 'E',
+      filename: 'f',
+    });
   });
 });
 
@@ -111,7 +148,9 @@ describe('referral recipients', () => {
       { name: 'Alpha', organization_type: 'arbodienst' as const },
     ]);
     expect(list.map((o) => o.name)).toEqual(['Zorg', 'Alpha', 'Beta']);
-    expect(professionalLabel({ name: 'Dr. Li', title: 'Psychologist', person_id: 'x' })).toBe('Dr. Li — Psychologist · from vault');
+    expect(professionalLabel({ name: 'Dr. Li', title: 'Psychologist', person_id: 'x' })).toBe(
+      'Dr. Li — Psychologist · from vault',
+    );
     expect(professionalLabel({ name: 'Dr. Li' })).toBe('Dr. Li');
   });
   it('builds the recipient from the organisation and the professional', () => {

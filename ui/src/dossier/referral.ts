@@ -31,7 +31,9 @@ export interface RecipientShape {
 }
 
 // Organisations of type "referral" first, then by name.
-export function sortOrganisations<T extends { name: string; organization_type?: string | null }>(list: readonly T[]): T[] {
+export function sortOrganisations<T extends { name: string; organization_type?: string | null }>(
+  list: readonly T[],
+): T[] {
   return [...list].sort((a, b) => {
     const ra = a.organization_type === 'referral' ? 0 : 1;
     const rb = b.organization_type === 'referral' ? 0 : 1;

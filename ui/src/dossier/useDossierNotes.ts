@@ -9,7 +9,11 @@ function text(value: unknown): string | null {
 // The notes of the scope's person, its company (or the person's first active company) and the
 // company's occupational-health agency. A failure ends the loading silently; what was read
 // before it stays.
-export function useDossierNotes(patient: string | undefined, company: string | undefined, vaultPath: string): NotesContext {
+export function useDossierNotes(
+  patient: string | undefined,
+  company: string | undefined,
+  vaultPath: string,
+): NotesContext {
   const [notes, setNotes] = useState<NotesContext>(emptyNotes);
   useEffect(() => {
     let live = true;

@@ -43,8 +43,18 @@ describe('context windows and the dossier budget', () => {
   });
 
   it('gives an unknown model the default capabilities', () => {
-    expect(modelCapabilities('gpt-x')).toEqual({ maxTokens: 8_192, contextWindow: 200_000, supportsThinking: false, supports1M: false });
-    expect(modelCapabilities('claude-opus-4-5-20251101')).toEqual({ maxTokens: 64_000, contextWindow: 200_000, supportsThinking: true, supports1M: true });
+    expect(modelCapabilities('gpt-x')).toEqual({
+      maxTokens: 8_192,
+      contextWindow: 200_000,
+      supportsThinking: false,
+      supports1M: false,
+    });
+    expect(modelCapabilities('claude-opus-4-5-20251101')).toEqual({
+      maxTokens: 64_000,
+      contextWindow: 200_000,
+      supportsThinking: true,
+      supports1M: true,
+    });
   });
 });
 
@@ -100,10 +110,24 @@ describe('model settings at start', () => {
     localStorage.setItem('mv_provider', 'anthropic');
     localStorage.setItem('mv_api_key', 'sk-ant-1');
     const settings = loadStoredLlmSettings();
-    expect(names(settings)).toEqual(['Anthropic (Migrated)', 'Llama 3.3 70B (Groq)', 'Llama 3 (Local)', 'Mavrel Cloud (Opus 5)']);
-    expect(settings.profiles[0]).toMatchObject({ id: 'migrated-active', model: 'llama-3.3-70b-versatile', maxTokens: 128_000, temperature: 1 });
+    expect(names(settings)).toEqual([
+      'Anthropic (Migrated)',
+      'Llama 3.3 70B (Groq)',
+      'Llama 3 (Local)',
+      'Mavrel Cloud (Opus 5)',
+    ]);
+    expect(settings.profiles[0]).toMatchObject({
+      id: 'migrated-active',
+      model: 'llama-3.3-70b-versatile',
+      maxTokens: 128_000,
+      temperature: 1,
+    });
     expect(settings.activeProfileId).toBe('migrated-active');
-    expect(settings.credentials).toEqual({ anthropic: { apiKey: 'sk-ant-1' }, groq: { apiKey: '' }, ollama: { apiKey: 'http://localhost:11434' } });
+    expect(settings.credentials).toEqual({
+      anthropic: { apiKey: 'sk-ant-1' },
+      groq: { apiKey: '' },
+      ollama: { apiKey: 'http://localhost:11434' },
+    });
   });
 
   it('takes the legacy key map, numbers and model', () => {
@@ -113,7 +137,12 @@ describe('model settings at start', () => {
     localStorage.setItem('mv_temperature', '0.3');
     localStorage.setItem('mv_api_key', 'ignored');
     const settings = loadStoredLlmSettings();
-    expect(settings.profiles[0]).toMatchObject({ name: 'Groq (Migrated)', model: 'qwen/qwen3-32b', maxTokens: 4000, temperature: 0.3 });
+    expect(settings.profiles[0]).toMatchObject({
+      name: 'Groq (Migrated)',
+      model: 'qwen/qwen3-32b',
+      maxTokens: 4000,
+      temperature: 0.3,
+    });
     expect(settings.credentials.groq.apiKey).toBe('gsk');
     expect(settings.credentials.ollama.apiKey).toBe('http://box:11434');
   });
@@ -126,7 +155,9 @@ describe('model settings at start', () => {
         ollama: { apiKey: 'http://box:11434' },
         'mavrel-cloud': { apiKey: 'cloud-secret', endpoint: 'https://proxy' },
       },
-      profiles: [{ id: 'default-ollama', name: 'Mine', provider: 'ollama', model: 'llama3', maxTokens: 1000, temperature: 0.1 }],
+      profiles: [
+        { id: 'default-ollama', name: 'Mine', provider: 'ollama', model: 'llama3', maxTokens: 1000, temperature: 0.1 },
+      ],
     });
     const raw = localStorage.getItem('mv_llm_settings') ?? '';
     expect(raw).not.toContain('secret');
@@ -146,13 +177,25 @@ describe('model settings at start', () => {
 describe('model settings of a vault settings document', () => {
   it('migrates the flat form with only keys to a Groq profile', () => {
     const settings = readVaultSettingsLlm({ apiKeys: { groq: 'g' } });
-    expect(settings?.profiles[0]).toMatchObject({ name: 'Groq (Migrated)', model: 'llama-3.3-70b-versatile', maxTokens: 128_000, temperature: 1 });
+    expect(settings?.profiles[0]).toMatchObject({
+      name: 'Groq (Migrated)',
+      model: 'llama-3.3-70b-versatile',
+      maxTokens: 128_000,
+      temperature: 1,
+    });
     expect(readVaultSettingsLlm({ transcriptionModel: 'x' })).toBeNull();
   });
 
   it('keeps the page key where the stored entry has none, with the stored endpoint', () => {
-    const local = { ...addMissingDefaultProfiles({ activeProfileId: 'a', credentials: {}, profiles: [] }), credentials: { 'mavrel-cloud': { apiKey: 'mine', endpoint: 'old' } } };
-    const loaded: LlmSettings = { activeProfileId: 'a', profiles: [], credentials: { 'mavrel-cloud': { apiKey: '', endpoint: 'new' } } };
+    const local = {
+      ...addMissingDefaultProfiles({ activeProfileId: 'a', credentials: {}, profiles: [] }),
+      credentials: { 'mavrel-cloud': { apiKey: 'mine', endpoint: 'old' } },
+    };
+    const loaded: LlmSettings = {
+      activeProfileId: 'a',
+      profiles: [],
+      credentials: { 'mavrel-cloud': { apiKey: '', endpoint: 'new' } },
+    };
     expect(mergeLocalKeys(loaded, local).credentials['mavrel-cloud']).toEqual({ apiKey: 'mine', endpoint: 'new' });
   });
 });

@@ -88,8 +88,16 @@ describe('the host transport', () => {
 
 describe('the privacy guard', () => {
   it.each([
-    [1, [person], 'Privacy guard: anonymisation left 1 real name in the outgoing text — the call was blocked. Nothing was sent.'],
-    [2, [person, company], 'Privacy guard: anonymisation left 2 real names in the outgoing text — the call was blocked. Nothing was sent.'],
+    [
+      1,
+      [person],
+      'Privacy guard: anonymisation left 1 real name in the outgoing text — the call was blocked. Nothing was sent.',
+    ],
+    [
+      2,
+      [person, company],
+      'Privacy guard: anonymisation left 2 real names in the outgoing text — the call was blocked. Nothing was sent.',
+    ],
   ])('refuses a prompt with %i leftover name(s) when the user declines', async (_n, names, message) => {
     const asked: string[][] = [];
     setConsentHandler(async (found) => {

@@ -105,7 +105,12 @@ describe('sections and aliases of the form', () => {
 describe('background notes', () => {
   it('builds the block in the fixed order, with the company name and the supervisor instruction', () => {
     const notes = buildBackgroundNotes(
-      form({ company_name: 'Zon', supervisor_notes: 'Let op werkdruk', doctor_notes: 'Dokter', company_notes: 'Bedrijf' }),
+      form({
+        company_name: 'Zon',
+        supervisor_notes: 'Let op werkdruk',
+        doctor_notes: 'Dokter',
+        company_notes: 'Bedrijf',
+      }),
     );
     expect(notes).toBe(
       [

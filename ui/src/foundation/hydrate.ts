@@ -35,10 +35,7 @@ export const MAX_HYDRATION_PASSES = 10;
 const HEADING = /^##\s+(.*)$/;
 
 // The level-2 sections of a combined field, by target field; a later section wins.
-export function readSections(
-  text: string,
-  sections: Readonly<Record<string, string>>,
-): Map<string, string> {
+export function readSections(text: string, sections: Readonly<Record<string, string>>): Map<string, string> {
   const collected = new Map<string, string[]>();
   // Lines before the first heading and under a heading not in the map are dropped.
   let target: string | null = null;
@@ -129,7 +126,9 @@ function expandLibraryItems(text: string, snippets: readonly Snippet[], template
   }
   if (passes >= MAX_HYDRATION_PASSES) {
     logger.error('❌ HYDRATION ERROR: Max iterations reached! Possible circular reference in snippets/templates.');
-    logger.error('   Check your snippets and templates for circular dependencies (e.g., A references B, B references A)');
+    logger.error(
+      '   Check your snippets and templates for circular dependencies (e.g., A references B, B references A)',
+    );
   }
   return result;
 }

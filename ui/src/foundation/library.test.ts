@@ -5,11 +5,22 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { parseTemplateFrontmatter, setTemplateCategories, withTemplateCategories } from './frontmatter';
 import { createDefaultFormData } from './formData';
 import { hydrateTemplate } from './hydrate';
-import { extractPlaceholders, findUnknownPlaceholders, placeholderCompletions, RESERVED_PLACEHOLDERS } from './placeholders';
+import {
+  extractPlaceholders,
+  findUnknownPlaceholders,
+  placeholderCompletions,
+  RESERVED_PLACEHOLDERS,
+} from './placeholders';
 import { careTypeLabel, ensurePrimaryDomain, primaryDomainName } from './presets/domains';
 import { presetLibrary } from './presets/libraryPreset';
 import type { SpecialtyDefinition } from './types';
-import { loadActiveServerPrompt, mapServerPromptVariables, saveActiveServerPrompt, serverPromptHash, usesServerPrompt } from './serverPrompt';
+import {
+  loadActiveServerPrompt,
+  mapServerPromptVariables,
+  saveActiveServerPrompt,
+  serverPromptHash,
+  usesServerPrompt,
+} from './serverPrompt';
 
 afterEach(() => {
   localStorage.clear();
@@ -19,7 +30,7 @@ afterEach(() => {
 describe('template front matter', () => {
   it('reads lists, quoted and plain values and skips comments and lines without a colon', () => {
     const parsed = parseTemplateFrontmatter(
-      "---\ncategories: [letter, 'uwv_form', \"x\"]\n# note\nempty: [ ]\nauthor: \"Dr. Vos\"\nnot a pair\ndescription:  A: b \n---\n# Body",
+      '---\ncategories: [letter, \'uwv_form\', "x"]\n# note\nempty: [ ]\nauthor: "Dr. Vos"\nnot a pair\ndescription:  A: b \n---\n# Body',
     );
     expect(parsed).toEqual({
       frontmatter: { categories: ['letter', 'uwv_form', 'x'], empty: [], author: 'Dr. Vos', description: 'A: b' },
@@ -29,10 +40,17 @@ describe('template front matter', () => {
   });
 
   it('lets the front matter decide the categories and rewrites its line', () => {
-    const template = { id: 't', name: 'T', categories: ['old'], content: '---\ncategories: [letter]\nauthor: me\n---\nBody' };
+    const template = {
+      id: 't',
+      name: 'T',
+      categories: ['old'],
+      content: '---\ncategories: [letter]\nauthor: me\n---\nBody',
+    };
     expect(withTemplateCategories(template).categories).toEqual(['letter']);
     expect(setTemplateCategories(template.content, ['a', 'b'])).toBe('---\ncategories: [a, b]\nauthor: me\n---\nBody');
-    expect(setTemplateCategories('---\nauthor: me\n---\nBody', ['a'])).toBe('---\nauthor: me\ncategories: [a]\n---\nBody');
+    expect(setTemplateCategories('---\nauthor: me\n---\nBody', ['a'])).toBe(
+      '---\nauthor: me\ncategories: [a]\n---\nBody',
+    );
     expect(setTemplateCategories('Body', [])).toBe('Body');
     expect(setTemplateCategories('Body', ['a'])).toBe('---\ncategories: [a]\n---\nBody');
   });
@@ -68,7 +86,12 @@ describe('placeholders', () => {
 describe('hosted prompts', () => {
   it('stores and reads the choice, ignoring stored values it cannot use', () => {
     saveActiveServerPrompt({ promptId: 'p1', model: 'claude-opus-5', variables: ['a'], bodyOnlyVariables: [] });
-    expect(loadActiveServerPrompt()).toEqual({ promptId: 'p1', model: 'claude-opus-5', variables: ['a'], bodyOnlyVariables: [] });
+    expect(loadActiveServerPrompt()).toEqual({
+      promptId: 'p1',
+      model: 'claude-opus-5',
+      variables: ['a'],
+      bodyOnlyVariables: [],
+    });
     localStorage.setItem('mv_active_server_prompt', JSON.stringify({ promptId: 'p2', model: 5, variables: 'x' }));
     expect(loadActiveServerPrompt()).toEqual({ promptId: 'p2', model: null, variables: [], bodyOnlyVariables: [] });
     localStorage.setItem('mv_active_server_prompt', JSON.stringify({ promptId: '' }));
@@ -91,13 +114,28 @@ describe('hosted prompts', () => {
   });
 
   it('maps the variables to form fields ignoring case', () => {
-    const form = { ...createDefaultFormData(), patient_name: '[P001]', is_preventative: true, first_sick_day_date: '2026-01-01' };
+    const form = {
+      ...createDefaultFormData(),
+      patient_name: '[P001]',
+      is_preventative: true,
+      first_sick_day_date: '2026-01-01',
+    };
     const mapped = mapServerPromptVariables(
-      { promptId: 'p', model: null, variables: ['Person_Name', 'first_sick_day_date', 'missing'], bodyOnlyVariables: ['missing', 'IS_PREVENTATIVE'] },
+      {
+        promptId: 'p',
+        model: null,
+        variables: ['Person_Name', 'first_sick_day_date', 'missing'],
+        bodyOnlyVariables: ['missing', 'IS_PREVENTATIVE'],
+      },
       form,
     );
     expect(mapped).toEqual({
-      variables: { Person_Name: '[P001]', first_sick_day_date: 'N.v.t. (Preventief)', missing: '', IS_PREVENTATIVE: 'true' },
+      variables: {
+        Person_Name: '[P001]',
+        first_sick_day_date: 'N.v.t. (Preventief)',
+        missing: '',
+        IS_PREVENTATIVE: 'true',
+      },
       unmapped: ['missing'],
     });
   });
@@ -136,17 +174,30 @@ describe('the built-in library', () => {
     vi.spyOn(console, 'warn').mockImplementation(() => {});
     const step = presetLibrary.pipelines?.[0].steps[1];
     const text = hydrateTemplate(step?.userPromptTemplate ?? '', presetLibrary.snippets ?? [], createDefaultFormData());
-    expect(text).toContain('Forbidden terms and their plain-language replacements:\nForbidden medical terms and their plain-language replacements:\n- depressie → somberheidsklachten\n');
-    expect(text).toContain('- maligniteit → ernstige aandoening\n\nText to check:\n{{section:Beleid & Terugkoppeling}}');
+    expect(text).toContain(
+      'Forbidden terms and their plain-language replacements:\nForbidden medical terms and their plain-language replacements:\n- depressie → somberheidsklachten\n',
+    );
+    expect(text).toContain(
+      '- maligniteit → ernstige aandoening\n\nText to check:\n{{section:Beleid & Terugkoppeling}}',
+    );
     expect(presetLibrary.snippets?.[0].content.split('\n')).toHaveLength(36);
   });
 
   it('gives a domain list its primary domain', () => {
     const lab: SpecialtyDefinition = { name: 'Lab', icon: 'FlaskConical', hasEpisodes: true, alwaysCreate: true };
     const admin: SpecialtyDefinition = { name: 'Admin', icon: 'Briefcase', hasEpisodes: false, alwaysCreate: false };
-    const occupational: SpecialtyDefinition = { name: 'Occupational Medicine', icon: 'Stethoscope', hasEpisodes: false, alwaysCreate: false };
+    const occupational: SpecialtyDefinition = {
+      name: 'Occupational Medicine',
+      icon: 'Stethoscope',
+      hasEpisodes: false,
+      alwaysCreate: false,
+    };
     expect(ensurePrimaryDomain([admin, lab]).map((d) => d.isPrimary === true)).toEqual([false, true]);
-    expect(ensurePrimaryDomain([lab, admin, occupational]).map((d) => d.isPrimary === true)).toEqual([false, false, true]);
+    expect(ensurePrimaryDomain([lab, admin, occupational]).map((d) => d.isPrimary === true)).toEqual([
+      false,
+      false,
+      true,
+    ]);
     expect(ensurePrimaryDomain([admin])).toEqual([admin]);
     expect(primaryDomainName([])).toBe('Occupational Medicine');
     expect(primaryDomainName([admin, lab])).toBe('Lab');

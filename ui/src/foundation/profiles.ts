@@ -14,7 +14,14 @@ export const MIGRATED_DEFAULT_TEMPERATURE = 1;
 export const MIGRATED_PROFILE_ID = 'migrated-active';
 
 export const DEFAULT_PROFILES: readonly ModelProfile[] = [
-  { id: 'default-anthropic', name: 'Claude Opus 4.7', provider: 'anthropic', model: 'claude-opus-4-7', maxTokens: 128_000, temperature: 0.4 },
+  {
+    id: 'default-anthropic',
+    name: 'Claude Opus 4.7',
+    provider: 'anthropic',
+    model: 'claude-opus-4-7',
+    maxTokens: 128_000,
+    temperature: 0.4,
+  },
   {
     id: 'default-anthropic-1m',
     name: 'Claude Opus 4.7 (1M context)',
@@ -24,9 +31,30 @@ export const DEFAULT_PROFILES: readonly ModelProfile[] = [
     temperature: 0.4,
     extendedContext: true,
   },
-  { id: 'default-groq', name: 'Llama 3.3 70B (Groq)', provider: 'groq', model: 'llama-3.3-70b-versatile', maxTokens: 8_192, temperature: 0.5 },
-  { id: 'default-ollama', name: 'Llama 3 (Local)', provider: 'ollama', model: 'llama3', maxTokens: 4_096, temperature: 0.7 },
-  { id: 'default-mavrel-cloud', name: 'Mavrel Cloud (Opus 5)', provider: 'mavrel-cloud', model: 'claude-opus-5', maxTokens: 16_384, temperature: 0.4 },
+  {
+    id: 'default-groq',
+    name: 'Llama 3.3 70B (Groq)',
+    provider: 'groq',
+    model: 'llama-3.3-70b-versatile',
+    maxTokens: 8_192,
+    temperature: 0.5,
+  },
+  {
+    id: 'default-ollama',
+    name: 'Llama 3 (Local)',
+    provider: 'ollama',
+    model: 'llama3',
+    maxTokens: 4_096,
+    temperature: 0.7,
+  },
+  {
+    id: 'default-mavrel-cloud',
+    name: 'Mavrel Cloud (Opus 5)',
+    provider: 'mavrel-cloud',
+    model: 'claude-opus-5',
+    maxTokens: 16_384,
+    temperature: 0.4,
+  },
 ];
 
 export function defaultCredentials(): Record<string, ProviderCredential> {

@@ -80,7 +80,11 @@ export function mapServerPromptVariables(
   return { variables, unmapped };
 }
 
-export function usesServerPrompt(provider: string | null | undefined, promptId: string | null | undefined, enabled: boolean): boolean {
+export function usesServerPrompt(
+  provider: string | null | undefined,
+  promptId: string | null | undefined,
+  enabled: boolean,
+): boolean {
   return isCloudProvider(provider) && (promptId ?? '').trim() !== '' && enabled === true;
 }
 

@@ -39,7 +39,10 @@ describe('report and episode names', () => {
   });
 });
 
-const node = (...episodes: string[]) => ({ type: 'episodes', episodes: Object.fromEntries(episodes.map((e) => [e, []])) });
+const node = (...episodes: string[]) => ({
+  type: 'episodes',
+  episodes: Object.fromEntries(episodes.map((e) => [e, []])),
+});
 
 describe('the episode opened for a person', () => {
   it('prefers an open episode elsewhere over a closed one of the primary domain', () => {
@@ -49,7 +52,10 @@ describe('the episode opened for a person', () => {
         Admin: node('Episode_2024-01-01'),
       },
     };
-    expect(pickDefaultEpisode(entry, 'Occupational Medicine')).toEqual({ specialty: 'Admin', episode: 'Episode_2024-01-01' });
+    expect(pickDefaultEpisode(entry, 'Occupational Medicine')).toEqual({
+      specialty: 'Admin',
+      episode: 'Episode_2024-01-01',
+    });
   });
 
   it('takes the open episode of the primary domain with the latest start', () => {
@@ -67,7 +73,10 @@ describe('the episode opened for a person', () => {
   });
 
   it('sorts an episode without a date last and gives nothing without episodes', () => {
-    expect(pickDefaultEpisode({ specialties: { A: node('Oud', 'Episode_2020-01-01') } }, 'X')).toEqual({ specialty: 'A', episode: 'Episode_2020-01-01' });
+    expect(pickDefaultEpisode({ specialties: { A: node('Oud', 'Episode_2020-01-01') } }, 'X')).toEqual({
+      specialty: 'A',
+      episode: 'Episode_2020-01-01',
+    });
     expect(pickDefaultEpisode({ specialties: { A: node() } }, 'A')).toBeNull();
     expect(pickDefaultEpisode(null, 'A')).toBeNull();
   });

@@ -1,5 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { parseWorkCapacity, readWorkCapacityAnswer, workCapacitySystemPrompt, workCapacityUserPrompt } from './workCapacity';
+import {
+  parseWorkCapacity,
+  readWorkCapacityAnswer,
+  workCapacitySystemPrompt,
+  workCapacityUserPrompt,
+} from './workCapacity';
 
 const json = (value: unknown) => JSON.stringify(value);
 
@@ -13,7 +18,10 @@ describe('reading the work-capacity answer', () => {
     ['all three parts null', json({ hours_limitation: null, work_resumption: null, limitations: null })],
     ['an hours limit that does not apply', json({ hours_limitation: { applies: false, hours_per_day: 4 } })],
     ['applies as the text "true"', json({ hours_limitation: { applies: 'true', hours_per_day: 4 } })],
-    ['a schedule without a valid day, reason given', json({ work_resumption: { reason: 'opbouw', schedule: [{ day: 'ma' }, { hours: 2 }, 'di'] } })],
+    [
+      'a schedule without a valid day, reason given',
+      json({ work_resumption: { reason: 'opbouw', schedule: [{ day: 'ma' }, { hours: 2 }, 'di'] } }),
+    ],
     ['limitations as texts', json({ limitations: ['Niet tillen'] })],
   ])('%s gives none', (_what, answer) => {
     expect(parseWorkCapacity(answer)).toBeNull();
@@ -26,9 +34,13 @@ describe('reading the work-capacity answer', () => {
 
   it('bounds the hours and leaves out values of the wrong kind', () => {
     expect(
-      parseWorkCapacity(json({ hours_limitation: { applies: true, hours_per_day: 30, hours_per_week: -5, reason: ' rug ' } })),
+      parseWorkCapacity(
+        json({ hours_limitation: { applies: true, hours_per_day: 30, hours_per_week: -5, reason: ' rug ' } }),
+      ),
     ).toEqual({ hours_limitation: { applies: true, hours_per_day: 24, hours_per_week: 0, reason: 'rug' } });
-    expect(parseWorkCapacity(json({ hours_limitation: { applies: true, hours_per_day: '4', hours_per_week: 200 } }))).toEqual({
+    expect(
+      parseWorkCapacity(json({ hours_limitation: { applies: true, hours_per_day: '4', hours_per_week: 200 } })),
+    ).toEqual({
       hours_limitation: { applies: true, hours_per_week: 168 },
     });
   });
@@ -44,7 +56,13 @@ describe('reading the work-capacity answer', () => {
     });
     const facts = parseWorkCapacity(answer);
     expect(facts).toEqual({
-      work_resumption: { schedule: [{ day: 'ma', hours: 4, note: 'ochtend' }, { day: 'wo', hours: 24 }], full_day_hours: 9 },
+      work_resumption: {
+        schedule: [
+          { day: 'ma', hours: 4, note: 'ochtend' },
+          { day: 'wo', hours: 24 },
+        ],
+        full_day_hours: 9,
+      },
       limitations: [{ description: 'Geen nachtdienst', reason: 'slaap' }],
     });
     expect(Object.keys(facts ?? {})).toEqual(['work_resumption', 'limitations']);
@@ -65,12 +83,16 @@ describe('an answer that cannot be read', () => {
 describe('the work-capacity prompts', () => {
   it('puts the schema with its indentation into the system prompt', () => {
     const prompt = workCapacitySystemPrompt();
-    expect(prompt).toContain('Output STRICT JSON matching this schema:\n{\n  "hours_limitation": {\n    "applies": boolean,');
+    expect(prompt).toContain(
+      'Output STRICT JSON matching this schema:\n{\n  "hours_limitation": {\n    "applies": boolean,',
+    );
     expect(prompt).toContain('      { "day": string, "hours": number, "note": string | null }\n    ]\n  } | null,');
     expect(prompt.split('\n')).toHaveLength(30);
   });
 
   it('sends the report body without its front matter', () => {
-    expect(workCapacityUserPrompt('---\ntype: consultation\n---\n\n  # Verslag\nTekst\n\n')).toBe('REPORT:\n# Verslag\nTekst');
+    expect(workCapacityUserPrompt('---\ntype: consultation\n---\n\n  # Verslag\nTekst\n\n')).toBe(
+      'REPORT:\n# Verslag\nTekst',
+    );
   });
 });

@@ -1,11 +1,5 @@
 import { templateBody } from './frontmatter';
-import type {
-  HoursLimitation,
-  OtherLimitation,
-  WorkCapacityFacts,
-  WorkResumption,
-  WorkResumptionDay,
-} from './types';
+import type { HoursLimitation, OtherLimitation, WorkCapacityFacts, WorkResumption, WorkResumptionDay } from './types';
 
 // The prompts that ask a model for the work-capacity facts of a consultation report, and the
 // parser that checks and bounds its answer.

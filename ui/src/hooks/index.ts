@@ -45,7 +45,13 @@ export * from './useBackendEvent';
 export { vaultPathArg } from './vaultPathArg';
 
 // The names other parts of the page know these operations by.
-export { saveOverviewAsFile as exportPersonOverviewHtml, printOverview as printPersonOverview } from './personOverviewSnapshot';
+export {
+  saveOverviewAsFile as exportPersonOverviewHtml,
+  printOverview as printPersonOverview,
+} from './personOverviewSnapshot';
 export { getPatientMemory as loadPatientMemory, getMemoryProposal as loadMemoryProposal } from './patientMemory';
 export { selectionActionTooltip as selectionActionExtension } from './selectionActionTooltip';
-export { fillStepPlaceholders as fillPipelinePlaceholders, fillStepPlaceholders as fillPipelineVariables } from './markdownSections';
+export {
+  fillStepPlaceholders as fillPipelinePlaceholders,
+  fillStepPlaceholders as fillPipelineVariables,
+} from './markdownSections';

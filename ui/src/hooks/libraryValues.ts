@@ -157,7 +157,11 @@ export function initialLibraryValues(preset: LibraryPreset = presetLibrary): Lib
     selectedTemplateId: pick(storageKeys.SELECTED_TEMPLATE, preset.templates?.[0]?.id, 'default'),
     systemPrompt: pick(storageKeys.SYSTEM_PROMPT, preset.systemPrompt, defaultSystemPrompt),
     dossierQaPrompt: pick(storageKeys.DOSSIER_QA_PROMPT, preset.dossierQaPrompt, defaultDossierQaPrompt),
-    summarySystemPrompt: pick(storageKeys.SUMMARY_SYSTEM_PROMPT, preset.summarySystemPrompt, defaultSummarySystemPrompt),
+    summarySystemPrompt: pick(
+      storageKeys.SUMMARY_SYSTEM_PROMPT,
+      preset.summarySystemPrompt,
+      defaultSummarySystemPrompt,
+    ),
     summaryUserPrompt: pick(storageKeys.SUMMARY_USER_PROMPT, preset.summaryUserPrompt, defaultSummaryUserPrompt),
   };
 }
@@ -172,7 +176,8 @@ export function applyVaultLibrary(
   if (Array.isArray(doc.snippets)) next.snippets = (doc.snippets as Snippet[]).map(readSnippet);
   if (nonEmptyList<Template>(doc.templates)) next.templates = doc.templates.map(readTemplate);
   if (Array.isArray(doc.categories)) next.categories = withBase(doc.categories as string[], baseCategories());
-  if (isRecord(doc.categoryDescriptions)) next.categoryDescriptions = doc.categoryDescriptions as Record<string, string>;
+  if (isRecord(doc.categoryDescriptions))
+    next.categoryDescriptions = doc.categoryDescriptions as Record<string, string>;
   if (Array.isArray(doc.professionTypes))
     next.professionTypes = withBase(doc.professionTypes as string[], baseProfessionTypes());
   if (Array.isArray(doc.specialties)) next.specialties = readDomains(doc.specialties as SpecialtyDefinition[]);

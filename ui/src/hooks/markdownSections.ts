@@ -44,7 +44,10 @@ function findSection(markdown: string, heading: string): SectionBounds | undefin
 export function extractMarkdownSection(markdown: string, heading: string): string | undefined {
   const s = findSection(markdown, heading);
   if (!s) return undefined;
-  return s.lines.slice(s.heading + 1, s.end).join('\n').trim();
+  return s.lines
+    .slice(s.heading + 1, s.end)
+    .join('\n')
+    .trim();
 }
 
 // The Markdown with the body of that section replaced by the new text; unchanged when the

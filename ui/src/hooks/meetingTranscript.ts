@@ -37,9 +37,7 @@ export function unsupportedFormatMessage(path: string): string {
 export function transcriptText(result: Transcript): string {
   const labelled = result.segments.some((s) => (s.speaker ?? '').trim() !== '');
   if (!labelled) return result.text;
-  return result.segments
-    .map((s) => `[${(s.speaker ?? '').trim() || 'speaker_unknown'}] ${s.text.trim()}`)
-    .join('\n');
+  return result.segments.map((s) => `[${(s.speaker ?? '').trim() || 'speaker_unknown'}] ${s.text.trim()}`).join('\n');
 }
 
 function words(text: string): string[] {

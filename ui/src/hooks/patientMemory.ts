@@ -27,7 +27,11 @@ export function getPatientMemory(patientName: string, vaultPath?: string | null)
   return getPatientMemoryCommand({ patientName, vaultPath: vaultPathArg(vaultPath) });
 }
 
-export async function savePatientMemory(patientName: string, content: string, vaultPath?: string | null): Promise<void> {
+export async function savePatientMemory(
+  patientName: string,
+  content: string,
+  vaultPath?: string | null,
+): Promise<void> {
   await savePatientMemoryCommand({ patientName, content, vaultPath: vaultPathArg(vaultPath) });
 }
 

@@ -43,7 +43,8 @@ beforeAll(async () => {
   });
   await saveReport({
     title: 'Consultation',
-    content: '# Consult\n\n## Vragen volgende keer\n- [x] Slaap?\n- [ ] Werkhervatting?\n- [ ]\n- [naam invullen]\n## Plan\n- niet dit',
+    content:
+      '# Consult\n\n## Vragen volgende keer\n- [x] Slaap?\n- [ ] Werkhervatting?\n- [ ]\n- [naam invullen]\n## Plan\n- niet dit',
     reportType: 'consultation',
     patientName: PERSON,
     episodeName: EPISODE,
@@ -95,8 +96,13 @@ describe('person data', () => {
 
   it('lists appointments, and adds and deletes time entries while the dialog is open', async () => {
     const appointments = renderHook(() => useAppointments(vault(), true));
-    await waitFor(() => expect(appointments.result.current.appointments.length).toBeGreaterThan(0), { timeout: 10_000 });
-    expect(appointments.result.current.appointments[0]).toMatchObject({ patient: PERSON, datetime: expect.stringContaining('2026-03-01') });
+    await waitFor(() => expect(appointments.result.current.appointments.length).toBeGreaterThan(0), {
+      timeout: 10_000,
+    });
+    expect(appointments.result.current.appointments[0]).toMatchObject({
+      patient: PERSON,
+      datetime: expect.stringContaining('2026-03-01'),
+    });
     appointments.unmount();
 
     const inactive = renderHook(() => useTimeEntries(vault(), false));
@@ -107,7 +113,9 @@ describe('person data', () => {
     await waitFor(() => expect(time.result.current.loading).toBe(false), { timeout: 10_000 });
     let id = '';
     await act(async () => {
-      id = (await time.result.current.addEntry({ date: '2026-03-02', minutes: 45, scope: 'person', personName: PERSON })).id;
+      id = (
+        await time.result.current.addEntry({ date: '2026-03-02', minutes: 45, scope: 'person', personName: PERSON })
+      ).id;
     });
     expect(time.result.current.entries).toMatchObject([{ minutes: 45, note: '', companyName: null }]);
     await act(() => time.result.current.deleteEntry(id));
@@ -147,11 +155,20 @@ describe('patient memory', () => {
       reportDate: '2026-03-01',
       patientName: 'Ilse Maas',
       companyName: 'Bakkerij Zon',
-      llm: { provider: 'ollama', model: 'llama3.2:latest', apiKey: ollama.url, maxTokens: 400, temperature: 0.3, profileName: 'Local' },
+      llm: {
+        provider: 'ollama',
+        model: 'llama3.2:latest',
+        apiKey: ollama.url,
+        maxTokens: 400,
+        temperature: 0.3,
+        profileName: 'Local',
+      },
     });
     const user = ollama.lastPrompt('user') ?? '';
     const system = ollama.lastPrompt('system') ?? '';
-    expect(user).toBe('EXISTING MEMORY:\n(no existing memory yet)\n\nNEW REPORT (2026-03-01):\n[P001] of [C001] reported back pain.');
+    expect(user).toBe(
+      'EXISTING MEMORY:\n(no existing memory yet)\n\nNEW REPORT (2026-03-01):\n[P001] of [C001] reported back pain.',
+    );
     expect(result).toEqual({
       proposed: '## Chronology\n- Ilse Maas off work since March (2026-03-01)',
       promptHash: await promptHash(system, user),

@@ -82,7 +82,9 @@ function workCapacityBlock(wc: OverviewWorkCapacity | null): string {
   if (schedule.length > 0) {
     const full = wc.work_resumption?.full_day_hours ?? 8;
     const limit = hl && typeof hl.hours_per_day === 'number' ? hl.hours_per_day : null;
-    out.push('<div class="wc-batteries" style="display: flex; flex-wrap: wrap; align-items: flex-end; gap: 12px; margin: 10px 0;">');
+    out.push(
+      '<div class="wc-batteries" style="display: flex; flex-wrap: wrap; align-items: flex-end; gap: 12px; margin: 10px 0;">',
+    );
     for (const d of schedule) {
       const tip = d.note ? ` title="${escapeHtml(d.note)}"` : '';
       const fill = clampPercent((d.hours / full) * 100);
@@ -95,9 +97,15 @@ function workCapacityBlock(wc: OverviewWorkCapacity | null): string {
       );
       if (limit !== null) {
         const at = clampPercent((limit / full) * 100);
-        out.push(`<div style="position: absolute; left: 0; right: 0; bottom: ${at}%; border-top: 2px dashed #f59e0b;"></div>`);
+        out.push(
+          `<div style="position: absolute; left: 0; right: 0; bottom: ${at}%; border-top: 2px dashed #f59e0b;"></div>`,
+        );
       }
-      out.push('</div>', `<div style="font-size: 12px; color: #64748b;">${escapeHtml(d.day)}${d.note ? '*' : ''}</div>`, '</div>');
+      out.push(
+        '</div>',
+        `<div style="font-size: 12px; color: #64748b;">${escapeHtml(d.day)}${d.note ? '*' : ''}</div>`,
+        '</div>',
+      );
     }
     out.push('</div>');
     const reason = wc.work_resumption?.reason;
@@ -106,7 +114,9 @@ function workCapacityBlock(wc: OverviewWorkCapacity | null): string {
   if (limitations.length > 0) {
     out.push('<ul class="wc-limitations">');
     for (const l of limitations) {
-      const why = l.reason ? `<span class="muted" style="font-style: normal;"> — waarom: ${escapeHtml(l.reason)}</span>` : '';
+      const why = l.reason
+        ? `<span class="muted" style="font-style: normal;"> — waarom: ${escapeHtml(l.reason)}</span>`
+        : '';
       out.push(`<li><strong>${escapeHtml(l.description)}</strong>${why}</li>`);
     }
     out.push('</ul>');
@@ -163,7 +173,8 @@ export function renderPersonOverview(data: PersonOverviewData, stamp: string): s
   if (data.caseId || data.references.length > 0) {
     out.push('<h2>Linked context</h2>', '<ul class="reports">');
     if (data.caseId) out.push(`<li>Case: ${escapeHtml(data.caseId)}</li>`);
-    for (const r of data.references) out.push(`<li>Reference: ${escapeHtml(r.specialty)} / ${escapeHtml(r.episode)}</li>`);
+    for (const r of data.references)
+      out.push(`<li>Reference: ${escapeHtml(r.specialty)} / ${escapeHtml(r.episode)}</li>`);
     out.push('</ul>');
   }
   out.push(

@@ -25,7 +25,10 @@ export function chooseRecordingFormat(isTypeSupported: (mimeType: string) => boo
 
 // The text shown when the microphone cannot be opened.
 export function microphoneErrorText(error: unknown): string {
-  const name = error instanceof Error || (typeof error === 'object' && error !== null) ? String((error as { name?: unknown }).name ?? '') : '';
+  const name =
+    error instanceof Error || (typeof error === 'object' && error !== null)
+      ? String((error as { name?: unknown }).name ?? '')
+      : '';
   const raw =
     error instanceof Error || (typeof error === 'object' && error !== null)
       ? String((error as { message?: unknown }).message ?? '')

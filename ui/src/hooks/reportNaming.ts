@@ -12,7 +12,9 @@ export function episodeFolderName(
   return form.is_preventative ? `Preventief_${form.date}` : `Episode_${form.first_sick_day_date || form.date}`;
 }
 
-export function consultationTitle(form: Pick<ConsultationFormData, 'is_preventative' | 'date' | 'first_sick_day_date'>): string {
+export function consultationTitle(
+  form: Pick<ConsultationFormData, 'is_preventative' | 'date' | 'first_sick_day_date'>,
+): string {
   return `${episodeFolderName(form)} - Consultation ${form.date}`;
 }
 

@@ -1,4 +1,10 @@
-import { buildBackgroundNotes, hydrateTemplate, type ConsultationFormData, type Snippet, type Template } from '../foundation';
+import {
+  buildBackgroundNotes,
+  hydrateTemplate,
+  type ConsultationFormData,
+  type Snippet,
+  type Template,
+} from '../foundation';
 
 // The system and user prompts of a report, from form data that is already pseudonymised.
 

@@ -95,7 +95,13 @@ export function personsOpenedBySearch(
   base: ReadonlySet<string>,
   flipped: ReadonlySet<string>,
 ): KeySet {
-  return new SearchOpened(base, (key) => own.call(found, key), () => Object.keys(found), flipped, () => hasAnyKey(found));
+  return new SearchOpened(
+    base,
+    (key) => own.call(found, key),
+    () => Object.keys(found),
+    flipped,
+    () => hasAnyKey(found),
+  );
 }
 
 function domainFound(found: VaultIndex, person: string, domain: string): boolean {

@@ -30,7 +30,12 @@ const BUTTON_STYLE =
   'padding: 3px 10px; border: none; border-radius: 4px; font-size: 12px; font-weight: 500; cursor: pointer; ' +
   'color: #f8fafc; background: var(--mv-tooltip-btn-bg, #334155); transition: background 120ms ease;';
 
-function button(label: string, action: SelectionAction, view: EditorView, handler: SelectionActionHandler): HTMLElement {
+function button(
+  label: string,
+  action: SelectionAction,
+  view: EditorView,
+  handler: SelectionActionHandler,
+): HTMLElement {
   const b = document.createElement('button');
   b.type = 'button';
   b.textContent = label;

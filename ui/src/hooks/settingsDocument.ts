@@ -36,7 +36,9 @@ export function buildSettingsDocument(v: SettingsValuesForDocument): Record<stri
 }
 
 // The export file: profiles without any credential.
-export function buildSettingsExport(v: Omit<SettingsValuesForDocument, 'useCaseMemory' | 'privacyMode'>): Record<string, unknown> {
+export function buildSettingsExport(
+  v: Omit<SettingsValuesForDocument, 'useCaseMemory' | 'privacyMode'>,
+): Record<string, unknown> {
   return {
     version: '2.0',
     timestamp: new Date().toISOString(),
@@ -106,7 +108,8 @@ export function readImportedSettings(text: string, newId: () => string): Importe
     if (!isAccepted(provider))
       throw new Error(`Invalid provider "${String(provider)}". Must be one of: ${providerList}.`);
     if ('model' in data && typeof data.model !== 'string') throw new Error('Invalid model: must be a string.');
-    const maxTokens = typeof data.maxTokens === 'number' && data.maxTokens ? data.maxTokens : MIGRATED_DEFAULT_MAX_TOKENS;
+    const maxTokens =
+      typeof data.maxTokens === 'number' && data.maxTokens ? data.maxTokens : MIGRATED_DEFAULT_MAX_TOKENS;
     const temperature =
       typeof data.temperature === 'number' && data.temperature ? data.temperature : MIGRATED_DEFAULT_TEMPERATURE;
     result.flatProfile = {

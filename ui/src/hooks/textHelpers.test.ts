@@ -12,7 +12,9 @@ describe('markdown sections and step placeholders', () => {
   it('reads and replaces a section up to the next heading of its level', () => {
     expect(extractMarkdownSection(doc, ' advice ')).toBe('Rest.\n### Detail\nMore.');
     expect(extractMarkdownSection(doc, 'Missing')).toBeUndefined();
-    expect(replaceMarkdownSection(doc, 'Conclusion', 'Unfit.')).toBe('# R\n## Advice\nRest.\n### Detail\nMore.\n## Conclusion\nUnfit.');
+    expect(replaceMarkdownSection(doc, 'Conclusion', 'Unfit.')).toBe(
+      '# R\n## Advice\nRest.\n### Detail\nMore.\n## Conclusion\nUnfit.',
+    );
   });
   it('fills placeholders in one pass, falling back to the original for a section', () => {
     const ctx = { input: 'list {{original}}', original: doc, systemPrompt: 'S', userPrompt: 'U' };
@@ -25,7 +27,10 @@ describe('markdown sections and step placeholders', () => {
 describe('meeting transcripts', () => {
   const seg = (start: number, end: number, text: string) => ({ start, end, speaker: null, text });
   it('drops the far side echo in the microphone and joins close turns', () => {
-    const mic = { text: '', segments: [seg(0, 3, 'Hello there'), seg(4.5, 6, 'how are you'), seg(10, 12, 'the far side talks')] };
+    const mic = {
+      text: '',
+      segments: [seg(0, 3, 'Hello there'), seg(4.5, 6, 'how are you'), seg(10, 12, 'the far side talks')],
+    };
     const far = { text: '', segments: [seg(10.2, 12.1, 'The far side talks!')] };
     expect(mergeMeetingTranscripts(mic, far).segments).toEqual([
       { start: 0, end: 6, speaker: 'person 1', text: 'Hello there how are you' },
@@ -42,9 +47,9 @@ describe('meeting transcripts', () => {
     });
   });
   it('labels speakers and checks file types', () => {
-    expect(transcriptText({ text: 'x', segments: [{ start: 0, end: 1, speaker: 'A', text: ' hi ' }, seg(1, 2, 'yo')] })).toBe(
-      '[A] hi\n[speaker_unknown] yo',
-    );
+    expect(
+      transcriptText({ text: 'x', segments: [{ start: 0, end: 1, speaker: 'A', text: ' hi ' }, seg(1, 2, 'yo')] }),
+    ).toBe('[A] hi\n[speaker_unknown] yo');
     expect(isAudioFile('/x/TALK.MP3')).toBe(true);
     expect(unsupportedFormatMessage('notes.txt')).toBe(
       'Unsupported file format: .txt. Supported formats: mp3, wav, m4a, ogg, flac, webm.',
@@ -61,7 +66,10 @@ describe('session documents', () => {
     ...extra,
   });
   it('follows snippets through snippets and names the document after it', () => {
-    const snippets = [snippet('intro', 'See {{Letter to GP}}'), snippet('Letter to GP', 'Dear GP', { sessionDocument: true })];
+    const snippets = [
+      snippet('intro', 'See {{Letter to GP}}'),
+      snippet('Letter to GP', 'Dear GP', { sessionDocument: true }),
+    ];
     expect(detectSessionDocuments('{{ INTRO }}', snippets, []).map((d) => [d.reportType, d.label])).toEqual([
       ['letter_to_gp', 'Letter to GP'],
     ]);
@@ -76,7 +84,8 @@ describe('session documents', () => {
 
 describe('person overview', () => {
   it('reads open questions under the next-session heading only', () => {
-    const text = '## Plan\n- no\n### Vragen volgende keer (v2)\r\n- [x] Slaap?\n* [ ] Werk?\n- [ ]\n+ [vul in]\n# Next\n- no';
+    const text =
+      '## Plan\n- no\n### Vragen volgende keer (v2)\r\n- [x] Slaap?\n* [ ] Werk?\n- [ ]\n+ [vul in]\n# Next\n- no';
     expect(extractNextSessionQuestions(text)).toEqual([
       { text: 'Slaap?', checked: true },
       { text: 'Werk?', checked: false },
@@ -116,7 +125,12 @@ describe('person overview', () => {
     recentReports: [],
     workCapacity: {
       hours_limitation: { applies: true, hours_per_week: 20 },
-      work_resumption: { schedule: [{ day: 'ma', hours: 2.5 }, { day: 'di', hours: 10, note: 'late' }] },
+      work_resumption: {
+        schedule: [
+          { day: 'ma', hours: 2.5 },
+          { day: 'di', hours: 10, note: 'late' },
+        ],
+      },
     },
     workCapacityParsed: true,
     workCapacitySourceFile: '',
@@ -135,7 +149,9 @@ describe('person overview', () => {
     expect(html).toContain('Snapshot generated 2026-03-01 09:05 — Person overview, not a clinical document.');
   });
   it('proposes a file name safe for the file system', () => {
-    expect(overviewFileName('Jan / De Vries', new Date(2026, 2, 1))).toBe('patient-overview-jan-_-de-vries-2026-03-01.html');
+    expect(overviewFileName('Jan / De Vries', new Date(2026, 2, 1))).toBe(
+      'patient-overview-jan-_-de-vries-2026-03-01.html',
+    );
   });
 });
 

@@ -1,10 +1,7 @@
 import { useCallback, useState } from 'react';
 import { deleteTempAudio, splitMeetingAudio, transcribeAudio as transcribeAudioCommand } from '../commands';
 import { dialog } from '../shell';
-import {
-  errorText,
-  logger,
-} from '../foundation';
+import { errorText, logger } from '../foundation';
 import {
   isAudioFile,
   mergeMeetingTranscripts,

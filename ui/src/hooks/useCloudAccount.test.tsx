@@ -36,10 +36,23 @@ interface Me {
 let me: Me = { balance_display_eur: 20, low_balance: false, out_of_credit: false };
 const cloud = await startFakeServer({
   'POST /api/register': {
-    body: { install_id: 'inst-1', litellm_key: 'sk-cloud-1', proxy_base_url: 'http://127.0.0.1:9', default_model: 'claude-opus-5' },
+    body: {
+      install_id: 'inst-1',
+      litellm_key: 'sk-cloud-1',
+      proxy_base_url: 'http://127.0.0.1:9',
+      default_model: 'claude-opus-5',
+    },
   },
   'GET /api/me': () => ({
-    body: { install_id: 'inst-1', spend_display_eur: 0, max_display_eur: 0, currency: 'EUR', markup_multiplier: 1, default_model: 'claude-opus-5', ...me },
+    body: {
+      install_id: 'inst-1',
+      spend_display_eur: 0,
+      max_display_eur: 0,
+      currency: 'EUR',
+      markup_multiplier: 1,
+      default_model: 'claude-opus-5',
+      ...me,
+    },
   }),
   'POST /api/checkout/topup': { body: { checkout_url: 'https://pay.example/checkout/1', session_id: 'cs_1' } },
 });
@@ -97,7 +110,10 @@ describe('cloud account', () => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'setInterval', 'Date'] });
     act(() => result.current.openOutOfCredit());
     act(() => void result.current.startTopUp(10));
-    await until(() => suite.host.shellCalls.some((c) => JSON.stringify(c).includes('https://pay.example/checkout/1')), 'the checkout');
+    await until(
+      () => suite.host.shellCalls.some((c) => JSON.stringify(c).includes('https://pay.example/checkout/1')),
+      'the checkout',
+    );
     expect(result.current.topUpStatus).toBe('waiting');
 
     me = { ...me, balance_display_eur: 4.5005 };
@@ -111,28 +127,32 @@ describe('cloud account', () => {
     unmount();
   });
 
-  it('gives up after five minutes without a payment, and stops watching when the dialog closes', { timeout: 90_000 }, async () => {
-    me = { balance_display_eur: 4.5, low_balance: false, out_of_credit: false };
-    const { result, unmount } = renderHook(() => useCloudAccount());
-    await until(() => result.current.me?.balance_display_eur === 4.5, 'the balance');
-    vi.useFakeTimers({ toFake: ['setTimeout', 'setInterval', 'Date'] });
-    act(() => void result.current.startTopUp(25));
-    await until(() => cloud.requestsTo('POST /api/checkout/topup').length === 2, 'the checkout');
-    const before = meReads();
-    await advanceUntil(() => result.current.topUpStatus === 'error', 'the time-out');
-    expect(meReads() - before).toBeGreaterThan(50);
-    expect(result.current.topUpError).toBe(PAYMENT_PENDING_MESSAGE);
+  it(
+    'gives up after five minutes without a payment, and stops watching when the dialog closes',
+    { timeout: 90_000 },
+    async () => {
+      me = { balance_display_eur: 4.5, low_balance: false, out_of_credit: false };
+      const { result, unmount } = renderHook(() => useCloudAccount());
+      await until(() => result.current.me?.balance_display_eur === 4.5, 'the balance');
+      vi.useFakeTimers({ toFake: ['setTimeout', 'setInterval', 'Date'] });
+      act(() => void result.current.startTopUp(25));
+      await until(() => cloud.requestsTo('POST /api/checkout/topup').length === 2, 'the checkout');
+      const before = meReads();
+      await advanceUntil(() => result.current.topUpStatus === 'error', 'the time-out');
+      expect(meReads() - before).toBeGreaterThan(50);
+      expect(result.current.topUpError).toBe(PAYMENT_PENDING_MESSAGE);
 
-    act(() => void result.current.startTopUp(50));
-    await until(() => cloud.requestsTo('POST /api/checkout/topup').length === 3, 'the third checkout');
-    act(() => result.current.closeTopUp());
-    const reads = meReads();
-    await act(() => vi.advanceTimersByTimeAsync(9000));
-    await act(() => pause(100));
-    expect(meReads()).toBe(reads);
-    expect(result.current.topUpStatus).toBe('idle');
-    unmount();
-  });
+      act(() => void result.current.startTopUp(50));
+      await until(() => cloud.requestsTo('POST /api/checkout/topup').length === 3, 'the third checkout');
+      act(() => result.current.closeTopUp());
+      const reads = meReads();
+      await act(() => vi.advanceTimersByTimeAsync(9000));
+      await act(() => pause(100));
+      expect(meReads()).toBe(reads);
+      expect(result.current.topUpStatus).toBe('idle');
+      unmount();
+    },
+  );
 });
 
 describe('updater', () => {

@@ -10,10 +10,7 @@ import {
   type CloudCredential,
 } from '../commands';
 import { opener } from '../shell';
-import {
-  errorText,
-  logger,
-} from '../foundation';
+import { errorText, logger } from '../foundation';
 import { useBackendEvent } from './useBackendEvent';
 
 // The page's view of the prepaid cloud account: state and balance, the credential sent with cloud

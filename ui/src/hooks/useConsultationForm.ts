@@ -1,5 +1,11 @@
 import { useCallback, useState, type Dispatch, type SetStateAction } from 'react';
-import { createDefaultFormData, readStoredText, storageKeys, writeStored, type ConsultationFormData } from '../foundation';
+import {
+  createDefaultFormData,
+  readStoredText,
+  storageKeys,
+  writeStored,
+  type ConsultationFormData,
+} from '../foundation';
 
 // The consultation form's data. The last professional's and supervisor's names are remembered.
 

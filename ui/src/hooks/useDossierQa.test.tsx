@@ -57,12 +57,22 @@ describe('dossier questions', () => {
     const { result, unmount } = renderHook(() => useDossierQa());
     ollama.reply('[Q001] is improving.');
     await act(() =>
-      result.current.askQuestion({ patient: PERSON, episode: EPISODE, specialty: DOMAIN }, ' How is Bakker? ', profile(), suite.vaultPath, 'Answer briefly.'),
+      result.current.askQuestion(
+        { patient: PERSON, episode: EPISODE, specialty: DOMAIN },
+        ' How is Bakker? ',
+        profile(),
+        suite.vaultPath,
+        'Answer briefly.',
+      ),
     );
     expect(result.current.error).toBe('');
     expect(result.current.contextTruncated).toBe(true);
     const sent = ollama.lastPrompt('user') ?? '';
-    expect(sent.startsWith('=== CONSULTATION REPORTS ===\n[Note: 1 older report(s) omitted due to context length limit]\n\n--- ')).toBe(true);
+    expect(
+      sent.startsWith(
+        '=== CONSULTATION REPORTS ===\n[Note: 1 older report(s) omitted due to context length limit]\n\n--- ',
+      ),
+    ).toBe(true);
     expect(sent).not.toContain('oldest');
     expect(sent).toContain('[Q001] newest');
     expect(sent).not.toContain('Bakker');
@@ -71,7 +81,13 @@ describe('dossier questions', () => {
 
     ollama.reply('Yes.');
     await act(() =>
-      result.current.askQuestion({ patient: PERSON, episode: EPISODE, specialty: DOMAIN }, 'Can Bakker work?', profile(), suite.vaultPath, ''),
+      result.current.askQuestion(
+        { patient: PERSON, episode: EPISODE, specialty: DOMAIN },
+        'Can Bakker work?',
+        profile(),
+        suite.vaultPath,
+        '',
+      ),
     );
     const second = ollama.lastPrompt('user') ?? '';
     expect(second).toContain('Q1: How is [Q001]?\n\nA1: [Q001] is improving.');
@@ -82,9 +98,13 @@ describe('dossier questions', () => {
   it('tells the user when a scope has no reports or no key, and sends nothing', async () => {
     const { result, unmount } = renderHook(() => useDossierQa());
     const before = ollama.chats.length;
-    await act(() => result.current.askQuestion({ patient: 'Nobody (2000-01-01)' }, 'Q?', profile(), suite.vaultPath, ''));
+    await act(() =>
+      result.current.askQuestion({ patient: 'Nobody (2000-01-01)' }, 'Q?', profile(), suite.vaultPath, ''),
+    );
     expect(result.current.error).toBe('No reports found in this scope. There is nothing to ask about.');
-    await act(() => result.current.askQuestion({ patient: PERSON }, 'Q?', { ...profile(), apiKey: '' }, suite.vaultPath, ''));
+    await act(() =>
+      result.current.askQuestion({ patient: PERSON }, 'Q?', { ...profile(), apiKey: '' }, suite.vaultPath, ''),
+    );
     expect(result.current.error).toBe('No API key configured. Please set one in Settings.');
     expect(ollama.chats.length).toBe(before);
     unmount();
@@ -97,7 +117,10 @@ describe('the dossier context', () => {
       { path: 'a.md', content: 'aaa' },
       { path: 'b.md', content: 'bbb' },
     ];
-    expect(buildDossierContext(entries, 1000)).toEqual({ context: '--- a.md ---\naaa\n\n--- b.md ---\nbbb', truncated: false });
+    expect(buildDossierContext(entries, 1000)).toEqual({
+      context: '--- a.md ---\naaa\n\n--- b.md ---\nbbb',
+      truncated: false,
+    });
     expect(buildDossierContext(entries, 5)).toEqual({
       context: '[Note: 2 older report(s) omitted due to context length limit]',
       truncated: true,

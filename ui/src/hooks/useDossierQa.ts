@@ -197,21 +197,39 @@ export function useDossierQa(): UseDossierQaResult {
       const steps = pipeline.steps ?? [];
       setIsLoading(true);
       setError('');
-      setPipelineProgress({ isPipeline: true, currentStep: 0, totalSteps: steps.length, currentStepName: 'Running Q&A query...' });
+      setPipelineProgress({
+        isPipeline: true,
+        currentStep: 0,
+        totalSteps: steps.length,
+        currentStepName: 'Running Q&A query...',
+      });
       try {
-        const { answer: first, question: q } = await firstAnswer(scope, question, profile, vaultPath, systemPrompt, recipient);
+        const { answer: first, question: q } = await firstAnswer(
+          scope,
+          question,
+          profile,
+          vaultPath,
+          systemPrompt,
+          recipient,
+        );
         let output = first;
         const blankForm = createDefaultFormData();
         for (let k = 0; k < steps.length; k++) {
           const step = steps[k];
-          setPipelineProgress({ isPipeline: true, currentStep: k + 1, totalSteps: steps.length, currentStepName: step.name });
+          setPipelineProgress({
+            isPipeline: true,
+            currentStep: k + 1,
+            totalSteps: steps.length,
+            currentStepName: step.name,
+          });
           const stepProfile =
             profiles.find((p) => p.id === step.modelProfileId) ??
             profiles.find((p) => p.provider === profile.provider && p.model === profile.model) ??
             profiles[0];
           const provider = stepProfile?.provider ?? profile.provider;
           const apiKey = credentials[provider]?.apiKey;
-          if (!stepProfile || !apiKey) throw new QuestionStop(`No API key for provider "${provider}" (step: ${step.name}).`);
+          if (!stepProfile || !apiKey)
+            throw new QuestionStop(`No API key for provider "${provider}" (step: ${step.name}).`);
           const context = { input: output, original: first, systemPrompt: '', userPrompt: '' };
           const stepSystem = hydrateTemplate(fillStepPlaceholders(step.systemPrompt, context), snippets, blankForm);
           const stepUser = hydrateTemplate(fillStepPlaceholders(step.userPromptTemplate, context), snippets, blankForm);
@@ -251,5 +269,14 @@ export function useDossierQa(): UseDossierQaResult {
     setPipelineProgress(null);
   }, []);
 
-  return { isLoading, error, history, contextTruncated, pipelineProgress, askQuestion, askQuestionWithPipeline, clearHistory };
+  return {
+    isLoading,
+    error,
+    history,
+    contextTruncated,
+    pipelineProgress,
+    askQuestion,
+    askQuestionWithPipeline,
+    clearHistory,
+  };
 }

@@ -1,9 +1,6 @@
 import { useCallback } from 'react';
 import { addEpisodeReference, removeEpisodeReference } from '../commands';
-import {
-  readStoredText,
-  storageKeys,
-} from '../foundation';
+import { readStoredText, storageKeys } from '../foundation';
 
 export interface UseEpisodeReferencesResult {
   addReference: (

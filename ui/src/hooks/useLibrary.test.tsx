@@ -25,7 +25,9 @@ describe('library', () => {
       vaultPath: vault,
       libraryData: JSON.stringify({
         version: '3.0',
-        templates: [{ id: 't-vault', name: 'Vault letter', content: '---\ncategories: [letter, qa]\n---\nBody', categories: [] }],
+        templates: [
+          { id: 't-vault', name: 'Vault letter', content: '---\ncategories: [letter, qa]\n---\nBody', categories: [] },
+        ],
         snippets: [{ id: 's1', name: 'greeting', content: 'Hello' }],
         selectedTemplateId: 't-vault',
         systemPrompt: 'Vault system prompt',
@@ -60,7 +62,10 @@ describe('library', () => {
     const stored = JSON.parse(localStorage.getItem('mv_templates') ?? '[]') as { id: string; starred?: boolean }[];
     expect(stored.find((t) => t.id === id)?.starred).toBe(true);
     expect(localStorage.getItem('mv_system_prompt')).toBeNull();
-    const doc = JSON.parse((await loadLibrary({ vaultPath: vault })) ?? '{}') as { templates: { id: string; starred?: boolean }[]; systemPrompt: string };
+    const doc = JSON.parse((await loadLibrary({ vaultPath: vault })) ?? '{}') as {
+      templates: { id: string; starred?: boolean }[];
+      systemPrompt: string;
+    };
     expect(doc.templates.find((t) => t.id === id)?.starred).toBe(true);
     expect(doc.systemPrompt).not.toBe('Unsaved draft');
     unmount();
@@ -78,11 +83,14 @@ describe('library', () => {
     });
     await act(() => result.current.actions.saveLibrary());
     expect(result.current.saveError).toBeNull();
-    const primaries = (list: { name: string; isPrimary?: boolean }[]) => list.filter((d) => d.isPrimary).map((d) => d.name);
+    const primaries = (list: { name: string; isPrimary?: boolean }[]) =>
+      list.filter((d) => d.isPrimary).map((d) => d.name);
     expect(primaries(result.current.library.specialties)).toEqual(['Admin']);
     expect(result.current.library.specialties[0]).toMatchObject({ hasEpisodes: true, alwaysCreate: true });
     expect(primaries(JSON.parse(localStorage.getItem('mv_specialties') ?? '[]'))).toEqual(['Admin']);
-    const doc = JSON.parse((await loadLibrary({ vaultPath: vault })) ?? '{}') as { specialties: { name: string; isPrimary?: boolean }[] };
+    const doc = JSON.parse((await loadLibrary({ vaultPath: vault })) ?? '{}') as {
+      specialties: { name: string; isPrimary?: boolean }[];
+    };
     expect(primaries(doc.specialties)).toEqual(['Admin']);
     const list = await getSpecialtiesList({ vaultPath: vault });
     expect(primaries(list)).toEqual(['Admin']);

@@ -287,10 +287,12 @@ export function useLibrary(): UseLibraryResult {
 
     const vaultPath = vaultPathArg();
     const toVault = vaultPath
-      ? saveLibraryCommand({ libraryData: JSON.stringify(buildLibraryDocument(saved)), vaultPath }).catch((e: unknown) => {
-          logger.error('[Library] Failed to save to vault file:', e);
-          if (alive.current) setSaveError(errorText(e));
-        })
+      ? saveLibraryCommand({ libraryData: JSON.stringify(buildLibraryDocument(saved)), vaultPath }).catch(
+          (e: unknown) => {
+            logger.error('[Library] Failed to save to vault file:', e);
+            if (alive.current) setSaveError(errorText(e));
+          },
+        )
       : Promise.resolve();
     const specialties = saveSpecialtiesList({ specialties: asStoredSpecialties(saved.specialties), vaultPath }).catch(
       (e: unknown) => {
@@ -456,7 +458,11 @@ export function useLibrary(): UseLibraryResult {
             categoryDescriptions: descriptions,
             templates: t.templates.map((x) =>
               (x.categories ?? []).includes(oldName)
-                ? { ...x, categories: swap(x.categories), content: setTemplateCategories(x.content, swap(x.categories)) }
+                ? {
+                    ...x,
+                    categories: swap(x.categories),
+                    content: setTemplateCategories(x.content, swap(x.categories)),
+                  }
                 : x,
             ),
             snippets: t.snippets.map((s) =>
@@ -474,10 +480,16 @@ export function useLibrary(): UseLibraryResult {
             categoryDescriptions: descriptions,
             templates: t.templates.map((x) =>
               (x.categories ?? []).includes(name)
-                ? { ...x, categories: drop(x.categories), content: setTemplateCategories(x.content, drop(x.categories)) }
+                ? {
+                    ...x,
+                    categories: drop(x.categories),
+                    content: setTemplateCategories(x.content, drop(x.categories)),
+                  }
                 : x,
             ),
-            snippets: t.snippets.map((s) => ((s.categories ?? []).includes(name) ? { ...s, categories: drop(s.categories) } : s)),
+            snippets: t.snippets.map((s) =>
+              (s.categories ?? []).includes(name) ? { ...s, categories: drop(s.categories) } : s,
+            ),
           };
         }),
       updateCategoryDescription: (category, text) =>
@@ -501,7 +513,8 @@ export function useLibrary(): UseLibraryResult {
           if (!next || next === oldName) return null;
           return { professionTypes: t.professionTypes.map((p) => (p === oldName ? next : p)) };
         }),
-      deleteProfessionType: (name) => editTemp((t) => ({ professionTypes: t.professionTypes.filter((p) => p !== name) })),
+      deleteProfessionType: (name) =>
+        editTemp((t) => ({ professionTypes: t.professionTypes.filter((p) => p !== name) })),
 
       addInputTemplate: (field) =>
         editTemp((t) => ({
@@ -648,7 +661,9 @@ export function useLibrary(): UseLibraryResult {
           if (index < 0 || index >= t.specialties.length) return null;
           return {
             specialties: t.specialties.map((d, i) =>
-              i === index ? { ...d, isPrimary: true, hasEpisodes: true, alwaysCreate: true } : { ...d, isPrimary: false },
+              i === index
+                ? { ...d, isPrimary: true, hasEpisodes: true, alwaysCreate: true }
+                : { ...d, isPrimary: false },
             ),
           };
         }),
@@ -661,7 +676,9 @@ export function useLibrary(): UseLibraryResult {
             let heir = rest.findIndex((d) => d.hasEpisodes);
             if (heir < 0) heir = 0;
             rest = rest.map((d, i) =>
-              i === heir ? { ...d, isPrimary: true, hasEpisodes: true, alwaysCreate: true } : { ...d, isPrimary: false },
+              i === heir
+                ? { ...d, isPrimary: true, hasEpisodes: true, alwaysCreate: true }
+                : { ...d, isPrimary: false },
             );
           }
           return { specialties: rest };
@@ -700,10 +717,16 @@ export function useLibrary(): UseLibraryResult {
           const data: unknown = JSON.parse(withoutByteOrderMark(text));
           if (!isRecord(data)) throw new Error('Invalid file: expected a JSON object');
           if (!['templates', 'snippets', 'systemPrompt', 'pipelines'].some((k) => k in data))
-            throw new Error('Invalid library file: missing expected fields (templates, snippets, systemPrompt, or pipelines)');
+            throw new Error(
+              'Invalid library file: missing expected fields (templates, snippets, systemPrompt, or pipelines)',
+            );
           if (!Array.isArray(data.templates) || !Array.isArray(data.snippets))
             throw new Error('Invalid library file. Must contain templates and snippets.');
-          if (!(await confirm('Are you sure? This will overwrite your current library content (templates, snippets, and prompts).')))
+          if (
+            !(await confirm(
+              'Are you sure? This will overwrite your current library content (templates, snippets, and prompts).',
+            ))
+          )
             return;
           if (!alive.current) return;
           const t = tempRef.current;
@@ -719,7 +742,8 @@ export function useLibrary(): UseLibraryResult {
               : t.categoryDescriptions,
           };
           if (typeof data.systemPrompt === 'string' && data.systemPrompt) next.systemPrompt = data.systemPrompt;
-          if (typeof data.dossierQaPrompt === 'string' && data.dossierQaPrompt) next.dossierQaPrompt = data.dossierQaPrompt;
+          if (typeof data.dossierQaPrompt === 'string' && data.dossierQaPrompt)
+            next.dossierQaPrompt = data.dossierQaPrompt;
           if (typeof data.summarySystemPrompt === 'string' && data.summarySystemPrompt)
             next.summarySystemPrompt = data.summarySystemPrompt;
           if (typeof data.summaryUserPrompt === 'string' && data.summaryUserPrompt)
@@ -727,14 +751,18 @@ export function useLibrary(): UseLibraryResult {
           if (Array.isArray(data.inputTemplates) && data.inputTemplates.length > 0)
             next.inputTemplates = data.inputTemplates as InputTemplate[];
           if (Array.isArray(data.pipelines)) next.pipelines = data.pipelines as Pipeline[];
-          if (Array.isArray(data.specialties)) next.specialties = readDomains(data.specialties as SpecialtyDefinition[]);
+          if (Array.isArray(data.specialties))
+            next.specialties = readDomains(data.specialties as SpecialtyDefinition[]);
           if (typeof data.selectedTemplateId === 'string' && templates.some((x) => x.id === data.selectedTemplateId))
             next.selectedTemplateId = data.selectedTemplateId;
           setTemp(next);
           setLastImportResult({ type: 'success', message: "Library loaded! Click 'Save' to apply the changes." });
         } catch (e) {
           if (!alive.current) return;
-          setLastImportResult({ type: 'error', message: `Import error: ${e instanceof Error ? e.message : errorText(e)}` });
+          setLastImportResult({
+            type: 'error',
+            message: `Import error: ${e instanceof Error ? e.message : errorText(e)}`,
+          });
         }
       },
     };
@@ -748,8 +776,10 @@ export function useLibrary(): UseLibraryResult {
     [live],
   );
 
-  const setter = <K extends keyof TempLibrary>(key: K) =>
-    (value: TempLibrary[K]) => editTemp(() => ({ [key]: value }) as Partial<TempLibrary>);
+  const setter =
+    <K extends keyof TempLibrary>(key: K) =>
+    (value: TempLibrary[K]) =>
+      editTemp(() => ({ [key]: value }) as Partial<TempLibrary>);
 
   const setters = useMemo(
     () => ({

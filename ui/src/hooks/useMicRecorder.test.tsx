@@ -79,7 +79,11 @@ describe('microphone recorder', () => {
   });
 
   it.each([
-    ['NotAllowedError', 'Permission denied', 'Microphone access denied. Please allow microphone access in System Settings.'],
+    [
+      'NotAllowedError',
+      'Permission denied',
+      'Microphone access denied. Please allow microphone access in System Settings.',
+    ],
     ['NotFoundError', 'Requested device not found', 'No microphone found. Please connect a microphone.'],
     ['Error', 'Device busy', 'Device busy'],
   ])('shows %s as a message and opens nothing', async (name, message, shown) => {

@@ -18,7 +18,10 @@ export interface UsePatientMemoryResult {
 }
 
 // The memory of one person for the person views.
-export function usePatientMemory(personKey: string | null | undefined, vaultPath?: string | null): UsePatientMemoryResult {
+export function usePatientMemory(
+  personKey: string | null | undefined,
+  vaultPath?: string | null,
+): UsePatientMemoryResult {
   const [memory, setMemory] = useState<string | null>(null);
   const [loading, setLoading] = useState(false);
   const [error, setError] = useState<string | null>(null);

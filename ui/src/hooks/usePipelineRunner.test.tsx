@@ -37,7 +37,9 @@ function args(pipeline: Pipeline): RunPipelineArgs {
   const llmSettings: LlmSettings = {
     activeProfileId: 'local',
     credentials: { ollama: { apiKey: ollama.url } },
-    profiles: [{ id: 'local', name: 'Local', provider: 'ollama', model: 'llama3.2:latest', maxTokens: 512, temperature: 0.4 }],
+    profiles: [
+      { id: 'local', name: 'Local', provider: 'ollama', model: 'llama3.2:latest', maxTokens: 512, temperature: 0.4 },
+    ],
   };
   return {
     pipeline,
@@ -70,7 +72,9 @@ describe('the report pipeline "Report + Beleid Term Check"', () => {
       ).replaceAll('[P001]', 'Eva Smit'),
     );
     // Step 2 read the section from the report; step 3 read it from the original, not from the list.
-    const [, check, rewrite] = ollama.chats.slice(-3).map((c) => c.messages.find((m) => m.role === 'user')?.content ?? '');
+    const [, check, rewrite] = ollama.chats
+      .slice(-3)
+      .map((c) => c.messages.find((m) => m.role === 'user')?.content ?? '');
     expect(check).toContain('[P001] heeft een depressie en gebruikt sertraline.');
     expect(check).not.toContain('{{medical_jargon}}');
     expect(rewrite).toContain('Original section:\n[P001] heeft een depressie en gebruikt sertraline.');

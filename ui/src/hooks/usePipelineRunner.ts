@@ -99,11 +99,23 @@ export function usePipelineRunner(): UsePipelineRunnerResult {
         }
         const credential = llmSettings.credentials[profile.provider];
         if (!credential?.apiKey) {
-          throw new Error(`No API key found for provider "${profile.provider}" (used by step "${step.name}"). Add it in Settings.`);
+          throw new Error(
+            `No API key found for provider "${profile.provider}" (used by step "${step.name}"). Add it in Settings.`,
+          );
         }
         const context = { input: previous, original: first, ...report };
-        const systemPrompt = hydrateTemplate(fillStepPlaceholders(step.systemPrompt, context), snippets, form, templates);
-        const userPrompt = hydrateTemplate(fillStepPlaceholders(step.userPromptTemplate, context), snippets, form, templates);
+        const systemPrompt = hydrateTemplate(
+          fillStepPlaceholders(step.systemPrompt, context),
+          snippets,
+          form,
+          templates,
+        );
+        const userPrompt = hydrateTemplate(
+          fillStepPlaceholders(step.userPromptTemplate, context),
+          snippets,
+          form,
+          templates,
+        );
         const answer = await guardedInvoke(
           'generate_report',
           {

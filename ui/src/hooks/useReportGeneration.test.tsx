@@ -87,7 +87,10 @@ describe('report generation', () => {
   });
 
   it('drops the answer of a cancelled generation', async () => {
-    ollama.reply({ delayMs: 1500, body: { model: 'llama3.2:latest', message: { role: 'assistant', content: 'Late answer' }, done: true } });
+    ollama.reply({
+      delayMs: 1500,
+      body: { model: 'llama3.2:latest', message: { role: 'assistant', content: 'Late answer' }, done: true },
+    });
     const { result, unmount } = renderHook(() => useReportGeneration(DOMAIN));
     let pending: Promise<string | null> = Promise.resolve(null);
     act(() => {
@@ -108,10 +111,17 @@ describe('report generation', () => {
     ollama.reply('Background report on [P001].');
     const vault = renderHook(() => useVaultIndex(suite.vaultPath, () => undefined, DOMAIN));
     const { result, unmount } = renderHook(() => useReportGeneration(DOMAIN));
-    const f = form({ patient_name: 'Sem de Wit', date_of_birth: '1990-01-01', first_sick_day_date: '', date: '2026-03-03' });
+    const f = form({
+      patient_name: 'Sem de Wit',
+      date_of_birth: '1990-01-01',
+      first_sick_day_date: '',
+      date: '2026-03-03',
+    });
     let started = false;
     await act(async () => {
-      started = await result.current.generateInBackground(request({ formData: f, template: { content: 'Write for {{patient_name}}' } }));
+      started = await result.current.generateInBackground(
+        request({ formData: f, template: { content: 'Write for {{patient_name}}' } }),
+      );
     });
     expect(result.current.error).toBe('');
     expect(started).toBe(true);
@@ -128,7 +138,9 @@ describe('report generation', () => {
       { timeout: 15_000 },
     );
     expect(ollama.lastPrompt('user')).toBe('Write for [P001]');
-    await waitFor(() => expect(Object.keys(vault.result.current.vaultIndex)).toContain('Sem de Wit (1990-01-01)'), { timeout: 10_000 });
+    await waitFor(() => expect(Object.keys(vault.result.current.vaultIndex)).toContain('Sem de Wit (1990-01-01)'), {
+      timeout: 10_000,
+    });
     expect(done.episode).toBe('Episode_2026-03-03');
     unmount();
     vault.unmount();

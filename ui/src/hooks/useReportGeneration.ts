@@ -119,7 +119,11 @@ export interface UseReportGenerationResult {
   dispatchSessionDocuments: (request: ReportRequest) => Promise<number>;
   cancelBackgroundGeneration: (target: BackgroundReportTarget) => Promise<boolean>;
   previewReport: (request: ReportRequest) => Promise<void>;
-  saveToVault: (formData: ConsultationFormData, vaultPath: string | null | undefined, specialty?: string | null) => Promise<boolean>;
+  saveToVault: (
+    formData: ConsultationFormData,
+    vaultPath: string | null | undefined,
+    specialty?: string | null,
+  ) => Promise<boolean>;
   clearResult: () => void;
 }
 
@@ -334,7 +338,9 @@ export function useReportGeneration(primaryDomain: string = DEFAULT_PRIMARY_DOMA
         reportType: d.reportType,
         displayFilename: d.label,
         title: sessionDocumentTitle(real, d.label),
-        userPrompt: withConsultationMarker(hydrateTemplate(d.snippet.content, request.snippets, form, request.templates)),
+        userPrompt: withConsultationMarker(
+          hydrateTemplate(d.snippet.content, request.snippets, form, request.templates),
+        ),
       }));
       // The privacy check comes before anything is written, so a refusal leaves the vault as it was.
       await guardBackgroundDispatch([systemPrompt, userPrompt, payloads], [real.patient_name, real.company_name]);
@@ -450,7 +456,9 @@ export function useReportGeneration(primaryDomain: string = DEFAULT_PRIMARY_DOMA
         ).map((d) => ({
           label: d.label,
           reportType: d.reportType,
-          userPrompt: withConsultationMarker(hydrateTemplate(d.snippet.content, request.snippets, form, request.templates)),
+          userPrompt: withConsultationMarker(
+            hydrateTemplate(d.snippet.content, request.snippets, form, request.templates),
+          ),
         }));
         const pipeline = request.pipeline ?? null;
         preview = {

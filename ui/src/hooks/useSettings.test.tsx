@@ -57,7 +57,9 @@ describe('settings', () => {
     localStorage.clear();
     localStorage.setItem('mv_vault_path', vaultPath);
     const again = renderHook(() => useSettings());
-    await waitFor(() => expect(again.result.current.settings.transcriptionModel).toBe('transcribing'), { timeout: 10_000 });
+    await waitFor(() => expect(again.result.current.settings.transcriptionModel).toBe('transcribing'), {
+      timeout: 10_000,
+    });
     await waitFor(() => expect(again.result.current.settings.privacyMode).toBe('open'), { timeout: 10_000 });
     expect(again.result.current.settings.useCaseMemory).toBe(true);
     expect(again.result.current.settings.transcriptionMaxFileSize).toBe(20);
@@ -111,7 +113,9 @@ describe('settings', () => {
 
     await suite.host.restart();
     const second = renderHook(() => useSettings());
-    await waitFor(() => expect(second.result.current.settings.llm.credentials.anthropic?.apiKey).toBe(key), { timeout: 10_000 });
+    await waitFor(() => expect(second.result.current.settings.llm.credentials.anthropic?.apiKey).toBe(key), {
+      timeout: 10_000,
+    });
     second.unmount();
   });
 
@@ -121,12 +125,16 @@ describe('settings', () => {
       JSON.stringify({
         activeProfileId: 'default-groq',
         credentials: { groq: { apiKey: 'gsk-left-behind' }, ollama: { apiKey: 'http://127.0.0.1:1' } },
-        profiles: [{ id: 'default-groq', name: 'Groq', provider: 'groq', model: 'm', maxTokens: 100, temperature: 0.5 }],
+        profiles: [
+          { id: 'default-groq', name: 'Groq', provider: 'groq', model: 'm', maxTokens: 100, temperature: 0.5 },
+        ],
       }),
     );
     const { result, unmount } = renderHook(() => useSettings());
     expect(result.current.settings.activeApiKey).toBe('gsk-left-behind');
-    await waitFor(() => expect(localStorage.getItem('mv_llm_settings')).not.toContain('gsk-left-behind'), { timeout: 10_000 });
+    await waitFor(() => expect(localStorage.getItem('mv_llm_settings')).not.toContain('gsk-left-behind'), {
+      timeout: 10_000,
+    });
     expect(localStorage.getItem('mv_llm_settings')).toContain('http://127.0.0.1:1');
     expect(await getProviderApiKeys()).toMatchObject({ groq: 'gsk-left-behind' });
     unmount();

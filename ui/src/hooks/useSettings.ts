@@ -1,10 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ChangeEvent } from 'react';
-import {
-  getProviderApiKeys,
-  loadSettings,
-  saveSettings as saveSettingsCommand,
-  setProviderApiKey,
-} from '../commands';
+import { getProviderApiKeys, loadSettings, saveSettings as saveSettingsCommand, setProviderApiKey } from '../commands';
 import { confirm } from '../shell';
 import {
   errorText,
@@ -137,7 +132,7 @@ function hasStoredProfiles(): boolean {
     typeof stored === 'object' &&
     stored !== null &&
     Array.isArray((stored as { profiles?: unknown }).profiles) &&
-    ((stored as { profiles: unknown[] }).profiles.length > 0)
+    (stored as { profiles: unknown[] }).profiles.length > 0
   );
 }
 
@@ -230,7 +225,14 @@ export function useSettings(): UseSettingsResult {
     useCaseMemory,
     privacyMode,
   });
-  live.current = { llm, transcriptionProvider, transcriptionModel, transcriptionMaxFileSize, useCaseMemory, privacyMode };
+  live.current = {
+    llm,
+    transcriptionProvider,
+    transcriptionModel,
+    transcriptionMaxFileSize,
+    useCaseMemory,
+    privacyMode,
+  };
 
   const applyPrivacyModeSetting = useCallback((mode: PrivacyMode | string) => {
     const normalized = normalizePrivacyMode(mode);
@@ -451,7 +453,10 @@ export function useSettings(): UseSettingsResult {
           setTempTranscriptionMaxFileSize(imported.transcriptionMaxFileSize);
         setLastImportResult({ type: 'success', message: "Settings loaded! Click 'Save Settings' to apply them." });
       } catch (e) {
-        setLastImportResult({ type: 'error', message: `Import error: ${e instanceof Error ? e.message : errorText(e)}` });
+        setLastImportResult({
+          type: 'error',
+          message: `Import error: ${e instanceof Error ? e.message : errorText(e)}`,
+        });
       }
     } finally {
       input.value = '';

@@ -10,10 +10,7 @@ import {
   type TrackingEntry,
   type TrackingFile,
 } from '../commands';
-import {
-  errorText,
-  logger,
-} from '../foundation';
+import { errorText, logger } from '../foundation';
 import { vaultPathArg } from './vaultPathArg';
 
 export interface JournalTarget {

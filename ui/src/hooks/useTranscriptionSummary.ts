@@ -27,7 +27,10 @@ export function summaryUserPrompt(template: string, protectedText: string): stri
   return `${template}\n\nTranscription:\n${protectedText}`;
 }
 
-export function useTranscriptionSummary(systemPrompt: string, userPromptTemplate: string): UseTranscriptionSummaryResult {
+export function useTranscriptionSummary(
+  systemPrompt: string,
+  userPromptTemplate: string,
+): UseTranscriptionSummaryResult {
   const { settings } = useSettings();
   const [summary, setSummary] = useState('');
   const [isSummarizing, setIsSummarizing] = useState(false);

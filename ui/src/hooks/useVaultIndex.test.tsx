@@ -55,7 +55,9 @@ describe('vault index', () => {
       vaultPath: suite.vaultPath,
     });
     const before = result.current.vaultIndex;
-    await waitFor(() => expect(Object.keys(result.current.vaultIndex)).toContain('Nieuw Persoon (2000-02-02)'), { timeout: 10_000 });
+    await waitFor(() => expect(Object.keys(result.current.vaultIndex)).toContain('Nieuw Persoon (2000-02-02)'), {
+      timeout: 10_000,
+    });
     // A person that did not change keeps its entry; a reload that changes nothing keeps the index.
     const after = result.current.vaultIndex;
     expect(after[ELODIE]).toBe(before[ELODIE]);

@@ -9,7 +9,15 @@ import {
   type ReportStatus,
   type VaultIndex,
 } from '../commands';
-import { DEFAULT_PRIMARY_DOMAIN, editionConfig, errorText, logger, readStoredText, storageKeys, writeStored } from '../foundation';
+import {
+  DEFAULT_PRIMARY_DOMAIN,
+  editionConfig,
+  errorText,
+  logger,
+  readStoredText,
+  storageKeys,
+  writeStored,
+} from '../foundation';
 import { useBackendEvent } from './useBackendEvent';
 import { vaultPathArg } from './vaultPathArg';
 import { keepUnchanged } from './vaultSearch';
@@ -99,8 +107,9 @@ export function useVaultIndex(
     // does not wait for the other answer.
     const running = getInProgressReports({ vaultPath: vault }).then(
       (list) =>
-        list.find((r) => r.patient === patient && r.specialty === domain && r.episode === episode && r.filename === filename)
-          ?.status ?? null,
+        list.find(
+          (r) => r.patient === patient && r.specialty === domain && r.episode === episode && r.filename === filename,
+        )?.status ?? null,
       (): ReportStatus | null => null,
     );
     performance.mark('report-load');
@@ -135,7 +144,13 @@ export function useVaultIndex(
     async (patient: string, episode: string, filename: string, specialty?: string) => {
       const { vaultPath: path, primarySpecialty: primary, onError: report } = where.current;
       try {
-        await deleteVaultFile({ patient, episode, specialty: specialty || primary, filename, vaultPath: vaultPathArg(path) });
+        await deleteVaultFile({
+          patient,
+          episode,
+          specialty: specialty || primary,
+          filename,
+          vaultPath: vaultPathArg(path),
+        });
       } catch (e) {
         logger.error('Delete failed:', e);
         report(`Delete failed: ${errorText(e)}`);

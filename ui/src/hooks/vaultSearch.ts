@@ -91,7 +91,15 @@ function searchOf(index: VaultIndex): IndexSearch {
   let s = searches.get(index);
   if (!s) {
     const names = Object.keys(index);
-    s = { names, keys: new Array<PersonKeys | undefined>(names.length), all: null, found: new Map(), letters: new Map(), prepared: 0, scan: null };
+    s = {
+      names,
+      keys: new Array<PersonKeys | undefined>(names.length),
+      all: null,
+      found: new Map(),
+      letters: new Map(),
+      prepared: 0,
+      scan: null,
+    };
     searches.set(index, s);
   }
   return s;
@@ -245,7 +253,8 @@ export function filterVaultIndex(index: VaultIndex, query: string): VaultIndex {
   const separators = q.includes(JOIN) || q.includes(NEXT);
   // The earlier result is used when it holds few persons: one scan of all texts skips the
   // persons without q at the speed of a string search, quicker than testing thousands one by one.
-  if (base && (separators || base.at.length * 4 <= s.names.length)) for (const i of base.at) test(index, s, found, q, i);
+  if (base && (separators || base.at.length * 4 <= s.names.length))
+    for (const i of base.at) test(index, s, found, q, i);
   else if (separators) for (let i = 0; i < s.names.length; i++) test(index, s, found, q, i);
   else if (s.scan?.q === q) {
     // A letter being looked for ahead: the search goes on from where the idle slices stopped.

@@ -15,7 +15,11 @@ import type { JournalTarget, PendingAttachment } from './journalTypes';
 const suite = useHost();
 afterEach(cleanup);
 
-const target: JournalTarget = { patient: 'Anna Berg (1980-01-01)', specialty: 'Occupational Medicine', episode: 'Episode_2026-01-05' };
+const target: JournalTarget = {
+  patient: 'Anna Berg (1980-01-01)',
+  specialty: 'Occupational Medicine',
+  episode: 'Episode_2026-01-05',
+};
 const episodeDir = () => join(suite.vaultPath, target.patient, target.specialty, target.episode);
 const today = localDateKey(new Date());
 const tomorrow = localDateKey(new Date(Date.now() + 86_400_000));
@@ -55,7 +59,15 @@ beforeAll(async () => {
 describe('health journal', () => {
   it('shows only an explanation without an episode', () => {
     render(
-      <HealthJournalDialog isOpen vaultPath={suite.vaultPath} target={null} pendingAttachment={null} onAttachmentHandled={() => {}} onClose={() => {}} onNotify={() => {}} />,
+      <HealthJournalDialog
+        isOpen
+        vaultPath={suite.vaultPath}
+        target={null}
+        pendingAttachment={null}
+        onAttachmentHandled={() => {}}
+        onClose={() => {}}
+        onNotify={() => {}}
+      />,
     );
     expect(screen.getByText('No episode selected.')).toBeTruthy();
     expect(screen.queryByRole('tab')).toBeNull();
@@ -68,7 +80,15 @@ describe('health journal', () => {
     await screen.findByText('Nothing on the timeline yet.');
 
     // The seven kinds of the timeline, the appointment dated tomorrow.
-    const kinds = ['Appointment', 'Scan / imaging', 'Test result', 'Treatment', 'Hospital stay', 'Call / message', 'Note'];
+    const kinds = [
+      'Appointment',
+      'Scan / imaging',
+      'Test result',
+      'Treatment',
+      'Hospital stay',
+      'Call / message',
+      'Note',
+    ];
     for (const label of kinds) {
       await user.click(screen.getByRole('button', { name: 'Add to the timeline' }));
       await user.click(screen.getByRole('button', { name: label }));
@@ -81,7 +101,9 @@ describe('health journal', () => {
       await waitFor(() => expect(screen.getByText(`${label} entry`)).toBeTruthy());
     }
     expect(onNotify).toHaveBeenCalledWith('Added to the timeline', 'success');
-    expect(within(screen.getByTestId('next-up')).getByText('Appointment entry — Tomorrow at 09:30 (in 1 day)')).toBeTruthy();
+    expect(
+      within(screen.getByTestId('next-up')).getByText('Appointment entry — Tomorrow at 09:30 (in 1 day)'),
+    ).toBeTruthy();
     expect(within(screen.getByTestId('coming-up')).getByText('Tomorrow')).toBeTruthy();
 
     // Editing the appointment and clearing its time removes the time.
@@ -95,9 +117,12 @@ describe('health journal', () => {
     // A file dropped on the note, together with one that does not exist.
     const source = join(await mkdtemp(join(tmpdir(), 'journal-drop-')), 'scan-report.pdf');
     await writeFile(source, 'pdf bytes');
-    const noteId = (screen.getByText('Note entry').closest('[data-tracking-entry]') as HTMLElement).dataset.trackingEntry!;
+    const noteId = (screen.getByText('Note entry').closest('[data-tracking-entry]') as HTMLElement).dataset
+      .trackingEntry!;
     act(() => dropFile({ entryId: noteId, paths: [source, '/nowhere/missing.pdf'] }));
-    await waitFor(() => expect(onNotify).toHaveBeenCalledWith(expect.stringMatching(/^Attached 1\. Problems: missing\.pdf: /), 'warning'));
+    await waitFor(() =>
+      expect(onNotify).toHaveBeenCalledWith(expect.stringMatching(/^Attached 1\. Problems: missing\.pdf: /), 'warning'),
+    );
     act(() => dropFile({ entryId: noteId, paths: [source, '/nowhere/missing.pdf'] }));
     await waitFor(() => expect(onNotify).toHaveBeenCalledWith('That file is already attached to this entry', 'info'));
     act(() => dropFile({ entryId: 'trk_gone', paths: [source] }));
@@ -105,7 +130,10 @@ describe('health journal', () => {
 
     // A question, answered without an answer.
     await user.click(screen.getByRole('tab', { name: 'Questions' }));
-    await user.type(screen.getByPlaceholderText('Something to ask at the next appointment…'), 'Can I work part-time?{Enter}');
+    await user.type(
+      screen.getByPlaceholderText('Something to ask at the next appointment…'),
+      'Can I work part-time?{Enter}',
+    );
     await screen.findByText('To ask (1)');
     await user.click(screen.getByRole('button', { name: 'Answered' }));
     await screen.findByText('Answered (1)');
@@ -137,7 +165,9 @@ describe('health journal', () => {
     await user.type(screen.getByLabelText('Medicine'), ' metformin ');
     await user.click(screen.getByRole('button', { name: 'Record it' }));
     await waitFor(() => expect(onNotify).toHaveBeenCalledWith('Change recorded', 'success'));
-    expect(screen.getByRole('alert').textContent).toContain('metformin — recorded as stopped, but still on the current list');
+    expect(screen.getByRole('alert').textContent).toContain(
+      'metformin — recorded as stopped, but still on the current list',
+    );
 
     // Everything read back from the episode's tracking file.
     const file = await stored();
@@ -157,11 +187,18 @@ describe('health journal', () => {
     expect(byKind.appointment).toMatchObject({ date: tomorrow, time: null, title: 'Appointment entry' });
     expect(byKind.note!.attachments).toHaveLength(1);
     expect(await readdir(join(episodeDir(), 'Attachments'))).toEqual(byKind.note!.attachments);
-    expect(byKind.question).toMatchObject({ date: today, title: 'Can I work part-time?', data: { answered: true, answer: '', category: 'General' } });
+    expect(byKind.question).toMatchObject({
+      date: today,
+      title: 'Can I work part-time?',
+      data: { answered: true, answer: '', category: 'General' },
+    });
     const scores = (byKind.symptoms!.data as { scores: Record<string, number> }).scores;
     expect(Object.keys(scores)).toHaveLength(12);
     expect(Object.entries(scores).filter(([, v]) => v > 0)).toEqual([['fatigue', 2]]);
-    expect(byKind.medication).toMatchObject({ title: 'Stopped metformin', data: { action: 'stopped', drug: 'metformin', dose: '' } });
+    expect(byKind.medication).toMatchObject({
+      title: 'Stopped metformin',
+      data: { action: 'stopped', drug: 'metformin', dose: '' },
+    });
     expect(file.medications).toMatchObject([{ name: 'Metformin', dose: '500 mg' }]);
     expect(file.medications[0]!.id).toMatch(/^med_/);
     expect(file.medicationsConfirmedAt).toBe(today);

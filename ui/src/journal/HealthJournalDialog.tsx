@@ -38,7 +38,14 @@ export function HealthJournalDialog({
   const tracking = useTrackingJournal(vaultPath, target, isOpen);
   const today = todayKey();
 
-  useDroppedAttachments({ pending: pendingAttachment, target, vaultPath, tracking, onNotify, onHandled: onAttachmentHandled });
+  useDroppedAttachments({
+    pending: pendingAttachment,
+    target,
+    vaultPath,
+    tracking,
+    onNotify,
+    onHandled: onAttachmentHandled,
+  });
 
   const edit = (entry: TrackingEntry | null) => {
     setEditing(entry);
@@ -69,8 +76,8 @@ export function HealthJournalDialog({
         <div className="py-10 text-center text-sm text-slate-600">
           <p className="font-medium text-slate-800">No episode selected.</p>
           <p className="mt-1">
-            Open a person and an episode in the sidebar, then choose the <strong>Domain</strong> in the main form — the timeline
-            is stored with that episode.
+            Open a person and an episode in the sidebar, then choose the <strong>Domain</strong> in the main form — the
+            timeline is stored with that episode.
           </p>
         </div>
       ) : (
@@ -87,7 +94,9 @@ export function HealthJournalDialog({
                   onClick={() => setTab(t.id)}
                   className={cn(
                     '-mb-px inline-flex items-center gap-1.5 border-b-2 px-3 py-1.5 text-sm',
-                    tab === t.id ? 'border-blue-600 font-medium text-blue-700' : 'border-transparent text-slate-600 hover:text-slate-900',
+                    tab === t.id
+                      ? 'border-blue-600 font-medium text-blue-700'
+                      : 'border-transparent text-slate-600 hover:text-slate-900',
                   )}
                 >
                   <Icon className="h-4 w-4" />
@@ -128,7 +137,13 @@ export function HealthJournalDialog({
                   Add to the timeline
                 </button>
               )}
-              <JournalTimeline entries={tracking.entries} tracking={tracking} today={today} onNotify={onNotify} onEdit={edit} />
+              <JournalTimeline
+                entries={tracking.entries}
+                tracking={tracking}
+                today={today}
+                onNotify={onNotify}
+                onEdit={edit}
+              />
             </div>
           )}
         </div>

@@ -37,7 +37,10 @@ export function JournalEntryCard({ entry, tracking, onNotify, onEdit }: JournalE
       data-tracking-entry={entry.id}
       className="group flex gap-3 rounded-md border border-slate-200 bg-white px-3 py-2 shadow-sm"
     >
-      <span title={kind.label} className={cn('mt-0.5 inline-flex h-7 w-7 shrink-0 items-center justify-center rounded-full', kind.chipClass)}>
+      <span
+        title={kind.label}
+        className={cn('mt-0.5 inline-flex h-7 w-7 shrink-0 items-center justify-center rounded-full', kind.chipClass)}
+      >
         <Icon className="h-4 w-4" aria-label={kind.label} />
       </span>
       <div className="min-w-0 flex-1 text-sm">
@@ -56,7 +59,11 @@ export function JournalEntryCard({ entry, tracking, onNotify, onEdit }: JournalE
         {entry.attachments.length > 0 && (
           <ul className="mt-1 flex flex-wrap gap-1.5">
             {entry.attachments.map((name) => (
-              <li key={name} title={name} className="flex max-w-[16rem] items-center gap-1 rounded bg-slate-100 px-1.5 py-0.5 text-xs text-slate-600">
+              <li
+                key={name}
+                title={name}
+                className="flex max-w-[16rem] items-center gap-1 rounded bg-slate-100 px-1.5 py-0.5 text-xs text-slate-600"
+              >
                 <Paperclip className="h-3 w-3 shrink-0" />
                 <span className="truncate">{name}</span>
               </li>
@@ -74,7 +81,12 @@ export function JournalEntryCard({ entry, tracking, onNotify, onEdit }: JournalE
         >
           <Pencil className="h-4 w-4" />
         </button>
-        <DeleteRowButton label="Delete this entry" busy={deleting} onClick={() => void remove()} className="text-slate-500" />
+        <DeleteRowButton
+          label="Delete this entry"
+          busy={deleting}
+          onClick={() => void remove()}
+          className="text-slate-500"
+        />
       </div>
     </article>
   );

@@ -64,7 +64,13 @@ export function JournalEntryEditor({ entry, tracking, today, onClose, onNotify }
     >
       <div className="flex items-center">
         <h3 className="flex-1 text-sm font-semibold text-slate-800">{entry ? 'Edit entry' : 'Add to the timeline'}</h3>
-        <button type="button" title="Cancel" aria-label="Cancel" onClick={onClose} className="rounded p-1 text-slate-500 hover:bg-slate-200">
+        <button
+          type="button"
+          title="Cancel"
+          aria-label="Cancel"
+          onClick={onClose}
+          className="rounded p-1 text-slate-500 hover:bg-slate-200"
+        >
           <X className="h-4 w-4" />
         </button>
       </div>
@@ -82,7 +88,9 @@ export function JournalEntryEditor({ entry, tracking, today, onClose, onNotify }
                 onClick={() => setKind(k.id)}
                 className={cn(
                   'inline-flex items-center gap-1 rounded-full border px-2.5 py-1 text-xs',
-                  kind === k.id ? cn('border-transparent ring-2 ring-blue-500', k.chipClass) : 'border-slate-300 bg-white text-slate-700',
+                  kind === k.id
+                    ? cn('border-transparent ring-2 ring-blue-500', k.chipClass)
+                    : 'border-slate-300 bg-white text-slate-700',
                 )}
               >
                 <Icon className="h-3.5 w-3.5" />

@@ -28,7 +28,12 @@ export function JournalQuestionsPanel({ entries, tracking, today, onNotify }: Jo
     if (!title || adding) return;
     setAdding(true);
     try {
-      await tracking.addEntry({ date: today, kind: 'question', title, data: { answered: false, answer: '', category } });
+      await tracking.addEntry({
+        date: today,
+        kind: 'question',
+        title,
+        data: { answered: false, answer: '', category },
+      });
       setText('');
     } catch (e) {
       onNotify(errorText(e), 'error');
@@ -52,7 +57,10 @@ export function JournalQuestionsPanel({ entries, tracking, today, onNotify }: Jo
   const markAnswered = (entry: TrackingEntry) =>
     run(
       entry,
-      () => tracking.updateEntry(entry.id, { data: questionDataWith(entry.data, { answered: true, answer: (answers[entry.id] ?? '').trim() }) }),
+      () =>
+        tracking.updateEntry(entry.id, {
+          data: questionDataWith(entry.data, { answered: true, answer: (answers[entry.id] ?? '').trim() }),
+        }),
       () =>
         setAnswers((a) => {
           const next = { ...a };
@@ -62,7 +70,11 @@ export function JournalQuestionsPanel({ entries, tracking, today, onNotify }: Jo
     );
 
   const removeButton = (entry: TrackingEntry) => (
-    <DeleteRowButton label="Remove this question" busy={busyId === entry.id} onClick={() => void run(entry, () => tracking.deleteEntry(entry.id))} />
+    <DeleteRowButton
+      label="Remove this question"
+      busy={busyId === entry.id}
+      onClick={() => void run(entry, () => tracking.deleteEntry(entry.id))}
+    />
   );
 
   return (
@@ -87,14 +99,20 @@ export function JournalQuestionsPanel({ entries, tracking, today, onNotify }: Jo
       </div>
 
       {questions.length > 0 && (
-        <button type="button" onClick={() => setShowSuggestions((s) => !s)} className="text-sm text-blue-700 hover:underline">
+        <button
+          type="button"
+          onClick={() => setShowSuggestions((s) => !s)}
+          className="text-sm text-blue-700 hover:underline"
+        >
           {showSuggestions ? 'Hide suggestions' : 'Show suggested questions'}
         </button>
       )}
 
       {suggestionsShown && (
         <section className="space-y-2 rounded-md border border-slate-200 bg-slate-50 p-3" data-testid="suggestions">
-          <p className="text-sm text-slate-600">Questions other people have found worth asking. Tap any to add it to your list.</p>
+          <p className="text-sm text-slate-600">
+            Questions other people have found worth asking. Tap any to add it to your list.
+          </p>
           {openSuggestions(questions.map((q) => q.title)).map((group) => (
             <div key={group.category}>
               <h4 className="mb-1 text-xs font-semibold uppercase tracking-wide text-slate-500">{group.category}</h4>
@@ -162,14 +180,20 @@ export function JournalQuestionsPanel({ entries, tracking, today, onNotify }: Jo
               <div key={q.id} className="flex items-start gap-2 rounded-md border border-slate-200 bg-white p-2.5">
                 <div className="min-w-0 flex-1 text-sm">
                   <p className="font-medium text-slate-900">{q.title}</p>
-                  <p className={data.answer ? 'text-slate-700' : 'italic text-slate-400'}>{data.answer || 'No answer written down'}</p>
+                  <p className={data.answer ? 'text-slate-700' : 'italic text-slate-400'}>
+                    {data.answer || 'No answer written down'}
+                  </p>
                 </div>
                 <button
                   type="button"
                   title="Move back to the list"
                   aria-label="Move back to the list"
                   disabled={busyId === q.id}
-                  onClick={() => void run(q, () => tracking.updateEntry(q.id, { data: questionDataWith(q.data, { answered: false }) }))}
+                  onClick={() =>
+                    void run(q, () =>
+                      tracking.updateEntry(q.id, { data: questionDataWith(q.data, { answered: false }) }),
+                    )
+                  }
                   className="rounded p-1 text-slate-400 hover:bg-slate-100 hover:text-slate-700 disabled:opacity-50"
                 >
                   <Undo2 className="h-4 w-4" />

@@ -60,7 +60,9 @@ export function JournalTimeline({ entries, tracking, today, onNotify, onEdit }: 
       )}
       {past.length > 0 && (
         <div className="space-y-3" data-testid="already-happened">
-          {upcoming.length > 0 && <h3 className="text-xs font-semibold uppercase tracking-wide text-slate-500">Already happened</h3>}
+          {upcoming.length > 0 && (
+            <h3 className="text-xs font-semibold uppercase tracking-wide text-slate-500">Already happened</h3>
+          )}
           {past.map(day)}
         </div>
       )}

@@ -15,14 +15,31 @@ const fieldClass =
 
 // Edits a copy of the medication list; saving confirms it as today's list.
 export function MedicationListEditor({ rows, busy, onChange, onCancel, onSave }: MedicationListEditorProps) {
-  const set = (i: number, change: Partial<Medication>) => onChange(rows.map((r, j) => (j === i ? { ...r, ...change } : r)));
+  const set = (i: number, change: Partial<Medication>) =>
+    onChange(rows.map((r, j) => (j === i ? { ...r, ...change } : r)));
   return (
     <div className="space-y-2">
       {rows.map((m, i) => (
-        <div key={m.id || `new-${i}`} className="space-y-1 rounded-md border border-slate-200 bg-white p-2" data-testid="medication-row">
+        <div
+          key={m.id || `new-${i}`}
+          className="space-y-1 rounded-md border border-slate-200 bg-white p-2"
+          data-testid="medication-row"
+        >
           <div className="flex gap-1.5">
-            <input aria-label="Medicine" placeholder="Medicine" value={m.name} onChange={(e) => set(i, { name: e.target.value })} className={`${fieldClass} flex-1`} />
-            <input aria-label="Dose" placeholder="Dose" value={m.dose ?? ''} onChange={(e) => set(i, { dose: e.target.value })} className={`${fieldClass} w-32`} />
+            <input
+              aria-label="Medicine"
+              placeholder="Medicine"
+              value={m.name}
+              onChange={(e) => set(i, { name: e.target.value })}
+              className={`${fieldClass} flex-1`}
+            />
+            <input
+              aria-label="Dose"
+              placeholder="Dose"
+              value={m.dose ?? ''}
+              onChange={(e) => set(i, { dose: e.target.value })}
+              className={`${fieldClass} w-32`}
+            />
             <button
               type="button"
               title="Remove this row"

@@ -36,7 +36,10 @@ export function MedicationsPanel({ entries, tracking, today, onNotify }: Journal
 
   const changes = useMemo(() => newestFirst(entries.filter((e) => e.kind === 'medication')), [entries]);
   const list = tracking.medications;
-  const problems = disagreements(changes, list.map((m) => m.name));
+  const problems = disagreements(
+    changes,
+    list.map((m) => m.name),
+  );
   const confirmation = confirmationText(tracking.medicationsConfirmedAt, today);
 
   const resetChange = () => {
@@ -90,7 +93,11 @@ export function MedicationsPanel({ entries, tracking, today, onNotify }: Journal
             onChange={setEditing}
             onCancel={() => setEditing(null)}
             onSave={() =>
-              void withWork(() => tracking.setMedications(editing, today), 'Medication list confirmed', () => setEditing(null))
+              void withWork(
+                () => tracking.setMedications(editing, today),
+                'Medication list confirmed',
+                () => setEditing(null),
+              )
             }
           />
         ) : (
@@ -114,14 +121,29 @@ export function MedicationsPanel({ entries, tracking, today, onNotify }: Journal
               </ul>
             )}
             <div className="mt-2 flex gap-2">
-              <Button size="sm" onClick={() => setEditing(list.map((m) => ({ id: m.id, name: m.name, dose: m.dose ?? '', purpose: m.purpose ?? '', note: m.note ?? '' })))}>
+              <Button
+                size="sm"
+                onClick={() =>
+                  setEditing(
+                    list.map((m) => ({
+                      id: m.id,
+                      name: m.name,
+                      dose: m.dose ?? '',
+                      purpose: m.purpose ?? '',
+                      note: m.note ?? '',
+                    })),
+                  )
+                }
+              >
                 Edit the list
               </Button>
               {list.length > 0 && (
                 <Button
                   size="sm"
                   disabled={working}
-                  onClick={() => void withWork(() => tracking.setMedications(list, today), 'Confirmed as still correct')}
+                  onClick={() =>
+                    void withWork(() => tracking.setMedications(list, today), 'Confirmed as still correct')
+                  }
                 >
                   Still correct
                 </Button>
@@ -137,7 +159,13 @@ export function MedicationsPanel({ entries, tracking, today, onNotify }: Journal
           <div className="space-y-2 rounded-md border border-slate-200 bg-slate-50 p-3" aria-label="Record a change">
             <div className="flex items-center">
               <h4 className="flex-1 text-sm font-semibold text-slate-800">Record a change</h4>
-              <button type="button" title="Cancel" aria-label="Cancel" onClick={resetChange} className="rounded p-1 text-slate-500 hover:bg-slate-200">
+              <button
+                type="button"
+                title="Cancel"
+                aria-label="Cancel"
+                onClick={resetChange}
+                className="rounded p-1 text-slate-500 hover:bg-slate-200"
+              >
                 <X className="h-4 w-4" />
               </button>
             </div>
@@ -150,7 +178,9 @@ export function MedicationsPanel({ entries, tracking, today, onNotify }: Journal
                   onClick={() => setAction(a)}
                   className={cn(
                     'rounded-md border px-2.5 py-1 text-sm',
-                    action === a ? 'border-blue-600 bg-blue-600 text-white' : 'border-slate-300 bg-white text-slate-700',
+                    action === a
+                      ? 'border-blue-600 bg-blue-600 text-white'
+                      : 'border-slate-300 bg-white text-slate-700',
                   )}
                 >
                   {capitalise(a)}
@@ -158,9 +188,29 @@ export function MedicationsPanel({ entries, tracking, today, onNotify }: Journal
               ))}
             </div>
             <div className="flex flex-wrap gap-2">
-              <input type="text" value={drug} placeholder="Medicine" aria-label="Medicine" onChange={(e) => setDrug(e.target.value)} className={fieldClass} />
-              <input type="text" value={dose} placeholder="Dose (optional)" aria-label="Dose (optional)" onChange={(e) => setDose(e.target.value)} className={fieldClass} />
-              <input type="date" value={date} aria-label="Date" onChange={(e) => setDate(e.target.value)} className={fieldClass} />
+              <input
+                type="text"
+                value={drug}
+                placeholder="Medicine"
+                aria-label="Medicine"
+                onChange={(e) => setDrug(e.target.value)}
+                className={fieldClass}
+              />
+              <input
+                type="text"
+                value={dose}
+                placeholder="Dose (optional)"
+                aria-label="Dose (optional)"
+                onChange={(e) => setDose(e.target.value)}
+                className={fieldClass}
+              />
+              <input
+                type="date"
+                value={date}
+                aria-label="Date"
+                onChange={(e) => setDate(e.target.value)}
+                className={fieldClass}
+              />
             </div>
             <Button
               variant="primary"
@@ -205,7 +255,11 @@ export function MedicationsPanel({ entries, tracking, today, onNotify }: Journal
               <li key={c.id} className="flex items-center gap-2 px-3 py-1.5 text-sm">
                 <span className="flex-1">{changeLabel(readMedicationChange(c.data))}</span>
                 <span className="tabular-nums text-xs text-slate-500">{c.date}</span>
-                <DeleteRowButton label="Delete this change" busy={busyId === c.id} onClick={() => void removeChange(c)} />
+                <DeleteRowButton
+                  label="Delete this change"
+                  busy={busyId === c.id}
+                  onClick={() => void removeChange(c)}
+                />
               </li>
             ))}
           </ul>

@@ -34,7 +34,14 @@ export function SymptomCheckInPanel({ entries, tracking, today, onNotify }: Jour
 
   const checkIns = useMemo(() => entries.filter((e) => e.kind === 'symptoms').sort(byDateThenCreated), [entries]);
   const parsed = useMemo(() => checkIns.map((c) => readCheckIn(c.data)), [checkIns]);
-  const rows = useMemo(() => formRows(parsed.flatMap((p) => Object.keys(p.scores)), added), [parsed, added]);
+  const rows = useMemo(
+    () =>
+      formRows(
+        parsed.flatMap((p) => Object.keys(p.scores)),
+        added,
+      ),
+    [parsed, added],
+  );
   const last = checkIns[checkIns.length - 1];
 
   const clearForm = () => {
@@ -58,7 +65,12 @@ export function SymptomCheckInPanel({ entries, tracking, today, onNotify }: Jour
     try {
       const scores: Record<string, number> = {};
       for (const key of rows) scores[key] = levels[key] ?? 0;
-      await tracking.addEntry({ date: today, kind: 'symptoms', title: 'Symptom check-in', data: { scores, note: note.trim() } });
+      await tracking.addEntry({
+        date: today,
+        kind: 'symptoms',
+        title: 'Symptom check-in',
+        data: { scores, note: note.trim() },
+      });
       clearForm();
       onNotify('Check-in saved', 'success');
     } catch (e) {
@@ -85,7 +97,13 @@ export function SymptomCheckInPanel({ entries, tracking, today, onNotify }: Jour
         <section className="space-y-3 rounded-md border border-slate-200 bg-slate-50 p-3" aria-label="This week">
           <div className="flex items-center">
             <h3 className="flex-1 text-sm font-semibold text-slate-800">This week</h3>
-            <button type="button" title="Cancel" aria-label="Cancel" onClick={clearForm} className="rounded p-1 text-slate-500 hover:bg-slate-200">
+            <button
+              type="button"
+              title="Cancel"
+              aria-label="Cancel"
+              onClick={clearForm}
+              className="rounded p-1 text-slate-500 hover:bg-slate-200"
+            >
               <X className="h-4 w-4" />
             </button>
           </div>
@@ -179,7 +197,10 @@ export function SymptomCheckInPanel({ entries, tracking, today, onNotify }: Jour
             {[...checkIns].reverse().map((c) => {
               const data = readCheckIn(c.data);
               return (
-                <li key={c.id} className="flex items-start gap-2 rounded-md border border-slate-200 bg-white px-3 py-2 text-sm">
+                <li
+                  key={c.id}
+                  className="flex items-start gap-2 rounded-md border border-slate-200 bg-white px-3 py-2 text-sm"
+                >
                   <div className="min-w-0 flex-1">
                     <div className="flex gap-2">
                       <span className="tabular-nums text-slate-500">{c.date}</span>

@@ -46,7 +46,9 @@ export function SymptomTable({ checkIns, parsed }: SymptomTableProps) {
                     const s = severityOf(level);
                     return (
                       <td key={checkIns[i]!.id} title={`${label}: ${s.name}`} className="px-1 py-1 text-center">
-                        <span className={cn('inline-block w-6 rounded border font-semibold', s.className)}>{level}</span>
+                        <span className={cn('inline-block w-6 rounded border font-semibold', s.className)}>
+                          {level}
+                        </span>
                       </td>
                     );
                   })}

@@ -40,11 +40,46 @@ const colours = {
 } as const;
 
 export const journalEntryKinds: readonly JournalEntryKind[] = [
-  { id: 'appointment', label: 'Appointment', icon: CalendarDays, chipClass: colours.blue, manuallyAddable: true, summary: null },
-  { id: 'scan', label: 'Scan / imaging', icon: ScanLine, chipClass: colours.violet, manuallyAddable: true, summary: null },
-  { id: 'result', label: 'Test result', icon: FlaskConical, chipClass: colours.teal, manuallyAddable: true, summary: null },
-  { id: 'treatment', label: 'Treatment', icon: Activity, chipClass: colours.amber, manuallyAddable: true, summary: null },
-  { id: 'admission', label: 'Hospital stay', icon: BedDouble, chipClass: colours.rose, manuallyAddable: true, summary: null },
+  {
+    id: 'appointment',
+    label: 'Appointment',
+    icon: CalendarDays,
+    chipClass: colours.blue,
+    manuallyAddable: true,
+    summary: null,
+  },
+  {
+    id: 'scan',
+    label: 'Scan / imaging',
+    icon: ScanLine,
+    chipClass: colours.violet,
+    manuallyAddable: true,
+    summary: null,
+  },
+  {
+    id: 'result',
+    label: 'Test result',
+    icon: FlaskConical,
+    chipClass: colours.teal,
+    manuallyAddable: true,
+    summary: null,
+  },
+  {
+    id: 'treatment',
+    label: 'Treatment',
+    icon: Activity,
+    chipClass: colours.amber,
+    manuallyAddable: true,
+    summary: null,
+  },
+  {
+    id: 'admission',
+    label: 'Hospital stay',
+    icon: BedDouble,
+    chipClass: colours.rose,
+    manuallyAddable: true,
+    summary: null,
+  },
   { id: 'call', label: 'Call / message', icon: Phone, chipClass: colours.slate, manuallyAddable: true, summary: null },
   { id: 'note', label: 'Note', icon: StickyNote, chipClass: colours.slate, manuallyAddable: true, summary: null },
   {

@@ -1,7 +1,15 @@
 import { describe, expect, it } from 'vitest';
 import { confirmationText, changeLabel, disagreements, newestFirst, readMedicationChange } from './medications';
 import { openSuggestions, questionSummary, readQuestionData, suggestedQuestions } from './questions';
-import { checkInSummary, formRows, lastCheckInText, readCheckIn, symptomKeyFromText, symptomLabel, tableRows } from './symptoms';
+import {
+  checkInSummary,
+  formRows,
+  lastCheckInText,
+  readCheckIn,
+  symptomKeyFromText,
+  symptomLabel,
+  tableRows,
+} from './symptoms';
 import { dayHeading, layoutTimeline, relativeText } from './timeline';
 
 const today = '2026-03-10'; // a Tuesday
@@ -20,7 +28,12 @@ describe('timeline', () => {
   });
 
   it('orders a day timed entries first by time, then untimed in creation order; Next up takes the untimed one', () => {
-    const [untimedA, nine, untimedB, eight] = [e('2026-03-12'), e('2026-03-12', '09:00'), e('2026-03-12'), e('2026-03-12', '08:00')];
+    const [untimedA, nine, untimedB, eight] = [
+      e('2026-03-12'),
+      e('2026-03-12', '09:00'),
+      e('2026-03-12'),
+      e('2026-03-12', '08:00'),
+    ];
     const layout = layoutTimeline([untimedA, nine, untimedB, eight], today);
     expect(layout.upcoming[0]!.entries).toEqual([eight, nine, untimedA, untimedB]);
     expect(layout.nextUp).toBe(untimedA);
@@ -42,7 +55,11 @@ describe('timeline', () => {
 
 describe('questions', () => {
   it('reads question data leniently', () => {
-    expect(readQuestionData({ answered: 'yes', answer: 3 })).toEqual({ answered: false, answer: '', category: 'General' });
+    expect(readQuestionData({ answered: 'yes', answer: 3 })).toEqual({
+      answered: false,
+      answer: '',
+      category: 'General',
+    });
     expect(questionSummary({ answered: true, answer: '' })).toBe('Answered');
     expect(questionSummary({ answered: true, answer: 'Next week' })).toBe('Answered: Next week');
     expect(questionSummary(null)).toBe('Waiting to ask');
@@ -50,7 +67,12 @@ describe('questions', () => {
   it('leaves out suggestions already asked, ignoring case and spaces, and empty categories', () => {
     const looking = suggestedQuestions.find((g) => g.category === 'Looking ahead')!.questions;
     const open = openSuggestions([...looking.map((q) => ` ${q.toUpperCase()} `), 'Can I have a copy of the report?']);
-    expect(open.map((g) => g.category)).toEqual(['The diagnosis', 'Treatment', 'What to expect', 'Practical and support']);
+    expect(open.map((g) => g.category)).toEqual([
+      'The diagnosis',
+      'Treatment',
+      'What to expect',
+      'Practical and support',
+    ]);
     expect(open[0]!.questions).not.toContain('Can I have a copy of the report?');
   });
 });
@@ -73,7 +95,10 @@ describe('symptoms', () => {
     const rows = formRows(['zest', 'aching'], ['night_sweats']);
     expect(rows.slice(0, 12)[0]).toBe('appetite_loss');
     expect(rows.slice(12)).toEqual(['aching', 'night_sweats', 'zest']);
-    const table = tableRows([readCheckIn({ scores: { Zeta: 1, pain: 2, fatigue: 0 } }), readCheckIn({ scores: { alpha: 1, fatigue: 1 } })]);
+    const table = tableRows([
+      readCheckIn({ scores: { Zeta: 1, pain: 2, fatigue: 0 } }),
+      readCheckIn({ scores: { alpha: 1, fatigue: 1 } }),
+    ]);
     expect(table).toEqual(['fatigue', 'pain', 'Zeta', 'alpha']);
   });
   it.each([
@@ -89,7 +114,11 @@ describe('symptoms', () => {
 
 describe('medications', () => {
   let n = 0;
-  const change = (date: string, action: string, drug: string, dose = '') => ({ date, createdAt: ++n, data: { action, drug, dose } });
+  const change = (date: string, action: string, drug: string, dose = '') => ({
+    date,
+    createdAt: ++n,
+    data: { action, drug, dose },
+  });
 
   it('warns of a stop for a drug still listed until a later start', () => {
     const stopped = [change('2026-03-01', 'stopped', 'Metformin')];

@@ -64,7 +64,8 @@ export function readCheckIn(data: unknown): CheckInData {
   const raw = d.scores;
   if (raw !== null && typeof raw === 'object' && !Array.isArray(raw)) {
     for (const [key, value] of Object.entries(raw as Record<string, unknown>)) {
-      if (typeof value === 'number' && Number.isFinite(value)) scores[key] = Math.min(4, Math.max(0, Math.round(value)));
+      if (typeof value === 'number' && Number.isFinite(value))
+        scores[key] = Math.min(4, Math.max(0, Math.round(value)));
     }
   }
   return { scores, note: typeof d.note === 'string' ? d.note : '' };

@@ -71,6 +71,10 @@ export function relativeText(date: string, today: string): string {
   if (delta === null || delta === 0) return '';
   const d = Math.abs(delta);
   const span =
-    d < 14 ? `${d} ${d === 1 ? 'day' : 'days'}` : d < 60 ? `${Math.round(d / 7)} weeks` : `${Math.round(d / 30)} months`;
+    d < 14
+      ? `${d} ${d === 1 ? 'day' : 'days'}`
+      : d < 60
+        ? `${Math.round(d / 7)} weeks`
+        : `${Math.round(d / 30)} months`;
   return delta > 0 ? `in ${span}` : `${span} ago`;
 }

@@ -20,7 +20,14 @@ export function dropKey(drop: PendingAttachment): string {
 // Files dropped on a timeline entry are copied into the episode's attachments folder and added
 // to the entry. The same drop twice in a row is refused; when the drop, the episode or the vault
 // changes mid-way, the files already stored are still added but nothing more is uploaded.
-export function useDroppedAttachments({ pending, target, vaultPath, tracking, onNotify, onHandled }: DroppedAttachmentsOptions): void {
+export function useDroppedAttachments({
+  pending,
+  target,
+  vaultPath,
+  tracking,
+  onNotify,
+  onHandled,
+}: DroppedAttachmentsOptions): void {
   const lastHandled = useRef<string | null>(null);
   const inProgress = useRef<string | null>(null);
   const latest = useRef({ pending, target, vaultPath, tracking, onNotify, onHandled });

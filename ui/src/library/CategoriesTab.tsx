@@ -15,7 +15,8 @@ export function CategoriesTab({ library, actions }: CategoriesTabProps) {
   return (
     <div className="flex flex-col gap-3">
       <TabHeading title="Category Manager">
-        Manage category labels used to organise templates and snippets. Click a category chip on a template or snippet to assign it.
+        Manage category labels used to organise templates and snippets. Click a category chip on a template or snippet
+        to assign it.
       </TabHeading>
       <AddItemForm placeholder="New category name..." onAdd={actions.addCategory} />
       {library.categories.length === 0 && <p className="text-xs text-slate-500">No categories yet. Add one above.</p>}

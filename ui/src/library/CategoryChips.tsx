@@ -20,7 +20,9 @@ export function CategoryChips({ categories, selected, onToggle }: CategoryChipsP
             onClick={() => onToggle(c)}
             className={cn(
               'rounded-full border px-2 py-0.5 text-[11px] focus:outline-none focus-visible:ring-2 focus-visible:ring-blue-500',
-              on ? 'border-blue-300 bg-blue-100 text-blue-800' : 'border-slate-200 bg-white text-slate-600 hover:bg-slate-50',
+              on
+                ? 'border-blue-300 bg-blue-100 text-blue-800'
+                : 'border-slate-200 bg-white text-slate-600 hover:bg-slate-50',
             )}
           >
             {c}

@@ -41,7 +41,13 @@ export function CategoryRow({ category, description, usage, onRename, onDescribe
           onKeyDown={edit.onKeyDown}
         />
         <span className="text-xs text-slate-500">{usage}</span>
-        <InlineEditButtons editing={editing} deleteTitle="Delete category" onStart={edit.start} onSave={edit.save} onDelete={onDelete} />
+        <InlineEditButtons
+          editing={editing}
+          deleteTitle="Delete category"
+          onStart={edit.start}
+          onSave={edit.save}
+          onDelete={onDelete}
+        />
       </div>
       {editing ? (
         <input

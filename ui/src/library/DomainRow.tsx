@@ -22,12 +22,23 @@ function deleteTitle(onlyOne: boolean, primary: boolean): string {
 }
 
 // One domain of the vault: star, icon, name, automatic creation, own prompt and delete.
-export function DomainRow({ domain, onlyOne, promptOpen, onToggleStar, onUpdate, onTogglePrompt, onDelete }: DomainRowProps) {
+export function DomainRow({
+  domain,
+  onlyOne,
+  promptOpen,
+  onToggleStar,
+  onUpdate,
+  onTogglePrompt,
+  onDelete,
+}: DomainRowProps) {
   const starred = domain.starred === true;
   const hasPrompt = (domain.systemPrompt ?? '').trim() !== '';
   return (
     <div
-      className={cn('flex items-center gap-2 rounded-lg border px-2 py-1.5', starred ? 'border-amber-300 bg-amber-50' : 'border-slate-200')}
+      className={cn(
+        'flex items-center gap-2 rounded-lg border px-2 py-1.5',
+        starred ? 'border-amber-300 bg-amber-50' : 'border-slate-200',
+      )}
       data-testid={`domain-${domain.name}`}
     >
       <button
@@ -42,7 +53,10 @@ export function DomainRow({ domain, onlyOne, promptOpen, onToggleStar, onUpdate,
         onClick={onToggleStar}
         className="rounded p-1 hover:bg-slate-100 focus:outline-none focus-visible:ring-2 focus-visible:ring-blue-500"
       >
-        <Star aria-hidden="true" className={cn('h-4 w-4', starred ? 'fill-amber-400 text-amber-500' : 'text-slate-400')} />
+        <Star
+          aria-hidden="true"
+          className={cn('h-4 w-4', starred ? 'fill-amber-400 text-amber-500' : 'text-slate-400')}
+        />
       </button>
       <div className="w-40 shrink-0">
         <SearchableSelect

@@ -23,7 +23,10 @@ export interface DomainsTabProps {
 export function DomainsTab({ library, actions, openPromptIndex, onOpenPrompt, newIcon, onNewIcon }: DomainsTabProps) {
   const [newName, setNewName] = useState('');
   const [confirmReset, setConfirmReset] = useState(false);
-  const extensions = useMemo(() => placeholderExtensions(library.snippets, library.templates), [library.snippets, library.templates]);
+  const extensions = useMemo(
+    () => placeholderExtensions(library.snippets, library.templates),
+    [library.snippets, library.templates],
+  );
   const domains = library.specialties;
   const open = openPromptIndex !== null ? domains[openPromptIndex] : undefined;
 
@@ -40,9 +43,9 @@ export function DomainsTab({ library, actions, openPromptIndex, onOpenPrompt, ne
       <InfoBox title="Domains">
         <p>
           Manage the list of domain folders available in person dossiers. Each domain can hold episodes with specialist
-          correspondence, lab results, and medical imaging. All domains use episode-based organisation. <strong>Star</strong> the ones
-          you use most and they rise to the top of every domain dropdown — star as many as you like. Renaming does not touch existing
-          vault folders.
+          correspondence, lab results, and medical imaging. All domains use episode-based organisation.{' '}
+          <strong>Star</strong> the ones you use most and they rise to the top of every domain dropdown — star as many
+          as you like. Renaming does not touch existing vault folders.
         </p>
       </InfoBox>
       <div className="flex flex-col gap-1.5">
@@ -65,8 +68,8 @@ export function DomainsTab({ library, actions, openPromptIndex, onOpenPrompt, ne
       {open && openPromptIndex !== null && (
         <div className="rounded-md border border-slate-200 p-3 text-xs">
           <p className="mb-2 text-slate-600">
-            Optional system prompt for <strong>{open.name}</strong>. It is combined with the master System Prompt at generation time.
-            Leave empty to use the master prompt alone.
+            Optional system prompt for <strong>{open.name}</strong>. It is combined with the master System Prompt at
+            generation time. Leave empty to use the master prompt alone.
           </p>
           <MarkdownEditor
             value={open.systemPrompt ?? ''}

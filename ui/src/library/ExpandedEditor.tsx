@@ -13,7 +13,14 @@ export interface ExpandedEditorProps {
 // One Markdown editor at full height, above the library manager.
 export function ExpandedEditor({ title, value, extensions, onChange, onClose }: ExpandedEditorProps) {
   return (
-    <ModalDialog isOpen title={title} onClose={onClose} className="h-[90vh] max-w-5xl" bodyClassName="flex flex-col p-0" testId="expanded-editor">
+    <ModalDialog
+      isOpen
+      title={title}
+      onClose={onClose}
+      className="h-[90vh] max-w-5xl"
+      bodyClassName="flex flex-col p-0"
+      testId="expanded-editor"
+    >
       <MarkdownEditor
         value={value}
         onChange={onChange}

@@ -26,12 +26,19 @@ export function HostedPromptCard({ prompt, isActive, onUse }: HostedPromptCardPr
   const warning = hostedPromptModelWarning(prompt.model);
   return (
     <div
-      className={cn('rounded-lg border p-3 text-xs', isActive ? 'border-blue-400 bg-blue-50/50 ring-1 ring-blue-300' : 'border-slate-200')}
+      className={cn(
+        'rounded-lg border p-3 text-xs',
+        isActive ? 'border-blue-400 bg-blue-50/50 ring-1 ring-blue-300' : 'border-slate-200',
+      )}
       data-testid={`hosted-prompt-${prompt.prompt_id}`}
     >
       <div className="flex items-center gap-2">
         <code className="font-mono text-sm text-slate-900">{prompt.prompt_id}</code>
-        {isActive && <span className="rounded bg-blue-600 px-1.5 py-0.5 text-[10px] font-semibold uppercase text-white">Active</span>}
+        {isActive && (
+          <span className="rounded bg-blue-600 px-1.5 py-0.5 text-[10px] font-semibold uppercase text-white">
+            Active
+          </span>
+        )}
         <span className="flex-1" />
         {onUse && !isActive && (
           <Button size="sm" variant="primary" onClick={() => onUse(prompt)}>
@@ -49,19 +56,26 @@ export function HostedPromptCard({ prompt, isActive, onUse }: HostedPromptCardPr
       </div>
       <div className="mt-1 flex flex-wrap gap-1">
         {prompt.model && <span className="rounded bg-slate-100 px-1.5 py-0.5 text-slate-700">{prompt.model}</span>}
-        {prompt.environment && <span className="rounded bg-slate-100 px-1.5 py-0.5 text-slate-700">{prompt.environment}</span>}
+        {prompt.environment && (
+          <span className="rounded bg-slate-100 px-1.5 py-0.5 text-slate-700">{prompt.environment}</span>
+        )}
       </div>
       {prompt.variables.length > 0 && (
         <div className="mt-1 flex flex-wrap items-center gap-1">
           <span className="text-slate-500">Variables:</span>
           {prompt.variables.map((v) => (
-            <code key={v} className="rounded bg-slate-100 px-1 py-0.5 font-mono text-[11px] text-slate-700">{`{{${v}}}`}</code>
+            <code
+              key={v}
+              className="rounded bg-slate-100 px-1 py-0.5 font-mono text-[11px] text-slate-700"
+            >{`{{${v}}}`}</code>
           ))}
         </div>
       )}
       {warning && <p className="mt-1 text-amber-700">{warning}</p>}
       {prompt.body_only_variables.length > 0 && (
-        <p className="mt-1 text-amber-700">Body uses variables missing from input.schema: {prompt.body_only_variables.join(', ')}.</p>
+        <p className="mt-1 text-amber-700">
+          Body uses variables missing from input.schema: {prompt.body_only_variables.join(', ')}.
+        </p>
       )}
     </div>
   );

@@ -12,7 +12,15 @@ export interface InlineNameFieldProps {
 }
 
 // A row's name: plain text, or while the row is edited a focused input holding the draft.
-export function InlineNameField({ editing, label, value, draft, textClassName, onChange, onKeyDown }: InlineNameFieldProps) {
+export function InlineNameField({
+  editing,
+  label,
+  value,
+  draft,
+  textClassName,
+  onChange,
+  onKeyDown,
+}: InlineNameFieldProps) {
   if (!editing) return <span className={cn('flex-1', textClassName)}>{value}</span>;
   return (
     <input

@@ -15,11 +15,18 @@ export interface InputTemplateRowProps {
 export function InputTemplateRow({ template, onSetDefault, onUpdate, onDelete }: InputTemplateRowProps) {
   return (
     <div
-      className={cn('rounded-lg border p-3', template.isDefault ? 'border-amber-300 bg-amber-50/40' : 'border-slate-200')}
+      className={cn(
+        'rounded-lg border p-3',
+        template.isDefault ? 'border-amber-300 bg-amber-50/40' : 'border-slate-200',
+      )}
       data-testid={`input-template-${template.id}`}
     >
       <div className="mb-2 flex items-center gap-2">
-        <IconButton title={template.isDefault ? 'Default template' : 'Set as default'} isActive={template.isDefault} onClick={onSetDefault}>
+        <IconButton
+          title={template.isDefault ? 'Default template' : 'Set as default'}
+          isActive={template.isDefault}
+          onClick={onSetDefault}
+        >
           <Star aria-hidden="true" className={cn('h-4 w-4', template.isDefault && 'fill-amber-400 text-amber-500')} />
         </IconButton>
         <input
@@ -34,7 +41,12 @@ export function InputTemplateRow({ template, onSetDefault, onUpdate, onDelete }:
           <Trash2 aria-hidden="true" className="h-4 w-4" />
         </IconButton>
       </div>
-      <MarkdownEditor value={template.content} onChange={(content) => onUpdate({ content })} height={120} ariaLabel="Input template content" />
+      <MarkdownEditor
+        value={template.content}
+        onChange={(content) => onUpdate({ content })}
+        height={120}
+        ariaLabel="Input template content"
+      />
     </div>
   );
 }

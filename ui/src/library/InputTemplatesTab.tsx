@@ -18,8 +18,8 @@ export function InputTemplatesTab({ library, actions }: InputTemplatesTabProps) 
   return (
     <div className="flex flex-col gap-4">
       <p className="text-xs text-slate-600">
-        Input templates define the heading structure for form fields. The default template (starred) is used when starting a new
-        session.
+        Input templates define the heading structure for form fields. The default template (starred) is used when
+        starting a new session.
       </p>
       {sections.map(({ field, title }) => {
         const list = library.inputTemplates.filter((t) => t.field === field);
@@ -32,7 +32,9 @@ export function InputTemplatesTab({ library, actions }: InputTemplatesTabProps) 
                 Add
               </Button>
             </div>
-            {list.length === 0 && <p className="text-xs text-slate-500">No templates yet. Click "Add" to create one.</p>}
+            {list.length === 0 && (
+              <p className="text-xs text-slate-500">No templates yet. Click "Add" to create one.</p>
+            )}
             {list.map((t) => (
               <InputTemplateRow
                 key={t.id}

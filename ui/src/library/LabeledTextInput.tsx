@@ -11,7 +11,14 @@ export interface LabeledTextInputProps {
 }
 
 // A small text input with its caption above it, the caption being its accessible name.
-export function LabeledTextInput({ label, value, placeholder, onChange, labelClassName, inputClassName }: LabeledTextInputProps) {
+export function LabeledTextInput({
+  label,
+  value,
+  placeholder,
+  onChange,
+  labelClassName,
+  inputClassName,
+}: LabeledTextInputProps) {
   return (
     <label className="flex flex-col gap-1">
       <span className={cn('text-slate-600', labelClassName)}>{label}</span>

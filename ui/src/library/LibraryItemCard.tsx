@@ -43,7 +43,10 @@ export function LibraryItemCard(props: LibraryItemCardProps) {
               value={name}
               placeholder={props.namePlaceholder}
               onChange={(e) => props.onRename(e.target.value)}
-              className={cn('rounded-md border border-slate-300 px-2 py-1 text-sm', props.monospaceName === true && 'font-mono')}
+              className={cn(
+                'rounded-md border border-slate-300 px-2 py-1 text-sm',
+                props.monospaceName === true && 'font-mono',
+              )}
             />
           ) : (
             <span className="truncate font-medium text-slate-900">{name}</span>
@@ -57,8 +60,16 @@ export function LibraryItemCard(props: LibraryItemCardProps) {
             ))}
         </div>
         <StarButton starred={props.starred} onToggle={props.onToggleStar} />
-        <IconButton title={isEditing ? 'Done editing' : `Edit ${noun}`} onClick={props.onToggleEditing} isActive={isEditing}>
-          {isEditing ? <Check aria-hidden="true" className="h-4 w-4" /> : <Pencil aria-hidden="true" className="h-4 w-4" />}
+        <IconButton
+          title={isEditing ? 'Done editing' : `Edit ${noun}`}
+          onClick={props.onToggleEditing}
+          isActive={isEditing}
+        >
+          {isEditing ? (
+            <Check aria-hidden="true" className="h-4 w-4" />
+          ) : (
+            <Pencil aria-hidden="true" className="h-4 w-4" />
+          )}
         </IconButton>
         <IconButton title={`Duplicate ${noun}`} onClick={props.onCopy}>
           <Copy aria-hidden="true" className="h-4 w-4" />
@@ -77,7 +88,11 @@ export function LibraryItemCard(props: LibraryItemCardProps) {
           {props.categories.length > 0 && (
             <div className="flex items-center gap-2 text-xs">
               <span className="text-slate-500">Categories:</span>
-              <CategoryChips categories={props.categories} selected={selectedCategories} onToggle={props.onToggleCategory} />
+              <CategoryChips
+                categories={props.categories}
+                selected={selectedCategories}
+                onToggle={props.onToggleCategory}
+              />
             </div>
           )}
           {props.children}

@@ -14,7 +14,14 @@ import { startFakeOllama, useHost, type FakeOllama } from '../testing';
 import { LibraryManagerDialog } from './LibraryManagerDialog';
 
 // Outside addresses fail at a closed local proxy.
-const suite = useHost({ env: { https_proxy: 'http://127.0.0.1:9', HTTPS_PROXY: 'http://127.0.0.1:9', no_proxy: '127.0.0.1', NO_PROXY: '127.0.0.1' } });
+const suite = useHost({
+  env: {
+    https_proxy: 'http://127.0.0.1:9',
+    HTTPS_PROXY: 'http://127.0.0.1:9',
+    no_proxy: '127.0.0.1',
+    NO_PROXY: '127.0.0.1',
+  },
+});
 let ollama: FakeOllama;
 beforeAll(async () => {
   ollama = await startFakeOllama();
@@ -124,15 +131,27 @@ describe('library manager over a vault', () => {
     await waitFor(() => expect(existsSync(meta('library.json'))).toBe(true));
     await waitFor(() => expect(readdirSync(meta('library', 'snippets')).length).toBeGreaterThan(0));
 
-    const snippetFiles = readdirSync(meta('library', 'snippets')).map((f) => readFileSync(meta('library', 'snippets', f), 'utf8'));
+    const snippetFiles = readdirSync(meta('library', 'snippets')).map((f) =>
+      readFileSync(meta('library', 'snippets', f), 'utf8'),
+    );
     expect(snippetFiles.some((t) => /name: greeting/.test(t) && /sessionDocument: true/.test(t))).toBe(true);
-    const templateFiles = readdirSync(meta('library', 'templates')).map((f) => readFileSync(meta('library', 'templates', f), 'utf8'));
+    const templateFiles = readdirSync(meta('library', 'templates')).map((f) =>
+      readFileSync(meta('library', 'templates', f), 'utf8'),
+    );
     expect(templateFiles.some((t) => t.includes('name: Intake letter'))).toBe(true);
-    const doc = readJson<{ categories: string[]; professionTypes: string[]; pipelines: { name: string }[]; inputTemplates: { name: string; field: string; isDefault: boolean }[]; specialties: { name: string }[] }>(meta('library.json'));
+    const doc = readJson<{
+      categories: string[];
+      professionTypes: string[];
+      pipelines: { name: string }[];
+      inputTemplates: { name: string; field: string; isDefault: boolean }[];
+      specialties: { name: string }[];
+    }>(meta('library.json'));
     expect(doc.categories).toContain('memo');
     expect(doc.professionTypes).toContain('Nurse');
     expect(doc.pipelines.map((p) => p.name)).toContain('Two pass');
-    expect(doc.inputTemplates).toContainEqual(expect.objectContaining({ name: 'Short details', field: 'patient_details', isDefault: false }));
+    expect(doc.inputTemplates).toContainEqual(
+      expect.objectContaining({ name: 'Short details', field: 'patient_details', isDefault: false }),
+    );
     expect(doc.specialties.map((s) => s.name)).toContain('Cardiology');
     await waitFor(() => expect(readFileSync(meta('specialties.json'), 'utf8')).toContain('"Cardiology"'));
 
@@ -153,7 +172,9 @@ describe('library manager over a vault', () => {
     await tab('Domains');
     expect(within(again).getByTestId('domain-Cardiology')).toBeTruthy();
     await tab('Input Templates');
-    expect((within(again).getAllByRole('textbox', { name: 'Template name' }) as HTMLInputElement[]).map((i) => i.value)).toContain('Short details');
+    expect(
+      (within(again).getAllByRole('textbox', { name: 'Template name' }) as HTMLInputElement[]).map((i) => i.value),
+    ).toContain('Short details');
     expect(lib.library.snippets.find((s) => s.name === 'greeting')?.sessionDocument).toBe(true);
   }, 60_000);
 
@@ -169,7 +190,9 @@ describe('library manager over a vault', () => {
     expect(lib.library.snippets.find((s) => s.id === first.id)?.starred).toBe(true);
     expect(lib.library.snippets.some((s) => s.name === 'new-snippet')).toBe(false);
     await waitFor(() => {
-      const files = readdirSync(meta('library', 'snippets')).map((f) => readFileSync(meta('library', 'snippets', f), 'utf8'));
+      const files = readdirSync(meta('library', 'snippets')).map((f) =>
+        readFileSync(meta('library', 'snippets', f), 'utf8'),
+      );
       expect(files.some((t) => t.includes(`id: ${first.id}`) && t.includes('starred: true'))).toBe(true);
     });
   }, 60_000);
@@ -207,7 +230,9 @@ describe('pipelines', () => {
     await rename(within(second).getByRole('textbox', { name: 'Step name' }), 'Rewrite advice');
     await userEvent.type(within(second).getByPlaceholderText('e.g. Beleid & Terugkoppeling'), 'Advice');
     await userEvent.type(within(second).getByPlaceholderText('e.g. NO_ISSUES_FOUND'), 'NO_CHANGES');
-    expect(within(second).getByText('stop-if').getAttribute('title')).toBe('Short-circuits if output contains: NO_CHANGES');
+    expect(within(second).getByText('stop-if').getAttribute('title')).toBe(
+      'Short-circuits if output contains: NO_CHANGES',
+    );
     // An emptied field is removed, not stored as "".
     await userEvent.type(within(second).getByPlaceholderText('e.g. NO_ISSUES_FOUND'), 'X');
     await userEvent.clear(within(second).getByPlaceholderText('e.g. NO_ISSUES_FOUND'));
@@ -215,7 +240,10 @@ describe('pipelines', () => {
 
     // Moving the second step up and back down again.
     await userEvent.click(within(second).getByRole('button', { name: 'Move up' }));
-    expect((within(within(d).getByTestId('pipeline-step-0')).getByRole('textbox', { name: 'Step name' }) as HTMLInputElement).value).toBe('Rewrite advice');
+    expect(
+      (within(within(d).getByTestId('pipeline-step-0')).getByRole('textbox', { name: 'Step name' }) as HTMLInputElement)
+        .value,
+    ).toBe('Rewrite advice');
     await userEvent.click(within(within(d).getByTestId('pipeline-step-0')).getByRole('button', { name: 'Move down' }));
 
     await userEvent.click(within(d).getByRole('button', { name: 'Save' }));
@@ -223,7 +251,11 @@ describe('pipelines', () => {
       const doc = readJson<{ pipelines: { name: string; steps: Record<string, unknown>[] }[] }>(meta('library.json'));
       const saved = doc.pipelines.find((p) => p.name === 'Advice check');
       expect(saved?.steps.map((s) => s.name)).toEqual(['Generate Report', 'Rewrite advice']);
-      expect(saved?.steps[1]).toMatchObject({ extractSection: 'Advice', stopIf: 'NO_CHANGES', userPromptTemplate: '{{input}}' });
+      expect(saved?.steps[1]).toMatchObject({
+        extractSection: 'Advice',
+        stopIf: 'NO_CHANGES',
+        userPromptTemplate: '{{input}}',
+      });
       expect(saved?.steps[0]).not.toHaveProperty('stopIf');
     });
 
@@ -231,7 +263,9 @@ describe('pipelines', () => {
     const llmSettings: LlmSettings = {
       activeProfileId: 'local',
       credentials: { ollama: { apiKey: ollama.url } },
-      profiles: [{ id: 'local', name: 'Local Llama', provider: 'ollama', model: 'llama3', maxTokens: 2000, temperature: 0.2 }],
+      profiles: [
+        { id: 'local', name: 'Local Llama', provider: 'ollama', model: 'llama3', maxTokens: 2000, temperature: 0.2 },
+      ],
     };
     ollama.reply('# Report\n\n## Advice\nRest at home.\n\n## Follow-up\nIn two weeks.');
     ollama.reply('Walk daily for thirty minutes.');

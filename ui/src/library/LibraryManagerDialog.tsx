@@ -29,4 +29,3 @@ export function LibraryManagerDialog(props: LibraryManagerDialogProps) {
   if (!props.isOpen) return null;
   return <LibraryManagerPanel {...props} />;
 }
-

@@ -9,10 +9,7 @@ import { placeholderExtensions } from './editorExtensions';
 import { ExpandedEditor } from './ExpandedEditor';
 import { InputTemplatesTab } from './InputTemplatesTab';
 import { libraryTabs, type LibraryTabId } from './libraryTabs';
-import type {
-  ExpandedTarget,
-  PromptKey,
-} from './libraryTypes';
+import type { ExpandedTarget, PromptKey } from './libraryTypes';
 import { PipelinesTab } from './PipelinesTab';
 import { ProfessionTypesTab } from './ProfessionTypesTab';
 import { PromptTab } from './PromptTab';
@@ -37,7 +34,10 @@ export function LibraryManagerPanel(props: LibraryManagerDialogProps) {
   const [newDomainIcon, setNewDomainIcon] = useState('FileText');
   const [pipelineHelpOpen, setPipelineHelpOpen] = useState(false);
   const hosted = useHostedPromptList();
-  const extensions = useMemo(() => placeholderExtensions(library.snippets, library.templates), [library.snippets, library.templates]);
+  const extensions = useMemo(
+    () => placeholderExtensions(library.snippets, library.templates),
+    [library.snippets, library.templates],
+  );
 
   const cancel = () => {
     setExpanded(null);
@@ -54,10 +54,20 @@ export function LibraryManagerPanel(props: LibraryManagerDialogProps) {
   let expandedEditor: { title: string; value: string; onChange: (t: string) => void } | null = null;
   if (expanded?.kind === 'snippet') {
     const s = library.snippets.find((x) => x.id === expanded.id);
-    if (s) expandedEditor = { title: `Editing Snippet: ${s.name}`, value: s.content, onChange: (content) => actions.updateSnippet(s.id, { content }) };
+    if (s)
+      expandedEditor = {
+        title: `Editing Snippet: ${s.name}`,
+        value: s.content,
+        onChange: (content) => actions.updateSnippet(s.id, { content }),
+      };
   } else if (expanded?.kind === 'template') {
     const t = library.templates.find((x) => x.id === expanded.id);
-    if (t) expandedEditor = { title: `Editing Template: ${t.name}`, value: t.content, onChange: (content) => actions.updateTemplate(t.id, { content }) };
+    if (t)
+      expandedEditor = {
+        title: `Editing Template: ${t.name}`,
+        value: t.content,
+        onChange: (content) => actions.updateTemplate(t.id, { content }),
+      };
   } else if (expanded?.kind === 'prompt') {
     expandedEditor = {
       title: promptTabs[expanded.key].expandedTitle,
@@ -93,7 +103,11 @@ export function LibraryManagerPanel(props: LibraryManagerDialogProps) {
           </div>
         }
       >
-        <div role="tablist" aria-label="Library sections" className="flex shrink-0 flex-wrap gap-x-1 border-b border-slate-200 px-3">
+        <div
+          role="tablist"
+          aria-label="Library sections"
+          className="flex shrink-0 flex-wrap gap-x-1 border-b border-slate-200 px-3"
+        >
           {libraryTabs.map((t) => (
             <button
               key={t.id}
@@ -103,7 +117,9 @@ export function LibraryManagerPanel(props: LibraryManagerDialogProps) {
               onClick={() => setTab(t.id)}
               className={cn(
                 '-mb-px border-b-2 px-2.5 py-2 text-xs font-medium focus:outline-none focus-visible:ring-2 focus-visible:ring-blue-500',
-                tab === t.id ? 'border-blue-600 text-blue-700' : 'border-transparent text-slate-600 hover:text-slate-900',
+                tab === t.id
+                  ? 'border-blue-600 text-blue-700'
+                  : 'border-transparent text-slate-600 hover:text-slate-900',
               )}
             >
               {t.label}
@@ -179,7 +195,11 @@ export function LibraryManagerPanel(props: LibraryManagerDialogProps) {
             />
           )}
           {tab === 'hostedPrompts' && (
-            <ServerPromptsTab list={hosted} activeServerPromptId={props.activeServerPromptId} onUseServerPrompt={props.onUseServerPrompt} />
+            <ServerPromptsTab
+              list={hosted}
+              activeServerPromptId={props.activeServerPromptId}
+              onUseServerPrompt={props.onUseServerPrompt}
+            />
           )}
         </div>
       </ModalDialog>

@@ -20,7 +20,14 @@ export interface PipelineEditorPaneProps {
 }
 
 // The editing area of the selected pipeline.
-export function PipelineEditorPane({ pipeline, categories, modelProfileOptions, actions, helpOpen, onToggleHelp }: PipelineEditorPaneProps) {
+export function PipelineEditorPane({
+  pipeline,
+  categories,
+  modelProfileOptions,
+  actions,
+  helpOpen,
+  onToggleHelp,
+}: PipelineEditorPaneProps) {
   const [confirmDelete, setConfirmDelete] = useState(false);
   return (
     <div className="flex flex-col gap-3">
@@ -44,7 +51,10 @@ export function PipelineEditorPane({ pipeline, categories, modelProfileOptions, 
             className="rounded-md border border-slate-300 px-2 py-1.5 text-xs"
           />
         </div>
-        <StarButton starred={pipeline.starred === true} onToggle={() => void actions.togglePipelineStarred(pipeline.id)} />
+        <StarButton
+          starred={pipeline.starred === true}
+          onToggle={() => void actions.togglePipelineStarred(pipeline.id)}
+        />
         <IconButton title="Duplicate pipeline" onClick={() => actions.copyPipeline(pipeline.id)}>
           <Copy aria-hidden="true" className="h-4 w-4" />
         </IconButton>

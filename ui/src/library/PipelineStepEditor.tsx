@@ -25,7 +25,15 @@ function optionalText(value: string): string | undefined {
 const stepLabelClass = 'font-medium text-slate-700';
 
 // The editor of one pipeline step; its header folds the body.
-export function PipelineStepEditor({ step, index, totalSteps, modelProfileOptions, onUpdate, onDelete, onMove }: PipelineStepEditorProps) {
+export function PipelineStepEditor({
+  step,
+  index,
+  totalSteps,
+  modelProfileOptions,
+  onUpdate,
+  onDelete,
+  onMove,
+}: PipelineStepEditorProps) {
   const [expanded, setExpanded] = useState(true);
   const only = totalSteps <= 1;
   return (
@@ -34,7 +42,11 @@ export function PipelineStepEditor({ step, index, totalSteps, modelProfileOption
         className="flex cursor-pointer items-center gap-1 border-b border-slate-100 px-2 py-1.5"
         onClick={() => setExpanded((e) => !e)}
       >
-        {expanded ? <ChevronDown aria-hidden="true" className="h-3.5 w-3.5 text-slate-400" /> : <ChevronRight aria-hidden="true" className="h-3.5 w-3.5 text-slate-400" />}
+        {expanded ? (
+          <ChevronDown aria-hidden="true" className="h-3.5 w-3.5 text-slate-400" />
+        ) : (
+          <ChevronRight aria-hidden="true" className="h-3.5 w-3.5 text-slate-400" />
+        )}
         <span onClick={(e) => e.stopPropagation()} className="flex">
           <IconButton title="Move up" disabled={index === 0} onClick={() => onMove('up')}>
             <ChevronUp aria-hidden="true" className="h-4 w-4" />
@@ -54,7 +66,10 @@ export function PipelineStepEditor({ step, index, totalSteps, modelProfileOption
           className="min-w-0 flex-1 rounded-md border border-slate-300 px-2 py-1 text-sm"
         />
         {step.stopIf && (
-          <span title={`Short-circuits if output contains: ${step.stopIf}`} className="rounded bg-amber-100 px-1.5 py-0.5 text-[10px] font-semibold text-amber-800">
+          <span
+            title={`Short-circuits if output contains: ${step.stopIf}`}
+            className="rounded bg-amber-100 px-1.5 py-0.5 text-[10px] font-semibold text-amber-800"
+          >
             stop-if
           </span>
         )}
@@ -72,7 +87,10 @@ export function PipelineStepEditor({ step, index, totalSteps, modelProfileOption
               ariaLabel="Model Profile"
               sortOptions={false}
               value={step.modelProfileId ?? ''}
-              options={[{ value: '', label: 'Active Profile (default)' }, ...modelProfileOptions.map((p) => ({ value: p.id, label: p.name }))]}
+              options={[
+                { value: '', label: 'Active Profile (default)' },
+                ...modelProfileOptions.map((p) => ({ value: p.id, label: p.name })),
+              ]}
               onChange={(v) => onUpdate({ modelProfileId: optionalText(v) })}
             />
           </label>

@@ -36,7 +36,9 @@ export function PipelinesTab(props: PipelinesTabProps) {
         <SearchField value={props.search} onChange={props.onSearch} placeholder="Search..." />
         {shown.length === 0 && (
           <p className="text-xs text-slate-500">
-            {needle ? `No pipelines matching "${props.search.trim()}".` : 'No pipelines yet. Click "Add" to create one.'}
+            {needle
+              ? `No pipelines matching "${props.search.trim()}".`
+              : 'No pipelines yet. Click "Add" to create one.'}
           </p>
         )}
         <ul className="flex flex-col gap-1">
@@ -55,7 +57,9 @@ export function PipelinesTab(props: PipelinesTabProps) {
                 >
                   <span className="flex items-center gap-1 text-sm font-medium text-slate-900">
                     <span className="truncate">{p.name}</span>
-                    {p.starred && <Star aria-label="Starred" className="h-3.5 w-3.5 shrink-0 fill-amber-400 text-amber-500" />}
+                    {p.starred && (
+                      <Star aria-label="Starred" className="h-3.5 w-3.5 shrink-0 fill-amber-400 text-amber-500" />
+                    )}
                   </span>
                   <span className="text-[11px] text-slate-500">
                     {p.steps.length} step{p.steps.length === 1 ? '' : 's'}
@@ -80,8 +84,8 @@ export function PipelinesTab(props: PipelinesTabProps) {
           <div className="flex flex-col gap-1 p-6 text-center text-sm text-slate-500">
             <p className="font-medium text-slate-700">Select a pipeline to edit, or create a new one.</p>
             <p className="text-xs">
-              Pipelines run multiple LLM steps in sequence. Each step can use a different model and prompt. Use {'{{snippet_name}}'} in
-              prompts to reference snippets (including term lists).
+              Pipelines run multiple LLM steps in sequence. Each step can use a different model and prompt. Use{' '}
+              {'{{snippet_name}}'} in prompts to reference snippets (including term lists).
             </p>
           </div>
         )}

@@ -17,7 +17,9 @@ export function ProfessionTypesTab({ library, actions }: ProfessionTypesTabProps
         Used as suggestions for a person's professional type and for the care types offered by referral organisations.
       </TabHeading>
       <AddItemForm placeholder="New profession type..." onAdd={actions.addProfessionType} />
-      {library.professionTypes.length === 0 && <p className="text-xs text-slate-500">No profession types yet. Add one above.</p>}
+      {library.professionTypes.length === 0 && (
+        <p className="text-xs text-slate-500">No profession types yet. Add one above.</p>
+      )}
       {library.professionTypes.map((p) => (
         <ProfessionTypeRow
           key={p}

@@ -47,8 +47,9 @@ export function PromptInfo({ promptKey, snippets }: PromptInfoProps) {
       return (
         <InfoBox title="How It Works">
           <p>
-            This prompt is sent as the system message when you click "Ask Question" on any vault entity (company, person, sick leave,
-            or report). The session reports are automatically collected and included as context alongside your question.
+            This prompt is sent as the system message when you click "Ask Question" on any vault entity (company,
+            person, sick leave, or report). The session reports are automatically collected and included as context
+            alongside your question.
           </p>
         </InfoBox>
       );
@@ -56,8 +57,8 @@ export function PromptInfo({ promptKey, snippets }: PromptInfoProps) {
       return (
         <InfoBox title="How It Works">
           <p>
-            This prompt is sent as the system message when you click "Summarize" in the session section. The summary is based only on
-            the transcription — no person data or other context is sent.
+            This prompt is sent as the system message when you click "Summarize" in the session section. The summary is
+            based only on the transcription — no person data or other context is sent.
           </p>
         </InfoBox>
       );
@@ -68,8 +69,8 @@ export function PromptInfo({ promptKey, snippets }: PromptInfoProps) {
             <CopyChip text="{{transcription}}" />
           </div>
           <p>
-            Replaced with the current transcription text. If you remove it, the transcription is appended at the end automatically so
-            the summary always has something to work with.
+            Replaced with the current transcription text. If you remove it, the transcription is appended at the end
+            automatically so the summary always has something to work with.
           </p>
         </InfoBox>
       );

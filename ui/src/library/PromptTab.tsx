@@ -18,7 +18,10 @@ export interface PromptTabProps {
 // One of the four prompt tabs: the prompt in an editor, with expand and reset.
 export function PromptTab({ promptKey, library, actions, onExpand }: PromptTabProps) {
   const config = promptTabs[promptKey];
-  const extensions = useMemo(() => placeholderExtensions(library.snippets, library.templates), [library.snippets, library.templates]);
+  const extensions = useMemo(
+    () => placeholderExtensions(library.snippets, library.templates),
+    [library.snippets, library.templates],
+  );
   return (
     <div className="flex flex-col gap-3">
       <div className="flex items-start gap-2">

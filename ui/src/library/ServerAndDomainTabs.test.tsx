@@ -23,7 +23,14 @@ vi.mock('../commands', async (importOriginal) => {
 });
 
 // The hosted-prompt service is out of reach here: its address fails at a closed local proxy.
-useHost({ env: { https_proxy: 'http://127.0.0.1:9', HTTPS_PROXY: 'http://127.0.0.1:9', no_proxy: '127.0.0.1', NO_PROXY: '127.0.0.1' } });
+useHost({
+  env: {
+    https_proxy: 'http://127.0.0.1:9',
+    HTTPS_PROXY: 'http://127.0.0.1:9',
+    no_proxy: '127.0.0.1',
+    NO_PROXY: '127.0.0.1',
+  },
+});
 afterEach(() => cleanup());
 
 const emptyLibrary: LibraryWorkingCopy = {
@@ -86,7 +93,11 @@ describe('server prompts', () => {
     render(
       <>
         <HostedPromptCard prompt={prompt({})} isActive onUse={(p) => used.push(p.prompt_id)} />
-        <HostedPromptCard prompt={prompt({ prompt_id: 'letter', model: null, body_only_variables: ['a', 'b'] })} isActive={false} onUse={(p) => used.push(p.prompt_id)} />
+        <HostedPromptCard
+          prompt={prompt({ prompt_id: 'letter', model: null, body_only_variables: ['a', 'b'] })}
+          isActive={false}
+          onUse={(p) => used.push(p.prompt_id)}
+        />
         <HostedPromptCard prompt={prompt({ prompt_id: 'old', model: 'gpt-x' })} isActive={false} />
       </>,
     );
@@ -96,7 +107,9 @@ describe('server prompts', () => {
     expect(within(active).getByText('{{transcription}}')).toBeTruthy();
 
     const letter = screen.getByTestId('hosted-prompt-letter');
-    expect(within(letter).getByText('No model declared in the prompt frontmatter — the server may reject generations.')).toBeTruthy();
+    expect(
+      within(letter).getByText('No model declared in the prompt frontmatter — the server may reject generations.'),
+    ).toBeTruthy();
     expect(within(letter).getByText('Body uses variables missing from input.schema: a, b.')).toBeTruthy();
     await userEvent.click(within(letter).getByRole('button', { name: 'Use for generation' }));
     expect(used).toEqual(['letter']);
@@ -121,12 +134,25 @@ describe('domain rows', () => {
     ...over,
   });
   const row = (d: SpecialtyDefinition, onlyOne = false) => (
-    <DomainRow domain={d} onlyOne={onlyOne} promptOpen={false} onToggleStar={() => undefined} onUpdate={() => undefined} onTogglePrompt={() => undefined} onDelete={() => undefined} />
+    <DomainRow
+      domain={d}
+      onlyOne={onlyOne}
+      promptOpen={false}
+      onToggleStar={() => undefined}
+      onUpdate={() => undefined}
+      onTogglePrompt={() => undefined}
+      onDelete={() => undefined}
+    />
   );
 
   it.each([
     [domain({}), true, 'The vault needs at least one domain', true],
-    [domain({ isPrimary: true }), false, 'Delete domain — another will take over as the fallback for saves that name no domain', false],
+    [
+      domain({ isPrimary: true }),
+      false,
+      'Delete domain — another will take over as the fallback for saves that name no domain',
+      false,
+    ],
     [domain({ name: 'Lab' }), false, 'Delete domain', false],
   ])('delete button of %o (only one: %s)', (d, onlyOne, title, disabled) => {
     render(row(d, onlyOne));

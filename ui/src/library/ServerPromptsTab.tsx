@@ -24,7 +24,8 @@ export function ServerPromptsTab({ list, activeServerPromptId, onUseServerPrompt
     <div className="flex flex-col gap-3">
       <div className="flex items-start gap-2">
         <TabHeading title="Server Prompts" className="flex-1">
-          Read-only. These templates are managed centrally on the LiteLLM server and edited in the LiteLLM admin interface — not here.
+          Read-only. These templates are managed centrally on the LiteLLM server and edited in the LiteLLM admin
+          interface — not here.
         </TabHeading>
         {list.loadedAt && <span className="text-xs text-slate-500">Updated {list.loadedAt.toLocaleTimeString()}</span>}
         <Button size="sm" onClick={list.refresh} disabled={list.loading}>
@@ -39,7 +40,9 @@ export function ServerPromptsTab({ list, activeServerPromptId, onUseServerPrompt
         </div>
       )}
       {list.loading && list.prompts === null && <p className="text-xs text-slate-500">Loading server prompts…</p>}
-      {list.prompts !== null && list.prompts.length === 0 && <p className="text-xs text-slate-500">No server prompts found.</p>}
+      {list.prompts !== null && list.prompts.length === 0 && (
+        <p className="text-xs text-slate-500">No server prompts found.</p>
+      )}
       {list.prompts?.map((p) => (
         <HostedPromptCard
           key={p.prompt_id}

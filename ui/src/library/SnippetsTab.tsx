@@ -21,7 +21,10 @@ export interface SnippetsTabProps {
 export function SnippetsTab({ library, actions, search, onSearch, setEditingSnippetId, onExpand }: SnippetsTabProps) {
   const needle = searchNeedle(search);
   const shown = sortByName(library.snippets).filter((s) => matchesAny(needle, s.name, s.content));
-  const extensions = useMemo(() => placeholderExtensions(library.snippets, library.templates), [library.snippets, library.templates]);
+  const extensions = useMemo(
+    () => placeholderExtensions(library.snippets, library.templates),
+    [library.snippets, library.templates],
+  );
   return (
     <div className="flex flex-col gap-3">
       <div className="flex items-start gap-3">

@@ -13,7 +13,15 @@ export interface StepPromptFieldProps {
 }
 
 // One prompt of a pipeline step: its caption with a note, and a growing editor named by the caption.
-export function StepPromptField({ label, hint, value, onChange, minHeight, maxHeight, placeholder }: StepPromptFieldProps) {
+export function StepPromptField({
+  label,
+  hint,
+  value,
+  onChange,
+  minHeight,
+  maxHeight,
+  placeholder,
+}: StepPromptFieldProps) {
   return (
     <div className="flex flex-col gap-1">
       <span className="font-medium text-slate-700">

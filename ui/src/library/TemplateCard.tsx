@@ -28,7 +28,7 @@ function frontmatterText(value: string | string[] | undefined): string {
 // editor and the unknown-placeholder warning.
 export function TemplateCard(props: TemplateCardProps) {
   const { template, isEditing } = props;
-  const fm = isEditing ? parseTemplateFrontmatter(template.content).frontmatter ?? {} : {};
+  const fm = isEditing ? (parseTemplateFrontmatter(template.content).frontmatter ?? {}) : {};
   const meta = [
     frontmatterText(fm.description),
     fm.optimised_for !== undefined ? `Optimised for: ${frontmatterText(fm.optimised_for)}` : '',

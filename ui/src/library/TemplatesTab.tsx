@@ -41,10 +41,20 @@ function description(t: Template): string {
 }
 
 // "Templates": report structures with {{placeholders}}.
-export function TemplatesTab({ library, actions, search, onSearch, setEditingTemplateId, onExpand }: TemplatesTabProps) {
+export function TemplatesTab({
+  library,
+  actions,
+  search,
+  onSearch,
+  setEditingTemplateId,
+  onExpand,
+}: TemplatesTabProps) {
   const needle = searchNeedle(search);
   const shown = sortByName(library.templates).filter((t) => matchesAny(needle, t.name, t.content, description(t)));
-  const extensions = useMemo(() => placeholderExtensions(library.snippets, library.templates), [library.snippets, library.templates]);
+  const extensions = useMemo(
+    () => placeholderExtensions(library.snippets, library.templates),
+    [library.snippets, library.templates],
+  );
   const snippetNames = library.snippets.map((s) => s.name);
   const templateNames = library.templates.map((t) => t.name);
   return (
@@ -61,7 +71,9 @@ export function TemplatesTab({ library, actions, search, onSearch, setEditingTem
       <SearchField value={search} onChange={onSearch} placeholder="Search templates..." />
       {shown.length === 0 && (
         <p className="text-xs text-slate-500">
-          {needle ? `No templates matching "${search.trim()}".` : 'No templates yet. Click "Add Template" to create one.'}
+          {needle
+            ? `No templates matching "${search.trim()}".`
+            : 'No templates yet. Click "Add Template" to create one.'}
         </p>
       )}
       {shown.map((template) => {
@@ -75,7 +87,9 @@ export function TemplatesTab({ library, actions, search, onSearch, setEditingTem
             extensions={extensions}
             unknownWarning={
               editing
-                ? unknownPlaceholderWarning(findUnknownPlaceholders(template.content, RESERVED_PLACEHOLDERS, snippetNames, templateNames))
+                ? unknownPlaceholderWarning(
+                    findUnknownPlaceholders(template.content, RESERVED_PLACEHOLDERS, snippetNames, templateNames),
+                  )
                 : null
             }
             onUpdate={(fields) => actions.updateTemplate(template.id, fields)}
@@ -91,9 +105,9 @@ export function TemplatesTab({ library, actions, search, onSearch, setEditingTem
       <div className="rounded-md border border-blue-100 bg-blue-50/60 p-3 text-xs text-slate-700">
         <h4 className="mb-1 font-semibold text-slate-900">Available Placeholders</h4>
         <p className="mb-2">
-          Click to copy, then paste into your template editor. Legacy names ({'{{patient_name}}'}, {'{{patient_details}}'},{' '}
-          {'{{doctor_input}}'}, {'{{opmerking}}'}, {'{{opmerking_arts}}'}, {'{{nameCompanyDoctor}}'}) keep working as permanent
-          aliases.
+          Click to copy, then paste into your template editor. Legacy names ({'{{patient_name}}'},{' '}
+          {'{{patient_details}}'}, {'{{doctor_input}}'}, {'{{opmerking}}'}, {'{{opmerking_arts}}'},{' '}
+          {'{{nameCompanyDoctor}}'}) keep working as permanent aliases.
         </p>
         <div className="flex flex-wrap gap-1">
           {templatePlaceholderChips.map((p) => (

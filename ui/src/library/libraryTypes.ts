@@ -1,5 +1,12 @@
 // What the library manager reads of the library hook: the working copy and the actions.
-import type { InputTemplate, Pipeline, PipelineStep, Snippet, SpecialtyDefinition, Template } from '../foundation/types';
+import type {
+  InputTemplate,
+  Pipeline,
+  PipelineStep,
+  Snippet,
+  SpecialtyDefinition,
+  Template,
+} from '../foundation/types';
 
 export interface LibraryWorkingCopy {
   snippets: Snippet[];
@@ -103,4 +110,5 @@ export interface HostedPromptEntry {
 export type PromptKey = 'systemPrompt' | 'dossierQaPrompt' | 'summarySystemPrompt' | 'summaryUserPrompt';
 
 // What the expanded editor is open on.
-export type ExpandedTarget = { kind: 'snippet'; id: string } | { kind: 'template'; id: string } | { kind: 'prompt'; key: PromptKey };
+export type ExpandedTarget =
+  { kind: 'snippet'; id: string } | { kind: 'template'; id: string } | { kind: 'prompt'; key: PromptKey };

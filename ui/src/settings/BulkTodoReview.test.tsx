@@ -9,7 +9,14 @@ import { startFakeOllama, useHost, type FakeOllama } from '../testing';
 import { BulkTodoReview } from './BulkTodoReview';
 
 // Outside addresses fail at a closed local proxy.
-const suite = useHost({ env: { https_proxy: 'http://127.0.0.1:9', HTTPS_PROXY: 'http://127.0.0.1:9', no_proxy: '127.0.0.1', NO_PROXY: '127.0.0.1' } });
+const suite = useHost({
+  env: {
+    https_proxy: 'http://127.0.0.1:9',
+    HTTPS_PROXY: 'http://127.0.0.1:9',
+    no_proxy: '127.0.0.1',
+    NO_PROXY: '127.0.0.1',
+  },
+});
 let ollama: FakeOllama;
 
 beforeAll(async () => {
@@ -23,7 +30,8 @@ afterEach(() => cleanup());
 const ANNA = 'Anna Berg (1980-01-01)';
 const BRAM = 'Bram de Vries (1975-05-05)';
 
-const annaTodo = '# Todos - Anna Berg\n\n## Quick notes\n- [ ] Call Anna Berg back about lab\n- [ ] Send work hours to employer\n\n## Referrals\n- [ ] Refer to physio\n';
+const annaTodo =
+  '# Todos - Anna Berg\n\n## Quick notes\n- [ ] Call Anna Berg back about lab\n- [ ] Send work hours to employer\n\n## Referrals\n- [ ] Refer to physio\n';
 const bramTodo = '# Todos - Bram de Vries\n\n## Quick notes\n- [ ] Ask Bram de Vries for the specialist letter\n';
 
 async function writeVault() {
@@ -60,9 +68,13 @@ describe('bulk to-do review over a vault', () => {
 
     // The model is shown the three visible items numbered 0..2; its index 1 is the second
     // visible item, which sits at position 1 of the scan; index 7 does not exist.
-    ollama.reply('<think>checking</think>Here you go: [{"index": 1, "reason": "Waiting for [P002] to confirm"}, {"index": 7, "reason": "x"}]');
+    ollama.reply(
+      '<think>checking</think>Here you go: [{"index": 1, "reason": "Waiting for [P002] to confirm"}, {"index": 7, "reason": "x"}]',
+    );
     await userEvent.click(screen.getByRole('button', { name: 'AI review (optional)' }));
-    expect(await screen.findByText('AI flagged 2 items to keep open (de-selected below). Review before applying.')).toBeTruthy();
+    expect(
+      await screen.findByText('AI flagged 2 items to keep open (de-selected below). Review before applying.'),
+    ).toBeTruthy();
     const sent = ollama.lastPrompt() ?? '';
     expect(sent).not.toMatch(/Anna Berg|Bram de Vries/);
     expect(sent.split('\n')).toEqual([
@@ -83,7 +95,9 @@ describe('bulk to-do review over a vault', () => {
     expect(await readTodoFile({ patientName: ANNA, vaultPath: suite.vaultPath })).toBe(
       annaTodo.replace('- [ ] Call Anna', '- [x] Call Anna'),
     );
-    expect(await readTodoFile({ patientName: BRAM, vaultPath: suite.vaultPath })).toBe(bramTodo.replace('- [ ]', '- [x]'));
+    expect(await readTodoFile({ patientName: BRAM, vaultPath: suite.vaultPath })).toBe(
+      bramTodo.replace('- [ ]', '- [x]'),
+    );
   }, 60_000);
 
   it('sends nothing without a key for the active profile, and reports a review without a list', async () => {

@@ -85,7 +85,10 @@ export function BulkTodoReview({ llm, vaultPath }: BulkTodoReviewProps) {
     const credential = profile ? llm.credentials[profile.provider] : undefined;
     const apiKey = credential?.apiKey ?? '';
     if (!profile || !apiKey) {
-      setMessage({ type: 'error', text: 'Add an API key for the active profile in Settings → API Keys to use AI review.' });
+      setMessage({
+        type: 'error',
+        text: 'Add an API key for the active profile in Settings → API Keys to use AI review.',
+      });
       return;
     }
     setReviewing(true);
@@ -276,7 +279,9 @@ export function BulkTodoReview({ llm, vaultPath }: BulkTodoReviewProps) {
             </Button>
           </div>
           <ul className="max-h-72 overflow-auto rounded-md border border-slate-200" aria-label="Open to-dos">
-            {visible.length === 0 && <li className="px-3 py-2 text-xs text-slate-500">No items match the current filters.</li>}
+            {visible.length === 0 && (
+              <li className="px-3 py-2 text-xs text-slate-500">No items match the current filters.</li>
+            )}
             {visible.map((position) => {
               const item = items[position];
               const age = todoAgeDays(item.date, today);

@@ -26,15 +26,16 @@ export function PrivacySection({ privacyMode, onProtect, onRequestOpen }: Privac
             aria-label="Protect names"
           />
           <span>
-            <span className="font-medium text-slate-900">Protect names</span> <span className="text-slate-500">(default)</span>
+            <span className="font-medium text-slate-900">Protect names</span>{' '}
+            <span className="text-slate-500">(default)</span>
             <span className="mt-1 block text-slate-600">
               Names and companies you've entered are replaced with codes before anything is sent. This is not a 100%
               guarantee — a name written differently can slip through; when the app notices one, it stops and asks you
               first.
             </span>
             <span className="mt-1 block text-slate-600">
-              Dossier Q&A also replaces the people and organisations this vault knows about. Names that appear only inside
-              report text may not be recognised.
+              Dossier Q&A also replaces the people and organisations this vault knows about. Names that appear only
+              inside report text may not be recognised.
             </span>
           </span>
         </label>
@@ -49,7 +50,9 @@ export function PrivacySection({ privacyMode, onProtect, onRequestOpen }: Privac
           />
           <span>
             <span className="font-medium text-slate-900">Send my text as it is</span>
-            <span className="mt-1 block text-slate-600">Choose this only for a vault that holds your own information.</span>
+            <span className="mt-1 block text-slate-600">
+              Choose this only for a vault that holds your own information.
+            </span>
           </span>
         </label>
       </div>

@@ -40,7 +40,9 @@ export function ProfileCard({
           <div className="flex items-center gap-2">
             <span className="truncate text-sm font-medium text-slate-900">{profile.name}</span>
             {isActive && (
-              <span className="rounded bg-blue-600 px-1.5 py-0.5 text-[10px] font-semibold uppercase text-white">Active</span>
+              <span className="rounded bg-blue-600 px-1.5 py-0.5 text-[10px] font-semibold uppercase text-white">
+                Active
+              </span>
             )}
           </div>
           <p className="truncate text-xs text-slate-500">{profileSummary(profile)}</p>
@@ -51,7 +53,11 @@ export function ProfileCard({
           aria-expanded={isExpanded}
           className="inline-flex items-center gap-1 rounded-md px-2 py-1 text-xs text-slate-600 hover:bg-slate-100 focus:outline-none focus-visible:ring-2 focus-visible:ring-blue-500"
         >
-          {isExpanded ? <ChevronUp aria-hidden="true" className="h-3.5 w-3.5" /> : <ChevronDown aria-hidden="true" className="h-3.5 w-3.5" />}
+          {isExpanded ? (
+            <ChevronUp aria-hidden="true" className="h-3.5 w-3.5" />
+          ) : (
+            <ChevronDown aria-hidden="true" className="h-3.5 w-3.5" />
+          )}
           {isExpanded ? 'Collapse' : 'Edit'}
         </button>
         {canDelete && (

@@ -1,7 +1,14 @@
 import { SearchableSelect } from '../components/SearchableSelect';
 import { EFFORT_LEVELS } from '../foundation/models';
 import type { ModelProfile } from '../foundation/types';
-import { modelChoicesFor, providerChoices, providerLabel, switchProvider, tokenRangeFor, type ModelChoice } from './profileRules';
+import {
+  modelChoicesFor,
+  providerChoices,
+  providerLabel,
+  switchProvider,
+  tokenRangeFor,
+  type ModelChoice,
+} from './profileRules';
 import { FieldBlock } from './FieldBlock';
 import { Switch } from './Switch';
 import { RangeSlider } from './RangeSlider';
@@ -91,7 +98,9 @@ export function ProfileEditor({ profile, liveAnthropic, onChange }: ProfileEdito
           valueClassName="w-20"
           ends={['0.0 (Precise)', '1.0 (Creative)']}
         />
-        {adaptive && <span className="text-slate-500">Temperature is automatically set to 1.0 when thinking is enabled.</span>}
+        {adaptive && (
+          <span className="text-slate-500">Temperature is automatically set to 1.0 when thinking is enabled.</span>
+        )}
       </FieldBlock>
       {claude && (
         <>
@@ -141,7 +150,10 @@ export function ProfileEditor({ profile, liveAnthropic, onChange }: ProfileEdito
         </>
       )}
       {profile.provider === 'mavrel-cloud' && (
-        <FieldBlock label="Server Prompt ID" note="When set, the system prompt comes from the LiteLLM server instead of your Library.">
+        <FieldBlock
+          label="Server Prompt ID"
+          note="When set, the system prompt comes from the LiteLLM server instead of your Library."
+        >
           <input
             type="text"
             aria-label="Server Prompt ID"

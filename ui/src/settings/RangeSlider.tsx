@@ -17,7 +17,18 @@ export interface RangeSliderProps {
 }
 
 // A slider named by its label, with its current value beside it and optional captions of its ends.
-export function RangeSlider({ label, min, max, step, value, disabled, onChange, valueText, valueClassName, ends }: RangeSliderProps) {
+export function RangeSlider({
+  label,
+  min,
+  max,
+  step,
+  value,
+  disabled,
+  onChange,
+  valueText,
+  valueClassName,
+  ends,
+}: RangeSliderProps) {
   return (
     <>
       <div className="flex items-center gap-2">

@@ -15,7 +15,11 @@ let anthropic: FakeServer;
 beforeAll(async () => {
   anthropic = await startFakeServer({
     'GET /v1/models': {
-      body: { data: [{ id: 'claude-opus-4-7', display_name: 'Claude Opus 4.7', created_at: '2026-01-01T00:00:00Z' }], has_more: false, last_id: 'claude-opus-4-7' },
+      body: {
+        data: [{ id: 'claude-opus-4-7', display_name: 'Claude Opus 4.7', created_at: '2026-01-01T00:00:00Z' }],
+        has_more: false,
+        last_id: 'claude-opus-4-7',
+      },
     },
   });
 });
@@ -26,7 +30,13 @@ afterAll(async () => {
 // The model list of the Anthropic account comes from a fake; any other outside address fails
 // at a closed local proxy.
 const suite = useHost(() => ({
-  env: { MAVREL_HOST_ANTHROPIC_BASE: anthropic.url, https_proxy: 'http://127.0.0.1:9', HTTPS_PROXY: 'http://127.0.0.1:9', no_proxy: '127.0.0.1', NO_PROXY: '127.0.0.1' },
+  env: {
+    MAVREL_HOST_ANTHROPIC_BASE: anthropic.url,
+    https_proxy: 'http://127.0.0.1:9',
+    HTTPS_PROXY: 'http://127.0.0.1:9',
+    no_proxy: '127.0.0.1',
+    NO_PROXY: '127.0.0.1',
+  },
 }));
 
 const cloud = idleCloudCredit();
@@ -59,7 +69,15 @@ function Shell() {
     s.setTempPrivacyMode(v.privacyMode);
     setPending(true);
   };
-  const { llm, transcriptionProvider, transcriptionModel, transcriptionMaxFileSize, useCaseMemory, privacyMode, vaultPath } = s.settings;
+  const {
+    llm,
+    transcriptionProvider,
+    transcriptionModel,
+    transcriptionMaxFileSize,
+    useCaseMemory,
+    privacyMode,
+    vaultPath,
+  } = s.settings;
   return (
     <>
       <button type="button" onClick={() => setOpen(true)}>
@@ -68,7 +86,15 @@ function Shell() {
       <SettingsDialog
         isOpen={open}
         onClose={() => setOpen(false)}
-        settings={{ llm, transcriptionProvider, transcriptionModel, transcriptionMaxFileSize, useCaseMemory, privacyMode, vaultPath }}
+        settings={{
+          llm,
+          transcriptionProvider,
+          transcriptionModel,
+          transcriptionMaxFileSize,
+          useCaseMemory,
+          privacyMode,
+          vaultPath,
+        }}
         onSave={onSave}
         onOpenLibrary={() => undefined}
         appVersion="0.3.11"
@@ -104,7 +130,16 @@ beforeEach(() => {
     JSON.stringify({
       activeProfileId: 'default-mavrel-cloud',
       credentials: { 'mavrel-cloud': { apiKey: '', endpoint: '' }, ollama: { apiKey: 'http://localhost:11434' } },
-      profiles: [{ id: 'default-mavrel-cloud', name: 'Mavrel Cloud (Opus 5)', provider: 'mavrel-cloud', model: 'claude-opus-5', maxTokens: 16384, temperature: 0.4 }],
+      profiles: [
+        {
+          id: 'default-mavrel-cloud',
+          name: 'Mavrel Cloud (Opus 5)',
+          provider: 'mavrel-cloud',
+          model: 'claude-opus-5',
+          maxTokens: 16384,
+          temperature: 0.4,
+        },
+      ],
     }),
   );
 });
@@ -136,7 +171,10 @@ describe('settings round trip through the dialog', () => {
 
     expect(await getProviderApiKeys()).toMatchObject({ anthropic: KEY });
     const text = readFileSync(join(suite.vaultPath, '_meta', 'settings.json'), 'utf8');
-    const doc = JSON.parse(text) as { llm: { profiles: { name: string }[]; credentials: Record<string, { apiKey: string }> }; privacyMode: string };
+    const doc = JSON.parse(text) as {
+      llm: { profiles: { name: string }[]; credentials: Record<string, { apiKey: string }> };
+      privacyMode: string;
+    };
     expect(doc.llm.profiles.map((p) => p.name)).toContain('Final reports');
     expect(doc.llm.credentials.anthropic.apiKey).toBe('');
     expect(doc.privacyMode).toBe('protected');
@@ -176,12 +214,15 @@ describe('settings round trip through the dialog', () => {
     await userEvent.click(within(d).getByRole('radio', { name: 'Send my text as it is' }));
     const confirm = await screen.findByRole('alertdialog', { name: 'Send text without protecting names?' });
     // Without a vault folder the choice lasts only until the program closes.
-    if (latest.settings.vaultPath === '') expect(confirm.textContent).toContain('this choice lasts until the app closes.');
+    if (latest.settings.vaultPath === '')
+      expect(confirm.textContent).toContain('this choice lasts until the app closes.');
     expect(document.activeElement?.textContent).toBe('Cancel');
     await userEvent.click(within(confirm).getByRole('button', { name: 'Cancel' }));
     expect((within(d).getByRole('radio', { name: 'Protect names' }) as HTMLInputElement).checked).toBe(true);
     await userEvent.click(within(d).getByRole('radio', { name: 'Send my text as it is' }));
-    await userEvent.click(within(await screen.findByRole('alertdialog')).getByRole('button', { name: 'Send as it is' }));
+    await userEvent.click(
+      within(await screen.findByRole('alertdialog')).getByRole('button', { name: 'Send as it is' }),
+    );
     expect((within(d).getByRole('radio', { name: 'Send my text as it is' }) as HTMLInputElement).checked).toBe(true);
   });
 });
@@ -207,7 +248,14 @@ describe('settings export and import', () => {
     const text = readFileSync(target, 'utf8');
     expect(text).toContain('\n  "llm": {');
     const doc = JSON.parse(text) as Record<string, unknown>;
-    expect(Object.keys(doc)).toEqual(['version', 'timestamp', 'llm', 'transcriptionProvider', 'transcriptionModel', 'transcriptionMaxFileSize']);
+    expect(Object.keys(doc)).toEqual([
+      'version',
+      'timestamp',
+      'llm',
+      'transcriptionProvider',
+      'transcriptionModel',
+      'transcriptionMaxFileSize',
+    ]);
     expect(Object.keys(doc.llm as object)).toEqual(['activeProfileId', 'profiles']);
   }, 60_000);
 
@@ -220,7 +268,9 @@ describe('settings export and import', () => {
     suite.host.dialogs.answer('dialog:open', file);
     await userEvent.click(within(d).getByRole('button', { name: 'Import' }));
     const confirm = await screen.findByRole('alertdialog', { name: 'Import Settings' });
-    expect(confirm.textContent).toContain('Import technical settings? This will update your model profiles and transcription settings.');
+    expect(confirm.textContent).toContain(
+      'Import technical settings? This will update your model profiles and transcription settings.',
+    );
     await userEvent.click(within(confirm).getByRole('button', { name: 'Import' }));
     expect((await within(d).findByRole('status')).textContent).toBe("Settings loaded! Click 'Save Settings' to apply.");
     const imported = within(d).getByText('Imported (groq)').closest('[data-testid^="profile-"]') as HTMLElement;
@@ -230,19 +280,29 @@ describe('settings export and import', () => {
   }, 60_000);
 
   it.each([
-    ['{"provider":"openai"}', 'Import error: Invalid provider "openai". Must be one of: groq, anthropic, ollama, mavrel-cloud.'],
+    [
+      '{"provider":"openai"}',
+      'Import error: Invalid provider "openai". Must be one of: groq, anthropic, ollama, mavrel-cloud.',
+    ],
     ['[]', 'Import error: Invalid file: expected a JSON object'],
-    ['{"llm":{"profiles":[{"id":"p","name":"P","provider":"groq","model":"m","maxTokens":1,"temperature":-1}]}}', 'Import error: Invalid profile "P": temperature must be a non-negative number.'],
-  ])('refuses %s', async (content, message) => {
-    const file = join(dir, 'bad.json');
-    writeFileSync(file, content, 'utf8');
-    render(<Shell />);
-    await userEvent.click(screen.getByRole('button', { name: 'Open settings' }));
-    suite.host.dialogs.answer('dialog:open', file);
-    await userEvent.click(within(dialogEl()).getByRole('button', { name: 'Import' }));
-    expect((await within(dialogEl()).findByRole('alert')).textContent).toBe(message);
-    expect(screen.queryByRole('alertdialog')).toBeNull();
-  }, 60_000);
+    [
+      '{"llm":{"profiles":[{"id":"p","name":"P","provider":"groq","model":"m","maxTokens":1,"temperature":-1}]}}',
+      'Import error: Invalid profile "P": temperature must be a non-negative number.',
+    ],
+  ])(
+    'refuses %s',
+    async (content, message) => {
+      const file = join(dir, 'bad.json');
+      writeFileSync(file, content, 'utf8');
+      render(<Shell />);
+      await userEvent.click(screen.getByRole('button', { name: 'Open settings' }));
+      suite.host.dialogs.answer('dialog:open', file);
+      await userEvent.click(within(dialogEl()).getByRole('button', { name: 'Import' }));
+      expect((await within(dialogEl()).findByRole('alert')).textContent).toBe(message);
+      expect(screen.queryByRole('alertdialog')).toBeNull();
+    },
+    60_000,
+  );
 
   it('a file that is not JSON ends in the import error banner', async () => {
     const file = join(dir, 'text.json');
@@ -262,7 +322,16 @@ function ValuesOnlyShell({ onSaved }: { onSaved: (v: SettingsDialogValues) => vo
     llm: {
       activeProfileId: 'default-anthropic',
       credentials: { anthropic: { apiKey: '' }, ollama: { apiKey: 'http://localhost:11434' } },
-      profiles: [{ id: 'default-anthropic', name: 'Claude Opus 4.7', provider: 'anthropic', model: 'claude-opus-4-7', maxTokens: 128000, temperature: 0.4 }],
+      profiles: [
+        {
+          id: 'default-anthropic',
+          name: 'Claude Opus 4.7',
+          provider: 'anthropic',
+          model: 'claude-opus-4-7',
+          maxTokens: 128000,
+          temperature: 0.4,
+        },
+      ],
     },
     transcriptionProvider: 'mavrel-cloud',
     transcriptionModel: 'transcribing_diarization',

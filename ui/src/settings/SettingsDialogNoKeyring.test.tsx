@@ -23,7 +23,16 @@ it('a key that cannot be stored keeps the dialog open with the reason and saves 
         llm: {
           activeProfileId: 'default-anthropic',
           credentials: { anthropic: { apiKey: '' } },
-          profiles: [{ id: 'default-anthropic', name: 'Claude Opus 4.7', provider: 'anthropic', model: 'claude-opus-4-7', maxTokens: 128000, temperature: 0.4 }],
+          profiles: [
+            {
+              id: 'default-anthropic',
+              name: 'Claude Opus 4.7',
+              provider: 'anthropic',
+              model: 'claude-opus-4-7',
+              maxTokens: 128000,
+              temperature: 0.4,
+            },
+          ],
         },
         transcriptionProvider: 'mavrel-cloud',
         transcriptionModel: 'transcribing_diarization',
@@ -52,5 +61,7 @@ it('a key that cannot be stored keeps the dialog open with the reason and saves 
   const alert = await within(dialog).findByRole('alert');
   expect(alert.textContent).toMatch(/^Failed to store API keys: .*keyring/);
   expect(onSave).not.toHaveBeenCalled();
-  await waitFor(() => expect(within(dialog).getByRole('button', { name: 'Save Settings' })).toHaveProperty('disabled', false));
+  await waitFor(() =>
+    expect(within(dialog).getByRole('button', { name: 'Save Settings' })).toHaveProperty('disabled', false),
+  );
 }, 60_000);

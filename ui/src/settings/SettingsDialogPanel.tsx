@@ -93,7 +93,10 @@ export function SettingsDialogPanel(props: SettingsDialogProps) {
   }, [anthropicKey]);
 
   const updateProfile = (profile: ModelProfile) =>
-    setWork((w) => ({ ...w, llm: { ...w.llm, profiles: w.llm.profiles.map((p) => (p.id === profile.id ? profile : p)) } }));
+    setWork((w) => ({
+      ...w,
+      llm: { ...w.llm, profiles: w.llm.profiles.map((p) => (p.id === profile.id ? profile : p)) },
+    }));
 
   const deleteProfile = (id: string) => {
     if (id === llm.activeProfileId || llm.profiles.length <= 1) return;
@@ -110,7 +113,11 @@ export function SettingsDialogPanel(props: SettingsDialogProps) {
   const chooseFolder = async () => {
     let chosen: string | string[] | null;
     try {
-      chosen = await dialog.open({ directory: true, multiple: false, title: 'Select Vuvod Folder (e.g. in Dropbox or iCloud)' });
+      chosen = await dialog.open({
+        directory: true,
+        multiple: false,
+        title: 'Select Vuvod Folder (e.g. in Dropbox or iCloud)',
+      });
     } catch (error) {
       logger.error('Failed to select directory:', error);
       return;
@@ -221,11 +228,18 @@ export function SettingsDialogPanel(props: SettingsDialogProps) {
             role={banner.type === 'error' ? 'alert' : 'status'}
             className={cn(
               'mt-4 flex items-start gap-2 rounded-md border px-3 py-2 text-sm',
-              banner.type === 'success' ? 'border-emerald-200 bg-emerald-50 text-emerald-800' : 'border-red-200 bg-red-50 text-red-800',
+              banner.type === 'success'
+                ? 'border-emerald-200 bg-emerald-50 text-emerald-800'
+                : 'border-red-200 bg-red-50 text-red-800',
             )}
           >
             <span className="flex-1">{banner.message}</span>
-            <button type="button" aria-label="Dismiss message" onClick={() => setBanner(null)} className="rounded p-0.5 hover:bg-black/5">
+            <button
+              type="button"
+              aria-label="Dismiss message"
+              onClick={() => setBanner(null)}
+              className="rounded p-0.5 hover:bg-black/5"
+            >
               <X aria-hidden="true" className="h-3.5 w-3.5" />
             </button>
           </div>
@@ -234,7 +248,9 @@ export function SettingsDialogPanel(props: SettingsDialogProps) {
         <ApiKeysSection
           credentials={llm.credentials}
           profileProviders={llm.profiles.map((p) => p.provider)}
-          onChange={(provider, credential) => setLlm({ ...llm, credentials: { ...llm.credentials, [provider]: credential } })}
+          onChange={(provider, credential) =>
+            setLlm({ ...llm, credentials: { ...llm.credentials, [provider]: credential } })
+          }
         />
 
         <SettingsSection
@@ -274,7 +290,10 @@ export function SettingsDialogPanel(props: SettingsDialogProps) {
           onChange={(values) => setWork((w) => ({ ...w, ...values }))}
         />
 
-        <FeaturesSection useCaseMemory={work.useCaseMemory} onChange={(on) => setWork((w) => ({ ...w, useCaseMemory: on }))} />
+        <FeaturesSection
+          useCaseMemory={work.useCaseMemory}
+          onChange={(on) => setWork((w) => ({ ...w, useCaseMemory: on }))}
+        />
 
         <PrivacySection
           privacyMode={work.privacyMode}
@@ -323,7 +342,8 @@ export function SettingsDialogPanel(props: SettingsDialogProps) {
         <SettingsSection title="Settings Backup">
           <div className="flex items-center gap-3 text-xs text-slate-600">
             <p className="flex-1">
-              Export/import model profiles and transcription settings. <em className="font-semibold">API Keys are NEVER exported.</em>
+              Export/import model profiles and transcription settings.{' '}
+              <em className="font-semibold">API Keys are NEVER exported.</em>
             </p>
             <Button size="sm" onClick={() => void exportSettings()}>
               Export

@@ -44,8 +44,10 @@ export function TranscriptionSection({ values, offerGroq, onChange }: Transcript
             value={values.transcriptionProvider}
             options={providers}
             onChange={(p) => {
-              if (p === 'mavrel-cloud') onChange({ transcriptionProvider: p, transcriptionModel: 'transcribing_diarization' });
-              else if (p === 'groq') onChange({ transcriptionProvider: p, transcriptionModel: 'whisper-large-v3-turbo' });
+              if (p === 'mavrel-cloud')
+                onChange({ transcriptionProvider: p, transcriptionModel: 'transcribing_diarization' });
+              else if (p === 'groq')
+                onChange({ transcriptionProvider: p, transcriptionModel: 'whisper-large-v3-turbo' });
             }}
           />
         </FieldBlock>

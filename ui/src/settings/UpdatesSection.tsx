@@ -15,7 +15,11 @@ export interface UpdatesSectionProps {
   onInstall: () => void;
 }
 
-function statusText(status: UpdateCheckStatus, version: string | null | undefined, error: string | null | undefined): string | null {
+function statusText(
+  status: UpdateCheckStatus,
+  version: string | null | undefined,
+  error: string | null | undefined,
+): string | null {
   switch (status) {
     case 'checking':
       return 'Checking for updates…';
@@ -41,7 +45,9 @@ export function UpdatesSection(props: UpdatesSectionProps) {
           Current version: <span className="font-medium text-slate-900">{props.appVersion || 'unknown'}</span>
         </p>
         {text && <p className={props.status === 'error' ? 'text-red-700' : undefined}>{text}</p>}
-        {props.lastCheckedAt && <p className="text-slate-500">Last checked: {new Date(props.lastCheckedAt).toLocaleString()}</p>}
+        {props.lastCheckedAt && (
+          <p className="text-slate-500">Last checked: {new Date(props.lastCheckedAt).toLocaleString()}</p>
+        )}
       </div>
       <div className="mt-2 flex gap-2">
         <Button size="sm" onClick={props.onCheck} disabled={checking || props.updating}>

@@ -14,7 +14,10 @@ export function VaultLocationSection({ vaultPath, onChoose, onReset }: VaultLoca
   return (
     <SettingsSection title="Vuvod Location">
       <div className="flex items-center gap-2 text-xs">
-        <code className="min-w-0 flex-1 truncate rounded bg-slate-100 px-2 py-1.5 font-mono text-slate-800" data-testid="vault-path">
+        <code
+          className="min-w-0 flex-1 truncate rounded bg-slate-100 px-2 py-1.5 font-mono text-slate-800"
+          data-testid="vault-path"
+        >
           {vaultPath || 'Default: Application Data/reports'}
         </code>
         <Button size="sm" onClick={onChoose}>

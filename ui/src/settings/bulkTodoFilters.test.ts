@@ -1,10 +1,25 @@
 import { describe, expect, it } from 'vitest';
-import { aiReviewUserPrompt, parseAiReviewAnswer, parseMinAge, todoAgeDays, visiblePositions, type ReviewTodoItem } from './bulkTodoFilters';
+import {
+  aiReviewUserPrompt,
+  parseAiReviewAnswer,
+  parseMinAge,
+  todoAgeDays,
+  visiblePositions,
+  type ReviewTodoItem,
+} from './bulkTodoFilters';
 
 const today = new Date(2026, 2, 30); // 30 March 2026, the night summer time starts lies between
 
 function item(text: string, over: Partial<ReviewTodoItem> = {}): ReviewTodoItem {
-  return { patientFolder: 'Anna Berg (1980-01-01)', patientName: 'Anna Berg', line: `- [ ] ${text}`, text, date: null, isReferral: false, ...over };
+  return {
+    patientFolder: 'Anna Berg (1980-01-01)',
+    patientName: 'Anna Berg',
+    line: `- [ ] ${text}`,
+    text,
+    date: null,
+    isReferral: false,
+    ...over,
+  };
 }
 
 describe('age of a to-do', () => {
@@ -45,14 +60,22 @@ describe('visible to-dos', () => {
     expect(aiReviewUserPrompt(items, [1, 3])).toBe('0. Referral to physio\n1. Quick note');
   });
 
-  it.each([['', 0], ['abc', 0], ['-3', 0], ['7', 7], ['12days', 12]])('age field "%s" counts as %s', (text, n) => {
+  it.each([
+    ['', 0],
+    ['abc', 0],
+    ['-3', 0],
+    ['7', 7],
+    ['12days', 12],
+  ])('age field "%s" counts as %s', (text, n) => {
     expect(parseMinAge(text)).toBe(n);
   });
 });
 
 describe('reading the model review', () => {
   it('takes the list out of surrounding prose', () => {
-    expect(parseAiReviewAnswer('Sure! Here: [{"index": 1, "reason": "urgent"}] hope this helps')).toEqual([{ index: 1, reason: 'urgent' }]);
+    expect(parseAiReviewAnswer('Sure! Here: [{"index": 1, "reason": "urgent"}] hope this helps')).toEqual([
+      { index: 1, reason: 'urgent' },
+    ]);
   });
   it.each(['No list here.', '] backwards ['])('refuses "%s"', (answer) => {
     expect(() => parseAiReviewAnswer(answer)).toThrow('AI did not return a JSON list.');

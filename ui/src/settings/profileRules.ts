@@ -1,7 +1,13 @@
 // The settings dialog's rules for model profiles: summary line, new profile, provider switch,
 // model lists (the live Anthropic list included) and the token bounds.
 import { editionConfig } from '../foundation/edition';
-import { ANTHROPIC_MODELS, MAX_TOKENS_RANGES, catalogFor, isKnownAnthropicModel, modelCapabilities } from '../foundation/models';
+import {
+  ANTHROPIC_MODELS,
+  MAX_TOKENS_RANGES,
+  catalogFor,
+  isKnownAnthropicModel,
+  modelCapabilities,
+} from '../foundation/models';
 import type { ModelInfo, ModelProfile, TokenRange } from '../foundation/types';
 import { randomId } from './randomId';
 
@@ -71,7 +77,11 @@ export function liveAnthropicChoices(reply: readonly AnthropicModelReply[]): Mod
 
 // Provider changed in the editor: the first model of the new list and its token maximum; the
 // profile's other members stay.
-export function switchProvider(profile: ModelProfile, provider: string, liveAnthropic: ModelChoice[] | null): ModelProfile {
+export function switchProvider(
+  profile: ModelProfile,
+  provider: string,
+  liveAnthropic: ModelChoice[] | null,
+): ModelProfile {
   const first = modelChoicesFor(provider, liveAnthropic)[0];
   const range = (MAX_TOKENS_RANGES as Record<string, TokenRange | undefined>)[provider];
   return {

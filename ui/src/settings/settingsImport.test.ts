@@ -1,6 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import type { LlmSettings } from '../foundation/types';
-import { applySettingsImport, checkSettingsFile, parseSettingsFile, type SettingsWorkingValues } from './settingsImport';
+import {
+  applySettingsImport,
+  checkSettingsFile,
+  parseSettingsFile,
+  type SettingsWorkingValues,
+} from './settingsImport';
 
 const working: SettingsWorkingValues = {
   llm: {
@@ -29,7 +34,11 @@ describe('settings import', () => {
   });
 
   it('an empty profile list keeps the profiles but takes the active id; credentials stay', () => {
-    const next = applySettingsImport(working, { llm: { activeProfileId: 'b', profiles: [] }, transcriptionMaxFileSize: 0, transcriptionModel: '' }, () => 'x');
+    const next = applySettingsImport(
+      working,
+      { llm: { activeProfileId: 'b', profiles: [] }, transcriptionMaxFileSize: 0, transcriptionModel: '' },
+      () => 'x',
+    );
     expect(next.llm.profiles).toBe(working.llm.profiles);
     expect(next.llm.activeProfileId).toBe('b');
     expect(next.llm.credentials).toBe(working.llm.credentials);
@@ -40,8 +49,14 @@ describe('settings import', () => {
   it.each([
     ['[1]', 'Invalid file: expected a JSON object'],
     ['{"llm":{"profiles":[{"name":"x"}]}}', 'Invalid profile: missing or invalid id.'],
-    ['{"llm":{"profiles":[{"id":"p","name":"P","provider":"openai","model":"m","maxTokens":1,"temperature":0}]}}', 'Invalid profile "P": provider must be one of groq, anthropic, ollama, mavrel-cloud.'],
-    ['{"llm":{"profiles":[{"id":"p","name":"P","provider":"groq","model":"m","maxTokens":0,"temperature":0}]}}', 'Invalid profile "P": maxTokens must be a positive number.'],
+    [
+      '{"llm":{"profiles":[{"id":"p","name":"P","provider":"openai","model":"m","maxTokens":1,"temperature":0}]}}',
+      'Invalid profile "P": provider must be one of groq, anthropic, ollama, mavrel-cloud.',
+    ],
+    [
+      '{"llm":{"profiles":[{"id":"p","name":"P","provider":"groq","model":"m","maxTokens":0,"temperature":0}]}}',
+      'Invalid profile "P": maxTokens must be a positive number.',
+    ],
     ['{"provider":"x"}', 'Invalid provider "x". Must be one of: groq, anthropic, ollama, mavrel-cloud.'],
     ['{"transcriptionMaxFileSize":30}', 'Invalid transcription max file size: must be a number between 1 and 25.'],
   ])('refuses %s', (text, message) => {

@@ -15,7 +15,8 @@ function isRecord(v: unknown): v is Record<string, unknown> {
 }
 
 const providerList = ACCEPTED_PROVIDERS.join(', ');
-const isAccepted = (p: unknown): p is string => typeof p === 'string' && (ACCEPTED_PROVIDERS as readonly string[]).includes(p);
+const isAccepted = (p: unknown): p is string =>
+  typeof p === 'string' && (ACCEPTED_PROVIDERS as readonly string[]).includes(p);
 
 // The parsed content of an import file (one leading byte-order mark dropped). Throws when the
 // text is not JSON or not an object.
@@ -34,7 +35,8 @@ export function checkSettingsFile(data: Record<string, unknown>): void {
       const p: Record<string, unknown> = isRecord(raw) ? raw : {};
       if (typeof p.id !== 'string') throw new Error('Invalid profile: missing or invalid id.');
       if (typeof p.name !== 'string') throw new Error(`Invalid profile "${p.id}": missing name.`);
-      if (!isAccepted(p.provider)) throw new Error(`Invalid profile "${p.name}": provider must be one of ${providerList}.`);
+      if (!isAccepted(p.provider))
+        throw new Error(`Invalid profile "${p.name}": provider must be one of ${providerList}.`);
       if (typeof p.model !== 'string') throw new Error(`Invalid profile "${p.name}": missing model.`);
       if (typeof p.maxTokens !== 'number' || !(p.maxTokens >= 1))
         throw new Error(`Invalid profile "${p.name}": maxTokens must be a positive number.`);
@@ -70,7 +72,10 @@ export function applySettingsImport(
     const profiles = fileLlm.profiles as ModelProfile[];
     llm = {
       ...llm,
-      activeProfileId: typeof fileLlm.activeProfileId === 'string' && fileLlm.activeProfileId ? fileLlm.activeProfileId : llm.activeProfileId,
+      activeProfileId:
+        typeof fileLlm.activeProfileId === 'string' && fileLlm.activeProfileId
+          ? fileLlm.activeProfileId
+          : llm.activeProfileId,
       profiles: profiles.length > 0 ? profiles.map((p) => ({ ...p })) : llm.profiles,
     };
   } else if (typeof data.provider === 'string') {
@@ -87,7 +92,8 @@ export function applySettingsImport(
   const next: SettingsWorkingValues = { ...working, llm };
   if (typeof data.transcriptionProvider === 'string' && data.transcriptionProvider)
     next.transcriptionProvider = data.transcriptionProvider;
-  if (typeof data.transcriptionModel === 'string' && data.transcriptionModel) next.transcriptionModel = data.transcriptionModel;
+  if (typeof data.transcriptionModel === 'string' && data.transcriptionModel)
+    next.transcriptionModel = data.transcriptionModel;
   if (typeof data.transcriptionMaxFileSize === 'number' && data.transcriptionMaxFileSize)
     next.transcriptionMaxFileSize = data.transcriptionMaxFileSize;
   return next;

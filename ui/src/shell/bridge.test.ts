@@ -44,7 +44,9 @@ describe('webkit transport', () => {
       postMessage: async (m: string) => {
         posted.push(m);
         const { cmd } = JSON.parse(m);
-        return cmd === 'ok' ? '{"ok":true,"value":"é😀\\u2028"}' : '{"ok":false,"error":"Command x:y not allowed by ACL"}';
+        return cmd === 'ok'
+          ? '{"ok":true,"value":"é😀\\u2028"}'
+          : '{"ok":false,"error":"Command x:y not allowed by ACL"}';
       },
     });
     await expect(t.call('ok', { a: 1 })).resolves.toBe('é😀\u2028');
@@ -66,7 +68,9 @@ describe('shell helpers', () => {
 
   it('confirm waits for the answer and alert does not', async () => {
     let release!: (v: unknown) => void;
-    const { calls, t } = fake((c) => (c.cmd === 'dialog:confirm' ? new Promise((r) => (release = r)) : new Promise(() => {})));
+    const { calls, t } = fake((c) =>
+      c.cmd === 'dialog:confirm' ? new Promise((r) => (release = r)) : new Promise(() => {}),
+    );
     setTransport(t);
     expect(alert('saved')).toBeUndefined();
     expect(calls[0]).toEqual({ cmd: 'dialog:message', args: { message: 'saved' } });

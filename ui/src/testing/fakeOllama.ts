@@ -39,7 +39,8 @@ function streamChunks(model: string, text: string): string[] {
   const created = new Date().toISOString();
   const pieces = text.match(/.{1,16}/gsu) ?? [''];
   const lines = pieces.map(
-    (p) => `${JSON.stringify({ model, created_at: created, message: { role: 'assistant', content: p }, done: false })}\n`,
+    (p) =>
+      `${JSON.stringify({ model, created_at: created, message: { role: 'assistant', content: p }, done: false })}\n`,
   );
   lines.push(
     `${JSON.stringify({ model, created_at: created, message: { role: 'assistant', content: '' }, done: true, done_reason: 'stop' })}\n`,

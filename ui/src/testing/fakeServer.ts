@@ -104,7 +104,12 @@ export async function startFakeServer(routes: Record<string, FakeHandler | FakeR
       requests.push(recorded);
       const handler = table.get(`${recorded.method} ${recorded.path}`);
       try {
-        await send(res, handler ? await handler(recorded) : { status: 404, body: { error: `no route ${recorded.method} ${recorded.path}` } });
+        await send(
+          res,
+          handler
+            ? await handler(recorded)
+            : { status: 404, body: { error: `no route ${recorded.method} ${recorded.path}` } },
+        );
       } catch (e) {
         await send(res, { status: 500, body: { error: String(e) } });
       }

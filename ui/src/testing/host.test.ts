@@ -1,6 +1,17 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { confirm, dialog, getName, listen } from '../shell';
-import { listAnthropicModels, getEpisodeReportsMetadata, getProviderApiKeys, setProviderApiKey, getReportContent, getVaultIndex, onBackendEvent, saveReport, startBackgroundReportGeneration, type ReportLocation } from '../commands';
+import {
+  listAnthropicModels,
+  getEpisodeReportsMetadata,
+  getProviderApiKeys,
+  setProviderApiKey,
+  getReportContent,
+  getVaultIndex,
+  onBackendEvent,
+  saveReport,
+  startBackgroundReportGeneration,
+  type ReportLocation,
+} from '../commands';
 import { startFakeOllama, type FakeOllama } from './fakeOllama';
 import { startFakeServer, type FakeServer } from './fakeServer';
 import { startHost } from './host';
@@ -31,7 +42,13 @@ describe('the host transport', () => {
     const index = await getVaultIndex({ vaultPath });
     const episode = index[person].specialties['Occupational Medicine'].episodes['Episode_2026-01-05'];
     expect(episode).toContain(filename);
-    const text = await getReportContent({ patient: person, episode: 'Episode_2026-01-05', specialty: 'Occupational Medicine', filename, vaultPath });
+    const text = await getReportContent({
+      patient: person,
+      episode: 'Episode_2026-01-05',
+      specialty: 'Occupational Medicine',
+      filename,
+      vaultPath,
+    });
     expect(text).toContain('First visit.');
   });
 
@@ -40,7 +57,9 @@ describe('the host transport', () => {
     await expect(
       getReportContent({ patient: person, episode: 'Episode_2026-01-05', filename: 'missing.md', vaultPath }),
     ).rejects.toMatchObject({ type: expect.any(String), message: expect.any(String) });
-    await expect(suite.host.call('get_vault_index', { vaultPath: 5 })).rejects.toEqual(expect.stringContaining('vaultPath'));
+    await expect(suite.host.call('get_vault_index', { vaultPath: 5 })).rejects.toEqual(
+      expect.stringContaining('vaultPath'),
+    );
     await expect(suite.host.call('no_such_command')).rejects.toBe('Command no_such_command not found');
   });
 
@@ -67,7 +86,12 @@ describe('the host transport', () => {
     await suite.host.waitForEvent<ReportLocation>('report-generation-updated', (p) => p.filename === started.filename);
     await expect
       .poll(async () => {
-        const list = await getEpisodeReportsMetadata({ patient: person, episode: 'Episode_2026-01-05', specialty: 'Occupational Medicine', vaultPath });
+        const list = await getEpisodeReportsMetadata({
+          patient: person,
+          episode: 'Episode_2026-01-05',
+          specialty: 'Occupational Medicine',
+          vaultPath,
+        });
         return list.find((r) => r.filename === started.filename)?.status;
       })
       .toBe('ready_for_review');
@@ -76,7 +100,13 @@ describe('the host transport', () => {
     expect(ollama.chats.at(-1)).toMatchObject({ model: 'llama3.2:latest', stream: false });
     expect(ollama.lastPrompt()).toBe('Patient feels better.');
     expect(ollama.lastPrompt('system')).toBe('You write advice.');
-    const text = await getReportContent({ patient: person, episode: 'Episode_2026-01-05', specialty: 'Occupational Medicine', filename: started.filename, vaultPath });
+    const text = await getReportContent({
+      patient: person,
+      episode: 'Episode_2026-01-05',
+      specialty: 'Occupational Medicine',
+      filename: started.filename,
+      vaultPath,
+    });
     expect(text).toContain('Back to work gradually.');
   });
 
@@ -108,7 +138,11 @@ describe('fake outside services', () => {
   beforeAll(async () => {
     anthropic = await startFakeServer({
       'GET /v1/models': {
-        body: { data: [{ id: 'claude-x', display_name: 'Claude X', created_at: '2026-01-01T00:00:00Z', type: 'model' }], has_more: false, last_id: 'claude-x' },
+        body: {
+          data: [{ id: 'claude-x', display_name: 'Claude X', created_at: '2026-01-01T00:00:00Z', type: 'model' }],
+          has_more: false,
+          last_id: 'claude-x',
+        },
       },
     });
   });
@@ -117,7 +151,9 @@ describe('fake outside services', () => {
   it('lists the models of a fake service the host is pointed at, with the key it was given', async () => {
     const host = await startHost({ env: { MAVREL_HOST_ANTHROPIC_BASE: anthropic.url }, secrets: false });
     try {
-      expect(await listAnthropicModels({ apiKey: 'sk-fake' })).toEqual([{ id: 'claude-x', display_name: 'Claude X', created_at: '2026-01-01T00:00:00Z' }]);
+      expect(await listAnthropicModels({ apiKey: 'sk-fake' })).toEqual([
+        { id: 'claude-x', display_name: 'Claude X', created_at: '2026-01-01T00:00:00Z' },
+      ]);
       const [req] = anthropic.requestsTo('GET /v1/models');
       expect(req.headers['x-api-key']).toBe('sk-fake');
       expect(req.query.get('limit')).toBe('100');
@@ -128,8 +164,14 @@ describe('fake outside services', () => {
 
   it('answers a streamed chat in lines of JSON and lists its models', async () => {
     ollama.reply('Hello there, this is a streamed answer.');
-    const chat = await fetch(`${ollama.url}/api/chat`, { method: 'POST', body: JSON.stringify({ model: 'm', messages: [{ role: 'user', content: 'hi' }] }) });
-    const lines = (await chat.text()).trim().split('\n').map((l) => JSON.parse(l) as { message: { content: string }; done: boolean });
+    const chat = await fetch(`${ollama.url}/api/chat`, {
+      method: 'POST',
+      body: JSON.stringify({ model: 'm', messages: [{ role: 'user', content: 'hi' }] }),
+    });
+    const lines = (await chat.text())
+      .trim()
+      .split('\n')
+      .map((l) => JSON.parse(l) as { message: { content: string }; done: boolean });
     expect(lines.map((l) => l.message.content).join('')).toBe('Hello there, this is a streamed answer.');
     expect(lines.at(-1)?.done).toBe(true);
     const tags = (await (await fetch(`${ollama.url}/api/tags`)).json()) as { models: { name: string }[] };

@@ -206,7 +206,8 @@ export async function startHost(options: StartHostOptions = {}): Promise<Host> {
   };
 
   let current = launch();
-  const call = <T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> => current.call(cmd, args) as Promise<T>;
+  const call = <T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> =>
+    current.call(cmd, args) as Promise<T>;
 
   const transport: Transport = {
     call(cmd, args) {
@@ -216,7 +217,11 @@ export async function startHost(options: StartHostOptions = {}): Promise<Host> {
   };
   if (options.install !== false) setTransport(transport);
 
-  const waitForEvent = <T>(event: string, match: (payload: T) => boolean = () => true, timeoutMs = 10_000): Promise<T> => {
+  const waitForEvent = <T>(
+    event: string,
+    match: (payload: T) => boolean = () => true,
+    timeoutMs = 10_000,
+  ): Promise<T> => {
     const seen = events.find((e) => e.event === event && match(e.payload as T));
     if (seen) return Promise.resolve(seen.payload as T);
     return new Promise<T>((resolvePromise, rejectPromise) => {
@@ -248,5 +253,18 @@ export async function startHost(options: StartHostOptions = {}): Promise<Host> {
     await rm(root, { recursive: true, force: true });
   };
 
-  return { root, vaultPath, defaultVaultPath, env, dialogs, shellCalls, events, transport, call, waitForEvent, restart, stop };
+  return {
+    root,
+    vaultPath,
+    defaultVaultPath,
+    env,
+    dialogs,
+    shellCalls,
+    events,
+    transport,
+    call,
+    waitForEvent,
+    restart,
+    stop,
+  };
 }

@@ -39,7 +39,14 @@ async function stopProcess(p: ChildProcess): Promise<void> {
 function secretsOwned(env: Record<string, string>): boolean {
   const r = spawnSync(
     'dbus-send',
-    ['--session', '--print-reply', '--dest=org.freedesktop.DBus', '/', 'org.freedesktop.DBus.NameHasOwner', 'string:org.freedesktop.secrets'],
+    [
+      '--session',
+      '--print-reply',
+      '--dest=org.freedesktop.DBus',
+      '/',
+      'org.freedesktop.DBus.NameHasOwner',
+      'string:org.freedesktop.secrets',
+    ],
     { env, encoding: 'utf8' },
   );
   return r.status === 0 && r.stdout.includes('boolean true');
@@ -48,10 +55,14 @@ function secretsOwned(env: Record<string, string>): boolean {
 // `env` holds the private HOME, XDG_DATA_HOME and XDG_RUNTIME_DIR of the test's root.
 export async function startSecretService(env: Record<string, string>): Promise<SecretService> {
   const socket = join(env.XDG_RUNTIME_DIR, 'bus');
-  const bus = spawn('dbus-daemon', [`--config-file=${sessionConfig}`, '--nofork', '--print-address=1', `--address=unix:path=${socket}`], {
-    env,
-    stdio: ['ignore', 'pipe', 'pipe'],
-  });
+  const bus = spawn(
+    'dbus-daemon',
+    [`--config-file=${sessionConfig}`, '--nofork', '--print-address=1', `--address=unix:path=${socket}`],
+    {
+      env,
+      stdio: ['ignore', 'pipe', 'pipe'],
+    },
+  );
   const address = await new Promise<string>((resolve, reject) => {
     const lines = createInterface({ input: bus.stdout! });
     lines.once('line', (l) => {

@@ -24,7 +24,12 @@ function joinPaths(parts: unknown): string {
 }
 
 // The answer of one shell call; a rejection for anything the page is not granted.
-export function answerShellCall(cmd: string, args: Record<string, unknown>, dialogs: Dialogs, log: ShellCall[]): Promise<unknown> {
+export function answerShellCall(
+  cmd: string,
+  args: Record<string, unknown>,
+  dialogs: Dialogs,
+  log: ShellCall[],
+): Promise<unknown> {
   log.push({ cmd, args });
   if (Dialogs.handles(cmd)) return Promise.resolve(dialogs.show(cmd, args));
   switch (cmd) {

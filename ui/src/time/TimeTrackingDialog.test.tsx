@@ -12,7 +12,9 @@ import { localDateKey } from './timeMath';
 const suite = useHost();
 afterEach(cleanup);
 
-async function storedEntries(): Promise<{ id: string; minutes: number; scope: string; companyName: string | null; personName: string | null; note: string }[]> {
+async function storedEntries(): Promise<
+  { id: string; minutes: number; scope: string; companyName: string | null; personName: string | null; note: string }[]
+> {
   const text = await readFile(join(suite.vaultPath, '_meta', 'time_tracking.json'), 'utf8');
   return (JSON.parse(text) as { entries: never[] }).entries;
 }

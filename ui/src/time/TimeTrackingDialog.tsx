@@ -71,8 +71,10 @@ export function TimeTrackingDialog({ isOpen, vaultPath, onClose, onNotify }: Tim
       .then((list) => live && setCompanies(list.map((c) => ({ value: c.name, label: c.name }))))
       .catch(() => live && setCompanies([]));
     getAllPersonsSummary({ vaultPath: vp })
-      .then((list) =>
-        live && setPersons(list.map((p) => ({ value: p.folder_name, label: personOptionLabel(p.name, p.folder_name) }))),
+      .then(
+        (list) =>
+          live &&
+          setPersons(list.map((p) => ({ value: p.folder_name, label: personOptionLabel(p.name, p.folder_name) }))),
       )
       .catch(() => live && setPersons([]));
     return () => {
@@ -232,7 +234,11 @@ export function TimeTrackingDialog({ isOpen, vaultPath, onClose, onNotify }: Tim
             ['Today', todayTotal(entries, today)],
             ['This week', weekTotal(entries, today)],
           ].map(([label, minutes]) => (
-            <div key={label} className="rounded-md border border-slate-200 bg-slate-50 px-3 py-2" data-testid={`total-${label}`}>
+            <div
+              key={label}
+              className="rounded-md border border-slate-200 bg-slate-50 px-3 py-2"
+              data-testid={`total-${label}`}
+            >
               <div className="text-xs text-slate-500">{label}</div>
               <div className="text-lg font-semibold text-slate-900">{formatDuration(Number(minutes))}</div>
             </div>

@@ -17,7 +17,13 @@ export function VaultNamePicker({ options, value, onChange, emptyText, placehold
       {options.length === 0 ? (
         <p className="text-sm text-slate-500">{emptyText}</p>
       ) : (
-        <SearchableSelect options={options} value={value} onChange={onChange} placeholder={placeholder} ariaLabel={ariaLabel} />
+        <SearchableSelect
+          options={options}
+          value={value}
+          onChange={onChange}
+          placeholder={placeholder}
+          ariaLabel={ariaLabel}
+        />
       )}
     </div>
   );

@@ -13,7 +13,13 @@ import {
 } from './timeMath';
 
 let seq = 0;
-function entry(date: string, minutes: number, scope = 'private', name: string | null = null, createdAt = ++seq): TimeEntryLike {
+function entry(
+  date: string,
+  minutes: number,
+  scope = 'private',
+  name: string | null = null,
+  createdAt = ++seq,
+): TimeEntryLike {
   return {
     id: `time_${seq}`,
     date,
@@ -40,7 +46,14 @@ describe('duration texts', () => {
 });
 
 describe('the Add time button', () => {
-  const base: TimeFormState = { minutesText: '90', scope: 'private', companyName: '', personName: '', date: '2026-03-02', busy: false };
+  const base: TimeFormState = {
+    minutesText: '90',
+    scope: 'private',
+    companyName: '',
+    personName: '',
+    date: '2026-03-02',
+    busy: false,
+  };
   it.each<[string, Partial<TimeFormState>, boolean]>([
     ['90 minutes, just for me', {}, true],
     ['0 minutes', { minutesText: '0' }, false],
@@ -113,7 +126,9 @@ describe('totals at the week and month boundaries', () => {
 
 describe('recent entries', () => {
   it('lists the newest 50, by date and then by creation, while the totals count all', () => {
-    const many = Array.from({ length: 60 }, (_, i) => entry(`2026-03-${String((i % 28) + 1).padStart(2, '0')}`, 1, 'private', null, i));
+    const many = Array.from({ length: 60 }, (_, i) =>
+      entry(`2026-03-${String((i % 28) + 1).padStart(2, '0')}`, 1, 'private', null, i),
+    );
     const recent = recentEntries(many);
     expect(recent).toHaveLength(50);
     expect(recent[0]!.date).toBe('2026-03-28');

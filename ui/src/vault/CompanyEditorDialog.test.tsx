@@ -15,7 +15,16 @@ describe('the company editor', () => {
     const user = userEvent.setup();
     const onSave = vi.fn();
     const onClose = vi.fn();
-    render(<CompanyEditorDialog isOpen company="" vaultPath={suite.vaultPath} onClose={onClose} onSave={onSave} professionTypes={['psychologist']} />);
+    render(
+      <CompanyEditorDialog
+        isOpen
+        company=""
+        vaultPath={suite.vaultPath}
+        onClose={onClose}
+        onSave={onSave}
+        professionTypes={['psychologist']}
+      />,
+    );
     await user.type(screen.getByPlaceholderText('Enter company name...'), 'Praktijk Zon');
     await user.click(screen.getByRole('radio', { name: /^Healthcare/ }));
     await user.click(screen.getByRole('button', { name: 'Add Professional' }));
@@ -31,21 +40,48 @@ describe('the company editor', () => {
   });
 
   it('keeps a client deadline of 36.7 as 36 hours and refuses to save without changes', async () => {
-    await saveCompanyMetadata({ metadata: { name: 'Acme BV', organization_type: 'client' }, vaultPath: suite.vaultPath });
+    await saveCompanyMetadata({
+      metadata: { name: 'Acme BV', organization_type: 'client' },
+      vaultPath: suite.vaultPath,
+    });
     const user = userEvent.setup();
-    render(<CompanyEditorDialog isOpen company="Acme BV" vaultPath={suite.vaultPath} onClose={() => {}} professionTypes={[]} />);
+    render(
+      <CompanyEditorDialog
+        isOpen
+        company="Acme BV"
+        vaultPath={suite.vaultPath}
+        onClose={() => {}}
+        professionTypes={[]}
+      />,
+    );
     const deadline = await screen.findByLabelText('Report Deadline (hours)');
     expect((screen.getByRole('button', { name: 'Save' }) as HTMLButtonElement).disabled).toBe(true);
     await user.type(deadline, '36.7');
     await user.click(screen.getByRole('button', { name: 'Save' }));
-    await waitFor(async () => expect((await getCompanyMetadata({ companyName: 'Acme BV', vaultPath: suite.vaultPath })).deadline_hours).toBe(36));
+    await waitFor(async () =>
+      expect((await getCompanyMetadata({ companyName: 'Acme BV', vaultPath: suite.vaultPath })).deadline_hours).toBe(
+        36,
+      ),
+    );
   });
 
   it('renames a company only after confirmation', async () => {
-    await saveCompanyMetadata({ metadata: { name: 'Oud BV', organization_type: 'client' }, vaultPath: suite.vaultPath });
+    await saveCompanyMetadata({
+      metadata: { name: 'Oud BV', organization_type: 'client' },
+      vaultPath: suite.vaultPath,
+    });
     const user = userEvent.setup();
     const onRename = vi.fn();
-    render(<CompanyEditorDialog isOpen company="Oud BV" vaultPath={suite.vaultPath} onClose={() => {}} onRename={onRename} professionTypes={[]} />);
+    render(
+      <CompanyEditorDialog
+        isOpen
+        company="Oud BV"
+        vaultPath={suite.vaultPath}
+        onClose={() => {}}
+        onRename={onRename}
+        professionTypes={[]}
+      />,
+    );
     await user.click(await screen.findByRole('button', { name: 'Rename company' }));
     const input = screen.getByDisplayValue('Oud BV');
     await user.keyboard('{Enter}');

@@ -50,7 +50,11 @@ export interface CompanyEditorDialogProps {
 const TYPES: { value: OrganizationType; label: string; help: string }[] = [
   { value: 'client', label: 'Client', help: 'company you work for directly as bedrijfsarts.' },
   { value: 'arbodienst', label: 'Arbodienst', help: 'agency that contracts you or rents you out to their clients.' },
-  { value: 'referral', label: 'Healthcare', help: 'organisation for referrals or sessions (e.g. psychologist, physiotherapist).' },
+  {
+    value: 'referral',
+    label: 'Healthcare',
+    help: 'organisation for referrals or sessions (e.g. psychologist, physiotherapist).',
+  },
 ];
 
 const CONTACT_FIELDS: { key: keyof ContactForm; label: string; open?: string }[] = [
@@ -70,7 +74,16 @@ function withScheme(url: string): string {
 
 // Creates or edits one organisation of the register: a client, an arbodienst or a healthcare
 // organisation, with the fields of its type; renames an existing one.
-export function CompanyEditorDialog({ isOpen, company, vaultPath, onClose, onSave, onRename, professionTypes, importModel }: CompanyEditorDialogProps) {
+export function CompanyEditorDialog({
+  isOpen,
+  company,
+  vaultPath,
+  onClose,
+  onSave,
+  onRename,
+  professionTypes,
+  importModel,
+}: CompanyEditorDialogProps) {
   const vp = vaultPath || null;
   const [form, setForm] = useState<CompanyForm>(() => newCompanyForm(company));
   const [loaded, setLoaded] = useState<CompanyMetadata | null>(null);
@@ -153,7 +166,11 @@ export function CompanyEditorDialog({ isOpen, company, vaultPath, onClose, onSav
     setError('');
     try {
       if (form.referralType === 'arbodienst' && form.referralAgencyName.trim()) {
-        await ensureOrganizationExists({ name: form.referralAgencyName.trim(), organizationType: 'arbodienst', vaultPath: vp });
+        await ensureOrganizationExists({
+          name: form.referralAgencyName.trim(),
+          organizationType: 'arbodienst',
+          vaultPath: vp,
+        });
       }
       await saveCompanyMetadata({ metadata: companyFromForm(form, loaded), vaultPath: vp });
       setDirty(false);
@@ -201,7 +218,10 @@ export function CompanyEditorDialog({ isOpen, company, vaultPath, onClose, onSav
             <Button variant="secondary" onClick={onClose}>
               Cancel
             </Button>
-            <Button onClick={() => void save()} disabled={loading || saving || (!isNew && !dirty) || (isNew && !form.name.trim())}>
+            <Button
+              onClick={() => void save()}
+              disabled={loading || saving || (!isNew && !dirty) || (isNew && !form.name.trim())}
+            >
               {isNew ? 'Create' : 'Save'}
             </Button>
           </>
@@ -211,12 +231,24 @@ export function CompanyEditorDialog({ isOpen, company, vaultPath, onClose, onSav
           {error && <p className="rounded bg-red-50 px-2 py-1 text-sm text-red-700">{error}</p>}
           {isNew ? (
             <Field label="Company Name" hint="Enter a name for the new company.">
-              {(id) => <input id={id} className={inputClass} placeholder="Enter company name..." value={form.name} onChange={(e) => edit({ name: e.target.value })} />}
+              {(id) => (
+                <input
+                  id={id}
+                  className={inputClass}
+                  placeholder="Enter company name..."
+                  value={form.name}
+                  onChange={(e) => edit({ name: e.target.value })}
+                />
+              )}
             </Field>
           ) : (
             <Field
               label="Company Name"
-              hint={renaming ? 'Press Enter to confirm, Escape to cancel. This will move all person data.' : 'Click the edit button to rename this company.'}
+              hint={
+                renaming
+                  ? 'Press Enter to confirm, Escape to cancel. This will move all person data.'
+                  : 'Click the edit button to rename this company.'
+              }
             >
               {(id) =>
                 renaming ? (
@@ -240,7 +272,13 @@ export function CompanyEditorDialog({ isOpen, company, vaultPath, onClose, onSav
                       }}
                     />
                     {renameDiffers && (
-                      <button type="button" title="Rename" aria-label="Apply rename" onClick={askRename} className="rounded px-1 hover:bg-slate-100">
+                      <button
+                        type="button"
+                        title="Rename"
+                        aria-label="Apply rename"
+                        onClick={askRename}
+                        className="rounded px-1 hover:bg-slate-100"
+                      >
                         <Check className="h-4 w-4" />
                       </button>
                     )}
@@ -262,7 +300,13 @@ export function CompanyEditorDialog({ isOpen, company, vaultPath, onClose, onSav
                     <span id={id} className="text-sm font-medium">
                       {company}
                     </span>
-                    <button type="button" title="Rename company" aria-label="Rename company" onClick={() => setRenaming(true)} className="rounded p-0.5 text-slate-500 hover:bg-slate-100">
+                    <button
+                      type="button"
+                      title="Rename company"
+                      aria-label="Rename company"
+                      onClick={() => setRenaming(true)}
+                      className="rounded p-0.5 text-slate-500 hover:bg-slate-100"
+                    >
                       <Pencil className="h-3.5 w-3.5" />
                     </button>
                   </div>
@@ -276,7 +320,13 @@ export function CompanyEditorDialog({ isOpen, company, vaultPath, onClose, onSav
             <div className="space-y-1">
               {TYPES.map((t) => (
                 <label key={t.value} className="flex items-start gap-2 text-sm">
-                  <input type="radio" name="organization-type" checked={type === t.value} onChange={() => edit({ organizationType: t.value })} className="mt-1" />
+                  <input
+                    type="radio"
+                    name="organization-type"
+                    checked={type === t.value}
+                    onChange={() => edit({ organizationType: t.value })}
+                    className="mt-1"
+                  />
                   <span>
                     <span className="font-medium">{t.label}</span> — {t.help}
                   </span>
@@ -289,7 +339,12 @@ export function CompanyEditorDialog({ isOpen, company, vaultPath, onClose, onSav
             <>
               <Field label="Referral Type">
                 {(id) => (
-                  <select id={id} className={inputClass} value={form.referralType} onChange={(e) => edit({ referralType: e.target.value as ReferralType })}>
+                  <select
+                    id={id}
+                    className={inputClass}
+                    value={form.referralType}
+                    onChange={(e) => edit({ referralType: e.target.value as ReferralType })}
+                  >
                     <option value="direct">Direct</option>
                     <option value="arbodienst">Via Arbodienst</option>
                     <option value="other">Other</option>
@@ -305,12 +360,21 @@ export function CompanyEditorDialog({ isOpen, company, vaultPath, onClose, onSav
                       : 'Select from existing organizations or type a new name.'
                   }
                 >
-                  {() => <Combobox name="referral-agency" value={form.referralAgencyName} options={arbodiensten} onChange={(t) => edit({ referralAgencyName: t })} />}
+                  {() => (
+                    <Combobox
+                      name="referral-agency"
+                      value={form.referralAgencyName}
+                      options={arbodiensten}
+                      onChange={(t) => edit({ referralAgencyName: t })}
+                    />
+                  )}
                 </Field>
               )}
               <div>
                 <h4 className="text-xs font-medium text-slate-600">Departments</h4>
-                <p className="mb-1 text-xs text-slate-500">Drag to reorder or reparent. Double-click a name to rename. Click + to add sub-departments.</p>
+                <p className="mb-1 text-xs text-slate-500">
+                  Drag to reorder or reparent. Double-click a name to rename. Click + to add sub-departments.
+                </p>
                 <DepartmentTreeEditor departments={form.departments} onChange={(d) => edit({ departments: d })} />
               </div>
             </>
@@ -358,7 +422,13 @@ export function CompanyEditorDialog({ isOpen, company, vaultPath, onClose, onSav
                       <input
                         type="checkbox"
                         checked={form.careTypes.includes(c)}
-                        onChange={(e) => edit({ careTypes: e.target.checked ? [...form.careTypes, c] : form.careTypes.filter((x) => x !== c) })}
+                        onChange={(e) =>
+                          edit({
+                            careTypes: e.target.checked
+                              ? [...form.careTypes, c]
+                              : form.careTypes.filter((x) => x !== c),
+                          })
+                        }
                       />
                       {careTypeLabel(c)}
                     </label>
@@ -381,14 +451,21 @@ export function CompanyEditorDialog({ isOpen, company, vaultPath, onClose, onSav
                     <Field key={c.key} label={c.label}>
                       {(id) => (
                         <div className="flex gap-1">
-                          <input id={id} className={inputClass} value={form.contact[c.key]} onChange={(e) => edit({ contact: { ...form.contact, [c.key]: e.target.value } })} />
+                          <input
+                            id={id}
+                            className={inputClass}
+                            value={form.contact[c.key]}
+                            onChange={(e) => edit({ contact: { ...form.contact, [c.key]: e.target.value } })}
+                          />
                           {c.open && (
                             <button
                               type="button"
                               title={c.open}
                               aria-label={c.open}
                               disabled={!form.contact[c.key].trim()}
-                              onClick={() => void opener.openUrl(withScheme(form.contact[c.key].trim())).catch(() => {})}
+                              onClick={() =>
+                                void opener.openUrl(withScheme(form.contact[c.key].trim())).catch(() => {})
+                              }
                               className="rounded px-1 text-slate-500 hover:bg-slate-100 disabled:opacity-40"
                             >
                               <ExternalLink className="h-3.5 w-3.5" />
@@ -419,22 +496,43 @@ export function CompanyEditorDialog({ isOpen, company, vaultPath, onClose, onSav
                 <div>
                   <span className="mb-0.5 block text-xs font-medium text-slate-600">Accepts Referrals</span>
                   <label className="flex items-center gap-1 text-sm" title="Direct referrals accepted?">
-                    <input type="checkbox" checked={form.acceptsBedrijfsartsReferral} onChange={(e) => edit({ acceptsBedrijfsartsReferral: e.target.checked })} />
+                    <input
+                      type="checkbox"
+                      checked={form.acceptsBedrijfsartsReferral}
+                      onChange={(e) => edit({ acceptsBedrijfsartsReferral: e.target.checked })}
+                    />
                     From bedrijfsarts
                   </label>
                 </div>
               </div>
               <Field label="Insurance / Contract Notes">
-                {(id) => <textarea id={id} rows={2} className={inputClass} value={form.insuranceNotes} onChange={(e) => edit({ insuranceNotes: e.target.value })} />}
+                {(id) => (
+                  <textarea
+                    id={id}
+                    rows={2}
+                    className={inputClass}
+                    value={form.insuranceNotes}
+                    onChange={(e) => edit({ insuranceNotes: e.target.value })}
+                  />
+                )}
               </Field>
-              <CompanyProfessionalsEditor professionals={form.professionals} onChange={(p) => edit({ professionals: p })} persons={persons} vaultPath={vaultPath} />
+              <CompanyProfessionalsEditor
+                professionals={form.professionals}
+                onChange={(p) => edit({ professionals: p })}
+                persons={persons}
+                vaultPath={vaultPath}
+              />
             </section>
           )}
 
           <NotesField
             value={form.notes}
             onChange={(t) => edit({ notes: t })}
-            placeholder={healthcare ? 'Add notes about this caregiver organisation...' : 'Add notes about the company (contact info, contract details, special arrangements...)'}
+            placeholder={
+              healthcare
+                ? 'Add notes about this caregiver organisation...'
+                : 'Add notes about the company (contact info, contract details, special arrangements...)'
+            }
           />
 
           {!isNew && linkedPersons.length > 0 && (

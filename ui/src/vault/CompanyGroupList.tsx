@@ -50,7 +50,8 @@ export function CompanyGroupList(p: CompanyGroupListProps) {
       </SidebarEmptyState>
     );
   }
-  if (shown.length === 0) return <SidebarEmptyState title="No companies found" message="Try a different search term." />;
+  if (shown.length === 0)
+    return <SidebarEmptyState title="No companies found" message="Try a different search term." />;
 
   return (
     <div role="tree" aria-label="Companies">
@@ -60,7 +61,13 @@ export function CompanyGroupList(p: CompanyGroupListProps) {
         const open = p.openSections.has(s.id);
         return (
           <div key={s.id} data-testid={`section-${s.id}`}>
-            <TreeRow depth={0} expanded={open} onClick={() => p.onToggleSection(s.id)} label={<span className="font-semibold">{s.title}</span>} badge={<span className="text-xs text-slate-500">{list.length}</span>} />
+            <TreeRow
+              depth={0}
+              expanded={open}
+              onClick={() => p.onToggleSection(s.id)}
+              label={<span className="font-semibold">{s.title}</span>}
+              badge={<span className="text-xs text-slate-500">{list.length}</span>}
+            />
             {open &&
               list.map((c) => (
                 <CompanyTreeNode

@@ -40,11 +40,20 @@ export function CompanyLinkRow({ link, company, onChange, onRemove }: CompanyLin
           type="button"
           title={active ? 'Mark as inactive' : 'Mark as active'}
           onClick={() => onChange({ ...link, active: !active })}
-          className={cn('rounded border px-1.5 text-xs', active ? 'border-emerald-300 text-emerald-700' : 'border-slate-300 text-slate-500')}
+          className={cn(
+            'rounded border px-1.5 text-xs',
+            active ? 'border-emerald-300 text-emerald-700' : 'border-slate-300 text-slate-500',
+          )}
         >
           {active ? 'Active' : 'Inactive'}
         </button>
-        <button type="button" title="Remove organisation" aria-label="Remove organisation" onClick={onRemove} className="rounded p-0.5 text-slate-500 hover:bg-red-50 hover:text-red-600">
+        <button
+          type="button"
+          title="Remove organisation"
+          aria-label="Remove organisation"
+          onClick={onRemove}
+          className="rounded p-0.5 text-slate-500 hover:bg-red-50 hover:text-red-600"
+        >
           <Trash2 className="h-3.5 w-3.5" />
         </button>
       </div>
@@ -71,7 +80,13 @@ export function CompanyLinkRow({ link, company, onChange, onRemove }: CompanyLin
           </select>
         ) : (
           <div className="flex gap-1">
-            <input aria-label="Department" className={inputClass} placeholder="Type department name..." value={department} onChange={(e) => setDepartment(e.target.value)} />
+            <input
+              aria-label="Department"
+              className={inputClass}
+              placeholder="Type department name..."
+              value={department}
+              onChange={(e) => setDepartment(e.target.value)}
+            />
             {paths.length > 0 && (
               <button
                 type="button"

@@ -18,10 +18,16 @@ function personLabel(p: PersonSummary): string {
 }
 
 // The professionals of a healthcare organisation; a vault person can be linked as one.
-export function CompanyProfessionalsEditor({ professionals, onChange, persons, vaultPath }: CompanyProfessionalsEditorProps) {
+export function CompanyProfessionalsEditor({
+  professionals,
+  onChange,
+  persons,
+  vaultPath,
+}: CompanyProfessionalsEditorProps) {
   const linked = new Set(professionals.map((p) => p.personId).filter((id) => id !== ''));
   const candidates = persons.filter((p) => !p.person_id || !linked.has(p.person_id));
-  const update = (i: number, patch: Partial<ProfessionalForm>) => onChange(professionals.map((p, j) => (j === i ? { ...p, ...patch } : p)));
+  const update = (i: number, patch: Partial<ProfessionalForm>) =>
+    onChange(professionals.map((p, j) => (j === i ? { ...p, ...patch } : p)));
 
   // A person listed without an id gets one by reading its record (which stores a new id), so
   // the link survives a save.
@@ -39,7 +45,12 @@ export function CompanyProfessionalsEditor({ professionals, onChange, persons, v
     if (!personId || linked.has(personId)) return;
     onChange([
       ...professionals,
-      newProfessional({ personId, name: summary.name, title: summary.professional_type ?? '', bigRegistration: summary.big_registration ?? '' }),
+      newProfessional({
+        personId,
+        name: summary.name,
+        title: summary.professional_type ?? '',
+        bigRegistration: summary.big_registration ?? '',
+      }),
     ]);
   };
 
@@ -67,7 +78,9 @@ export function CompanyProfessionalsEditor({ professionals, onChange, persons, v
           ))}
         </select>
       )}
-      {professionals.length === 0 && <p className="text-xs text-slate-500">No professionals added yet. Click "Add Professional" to add one.</p>}
+      {professionals.length === 0 && (
+        <p className="text-xs text-slate-500">No professionals added yet. Click "Add Professional" to add one.</p>
+      )}
       <ul className="space-y-2">
         {professionals.map((p, i) => {
           const summary = p.personId ? persons.find((s) => s.person_id === p.personId) : undefined;
@@ -88,7 +101,12 @@ export function CompanyProfessionalsEditor({ professionals, onChange, persons, v
                     aria-label="Refresh name/title/BIG from the linked vault person"
                     disabled={!summary}
                     onClick={() =>
-                      summary && update(i, { name: summary.name, title: summary.professional_type ?? '', bigRegistration: summary.big_registration ?? '' })
+                      summary &&
+                      update(i, {
+                        name: summary.name,
+                        title: summary.professional_type ?? '',
+                        bigRegistration: summary.big_registration ?? '',
+                      })
                     }
                     className="rounded p-0.5 text-slate-500 hover:bg-slate-100 disabled:opacity-40"
                   >
@@ -113,19 +131,42 @@ export function CompanyProfessionalsEditor({ professionals, onChange, persons, v
                       className={inputClass}
                       value={p.name}
                       readOnly={!!p.personId}
-                      title={p.personId ? 'Name comes from the linked vault person — edit it on the person record' : undefined}
+                      title={
+                        p.personId
+                          ? 'Name comes from the linked vault person — edit it on the person record'
+                          : undefined
+                      }
                       onChange={(e) => update(i, { name: e.target.value })}
                     />
                   )}
                 </Field>
                 <Field label="Title">
-                  {(id) => <input id={id} className={inputClass} placeholder="Title (e.g., GZ-Psycholoog)" value={p.title} onChange={(e) => update(i, { title: e.target.value })} />}
+                  {(id) => (
+                    <input
+                      id={id}
+                      className={inputClass}
+                      placeholder="Title (e.g., GZ-Psycholoog)"
+                      value={p.title}
+                      onChange={(e) => update(i, { title: e.target.value })}
+                    />
+                  )}
                 </Field>
                 <Field label="BIG Registration">
-                  {(id) => <input id={id} className={inputClass} value={p.bigRegistration} onChange={(e) => update(i, { bigRegistration: e.target.value })} />}
+                  {(id) => (
+                    <input
+                      id={id}
+                      className={inputClass}
+                      value={p.bigRegistration}
+                      onChange={(e) => update(i, { bigRegistration: e.target.value })}
+                    />
+                  )}
                 </Field>
                 <label className="flex items-center gap-1.5 self-end text-sm">
-                  <input type="checkbox" checked={p.acceptingNewPatients} onChange={(e) => update(i, { acceptingNewPatients: e.target.checked })} />
+                  <input
+                    type="checkbox"
+                    checked={p.acceptingNewPatients}
+                    onChange={(e) => update(i, { acceptingNewPatients: e.target.checked })}
+                  />
                   Accepting people
                 </label>
               </div>

@@ -15,7 +15,13 @@ export interface CompanyTreeNodeProps {
 }
 
 // An organisation of the register with the number of vault persons linked to it.
-export function CompanyTreeNode({ company, personCount, onOpen, onAskQuestion, onAskQuestionDepartment }: CompanyTreeNodeProps) {
+export function CompanyTreeNode({
+  company,
+  personCount,
+  onOpen,
+  onAskQuestion,
+  onAskQuestionDepartment,
+}: CompanyTreeNodeProps) {
   const [open, setOpen] = useState(false);
   const departments = company.departments ?? [];
   return (
@@ -36,7 +42,11 @@ export function CompanyTreeNode({ company, personCount, onOpen, onAskQuestion, o
               }}
               className="shrink-0 rounded text-slate-400 hover:text-slate-700"
             >
-              {open ? <ChevronDown className="h-3.5 w-3.5 shrink-0" /> : <ChevronRight className="h-3.5 w-3.5 shrink-0" />}
+              {open ? (
+                <ChevronDown className="h-3.5 w-3.5 shrink-0" />
+              ) : (
+                <ChevronRight className="h-3.5 w-3.5 shrink-0" />
+              )}
             </button>
           ) : (
             <Building2 className="h-3.5 w-3.5 shrink-0 text-slate-500" />

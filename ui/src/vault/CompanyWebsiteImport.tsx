@@ -80,7 +80,8 @@ export function CompanyWebsiteImport({ form, onFilled, professionTypes, model }:
         </Button>
       </div>
       <p className="mt-1 text-xs text-slate-500">
-        Alleen deze pagina wordt opgehaald — onderliggende pagina's worden niet doorzocht. Vult alleen lege velden in en voegt een samenvatting toe aan Notes.
+        Alleen deze pagina wordt opgehaald — onderliggende pagina's worden niet doorzocht. Vult alleen lege velden in en
+        voegt een samenvatting toe aan Notes.
       </p>
       {error && <p className="mt-1 text-xs text-red-600">{error}</p>}
       {result && <p className="mt-1 text-xs text-emerald-700">{result}</p>}

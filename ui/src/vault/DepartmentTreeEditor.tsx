@@ -114,10 +114,22 @@ export function DepartmentTreeEditor({ departments, onChange }: DepartmentTreeEd
           }
         }}
       />
-      <button type="button" title="Add" aria-label="Add" onClick={() => confirmAdd(path)} className="rounded p-0.5 hover:bg-slate-100">
+      <button
+        type="button"
+        title="Add"
+        aria-label="Add"
+        onClick={() => confirmAdd(path)}
+        className="rounded p-0.5 hover:bg-slate-100"
+      >
         <Check className="h-3.5 w-3.5" />
       </button>
-      <button type="button" title="Cancel" aria-label="Cancel" onClick={closeAdd} className="rounded p-0.5 hover:bg-slate-100">
+      <button
+        type="button"
+        title="Cancel"
+        aria-label="Cancel"
+        onClick={closeAdd}
+        className="rounded p-0.5 hover:bg-slate-100"
+      >
         <X className="h-3.5 w-3.5" />
       </button>
     </div>
@@ -182,10 +194,22 @@ export function DepartmentTreeEditor({ departments, onChange }: DepartmentTreeEd
                     }
                   }}
                 />
-                <button type="button" title="Rename" aria-label="Rename" onClick={() => confirmRename(path, node.name)} className="rounded p-0.5 hover:bg-slate-100">
+                <button
+                  type="button"
+                  title="Rename"
+                  aria-label="Rename"
+                  onClick={() => confirmRename(path, node.name)}
+                  className="rounded p-0.5 hover:bg-slate-100"
+                >
                   <Check className="h-3.5 w-3.5" />
                 </button>
-                <button type="button" title="Cancel" aria-label="Cancel" onClick={() => setRenaming(null)} className="rounded p-0.5 hover:bg-slate-100">
+                <button
+                  type="button"
+                  title="Cancel"
+                  aria-label="Cancel"
+                  onClick={() => setRenaming(null)}
+                  className="rounded p-0.5 hover:bg-slate-100"
+                >
                   <X className="h-3.5 w-3.5" />
                 </button>
               </>

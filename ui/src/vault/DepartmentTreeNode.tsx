@@ -24,9 +24,17 @@ export function DepartmentTreeNode({ node, depth, onAskQuestion }: DepartmentTre
         testId="department-node"
         icon={<Layers className="h-3.5 w-3.5 shrink-0 text-teal-600" />}
         label={node.name}
-        actions={<NodeActionMenu type="department" onAskQuestion={onAskQuestion ? () => onAskQuestion(node.name) : undefined} />}
+        actions={
+          <NodeActionMenu
+            type="department"
+            onAskQuestion={onAskQuestion ? () => onAskQuestion(node.name) : undefined}
+          />
+        }
       />
-      {open && children.map((c, i) => <DepartmentTreeNode key={`${i}-${c.name}`} node={c} depth={depth + 1} onAskQuestion={onAskQuestion} />)}
+      {open &&
+        children.map((c, i) => (
+          <DepartmentTreeNode key={`${i}-${c.name}`} node={c} depth={depth + 1} onAskQuestion={onAskQuestion} />
+        ))}
     </>
   );
 }

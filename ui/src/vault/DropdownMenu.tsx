@@ -61,10 +61,16 @@ export function DropdownMenu({ items, title = 'Actions' }: DropdownMenuProps) {
         {MORE}
       </button>
       {open && (
-        <div role="menu" className="absolute right-0 z-50 mt-1 min-w-[11rem] rounded-md border border-slate-200 bg-white py-1 text-sm shadow-lg">
+        <div
+          role="menu"
+          className="absolute right-0 z-50 mt-1 min-w-[11rem] rounded-md border border-slate-200 bg-white py-1 text-sm shadow-lg"
+        >
           {(typeof items === 'function' ? items() : items).map((item, i) =>
             item.separator && !item.onClick ? (
-              <div key={i} className="mt-1 border-t border-slate-100 px-3 pb-0.5 pt-1 text-[10px] font-semibold uppercase tracking-wide text-slate-400">
+              <div
+                key={i}
+                className="mt-1 border-t border-slate-100 px-3 pb-0.5 pt-1 text-[10px] font-semibold uppercase tracking-wide text-slate-400"
+              >
                 {item.label}
               </div>
             ) : (

@@ -81,10 +81,20 @@ export function EditCaseDialog({ isOpen, target, vaultPath, onClose, onSaved }: 
       <div className="space-y-3">
         <p className="text-sm text-slate-600">{target ? personFolderDisplayName(target.patient) : ''}</p>
         {error && <p className="text-sm text-red-600">{error}</p>}
-        <Field label="Case name">{(id) => <input id={id} className={inputClass} value={label} onChange={(e) => setLabel(e.target.value)} />}</Field>
+        <Field label="Case name">
+          {(id) => <input id={id} className={inputClass} value={label} onChange={(e) => setLabel(e.target.value)} />}
+        </Field>
         <div>
           <span className="mb-0.5 block text-xs font-medium text-slate-600">Notes</span>
-          <MarkdownEditor value={notes} onChange={setNotes} placeholder="Notes about this case…" minHeight="6rem" maxHeight="14rem" allowFullscreen={false} ariaLabel="Notes" />
+          <MarkdownEditor
+            value={notes}
+            onChange={setNotes}
+            placeholder="Notes about this case…"
+            minHeight="6rem"
+            maxHeight="14rem"
+            allowFullscreen={false}
+            ariaLabel="Notes"
+          />
           <p className="mt-0.5 text-xs text-slate-500">Free-form notes. Supports markdown formatting.</p>
         </div>
       </div>

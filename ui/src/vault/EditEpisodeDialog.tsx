@@ -33,7 +33,14 @@ interface Loaded {
 
 // Edits an episode's first sick day, preventative flag, company and person information; a new
 // first sick day renames an "Episode_" folder to match.
-export function EditEpisodeDialog({ isOpen, target, vaultPath, onClose, onSaved, onEpisodeRenamed }: EditEpisodeDialogProps) {
+export function EditEpisodeDialog({
+  isOpen,
+  target,
+  vaultPath,
+  onClose,
+  onSaved,
+  onEpisodeRenamed,
+}: EditEpisodeDialogProps) {
   const vp = vaultPath || null;
   const [loaded, setLoaded] = useState<Loaded | null>(null);
   const [values, setValues] = useState<Record<string, string>>({});
@@ -87,7 +94,13 @@ export function EditEpisodeDialog({ isOpen, target, vaultPath, onClose, onSaved,
       if (!preventative && firstDay) {
         const next = renamedEpisodeForFirstSickDay(target.episode, firstDay);
         if (next !== target.episode) {
-          await renameEpisode({ patient: target.patient, specialty: target.specialty, oldName: target.episode, newName: next, vaultPath: vp });
+          await renameEpisode({
+            patient: target.patient,
+            specialty: target.specialty,
+            oldName: target.episode,
+            newName: next,
+            vaultPath: vp,
+          });
           onEpisodeRenamed?.(target.patient, target.specialty, target.episode, next);
         }
       }

@@ -50,7 +50,16 @@ export interface EpisodeDocumentDialogProps {
 // Files a text (typed, pasted or recognised from a PDF) as a report of an episode, with the PDF
 // as an attachment. The model that recognised the text is recorded only while the text is
 // still exactly what it gave.
-export function EpisodeDocumentDialog({ isOpen, onClose, patient, hostSpecialty, episode, vaultPath, onSaved, kind }: EpisodeDocumentDialogProps) {
+export function EpisodeDocumentDialog({
+  isOpen,
+  onClose,
+  patient,
+  hostSpecialty,
+  episode,
+  vaultPath,
+  onSaved,
+  kind,
+}: EpisodeDocumentDialogProps) {
   const vp = vaultPath || null;
   const [values, setValues] = useState<EpisodeDocumentValues>({ date: '', meta: '', author: '', content: '' });
   const [ocr, setOcr] = useState<OcrResult | null>(null);
@@ -73,7 +82,13 @@ export function EpisodeDocumentDialog({ isOpen, onClose, patient, hostSpecialty,
     try {
       let attachment: string | null = null;
       if (ocr) {
-        attachment = await uploadEpisodeAttachment({ patient, specialty: hostSpecialty, episode, sourcePath: ocr.filePath, vaultPath: vp });
+        attachment = await uploadEpisodeAttachment({
+          patient,
+          specialty: hostSpecialty,
+          episode,
+          sourcePath: ocr.filePath,
+          vaultPath: vp,
+        });
       }
       const r = kind.report(values);
       await saveReport({
@@ -132,11 +147,26 @@ export function EpisodeDocumentDialog({ isOpen, onClose, patient, hostSpecialty,
         </div>
         {error && <p className="text-sm text-red-600">{error}</p>}
         <div className="grid grid-cols-3 gap-2">
-          <Field label={kind.dateLabel}>{(id) => <input id={id} type="date" className={inputClass} value={values.date} onChange={(e) => set({ date: e.target.value })} />}</Field>
+          <Field label={kind.dateLabel}>
+            {(id) => (
+              <input
+                id={id}
+                type="date"
+                className={inputClass}
+                value={values.date}
+                onChange={(e) => set({ date: e.target.value })}
+              />
+            )}
+          </Field>
           {kind.metaField && (
             <Field label={kind.metaField.label}>
               {(id) => (
-                <select id={id} className={inputClass} value={values.meta} onChange={(e) => set({ meta: e.target.value })}>
+                <select
+                  id={id}
+                  className={inputClass}
+                  value={values.meta}
+                  onChange={(e) => set({ meta: e.target.value })}
+                >
                   <option value="">Select…</option>
                   {kind.metaField?.options.map((o) => (
                     <option key={o} value={o}>
@@ -147,11 +177,27 @@ export function EpisodeDocumentDialog({ isOpen, onClose, patient, hostSpecialty,
               )}
             </Field>
           )}
-          <Field label={kind.authorLabel}>{(id) => <input id={id} className={inputClass} value={values.author} onChange={(e) => set({ author: e.target.value })} />}</Field>
+          <Field label={kind.authorLabel}>
+            {(id) => (
+              <input
+                id={id}
+                className={inputClass}
+                value={values.author}
+                onChange={(e) => set({ author: e.target.value })}
+              />
+            )}
+          </Field>
         </div>
         <div>
           <span className="mb-0.5 block text-xs font-medium text-slate-600">{kind.contentLabel}</span>
-          <MarkdownEditor value={values.content} onChange={(t) => set({ content: t })} placeholder={kind.contentPlaceholder} minHeight="10rem" maxHeight="24rem" ariaLabel={kind.contentLabel} />
+          <MarkdownEditor
+            value={values.content}
+            onChange={(t) => set({ content: t })}
+            placeholder={kind.contentPlaceholder}
+            minHeight="10rem"
+            maxHeight="24rem"
+            ariaLabel={kind.contentLabel}
+          />
         </div>
       </div>
     </ModalDialog>

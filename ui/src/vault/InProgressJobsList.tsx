@@ -38,7 +38,14 @@ const ESTIMATED_ITEM_HEIGHT = 64;
 const selectClass = 'min-w-0 flex-1 rounded border border-slate-300 bg-white px-1 py-0.5 text-xs';
 
 // The box of reports being generated, failed or waiting for review, with their deadlines.
-export const InProgressJobsList = memo(function InProgressJobsList({ items, onOpen, onRetry, onStop, onDelete, showDeadlines }: InProgressJobsListProps) {
+export const InProgressJobsList = memo(function InProgressJobsList({
+  items,
+  onOpen,
+  onRetry,
+  onStop,
+  onDelete,
+  showDeadlines,
+}: InProgressJobsListProps) {
   const [now, setNow] = useState(() => Date.now());
   const [arbodienst, setArbodienst] = useState('');
   const [company, setCompany] = useState('');
@@ -101,7 +108,12 @@ export const InProgressJobsList = memo(function InProgressJobsList({ items, onOp
             </select>
           )}
           {companies.length > 0 && (
-            <select className={selectClass} title="Filter by company" value={company} onChange={(e) => setCompany(e.target.value)}>
+            <select
+              className={selectClass}
+              title="Filter by company"
+              value={company}
+              onChange={(e) => setCompany(e.target.value)}
+            >
               <option value="">All companies</option>
               {companies.map((c) => (
                 <option key={c} value={c}>
@@ -134,7 +146,7 @@ export const InProgressJobsList = memo(function InProgressJobsList({ items, onOp
             const title = failed
               ? `Failed: ${item.error || 'unknown error'}`
               : generating
-                ? 'AI is generating this report — open it once it\'s ready.'
+                ? "AI is generating this report — open it once it's ready."
                 : 'AI draft ready — click to review and release.';
             const left = remaining !== null ? formatRemaining(remaining) : null;
             return (
@@ -171,14 +183,24 @@ export const InProgressJobsList = memo(function InProgressJobsList({ items, onOp
                       {reportFileLabel(item.filename)} · {item.episode}
                     </div>
                     {left && due !== null && (
-                      <div className={cn('font-medium', toneClass[left.tone])} data-tone={left.tone} title={`Due ${new Date(due).toLocaleString()}`}>
+                      <div
+                        className={cn('font-medium', toneClass[left.tone])}
+                        data-tone={left.tone}
+                        title={`Due ${new Date(due).toLocaleString()}`}
+                      >
                         {left.text}
                       </div>
                     )}
                     {failed && item.error && <div className="break-words text-red-600">{item.error}</div>}
                   </button>
                   {failed && item.can_retry && (
-                    <button type="button" title="Retry generation" aria-label="Retry generation" onClick={() => onRetry(item)} className="rounded p-0.5 hover:bg-slate-100">
+                    <button
+                      type="button"
+                      title="Retry generation"
+                      aria-label="Retry generation"
+                      onClick={() => onRetry(item)}
+                      className="rounded p-0.5 hover:bg-slate-100"
+                    >
                       <RotateCcw className="h-3.5 w-3.5" />
                     </button>
                   )}

@@ -30,7 +30,13 @@ export interface ItemPickerProps {
 
 // A list to choose one or several items from, optionally with a text input.
 export function ItemPicker(p: ItemPickerProps) {
-  const { multiple = false, requireTextInput = false, textInputType = 'text', textInputDefault = '', confirmLabel = 'Confirm' } = p;
+  const {
+    multiple = false,
+    requireTextInput = false,
+    textInputType = 'text',
+    textInputDefault = '',
+    confirmLabel = 'Confirm',
+  } = p;
   const [chosen, setChosen] = useState<string[]>([]);
   const [text, setText] = useState(textInputDefault);
   const close = () => {
@@ -106,7 +112,9 @@ export function ItemPicker(p: ItemPickerProps) {
               >
                 <span className="w-4">{on && <Check className="h-4 w-4 text-blue-600" />}</span>
                 <span className="flex-1">{item.label}</span>
-                {item.disabled && item.disabledReason && <span className="text-xs text-slate-500">{item.disabledReason}</span>}
+                {item.disabled && item.disabledReason && (
+                  <span className="text-xs text-slate-500">{item.disabledReason}</span>
+                )}
               </button>
             </li>
           );

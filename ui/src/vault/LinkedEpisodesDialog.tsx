@@ -18,7 +18,16 @@ export interface LinkedEpisodesDialogProps {
 }
 
 // Links an episode to episodes of the person's other domains.
-export function LinkedEpisodesDialog({ isOpen, onClose, patient, specialty, episode, vaultPath, patientEntry, onChanged }: LinkedEpisodesDialogProps) {
+export function LinkedEpisodesDialog({
+  isOpen,
+  onClose,
+  patient,
+  specialty,
+  episode,
+  vaultPath,
+  patientEntry,
+  onChanged,
+}: LinkedEpisodesDialogProps) {
   const vp = vaultPath || null;
   const { addReference, removeReference } = useEpisodeReferences();
   const [refs, setRefs] = useState<EpisodeReference[] | null>(null);
@@ -48,7 +57,12 @@ export function LinkedEpisodesDialog({ isOpen, onClose, patient, specialty, epis
   }, [isOpen, load]);
 
   const candidates: [string, string[]][] = Object.entries(patientEntry?.specialties ?? {})
-    .map(([d, node]): [string, string[]] => [d, node.type === 'episodes' ? Object.keys(node.episodes ?? {}).filter((e) => !(d === specialty && e === episode)) : []])
+    .map(([d, node]): [string, string[]] => [
+      d,
+      node.type === 'episodes'
+        ? Object.keys(node.episodes ?? {}).filter((e) => !(d === specialty && e === episode))
+        : [],
+    ])
     .filter(([, eps]) => eps.length > 0);
   const episodesOf = candidates.find(([d]) => d === domain)?.[1] ?? [];
 
@@ -75,10 +89,16 @@ export function LinkedEpisodesDialog({ isOpen, onClose, patient, specialty, epis
   };
 
   return (
-    <ModalDialog isOpen={isOpen} title="Linked Episodes" onClose={onClose} footer={<Button onClick={onClose}>Done</Button>}>
+    <ModalDialog
+      isOpen={isOpen}
+      title="Linked Episodes"
+      onClose={onClose}
+      footer={<Button onClick={onClose}>Done</Button>}
+    >
       <div className="space-y-3">
         <p className="text-sm text-slate-600">
-          Link this episode to other domain episodes for this person. When you ask a question scoped to this episode, the linked episodes' reports are also pulled in.
+          Link this episode to other domain episodes for this person. When you ask a question scoped to this episode,
+          the linked episodes' reports are also pulled in.
         </p>
         {error && <p className="text-sm text-red-600">{error}</p>}
         <section>
@@ -90,12 +110,21 @@ export function LinkedEpisodesDialog({ isOpen, onClose, patient, specialty, epis
           ) : (
             <ul className="space-y-1">
               {refs.map((r) => (
-                <li key={`${r.specialty}/${r.episode}`} className="flex items-start gap-2 rounded bg-slate-50 px-2 py-1 text-sm">
+                <li
+                  key={`${r.specialty}/${r.episode}`}
+                  className="flex items-start gap-2 rounded bg-slate-50 px-2 py-1 text-sm"
+                >
                   <div className="flex-1">
                     <div>{`${r.specialty} / ${episodeReferenceLabel(r.episode)}`}</div>
                     {r.note && <div className="text-xs text-slate-500">{r.note}</div>}
                   </div>
-                  <button type="button" title="Remove link" aria-label="Remove link" onClick={() => void remove(r)} className="rounded p-0.5 text-slate-500 hover:bg-red-50 hover:text-red-600">
+                  <button
+                    type="button"
+                    title="Remove link"
+                    aria-label="Remove link"
+                    onClick={() => void remove(r)}
+                    className="rounded p-0.5 text-slate-500 hover:bg-red-50 hover:text-red-600"
+                  >
                     <Trash2 className="h-3.5 w-3.5" />
                   </button>
                 </li>
@@ -106,7 +135,9 @@ export function LinkedEpisodesDialog({ isOpen, onClose, patient, specialty, epis
         <section>
           <h4 className="mb-1 text-xs font-semibold text-slate-600">Add a link</h4>
           {candidates.length === 0 ? (
-            <p className="text-sm text-slate-500">No other episodes available to link to. Create episodes under another domain for this person first.</p>
+            <p className="text-sm text-slate-500">
+              No other episodes available to link to. Create episodes under another domain for this person first.
+            </p>
           ) : (
             <div className="grid grid-cols-2 gap-2">
               <select
@@ -125,7 +156,12 @@ export function LinkedEpisodesDialog({ isOpen, onClose, patient, specialty, epis
                   </option>
                 ))}
               </select>
-              <select aria-label="Episode" className={inputClass} value={target} onChange={(e) => setTarget(e.target.value)}>
+              <select
+                aria-label="Episode"
+                className={inputClass}
+                value={target}
+                onChange={(e) => setTarget(e.target.value)}
+              >
                 <option value="">Select episode…</option>
                 {episodesOf.map((e) => (
                   <option key={e} value={e}>
@@ -134,7 +170,9 @@ export function LinkedEpisodesDialog({ isOpen, onClose, patient, specialty, epis
                 ))}
               </select>
               <Field label="Note" className="col-span-2">
-                {(id) => <input id={id} className={inputClass} value={note} onChange={(e) => setNote(e.target.value)} />}
+                {(id) => (
+                  <input id={id} className={inputClass} value={note} onChange={(e) => setNote(e.target.value)} />
+                )}
               </Field>
               <div className="col-span-2">
                 <Button size="sm" disabled={!domain || !target} onClick={() => void add()}>

@@ -41,7 +41,14 @@ export function MemoryEditor({ patient, vaultPath }: MemoryEditorProps) {
       </div>
       {editing ? (
         <div className="space-y-1">
-          <MarkdownEditor value={text} onChange={setText} minHeight="6rem" maxHeight="20rem" allowFullscreen={false} ariaLabel="Memory" />
+          <MarkdownEditor
+            value={text}
+            onChange={setText}
+            minHeight="6rem"
+            maxHeight="20rem"
+            allowFullscreen={false}
+            ariaLabel="Memory"
+          />
           <Button
             size="sm"
             onClick={() =>

@@ -15,7 +15,18 @@ export interface MemoryReviewDialogProps {
 }
 
 // Lets the practitioner approve (possibly edited), retry or skip a proposed memory update.
-export function MemoryReviewDialog({ open, patientName, current, proposed, status = 'ready', error, saving = false, onApprove, onSkip, onRetry }: MemoryReviewDialogProps) {
+export function MemoryReviewDialog({
+  open,
+  patientName,
+  current,
+  proposed,
+  status = 'ready',
+  error,
+  saving = false,
+  onApprove,
+  onSkip,
+  onRetry,
+}: MemoryReviewDialogProps) {
   const [text, setText] = useState(proposed);
   useEffect(() => setText(proposed), [proposed]);
   return (
@@ -51,7 +62,14 @@ export function MemoryReviewDialog({ open, patientName, current, proposed, statu
       ) : (
         <div className="space-y-2">
           <h4 className="text-xs font-semibold text-slate-600">Proposed memory (editable)</h4>
-          <MarkdownEditor value={text} onChange={setText} minHeight="10rem" maxHeight="28rem" allowFullscreen={false} ariaLabel="Proposed memory (editable)" />
+          <MarkdownEditor
+            value={text}
+            onChange={setText}
+            minHeight="10rem"
+            maxHeight="28rem"
+            allowFullscreen={false}
+            ariaLabel="Proposed memory (editable)"
+          />
           {current.trim() && (
             <details>
               <summary className="cursor-pointer text-xs text-slate-600">Previous memory (for reference)</summary>

@@ -67,7 +67,9 @@ export function MoveDialog({ isOpen, onClose, target, vaultIndex, onConfirm }: M
           <Button
             disabled={!ready}
             onClick={() => {
-              onConfirm(target.kind === 'episode' ? { toSpecialty: domain } : { toSpecialty: domain, toEpisode: episode });
+              onConfirm(
+                target.kind === 'episode' ? { toSpecialty: domain } : { toSpecialty: domain, toEpisode: episode },
+              );
               clear();
             }}
           >
@@ -108,7 +110,9 @@ export function MoveDialog({ isOpen, onClose, target, vaultIndex, onConfirm }: M
         {target.kind === 'report' &&
           domain &&
           (episodes.length === 0 ? (
-            <p className="text-sm text-slate-500">No episodes available in this domain. Pick another domain or create an episode first.</p>
+            <p className="text-sm text-slate-500">
+              No episodes available in this domain. Pick another domain or create an episode first.
+            </p>
           ) : (
             <Field label="Destination episode">
               {(id) => (

@@ -56,7 +56,15 @@ interface PendingDuplicate {
 
 // Creates a person or edits the record of an existing one; a changed name or date of birth
 // renames the person's folder.
-export function PersonEditorDialog({ isOpen, patient, vaultPath, onClose, onSave, professionTypes, importModel }: PersonEditorDialogProps) {
+export function PersonEditorDialog({
+  isOpen,
+  patient,
+  vaultPath,
+  onClose,
+  onSave,
+  professionTypes,
+  importModel,
+}: PersonEditorDialogProps) {
   const vp = vaultPath || null;
   const [record, setRecord] = useState<PersonRecord>(newPersonRecord);
   const [storedDob, setStoredDob] = useState('');
@@ -137,7 +145,12 @@ export function PersonEditorDialog({ isOpen, patient, vaultPath, onClose, onSave
     try {
       if (last && effectiveDob) {
         try {
-          const matches = await checkDuplicatePerson({ lastName: last, dateOfBirth: effectiveDob, excludePatient: folder || null, vaultPath: vp });
+          const matches = await checkDuplicatePerson({
+            lastName: last,
+            dateOfBirth: effectiveDob,
+            excludePatient: folder || null,
+            vaultPath: vp,
+          });
           if (matches.length > 0 && !(await askDuplicate(matches))) return;
         } catch (e) {
           logger.warn('Duplicate check failed, proceeding with save:', e);
@@ -173,7 +186,11 @@ export function PersonEditorDialog({ isOpen, patient, vaultPath, onClose, onSave
       try {
         const target = impliedFolderName(name, dateOfBirth);
         if (target !== folder) await renamePatient({ oldName: folder, newName: target, vaultPath: vp });
-        await savePatientMetadata({ patient: target, metadata: { ...record, name, date_of_birth: dateOfBirth }, vaultPath: vp });
+        await savePatientMetadata({
+          patient: target,
+          metadata: { ...record, name, date_of_birth: dateOfBirth },
+          vaultPath: vp,
+        });
         setFolder(target);
         setDirty(false);
         onSave?.(target);
@@ -215,14 +232,26 @@ export function PersonEditorDialog({ isOpen, patient, vaultPath, onClose, onSave
           <PersonSection title="Identity">
             {!isNew && (
               <div className="grid grid-cols-2 gap-2">
-                {record.person_id && <PersonTextField label="Person ID" value={record.person_id} onChange={() => {}} readOnly />}
+                {record.person_id && (
+                  <PersonTextField label="Person ID" value={record.person_id} onChange={() => {}} readOnly />
+                )}
                 <PersonTextField label="Current Folder Name" value={folder} onChange={() => {}} readOnly />
               </div>
             )}
             <div className="grid grid-cols-3 gap-2">
-              <PersonTextField label="First Name" required value={text('first_name')} onChange={(v) => set('first_name', v)} />
+              <PersonTextField
+                label="First Name"
+                required
+                value={text('first_name')}
+                onChange={(v) => set('first_name', v)}
+              />
               <PersonTextField label="Prefix" value={text('prefix')} onChange={(v) => set('prefix', v)} />
-              <PersonTextField label="Last Name" required value={text('last_name')} onChange={(v) => set('last_name', v)} />
+              <PersonTextField
+                label="Last Name"
+                required
+                value={text('last_name')}
+                onChange={(v) => set('last_name', v)}
+              />
             </div>
             <PersonTextField
               label="Date of Birth"
@@ -239,22 +268,43 @@ export function PersonEditorDialog({ isOpen, patient, vaultPath, onClose, onSave
               <legend className="mb-0.5 text-xs font-medium text-slate-600">Roles</legend>
               <div className="flex gap-4 text-sm">
                 <label className="flex items-center gap-1">
-                  <input type="checkbox" checked={isClient} onChange={(e) => set('person_roles', toggledRoles(roles, 'client', e.target.checked))} /> Client
+                  <input
+                    type="checkbox"
+                    checked={isClient}
+                    onChange={(e) => set('person_roles', toggledRoles(roles, 'client', e.target.checked))}
+                  />{' '}
+                  Client
                 </label>
                 <label className="flex items-center gap-1">
-                  <input type="checkbox" checked={isProfessional} onChange={(e) => set('person_roles', toggledRoles(roles, 'professional', e.target.checked))} /> Professional
+                  <input
+                    type="checkbox"
+                    checked={isProfessional}
+                    onChange={(e) => set('person_roles', toggledRoles(roles, 'professional', e.target.checked))}
+                  />{' '}
+                  Professional
                 </label>
               </div>
-              <p className="mt-0.5 text-xs text-slate-500">Tick "Professional" to mark this person as someone you can refer people to or consult with.</p>
+              <p className="mt-0.5 text-xs text-slate-500">
+                Tick "Professional" to mark this person as someone you can refer people to or consult with.
+              </p>
             </fieldset>
             <div className="grid grid-cols-2 gap-2">
               <PersonTextField label="BSN" value={text('bsn')} onChange={(v) => set('bsn', v)} />
               <PersonTextField label="Initials" value={text('initials')} onChange={(v) => set('initials', v)} />
               <PersonTextField label="Birth Name" value={text('birth_name')} onChange={(v) => set('birth_name', v)} />
-              <PersonTextField label="Partner Name" value={text('partner_name')} onChange={(v) => set('partner_name', v)} />
+              <PersonTextField
+                label="Partner Name"
+                value={text('partner_name')}
+                onChange={(v) => set('partner_name', v)}
+              />
               <Field label="Gender">
                 {(id) => (
-                  <select id={id} className={inputClass} value={text('gender')} onChange={(e) => set('gender', e.target.value)}>
+                  <select
+                    id={id}
+                    className={inputClass}
+                    value={text('gender')}
+                    onChange={(e) => set('gender', e.target.value)}
+                  >
                     <option value="" />
                     <option value="male">Male</option>
                     <option value="female">Female</option>
@@ -267,10 +317,19 @@ export function PersonEditorDialog({ isOpen, patient, vaultPath, onClose, onSave
 
           <PersonSection title="Work">
             <div className="grid grid-cols-2 gap-2">
-              <PersonTextField label="Job Title / Function" value={text('job_title')} onChange={(v) => set('job_title', v)} />
+              <PersonTextField
+                label="Job Title / Function"
+                value={text('job_title')}
+                onChange={(v) => set('job_title', v)}
+              />
               <Field label="Work Schedule">
                 {(id) => (
-                  <select id={id} className={inputClass} value={text('work_schedule')} onChange={(e) => set('work_schedule', e.target.value)}>
+                  <select
+                    id={id}
+                    className={inputClass}
+                    value={text('work_schedule')}
+                    onChange={(e) => set('work_schedule', e.target.value)}
+                  >
                     <option value="" />
                     <option value="full-time">Full-time</option>
                     <option value="part-time">Part-time</option>
@@ -296,15 +355,35 @@ export function PersonEditorDialog({ isOpen, patient, vaultPath, onClose, onSave
                   />
                 )}
               </Field>
-              <PersonTextField label="Start Date" type="date" value={text('work_start_date')} onChange={(v) => set('work_start_date', v)} />
+              <PersonTextField
+                label="Start Date"
+                type="date"
+                value={text('work_start_date')}
+                onChange={(v) => set('work_start_date', v)}
+              />
             </div>
             <div>
               <span className="mb-0.5 block text-xs font-medium text-slate-600">Work Tasks &amp; Responsibilities</span>
-              <MarkdownEditor value={text('work_tasks')} onChange={(v) => set('work_tasks', v)} minHeight="4rem" maxHeight="12rem" allowFullscreen={false} ariaLabel="Work Tasks & Responsibilities" />
+              <MarkdownEditor
+                value={text('work_tasks')}
+                onChange={(v) => set('work_tasks', v)}
+                minHeight="4rem"
+                maxHeight="12rem"
+                allowFullscreen={false}
+                ariaLabel="Work Tasks & Responsibilities"
+              />
             </div>
             <div className="grid grid-cols-2 gap-2">
-              <PersonTextField label="Physical Demands" value={text('physical_demands')} onChange={(v) => set('physical_demands', v)} />
-              <PersonTextField label="Mental Demands" value={text('mental_demands')} onChange={(v) => set('mental_demands', v)} />
+              <PersonTextField
+                label="Physical Demands"
+                value={text('physical_demands')}
+                onChange={(v) => set('physical_demands', v)}
+              />
+              <PersonTextField
+                label="Mental Demands"
+                value={text('mental_demands')}
+                onChange={(v) => set('mental_demands', v)}
+              />
               {showBig && (
                 <PersonTextField
                   label="BIG Registration"
@@ -319,7 +398,14 @@ export function PersonEditorDialog({ isOpen, patient, vaultPath, onClose, onSave
           {isProfessional && (
             <PersonSection title="Professional Details">
               <Field label="Professional Type">
-                {() => <Combobox name="professional-type" value={text('professional_type')} options={professionTypes} onChange={(v) => set('professional_type', v)} />}
+                {() => (
+                  <Combobox
+                    name="professional-type"
+                    value={text('professional_type')}
+                    options={professionTypes}
+                    onChange={(v) => set('professional_type', v)}
+                  />
+                )}
               </Field>
               <fieldset>
                 <legend className="mb-0.5 text-xs font-medium text-slate-600">Qualified Domains</legend>
@@ -329,14 +415,24 @@ export function PersonEditorDialog({ isOpen, patient, vaultPath, onClose, onSave
                   <div className="flex flex-wrap gap-x-4 gap-y-1 text-sm">
                     {specialties.map((s) => (
                       <label key={s} className="flex items-center gap-1">
-                        <input type="checkbox" checked={(record.qualified_specialties ?? []).includes(s)} onChange={(e) => toggleDomain(s, e.target.checked)} /> {s}
+                        <input
+                          type="checkbox"
+                          checked={(record.qualified_specialties ?? []).includes(s)}
+                          onChange={(e) => toggleDomain(s, e.target.checked)}
+                        />{' '}
+                        {s}
                       </label>
                     ))}
                   </div>
                 )}
               </fieldset>
               <label className="flex items-center gap-1 text-sm">
-                <input type="checkbox" checked={record.can_supervise === true} onChange={(e) => set('can_supervise', e.target.checked)} /> Can supervise trainees
+                <input
+                  type="checkbox"
+                  checked={record.can_supervise === true}
+                  onChange={(e) => set('can_supervise', e.target.checked)}
+                />{' '}
+                Can supervise trainees
               </label>
             </PersonSection>
           )}
@@ -345,27 +441,56 @@ export function PersonEditorDialog({ isOpen, patient, vaultPath, onClose, onSave
             <div className="grid grid-cols-2 gap-2">
               <PersonTextField label="Mobile" type="tel" value={text('mobile')} onChange={(v) => set('mobile', v)} />
               <PersonTextField label="Home Phone" type="tel" value={text('phone')} onChange={(v) => set('phone', v)} />
-              <PersonTextField label="Business Phone" type="tel" value={text('business_phone')} onChange={(v) => set('business_phone', v)} />
-              <PersonTextField label="Business Email" type="email" value={text('business_email')} onChange={(v) => set('business_email', v)} />
-              <PersonTextField label="Personal Email" type="email" value={text('personal_email')} onChange={(v) => set('personal_email', v)} />
+              <PersonTextField
+                label="Business Phone"
+                type="tel"
+                value={text('business_phone')}
+                onChange={(v) => set('business_phone', v)}
+              />
+              <PersonTextField
+                label="Business Email"
+                type="email"
+                value={text('business_email')}
+                onChange={(v) => set('business_email', v)}
+              />
+              <PersonTextField
+                label="Personal Email"
+                type="email"
+                value={text('personal_email')}
+                onChange={(v) => set('personal_email', v)}
+              />
             </div>
           </PersonSection>
           <PersonSection title="Address">
             <div className="grid grid-cols-2 gap-2">
               <PersonTextField label="Street Address" value={text('address')} onChange={(v) => set('address', v)} />
-              <PersonTextField label="Postal Code" value={text('postal_code')} onChange={(v) => set('postal_code', v)} />
+              <PersonTextField
+                label="Postal Code"
+                value={text('postal_code')}
+                onChange={(v) => set('postal_code', v)}
+              />
               <PersonTextField label="City" value={text('city')} onChange={(v) => set('city', v)} />
               <PersonTextField label="Country" value={text('country')} onChange={(v) => set('country', v)} />
             </div>
           </PersonSection>
           <PersonSection title="Administrative">
-            <PersonTextField label="Invoice Reference" value={text('invoice_reference')} onChange={(v) => set('invoice_reference', v)} />
-            <NotesField value={text('notes')} onChange={(v) => set('notes', v)} placeholder="Add notes about this person..." />
+            <PersonTextField
+              label="Invoice Reference"
+              value={text('invoice_reference')}
+              onChange={(v) => set('invoice_reference', v)}
+            />
+            <NotesField
+              value={text('notes')}
+              onChange={(v) => set('notes', v)}
+              placeholder="Add notes about this person..."
+            />
           </PersonSection>
 
           <PersonSection
             title="Organisations"
-            intro={'Organisations this person is linked to. Each link is either "Employed" (works here) or "Professional" (healthcare contact for referrals/consultations).'}
+            intro={
+              'Organisations this person is linked to. Each link is either "Employed" (works here) or "Professional" (healthcare contact for referrals/consultations).'
+            }
           >
             <CompanyLinksEditor
               links={record.companies ?? []}

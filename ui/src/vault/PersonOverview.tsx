@@ -42,10 +42,17 @@ export function PersonOverview(p: PersonOverviewProps) {
   const open = (file: string) => p.onOpenReport?.(p.patient, p.episode, file, p.specialty);
   const canExtract = !!d && !d.workCapacityParsed && !!p.onExtractWorkCapacity && !!d.workCapacitySourceFile;
   const wc = d?.workCapacity ?? null;
-  const wcKnown = !!wc && (!!wc.hours_limitation?.applies || (wc.work_resumption?.schedule ?? []).length > 0 || (wc.limitations ?? []).length > 0);
+  const wcKnown =
+    !!wc &&
+    (!!wc.hours_limitation?.applies ||
+      (wc.work_resumption?.schedule ?? []).length > 0 ||
+      (wc.limitations ?? []).length > 0);
 
   return (
-    <div className="flex max-h-[90vh] w-full max-w-3xl flex-col overflow-hidden rounded-lg bg-white shadow-xl" data-testid="person-overview">
+    <div
+      className="flex max-h-[90vh] w-full max-w-3xl flex-col overflow-hidden rounded-lg bg-white shadow-xl"
+      data-testid="person-overview"
+    >
       <header className="flex items-start gap-2 border-b border-slate-200 px-5 py-3">
         <div className="min-w-0 flex-1">
           {d ? (
@@ -54,16 +61,26 @@ export function PersonOverview(p: PersonOverviewProps) {
                 {d.patientName}
                 {d.age !== null ? ` · ${d.age}` : ''}
               </h2>
-              {(d.employer || d.department) && <p className="text-sm text-slate-600">{[d.employer, d.department].filter(Boolean).join(' · ')}</p>}
+              {(d.employer || d.department) && (
+                <p className="text-sm text-slate-600">{[d.employer, d.department].filter(Boolean).join(' · ')}</p>
+              )}
               {d.jobTitle && <p className="text-sm text-slate-500">{d.jobTitle}</p>}
             </>
           ) : (
             <h2 className="text-base font-semibold text-slate-900">Person overview</h2>
           )}
         </div>
-        {postSave && <span className="rounded bg-emerald-100 px-1.5 py-0.5 text-xs text-emerald-800">Report saved</span>}
+        {postSave && (
+          <span className="rounded bg-emerald-100 px-1.5 py-0.5 text-xs text-emerald-800">Report saved</span>
+        )}
         {p.onClose && (
-          <button type="button" title="Close" aria-label="Close" onClick={p.onClose} className="rounded p-1 text-slate-500 hover:bg-slate-100">
+          <button
+            type="button"
+            title="Close"
+            aria-label="Close"
+            onClick={p.onClose}
+            className="rounded p-1 text-slate-500 hover:bg-slate-100"
+          >
             <X className="h-4 w-4" />
           </button>
         )}
@@ -108,7 +125,11 @@ export function PersonOverview(p: PersonOverviewProps) {
                     : 'Open questions from the last session'}
               </h3>
               {d.openQuestions.length === 0 ? (
-                <p className="text-slate-500">{postSave ? 'No questions for next time were recorded in this report.' : 'No open questions recorded in the previous session.'}</p>
+                <p className="text-slate-500">
+                  {postSave
+                    ? 'No questions for next time were recorded in this report.'
+                    : 'No open questions recorded in the previous session.'}
+                </p>
               ) : (
                 <ul>
                   {d.openQuestions.map((q, i) => (
@@ -117,7 +138,11 @@ export function PersonOverview(p: PersonOverviewProps) {
                 </ul>
               )}
               {d.openQuestionsSourceFile && (
-                <button type="button" className="mt-1 text-xs text-blue-700 hover:underline" onClick={() => open(d.openQuestionsSourceFile)}>
+                <button
+                  type="button"
+                  className="mt-1 text-xs text-blue-700 hover:underline"
+                  onClick={() => open(d.openQuestionsSourceFile)}
+                >
                   Open source report →
                 </button>
               )}
@@ -155,7 +180,9 @@ export function PersonOverview(p: PersonOverviewProps) {
                 <h3 className="text-sm font-semibold text-slate-800">Linked context</h3>
                 {d.caseId && <p>{`Case: ${d.caseId}`}</p>}
                 {d.references.map((r) => (
-                  <p key={`${r.specialty}/${r.episode}`}>{`Reference: ${r.specialty} / ${r.episode}${r.note ? ` — ${r.note}` : ''}`}</p>
+                  <p
+                    key={`${r.specialty}/${r.episode}`}
+                  >{`Reference: ${r.specialty} / ${r.episode}${r.note ? ` — ${r.note}` : ''}`}</p>
                 ))}
               </section>
             )}

@@ -9,7 +9,10 @@ export interface PersonOverviewTarget {
   openedFor?: 'post-save' | string;
 }
 
-export interface PersonOverviewModalProps extends Pick<PersonOverviewProps, 'vaultPath' | 'primarySpecialty' | 'onOpenReport' | 'onExtractWorkCapacity'> {
+export interface PersonOverviewModalProps extends Pick<
+  PersonOverviewProps,
+  'vaultPath' | 'primarySpecialty' | 'onOpenReport' | 'onExtractWorkCapacity'
+> {
   target: PersonOverviewTarget | null;
   onClose: () => void;
 }
@@ -33,7 +36,14 @@ export function PersonOverviewModal({ target, onClose, ...rest }: PersonOverview
       className="fixed inset-0 z-[350] flex items-center justify-center bg-slate-900/40 p-4"
       onMouseDown={(e) => e.target === e.currentTarget && onClose()}
     >
-      <PersonOverview {...rest} patient={target.patient} specialty={target.specialty} episode={target.episode} openedFor={target.openedFor} onClose={onClose} />
+      <PersonOverview
+        {...rest}
+        patient={target.patient}
+        specialty={target.specialty}
+        episode={target.episode}
+        openedFor={target.openedFor}
+        onClose={onClose}
+      />
     </div>,
     document.body,
   );

@@ -13,7 +13,17 @@ export interface PersonTextFieldProps {
 }
 
 // One labelled text input of the person editor.
-export function PersonTextField({ label, value, onChange, type = 'text', required, hint, disabled, readOnly, placeholder }: PersonTextFieldProps) {
+export function PersonTextField({
+  label,
+  value,
+  onChange,
+  type = 'text',
+  required,
+  hint,
+  disabled,
+  readOnly,
+  placeholder,
+}: PersonTextFieldProps) {
   return (
     <Field label={label} required={required} hint={hint}>
       {(id) => (

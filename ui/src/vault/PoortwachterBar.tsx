@@ -13,7 +13,12 @@ export function PoortwachterBar({ week }: PoortwachterBarProps) {
   return (
     <div className="mt-2">
       <div className="relative h-3 rounded bg-slate-200" data-testid="poortwachter-bar">
-        <div data-testid="poortwachter-fill" data-tone={tone} className={cn('h-3 rounded', fill[tone])} style={{ width: `${poortwachterPercent(week)}%` }} />
+        <div
+          data-testid="poortwachter-fill"
+          data-tone={tone}
+          className={cn('h-3 rounded', fill[tone])}
+          style={{ width: `${poortwachterPercent(week)}%` }}
+        />
         {poortwachterMilestones.map((m) => (
           <span
             key={m.week}

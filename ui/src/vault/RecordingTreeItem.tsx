@@ -16,7 +16,8 @@ const ICON = rowIcon('mic', 'rose-500');
 export function RecordingTreeItem({ file, depth, onTranscribe, onReveal }: RecordingTreeItemProps) {
   const items: DropdownMenuItem[] = [];
   if (onTranscribe) items.push({ label: 'Transcribe', icon: <Type className="h-3.5 w-3.5" />, onClick: onTranscribe });
-  if (onReveal) items.push({ label: 'Reveal in Finder', icon: <FolderSearch className="h-3.5 w-3.5" />, onClick: onReveal });
+  if (onReveal)
+    items.push({ label: 'Reveal in Finder', icon: <FolderSearch className="h-3.5 w-3.5" />, onClick: onReveal });
   return (
     <TreeRow
       depth={depth}

@@ -29,7 +29,14 @@ export function SpecialtyTreeNode(p: SpecialtyTreeNodeProps) {
       icon={ICON}
       label={p.specialty}
       badge={<Badge>{p.episodeCount}</Badge>}
-      actions={<NodeActionMenu type="specialty" onNewEpisode={p.onNewEpisode} onAskQuestion={p.onAskQuestion} onNewCase={p.onNewCase} />}
+      actions={
+        <NodeActionMenu
+          type="specialty"
+          onNewEpisode={p.onNewEpisode}
+          onAskQuestion={p.onAskQuestion}
+          onNewCase={p.onNewCase}
+        />
+      }
     />
   );
 }

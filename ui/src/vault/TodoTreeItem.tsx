@@ -22,7 +22,13 @@ export function TodoTreeItem({ kind, count, depth, onOpen }: TodoTreeItemProps) 
       icon={kind === 'todo' ? TODO : REFERRALS}
       label={kind === 'todo' ? 'todo.md' : 'Referrals'}
       badge={
-        kind === 'todo' ? (count > 0 ? <Badge tone="blue">{count} open</Badge> : undefined) : <Badge tone="amber">{count}</Badge>
+        kind === 'todo' ? (
+          count > 0 ? (
+            <Badge tone="blue">{count} open</Badge>
+          ) : undefined
+        ) : (
+          <Badge tone="amber">{count}</Badge>
+        )
       }
     />
   );

@@ -99,7 +99,11 @@ export function TreatersEditor({ treaters, onChange, vaultPath }: TreatersEditor
     <div className="space-y-2">
       <ul className="space-y-1">
         {treaters.map((t, i) => (
-          <li key={`${i}-${t.organization}-${t.professional_id ?? ''}`} className="flex items-center gap-2 rounded bg-slate-50 px-2 py-1 text-sm" data-testid="treater">
+          <li
+            key={`${i}-${t.organization}-${t.professional_id ?? ''}`}
+            className="flex items-center gap-2 rounded bg-slate-50 px-2 py-1 text-sm"
+            data-testid="treater"
+          >
             <span className="min-w-0 flex-1 truncate">{treaterLabel(t)}</span>
             <button
               type="button"
@@ -123,7 +127,9 @@ export function TreatersEditor({ treaters, onChange, vaultPath }: TreatersEditor
             placeholder={orgs === null ? 'Loading…' : 'Caregiver organisation'}
             emptyMessage="No match — press Enter to add as a new caregiver."
           />
-          {orgName.trim() && orgs !== null && !match && <p className="mt-0.5 text-xs text-amber-700">New caregiver organisation — will be created.</p>}
+          {orgName.trim() && orgs !== null && !match && (
+            <p className="mt-0.5 text-xs text-amber-700">New caregiver organisation — will be created.</p>
+          )}
         </div>
         <Combobox
           name="treater-professional"
@@ -133,7 +139,14 @@ export function TreatersEditor({ treaters, onChange, vaultPath }: TreatersEditor
           placeholder="Professional (optional)"
           emptyMessage="No match — press Enter to add as a new professional."
         />
-        <Button size="sm" variant="secondary" disabled={!orgName.trim() || adding} onClick={() => void add()} title="Add linked professional" aria-label="Add linked professional">
+        <Button
+          size="sm"
+          variant="secondary"
+          disabled={!orgName.trim() || adding}
+          onClick={() => void add()}
+          title="Add linked professional"
+          aria-label="Add linked professional"
+        >
           <Plus className="h-4 w-4" />
         </Button>
       </div>

@@ -32,7 +32,19 @@ const NO_ARROW = <span className="w-3.5 shrink-0" />;
 
 // One line of the vault tree: arrow, icon, label, badges and the hover actions. It is kept to a
 // few plain elements, as tens of rows come and go at every keystroke in the search box.
-export function TreeRow({ depth, label, icon, expanded, badge, actions, highlighted, dimmed, title, onClick, testId }: TreeRowProps) {
+export function TreeRow({
+  depth,
+  label,
+  icon,
+  expanded,
+  badge,
+  actions,
+  highlighted,
+  dimmed,
+  title,
+  onClick,
+  testId,
+}: TreeRowProps) {
   return (
     <div
       role="treeitem"
@@ -56,7 +68,10 @@ export function TreeRow({ depth, label, icon, expanded, badge, actions, highligh
       <span className="min-w-0 flex-1 truncate">{label}</span>
       {badge}
       {actions && (
-        <span className="flex shrink-0 items-center gap-0.5 opacity-0 group-focus-within:opacity-100 group-hover:opacity-100" onClick={(e) => e.stopPropagation()}>
+        <span
+          className="flex shrink-0 items-center gap-0.5 opacity-0 group-focus-within:opacity-100 group-hover:opacity-100"
+          onClick={(e) => e.stopPropagation()}
+        >
           {actions}
         </span>
       )}

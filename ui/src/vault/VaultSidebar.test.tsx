@@ -37,7 +37,9 @@ function toggler(set: React.Dispatch<React.SetStateAction<Set<string>>>) {
 }
 
 // The root's part: the expanded sets and the search text.
-function Harness(props: Partial<VaultSidebarProps> & { initial?: { persons?: string[]; specialties?: string[]; episodes?: string[] } }) {
+function Harness(
+  props: Partial<VaultSidebarProps> & { initial?: { persons?: string[]; specialties?: string[]; episodes?: string[] } },
+) {
   const [persons, setPersons] = useState(() => new Set(props.initial?.persons ?? []));
   const [specialties, setSpecialties] = useState(() => new Set(props.initial?.specialties ?? []));
   const [episodes, setEpisodes] = useState(() => new Set(props.initial?.episodes ?? []));
@@ -129,7 +131,11 @@ describe('the People tree of a real vault', () => {
   it('draws the icon of every kind of row in its own colour', async () => {
     render(
       <Harness
-        initial={{ persons: [fx.anna], specialties: [specialtyKey(fx.anna, OM)], episodes: [episodeKey(fx.anna, OM, fx.openEpisode)] }}
+        initial={{
+          persons: [fx.anna],
+          specialties: [specialtyKey(fx.anna, OM)],
+          episodes: [episodeKey(fx.anna, OM, fx.openEpisode)],
+        }}
         personReferralCounts={{ [fx.anna]: 1 }}
         onOpenPersonOverview={() => {}}
       />,
@@ -137,15 +143,40 @@ describe('the People tree of a real vault', () => {
     // The colleague's letter shows its own icon once the episode's metadata has loaded.
     await screen.findByText('From: Psychology — Dr. Smit');
     const sheet = [...document.querySelectorAll('style')].map((s) => s.textContent ?? '').join('\n');
-    const shown = new Set([...document.querySelectorAll<HTMLElement>('[data-row-icon]')].map((el) => el.dataset.rowIcon ?? ''));
-    expect(shown).toEqual(new Set(['chevron-down.slate-400', 'chevron-right.slate-400', 'eye-off.slate-500', 'user.slate-500', 'layout-dashboard.slate-500', 'more-horizontal.slate-500', 'list-todo.blue-600', 'share-2.amber-600', 'briefcase.violet-600', 'folder.amber-600', 'calendar-days.sky-600', 'check.emerald-600', 'messages-square.indigo-500', 'file-text.slate-500', 'mail.amber-500', 'mic.rose-500']));
+    const shown = new Set(
+      [...document.querySelectorAll<HTMLElement>('[data-row-icon]')].map((el) => el.dataset.rowIcon ?? ''),
+    );
+    expect(shown).toEqual(
+      new Set([
+        'chevron-down.slate-400',
+        'chevron-right.slate-400',
+        'eye-off.slate-500',
+        'user.slate-500',
+        'layout-dashboard.slate-500',
+        'more-horizontal.slate-500',
+        'list-todo.blue-600',
+        'share-2.amber-600',
+        'briefcase.violet-600',
+        'folder.amber-600',
+        'calendar-days.sky-600',
+        'check.emerald-600',
+        'messages-square.indigo-500',
+        'file-text.slate-500',
+        'mail.amber-500',
+        'mic.rose-500',
+      ]),
+    );
     for (const id of shown) {
       const rule = sheet.split('\n').find((r) => r.startsWith(`[data-row-icon="${id}"]{`));
       expect(rule, id).toMatch(/background-image:url\("data:image\/svg\+xml,%3Csvg.*%3C(path|circle|rect)/);
       expect(rule).not.toContain('currentColor');
     }
-    expect(sheet).toContain(`[data-row-icon="user.slate-500"]{background-image:url("data:image/svg+xml,${encodeURIComponent('<svg')}`);
-    expect(sheet.split('\n').find((r) => r.startsWith('[data-row-icon="folder.amber-600"]'))).toContain(encodeURIComponent('stroke="#d97706"'));
+    expect(sheet).toContain(
+      `[data-row-icon="user.slate-500"]{background-image:url("data:image/svg+xml,${encodeURIComponent('<svg')}`,
+    );
+    expect(sheet.split('\n').find((r) => r.startsWith('[data-row-icon="folder.amber-600"]'))).toContain(
+      encodeURIComponent('stroke="#d97706"'),
+    );
   });
 
   it('offers Reopen for a closed episode and Close for an open one', async () => {
@@ -186,9 +217,27 @@ describe('the People tree of a real vault', () => {
     const user = userEvent.setup();
     const first = vi.fn();
     const now = vi.fn();
-    const { rerender } = render(<Harness initial={{ persons: [fx.bert], specialties: [specialtyKey(fx.bert, OM)], episodes: [episodeKey(fx.bert, OM, fx.bertEpisode)] }} onLoadReport={first} />);
+    const { rerender } = render(
+      <Harness
+        initial={{
+          persons: [fx.bert],
+          specialties: [specialtyKey(fx.bert, OM)],
+          episodes: [episodeKey(fx.bert, OM, fx.bertEpisode)],
+        }}
+        onLoadReport={first}
+      />,
+    );
     const report = await screen.findByTestId('report-item');
-    rerender(<Harness initial={{ persons: [fx.bert], specialties: [specialtyKey(fx.bert, OM)], episodes: [episodeKey(fx.bert, OM, fx.bertEpisode)] }} onLoadReport={now} />);
+    rerender(
+      <Harness
+        initial={{
+          persons: [fx.bert],
+          specialties: [specialtyKey(fx.bert, OM)],
+          episodes: [episodeKey(fx.bert, OM, fx.bertEpisode)],
+        }}
+        onLoadReport={now}
+      />,
+    );
     await user.click(report);
     expect(first).not.toHaveBeenCalled();
     expect(now).toHaveBeenCalledWith(fx.bert, fx.bertEpisode, fx.bertReport, OM);
@@ -207,15 +256,31 @@ describe('the People tree of a real vault', () => {
   });
 
   it('shows a report changed in the background after the next report update, without collapsing the episode', async () => {
-    render(<Harness initial={{ persons: [fx.bert], specialties: [specialtyKey(fx.bert, OM)], episodes: [episodeKey(fx.bert, OM, fx.bertEpisode)] }} />);
+    render(
+      <Harness
+        initial={{
+          persons: [fx.bert],
+          specialties: [specialtyKey(fx.bert, OM)],
+          episodes: [episodeKey(fx.bert, OM, fx.bertEpisode)],
+        }}
+      />,
+    );
     await waitFor(() => expect(screen.getAllByTestId('report-item')).toHaveLength(1));
     expect(screen.queryByText(/^From:/)).toBeNull();
     // A background job rewrites the report, then tells the page.
     const file = join(suite.vaultPath, fx.bert, OM, fx.bertEpisode, 'Reports', fx.bertReport);
     const text = await readFile(file, 'utf8');
-    await writeFile(file, text.replace('type: consultation', 'type: clinical_correspondence\nauthor_name: Huisarts Bos'));
+    await writeFile(
+      file,
+      text.replace('type: consultation', 'type: clinical_correspondence\nauthor_name: Huisarts Bos'),
+    );
     // What a finished background generation sends.
-    emitForTest('report-generation-updated', { patient: fx.bert, specialty: OM, episode: fx.bertEpisode, filename: fx.bertReport });
+    emitForTest('report-generation-updated', {
+      patient: fx.bert,
+      specialty: OM,
+      episode: fx.bertEpisode,
+      filename: fx.bertReport,
+    });
     await waitFor(() => expect(screen.getByText('From: Huisarts Bos')).toBeTruthy());
     expect(screen.getAllByTestId('report-item')).toHaveLength(1);
   });
@@ -223,11 +288,22 @@ describe('the People tree of a real vault', () => {
 
 describe('the in-progress box', () => {
   it('lists a failed background report with its deadline and removes it through the root', async () => {
-    await saveCompanyMetadata({ metadata: { name: 'Acme BV', organization_type: 'client', deadline_hours: 24, departments: [{ name: 'Production', children: [{ name: 'Night shift', children: [] }] }] }, vaultPath: suite.vaultPath });
+    await saveCompanyMetadata({
+      metadata: {
+        name: 'Acme BV',
+        organization_type: 'client',
+        deadline_hours: 24,
+        departments: [{ name: 'Production', children: [{ name: 'Night shift', children: [] }] }],
+      },
+      vaultPath: suite.vaultPath,
+    });
     const appointment = new Date(Date.now() - 2 * 3_600_000).toISOString();
     const folder = join(suite.vaultPath, fx.anna, OM, fx.openEpisode, 'Reports');
     const file = '202601200900 Stuck.md';
-    await writeFile(join(folder, file), `---\ntype: consultation\nstatus: failed\nerror: Model offline\nappointment_datetime: ${appointment}\n---\n\n`);
+    await writeFile(
+      join(folder, file),
+      `---\ntype: consultation\nstatus: failed\nerror: Model offline\nappointment_datetime: ${appointment}\n---\n\n`,
+    );
     const onDeleteReport = vi.fn(async () => {});
     render(<Harness onDeleteReport={onDeleteReport} />);
     const box = await screen.findByRole('region', { name: 'In progress' });
@@ -249,7 +325,10 @@ describe('the Companies tab', () => {
     render(<Harness onOpenCompanyDetail={onOpen} />);
     await user.click(screen.getByRole('button', { name: 'Companies' }));
     await waitFor(() => expect(screen.getAllByTestId('company-node')).toHaveLength(3));
-    const section = (id: string) => within(screen.getByTestId(`section-${id}`)).getAllByTestId('company-node').map((e) => e.textContent);
+    const section = (id: string) =>
+      within(screen.getByTestId(`section-${id}`))
+        .getAllByTestId('company-node')
+        .map((e) => e.textContent);
     expect(section('client')).toEqual(['Acme BV1']);
     expect(section('arbodienst')).toEqual(['ArboNu']);
     expect(section('referral')).toEqual(['Psy Care']);

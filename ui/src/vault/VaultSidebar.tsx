@@ -30,7 +30,13 @@ import { RowIconSheet } from './RowIconSheet';
 import { ReportTreeItem } from './ReportTreeItem';
 import { SCROLL_AREA } from './scrollArea';
 import { SidebarEmptyState } from './SidebarEmptyState';
-import { buildSidebarRows, shownOpenEpisodes, visiblePersons, type PersonFilter, type RowWithDepth } from './sidebarRows';
+import {
+  buildSidebarRows,
+  shownOpenEpisodes,
+  visiblePersons,
+  type PersonFilter,
+  type RowWithDepth,
+} from './sidebarRows';
 import type { VaultSidebarProps } from './sidebarTypes';
 import { SpecialtyTreeNode } from './SpecialtyTreeNode';
 import { TodoTreeItem } from './TodoTreeItem';
@@ -69,7 +75,9 @@ export function VaultSidebar(props: VaultSidebarProps) {
     personReferralCounts = NO_COUNTS,
   } = props;
   const [tab, setTab] = useState<Tab>('people');
-  const [openSections, setOpenSections] = useState<ReadonlySet<CompanySection>>(() => new Set(['client', 'arbodienst', 'referral']));
+  const [openSections, setOpenSections] = useState<ReadonlySet<CompanySection>>(
+    () => new Set(['client', 'arbodienst', 'referral']),
+  );
   const [filter, setFilter] = useState<PersonFilter>('off');
   const [privateOpen, setPrivateOpen] = useState(true);
   const [companies, setCompanies] = useState<CompanyMetadata[]>([]);
@@ -118,7 +126,16 @@ export function VaultSidebar(props: VaultSidebarProps) {
       referralCounts: personReferralCounts,
       privateOpen,
     }),
-    [props.expandedPersons, props.expandedSpecialties, props.expandedEpisodes, props.expandedCases, filter, personTodoCounts, personReferralCounts, privateOpen],
+    [
+      props.expandedPersons,
+      props.expandedSpecialties,
+      props.expandedEpisodes,
+      props.expandedCases,
+      filter,
+      personTodoCounts,
+      personReferralCounts,
+      privateOpen,
+    ],
   );
   const rows = useMemo(() => buildSidebarRows(vaultIndex, persons, rowOptions), [vaultIndex, persons, rowOptions]);
   const openEpisodes = useMemo<OpenEpisode[]>(
@@ -128,31 +145,37 @@ export function VaultSidebar(props: VaultSidebarProps) {
   const metadata = useEpisodeReportsMetadata(openEpisodes, vaultPath);
 
   // The in-progress box draws again only when its items change: its actions are kept across renders.
-  const retry = useCallback((item: InProgressReport) => {
-    retryBackgroundReportGeneration({
-      patient: item.patient,
-      episode: item.episode,
-      specialty: item.specialty,
-      filename: item.filename,
-      vaultPath: vp,
-      credentials: propsRef.current.llmApiKeys ?? null,
-    }).then(
-      () => loadInProgress(),
-      (e: unknown) => propsRef.current.onNotify?.(`Retry failed: ${errorText(e)}`, 'error'),
-    );
-  }, [vp, loadInProgress]);
-  const stop = useCallback((item: InProgressReport) => {
-    cancelBackgroundReportGeneration({
-      patient: item.patient,
-      episode: item.episode,
-      specialty: item.specialty,
-      filename: item.filename,
-      vaultPath: vp,
-    }).then(
-      () => loadInProgress(),
-      () => {},
-    );
-  }, [vp, loadInProgress]);
+  const retry = useCallback(
+    (item: InProgressReport) => {
+      retryBackgroundReportGeneration({
+        patient: item.patient,
+        episode: item.episode,
+        specialty: item.specialty,
+        filename: item.filename,
+        vaultPath: vp,
+        credentials: propsRef.current.llmApiKeys ?? null,
+      }).then(
+        () => loadInProgress(),
+        (e: unknown) => propsRef.current.onNotify?.(`Retry failed: ${errorText(e)}`, 'error'),
+      );
+    },
+    [vp, loadInProgress],
+  );
+  const stop = useCallback(
+    (item: InProgressReport) => {
+      cancelBackgroundReportGeneration({
+        patient: item.patient,
+        episode: item.episode,
+        specialty: item.specialty,
+        filename: item.filename,
+        vaultPath: vp,
+      }).then(
+        () => loadInProgress(),
+        () => {},
+      );
+    },
+    [vp, loadInProgress],
+  );
   const removeItem = useCallback(
     (item: InProgressReport) => {
       void (async () => {
@@ -183,149 +206,187 @@ export function VaultSidebar(props: VaultSidebarProps) {
   const indexEmpty = isEmpty(vaultIndex);
 
   // Rows draw again only when what they show changes; their actions reach the latest props.
-  const renderRow = useCallback((row: RowWithDepth) => {
-    const cr = currentReport ?? null;
-    switch (row.kind) {
-      case 'private-header':
-        return <PrivateSessionsHeader count={row.count} open={row.open} onToggle={() => setPrivateOpen((o) => !o)} />;
-      case 'person': {
-        const p = row.person;
-        return (
-          <PersonTreeNode
-            person={p}
-            entry={row.entry}
-            depth={row.depth}
-            expanded={row.expanded}
-            highlighted={cr?.patient === p}
-            todoCount={personTodoCounts[p] ?? 0}
-            referralCount={personReferralCounts[p] ?? 0}
-            onToggle={() => propsRef.current.onTogglePerson(p)}
-            onOpenOverview={propsRef.current.onOpenPersonOverview && (() => propsRef.current.onOpenPersonOverview?.(p))}
-            onFillForm={propsRef.current.onFillFormFromPerson && (() => propsRef.current.onFillFormFromPerson?.(p))}
-            onEdit={propsRef.current.onOpenPersonDetail && (() => propsRef.current.onOpenPersonDetail?.(p))}
-            onAskQuestion={propsRef.current.onAskQuestionPerson && (() => propsRef.current.onAskQuestionPerson?.(p))}
-            onAddSpecialty={propsRef.current.onAddSpecialty && (() => propsRef.current.onAddSpecialty?.(p))}
-            onNewCase={propsRef.current.onCreateCase && (() => propsRef.current.onCreateCase?.(p))}
-            onDelete={propsRef.current.onDeletePerson && (() => propsRef.current.onDeletePerson?.(p))}
-          />
-        );
+  const renderRow = useCallback(
+    (row: RowWithDepth) => {
+      const cr = currentReport ?? null;
+      switch (row.kind) {
+        case 'private-header':
+          return <PrivateSessionsHeader count={row.count} open={row.open} onToggle={() => setPrivateOpen((o) => !o)} />;
+        case 'person': {
+          const p = row.person;
+          return (
+            <PersonTreeNode
+              person={p}
+              entry={row.entry}
+              depth={row.depth}
+              expanded={row.expanded}
+              highlighted={cr?.patient === p}
+              todoCount={personTodoCounts[p] ?? 0}
+              referralCount={personReferralCounts[p] ?? 0}
+              onToggle={() => propsRef.current.onTogglePerson(p)}
+              onOpenOverview={
+                propsRef.current.onOpenPersonOverview && (() => propsRef.current.onOpenPersonOverview?.(p))
+              }
+              onFillForm={propsRef.current.onFillFormFromPerson && (() => propsRef.current.onFillFormFromPerson?.(p))}
+              onEdit={propsRef.current.onOpenPersonDetail && (() => propsRef.current.onOpenPersonDetail?.(p))}
+              onAskQuestion={propsRef.current.onAskQuestionPerson && (() => propsRef.current.onAskQuestionPerson?.(p))}
+              onAddSpecialty={propsRef.current.onAddSpecialty && (() => propsRef.current.onAddSpecialty?.(p))}
+              onNewCase={propsRef.current.onCreateCase && (() => propsRef.current.onCreateCase?.(p))}
+              onDelete={propsRef.current.onDeletePerson && (() => propsRef.current.onDeletePerson?.(p))}
+            />
+          );
+        }
+        case 'todo':
+          return (
+            <TodoTreeItem
+              kind="todo"
+              count={personTodoCounts[row.person] ?? 0}
+              depth={row.depth}
+              onOpen={() => propsRef.current.onOpenTodoFile?.(row.person)}
+            />
+          );
+        case 'referrals':
+          return (
+            <TodoTreeItem
+              kind="referrals"
+              count={personReferralCounts[row.person] ?? 0}
+              depth={row.depth}
+              onOpen={() => propsRef.current.onOpenTodoFile?.(row.person)}
+            />
+          );
+        case 'case': {
+          const { person, item } = row;
+          return (
+            <CaseTreeNode
+              label={item.label}
+              depth={row.depth}
+              expanded={row.expanded}
+              onToggle={() => propsRef.current.onToggleCase(row.key)}
+              onEdit={propsRef.current.onEditCase && (() => propsRef.current.onEditCase?.(person, item.id))}
+              onAskQuestion={
+                propsRef.current.onAskQuestionCase && (() => propsRef.current.onAskQuestionCase?.(person, item.id))
+              }
+              onDelete={propsRef.current.onDeleteCase && (() => propsRef.current.onDeleteCase?.(person, item.id))}
+            />
+          );
+        }
+        case 'gap':
+          return null;
+        case 'case-notes':
+          return (
+            <div
+              style={{ paddingLeft: 26 + row.depth * 14, height: ROW_HEIGHT * 2 }}
+              className="overflow-hidden whitespace-pre-wrap pr-2 text-xs text-slate-500"
+              data-testid="case-notes"
+            >
+              {row.notes}
+            </div>
+          );
+        case 'specialty': {
+          const { person, specialty } = row;
+          return (
+            <SpecialtyTreeNode
+              specialty={specialty}
+              episodeCount={row.episodeCount}
+              depth={row.depth}
+              expanded={row.expanded}
+              highlighted={cr?.patient === person && cr.specialty === specialty}
+              onToggle={() => {
+                propsRef.current.onToggleSpecialty(row.key);
+                propsRef.current.onSelectSpecialty?.(person, specialty);
+              }}
+              onNewEpisode={propsRef.current.onNewEpisode && (() => propsRef.current.onNewEpisode?.(person, specialty))}
+              onAskQuestion={
+                propsRef.current.onAskQuestionSpecialty &&
+                (() => propsRef.current.onAskQuestionSpecialty?.(person, specialty))
+              }
+              onNewCase={propsRef.current.onCreateCase && (() => propsRef.current.onCreateCase?.(person))}
+            />
+          );
+        }
+        case 'episode': {
+          const { person: p, specialty: s, episode: e } = row;
+          // The action as the props hold it when it is used, not when the row was drawn.
+          const pse = <T extends unknown[]>(fn: () => ((...a: T) => void) | undefined, ...args: T) =>
+            fn() ? () => fn()?.(...args) : undefined;
+          return (
+            <EpisodeTreeNode
+              episode={e}
+              count={row.contents.count}
+              depth={row.depth}
+              expanded={row.expanded}
+              highlighted={cr?.patient === p && cr.specialty === s && cr.episode === e}
+              onToggle={() => {
+                propsRef.current.onToggleEpisode(row.key);
+                propsRef.current.onSelectEpisode?.(p, e, s, ...episodeSelection(e));
+              }}
+              onFillForm={pse(() => propsRef.current.onFillFormFromEpisode, p, e, s)}
+              onEdit={pse(() => propsRef.current.onEditEpisode, p, e, s)}
+              onAskQuestion={pse(() => propsRef.current.onAskQuestionEpisode, p, e, s)}
+              onNewConsultation={pse(() => propsRef.current.onNewConsultation, p, s, e)}
+              onAddCorrespondence={pse(() => propsRef.current.onAddCorrespondence, p, s, e)}
+              onAddMedicalHistory={pse(() => propsRef.current.onAddMedicalHistory, p, s, e)}
+              onManageReferences={pse(() => propsRef.current.onManageReferences, p, s, e)}
+              onMove={pse(() => propsRef.current.onMoveEpisode, p, s, e)}
+              onCloseEpisode={pse(() => propsRef.current.onCloseEpisode, p, e, s)}
+              onReopenEpisode={pse(() => propsRef.current.onReopenEpisode, p, e, s)}
+              onLinkToCase={pse(() => propsRef.current.onLinkEpisodeToCase, p, s, e)}
+              onGoToFolder={vaultPath ? () => goToFolder(p, s, e) : undefined}
+              onDelete={pse(() => propsRef.current.onDeleteEpisode, p, e, s)}
+            />
+          );
+        }
+        case 'consultation':
+          return (
+            <ConsultationTreeItem
+              folder={row.folder}
+              fileCount={row.fileCount}
+              depth={row.depth}
+              onSelect={() =>
+                propsRef.current.onSelectConsultation?.(row.person, row.specialty, row.episode, row.folder)
+              }
+            />
+          );
+        case 'report': {
+          const { person: p, specialty: s, episode: e, file } = row;
+          const epKey = row.key.slice(0, row.key.lastIndexOf('\u0000f\u0000'));
+          const on = (
+            fn: () => ((a: string, b: string, c: string, d: string) => void | Promise<unknown>) | undefined,
+          ) => (fn() ? () => void fn()?.(p, e, file, s) : undefined);
+          return (
+            <ReportTreeItem
+              file={file}
+              depth={row.depth}
+              highlighted={cr?.patient === p && cr.specialty === s && cr.episode === e && cr.filename === file}
+              metadata={metadata.get(epKey)?.get(file)}
+              onOpen={on(() => propsRef.current.onLoadReport)}
+              onAskQuestion={on(() => propsRef.current.onAskQuestionReport)}
+              onRename={on(() => propsRef.current.onRenameReport)}
+              onMove={propsRef.current.onMoveReport && (() => propsRef.current.onMoveReport?.(p, s, e, file))}
+              onDelete={on(() => propsRef.current.onDeleteReport)}
+            />
+          );
+        }
+        case 'recording': {
+          const { person: p, specialty: s, episode: e, file } = row;
+          return (
+            <RecordingTreeItem
+              file={file}
+              depth={row.depth}
+              onTranscribe={
+                propsRef.current.onTranscribeRecording &&
+                (() => propsRef.current.onTranscribeRecording?.(p, s, e, file))
+              }
+              onReveal={
+                propsRef.current.onRevealRecording && (() => propsRef.current.onRevealRecording?.(p, s, e, file))
+              }
+            />
+          );
+        }
       }
-      case 'todo':
-        return <TodoTreeItem kind="todo" count={personTodoCounts[row.person] ?? 0} depth={row.depth} onOpen={() => propsRef.current.onOpenTodoFile?.(row.person)} />;
-      case 'referrals':
-        return <TodoTreeItem kind="referrals" count={personReferralCounts[row.person] ?? 0} depth={row.depth} onOpen={() => propsRef.current.onOpenTodoFile?.(row.person)} />;
-      case 'case': {
-        const { person, item } = row;
-        return (
-          <CaseTreeNode
-            label={item.label}
-            depth={row.depth}
-            expanded={row.expanded}
-            onToggle={() => propsRef.current.onToggleCase(row.key)}
-            onEdit={propsRef.current.onEditCase && (() => propsRef.current.onEditCase?.(person, item.id))}
-            onAskQuestion={propsRef.current.onAskQuestionCase && (() => propsRef.current.onAskQuestionCase?.(person, item.id))}
-            onDelete={propsRef.current.onDeleteCase && (() => propsRef.current.onDeleteCase?.(person, item.id))}
-          />
-        );
-      }
-      case 'gap':
-        return null;
-      case 'case-notes':
-        return (
-          <div style={{ paddingLeft: 26 + row.depth * 14, height: ROW_HEIGHT * 2 }} className="overflow-hidden whitespace-pre-wrap pr-2 text-xs text-slate-500" data-testid="case-notes">
-            {row.notes}
-          </div>
-        );
-      case 'specialty': {
-        const { person, specialty } = row;
-        return (
-          <SpecialtyTreeNode
-            specialty={specialty}
-            episodeCount={row.episodeCount}
-            depth={row.depth}
-            expanded={row.expanded}
-            highlighted={cr?.patient === person && cr.specialty === specialty}
-            onToggle={() => {
-              propsRef.current.onToggleSpecialty(row.key);
-              propsRef.current.onSelectSpecialty?.(person, specialty);
-            }}
-            onNewEpisode={propsRef.current.onNewEpisode && (() => propsRef.current.onNewEpisode?.(person, specialty))}
-            onAskQuestion={propsRef.current.onAskQuestionSpecialty && (() => propsRef.current.onAskQuestionSpecialty?.(person, specialty))}
-            onNewCase={propsRef.current.onCreateCase && (() => propsRef.current.onCreateCase?.(person))}
-          />
-        );
-      }
-      case 'episode': {
-        const { person: p, specialty: s, episode: e } = row;
-        // The action as the props hold it when it is used, not when the row was drawn.
-        const pse = <T extends unknown[]>(fn: () => ((...a: T) => void) | undefined, ...args: T) => (fn() ? () => fn()?.(...args) : undefined);
-        return (
-          <EpisodeTreeNode
-            episode={e}
-            count={row.contents.count}
-            depth={row.depth}
-            expanded={row.expanded}
-            highlighted={cr?.patient === p && cr.specialty === s && cr.episode === e}
-            onToggle={() => {
-              propsRef.current.onToggleEpisode(row.key);
-              propsRef.current.onSelectEpisode?.(p, e, s, ...episodeSelection(e));
-            }}
-            onFillForm={pse(() => propsRef.current.onFillFormFromEpisode, p, e, s)}
-            onEdit={pse(() => propsRef.current.onEditEpisode, p, e, s)}
-            onAskQuestion={pse(() => propsRef.current.onAskQuestionEpisode, p, e, s)}
-            onNewConsultation={pse(() => propsRef.current.onNewConsultation, p, s, e)}
-            onAddCorrespondence={pse(() => propsRef.current.onAddCorrespondence, p, s, e)}
-            onAddMedicalHistory={pse(() => propsRef.current.onAddMedicalHistory, p, s, e)}
-            onManageReferences={pse(() => propsRef.current.onManageReferences, p, s, e)}
-            onMove={pse(() => propsRef.current.onMoveEpisode, p, s, e)}
-            onCloseEpisode={pse(() => propsRef.current.onCloseEpisode, p, e, s)}
-            onReopenEpisode={pse(() => propsRef.current.onReopenEpisode, p, e, s)}
-            onLinkToCase={pse(() => propsRef.current.onLinkEpisodeToCase, p, s, e)}
-            onGoToFolder={vaultPath ? () => goToFolder(p, s, e) : undefined}
-            onDelete={pse(() => propsRef.current.onDeleteEpisode, p, e, s)}
-          />
-        );
-      }
-      case 'consultation':
-        return (
-          <ConsultationTreeItem
-            folder={row.folder}
-            fileCount={row.fileCount}
-            depth={row.depth}
-            onSelect={() => propsRef.current.onSelectConsultation?.(row.person, row.specialty, row.episode, row.folder)}
-          />
-        );
-      case 'report': {
-        const { person: p, specialty: s, episode: e, file } = row;
-        const epKey = row.key.slice(0, row.key.lastIndexOf('\u0000f\u0000'));
-        const on = (fn: () => ((a: string, b: string, c: string, d: string) => void | Promise<unknown>) | undefined) => (fn() ? () => void fn()?.(p, e, file, s) : undefined);
-        return (
-          <ReportTreeItem
-            file={file}
-            depth={row.depth}
-            highlighted={cr?.patient === p && cr.specialty === s && cr.episode === e && cr.filename === file}
-            metadata={metadata.get(epKey)?.get(file)}
-            onOpen={on(() => propsRef.current.onLoadReport)}
-            onAskQuestion={on(() => propsRef.current.onAskQuestionReport)}
-            onRename={on(() => propsRef.current.onRenameReport)}
-            onMove={propsRef.current.onMoveReport && (() => propsRef.current.onMoveReport?.(p, s, e, file))}
-            onDelete={on(() => propsRef.current.onDeleteReport)}
-          />
-        );
-      }
-      case 'recording': {
-        const { person: p, specialty: s, episode: e, file } = row;
-        return (
-          <RecordingTreeItem
-            file={file}
-            depth={row.depth}
-            onTranscribe={propsRef.current.onTranscribeRecording && (() => propsRef.current.onTranscribeRecording?.(p, s, e, file))}
-            onReveal={propsRef.current.onRevealRecording && (() => propsRef.current.onRevealRecording?.(p, s, e, file))}
-          />
-        );
-      }
-    }
-  }, [currentReport, personTodoCounts, personReferralCounts, metadata, vaultPath, goToFolder]);
+    },
+    [currentReport, personTodoCounts, personReferralCounts, metadata, vaultPath, goToFolder],
+  );
 
   const peopleBody = () => {
     const empty = emptyState();
@@ -341,7 +402,10 @@ export function VaultSidebar(props: VaultSidebarProps) {
       return shownQuery.trim() ? (
         <SidebarEmptyState title="No matches found" message="Try a different search term." />
       ) : (
-        <SidebarEmptyState title="Vuvod is empty" message="Select a vault folder or save your first report to get started.">
+        <SidebarEmptyState
+          title="Vuvod is empty"
+          message="Select a vault folder or save your first report to get started."
+        >
           <Button size="sm" onClick={() => props.onSelectVaultFolder?.()}>
             Select Vuvod Folder
           </Button>
@@ -353,7 +417,8 @@ export function VaultSidebar(props: VaultSidebarProps) {
     }
     if (persons.length === 0) {
       if (filter === 'todos') return <SidebarEmptyState title="No open todos" message="All people are up to date." />;
-      if (filter === 'referrals') return <SidebarEmptyState title="No open referrals" message="No outstanding referrals." />;
+      if (filter === 'referrals')
+        return <SidebarEmptyState title="No open referrals" message="No outstanding referrals." />;
       return <SidebarEmptyState title="No matches found" message="Try a different search term." />;
     }
     return null;
@@ -418,7 +483,11 @@ export function VaultSidebar(props: VaultSidebarProps) {
           </IconButton>
         )}
         {tab === 'people' && (
-          <IconButton title={FILTER_TITLES[filter]} isActive={filter !== 'off'} onClick={() => setFilter((f) => NEXT_FILTER[f])}>
+          <IconButton
+            title={FILTER_TITLES[filter]}
+            isActive={filter !== 'off'}
+            onClick={() => setFilter((f) => NEXT_FILTER[f])}
+          >
             <Filter className={cn('h-4 w-4', filter === 'referrals' && 'text-amber-600')} />
           </IconButton>
         )}

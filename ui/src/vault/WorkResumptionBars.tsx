@@ -24,7 +24,11 @@ export function WorkResumptionBars({ resumption, dailyLimit }: WorkResumptionBar
                 style={{ height: `${resumptionBarPercent(d.hours, full)}%` }}
               />
               {limitPct !== null && typeof dailyLimit === 'number' && (
-                <div title={`Limit: ${formatHours(dailyLimit)} u/dag`} className="absolute left-0 right-0 border-t-2 border-dashed border-red-500" style={{ bottom: `${limitPct}%` }} />
+                <div
+                  title={`Limit: ${formatHours(dailyLimit)} u/dag`}
+                  className="absolute left-0 right-0 border-t-2 border-dashed border-red-500"
+                  style={{ bottom: `${limitPct}%` }}
+                />
               )}
             </div>
             <span className="mt-0.5 text-[10px] text-slate-600">{`${d.day}${d.note ? '*' : ''}`}</span>

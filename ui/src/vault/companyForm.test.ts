@@ -1,5 +1,11 @@
 import { describe, expect, it } from 'vitest';
-import { applyWebsiteImport, companyFromForm, extractJsonObject, newCompanyForm, parseDeadlineInput } from './companyForm';
+import {
+  applyWebsiteImport,
+  companyFromForm,
+  extractJsonObject,
+  newCompanyForm,
+  parseDeadlineInput,
+} from './companyForm';
 
 describe('the deadline input', () => {
   const cases: [string, number | null | 'invalid'][] = [
@@ -30,7 +36,12 @@ describe('the saved organisation record', () => {
 
 describe('the website import', () => {
   it('fills only the empty fields and reports what it filled', () => {
-    const form = { ...newCompanyForm(''), organizationType: 'referral' as const, contact: { ...newCompanyForm('').contact, phone: '010-1' }, notes: 'Eigen notitie' };
+    const form = {
+      ...newCompanyForm(''),
+      organizationType: 'referral' as const,
+      contact: { ...newCompanyForm('').contact, phone: '010-1' },
+      notes: 'Eigen notitie',
+    };
     const { form: next, filled } = applyWebsiteImport(form, {
       name: 'Praktijk Zon',
       contact: { phone: '020-9', email: 'info@zon.nl' },
@@ -44,7 +55,9 @@ describe('the website import', () => {
     expect(next.contact.email).toBe('info@zon.nl');
     expect(next.careTypes).toEqual(['psychologist']);
     expect(next.averageWaitTimeDays).toBe(14);
-    expect(next.professionals.map((p) => [p.name, p.title, p.acceptingNewPatients])).toEqual([['A. Bakker', 'GZ-psycholoog', true]]);
+    expect(next.professionals.map((p) => [p.name, p.title, p.acceptingNewPatients])).toEqual([
+      ['A. Bakker', 'GZ-psycholoog', true],
+    ]);
     expect(next.notes).toBe('Eigen notitie\n\nOpen op maandag.');
     expect(filled).toEqual(['naam', 'email', 'zorgtypes', 'wachttijd', '1 professional(s)', 'notities']);
   });

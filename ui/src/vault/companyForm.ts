@@ -1,6 +1,13 @@
 // The company editor's form: its values for a new organisation, the mapping to and from the
 // organisation record, the deadline input and the website import's filling of empty fields.
-import type { CaregiverProfessional, CompanyMetadata, DepartmentNode, OrganizationContact, OrganizationType, ReferralType } from '../commands';
+import type {
+  CaregiverProfessional,
+  CompanyMetadata,
+  DepartmentNode,
+  OrganizationContact,
+  OrganizationType,
+  ReferralType,
+} from '../commands';
 
 export interface ContactForm {
   phone: string;
@@ -42,7 +49,16 @@ export interface CompanyForm {
   insuranceNotes: string;
 }
 
-export const CONTACT_KEYS: (keyof ContactForm)[] = ['phone', 'email', 'address', 'postalCode', 'city', 'website', 'contactUrl', 'aanmeldenUrl'];
+export const CONTACT_KEYS: (keyof ContactForm)[] = [
+  'phone',
+  'email',
+  'address',
+  'postalCode',
+  'city',
+  'website',
+  'contactUrl',
+  'aanmeldenUrl',
+];
 
 const CONTACT_RECORD_KEYS: Record<keyof ContactForm, string> = {
   phone: 'phone',
@@ -151,7 +167,8 @@ export function companyFromForm(f: CompanyForm, base: CompanyMetadata | null = n
     notes: orNull(p.notes),
   }));
   const contact: OrganizationContact = {};
-  for (const k of CONTACT_KEYS) (contact as Record<string, string | null>)[CONTACT_RECORD_KEYS[k]] = orNull(f.contact[k]);
+  for (const k of CONTACT_KEYS)
+    (contact as Record<string, string | null>)[CONTACT_RECORD_KEYS[k]] = orNull(f.contact[k]);
   return {
     ...(base ?? {}),
     name: f.name,
@@ -240,7 +257,11 @@ export function applyWebsiteImport(form: CompanyForm, data: unknown): { form: Co
       filled.push('zorgtypes');
     }
   }
-  if (next.averageWaitTimeDays === null && typeof d.averageWaitTimeDays === 'number' && Number.isFinite(d.averageWaitTimeDays)) {
+  if (
+    next.averageWaitTimeDays === null &&
+    typeof d.averageWaitTimeDays === 'number' &&
+    Number.isFinite(d.averageWaitTimeDays)
+  ) {
     next.averageWaitTimeDays = d.averageWaitTimeDays;
     filled.push('wachttijd');
   }

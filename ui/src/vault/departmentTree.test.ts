@@ -17,23 +17,49 @@ function show(tree: DepartmentNode[]): string {
 const tree = (): DepartmentNode[] => [
   { name: 'A', children: [{ name: 'a1', children: [] }] },
   { name: 'B', children: [] },
-  { name: 'C', children: [{ name: 'c1', children: [] }, { name: 'c2', children: [{ name: 'x', children: [] }] }] },
+  {
+    name: 'C',
+    children: [
+      { name: 'c1', children: [] },
+      { name: 'c2', children: [{ name: 'x', children: [] }] },
+    ],
+  },
 ];
 
 describe('department moves', () => {
   const cases: [string, number[], DepartmentDrop, string][] = [
-    ['first of three to the gap above the third lands second', [0], { kind: 'before', target: [2] }, 'B,A(a1),C(c1,c2(x))'],
+    [
+      'first of three to the gap above the third lands second',
+      [0],
+      { kind: 'before', target: [2] },
+      'B,A(a1),C(c1,c2(x))',
+    ],
     ['last to the gap above the first', [2], { kind: 'before', target: [0] }, 'C(c1,c2(x)),A(a1),B'],
     ['top node onto a later node becomes its last child', [0], { kind: 'onto', target: [2] }, 'B,C(c1,c2(x),A(a1))'],
     ['earlier sibling of an ancestor into a deep gap', [0], { kind: 'before', target: [2, 1] }, 'B,C(c1,A(a1),c2(x))'],
-    ['earlier sibling of an ancestor onto a deep node', [1], { kind: 'onto', target: [2, 1, 0] }, 'A(a1),C(c1,c2(x(B)))'],
+    [
+      'earlier sibling of an ancestor onto a deep node',
+      [1],
+      { kind: 'onto', target: [2, 1, 0] },
+      'A(a1),C(c1,c2(x(B)))',
+    ],
     ['child out to the end of the top list', [2, 0], { kind: 'end' }, 'A(a1),B,C(c2(x)),c1'],
     ['child up into the gap above its parent', [2, 1], { kind: 'before', target: [2] }, 'A(a1),B,c2(x),C(c1)'],
     ['onto itself changes nothing', [2], { kind: 'onto', target: [2] }, 'A(a1),B,C(c1,c2(x))'],
     ['onto its own descendant changes nothing', [2], { kind: 'onto', target: [2, 1, 0] }, 'A(a1),B,C(c1,c2(x))'],
-    ['into the gap above its own descendant changes nothing', [2], { kind: 'before', target: [2, 1] }, 'A(a1),B,C(c1,c2(x))'],
+    [
+      'into the gap above its own descendant changes nothing',
+      [2],
+      { kind: 'before', target: [2, 1] },
+      'A(a1),B,C(c1,c2(x))',
+    ],
     ['into the gap above itself keeps its place', [1], { kind: 'before', target: [1] }, 'A(a1),B,C(c1,c2(x))'],
-    ['into the gap above its next sibling keeps its place', [0], { kind: 'before', target: [1] }, 'A(a1),B,C(c1,c2(x))'],
+    [
+      'into the gap above its next sibling keeps its place',
+      [0],
+      { kind: 'before', target: [1] },
+      'A(a1),B,C(c1,c2(x))',
+    ],
   ];
   it.each(cases)('%s', (_name, from, drop, expected) => {
     const input = tree();

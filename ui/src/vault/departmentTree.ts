@@ -45,7 +45,11 @@ export function removeDepartmentAt(
   return { tree: copy, removed: removed ?? null };
 }
 
-export function insertDepartmentAt(tree: DepartmentNode[], path: DepartmentPath, node: DepartmentNode): DepartmentNode[] {
+export function insertDepartmentAt(
+  tree: DepartmentNode[],
+  path: DepartmentPath,
+  node: DepartmentNode,
+): DepartmentNode[] {
   const copy = cloneDepartments(tree);
   const list = childrenOf(copy, path.slice(0, -1));
   if (!list) return copy;
@@ -87,9 +91,7 @@ export function pathAfterRemoval(path: DepartmentPath, removed: DepartmentPath):
 }
 
 export type DepartmentDrop =
-  | { kind: 'onto'; target: DepartmentPath }
-  | { kind: 'before'; target: DepartmentPath }
-  | { kind: 'end' };
+  { kind: 'onto'; target: DepartmentPath } | { kind: 'before'; target: DepartmentPath } | { kind: 'end' };
 
 // Moves the node at `from` to a drop target. A drop onto the node itself or anywhere inside
 // its own subtree changes nothing, and a target behind the moved node in any list on its way

@@ -27,7 +27,12 @@ export interface FixtureVault {
 }
 
 export async function buildFixtureVault(vaultPath: string): Promise<FixtureVault> {
-  const anna = await createPatient({ name: 'Anna de Vries', dateOfBirth: '1980-05-01', companyName: 'Acme BV', vaultPath });
+  const anna = await createPatient({
+    name: 'Anna de Vries',
+    dateOfBirth: '1980-05-01',
+    companyName: 'Acme BV',
+    vaultPath,
+  });
   const bert = await createPatient({ name: 'Bert Jansen', dateOfBirth: '1975-02-11', vaultPath });
   const privateFolder = await createPatient({ name: 'Private 2026-03-01 0930', dateOfBirth: '2000-01-01', vaultPath });
   const priv = await getPatientMetadata({ patient: privateFolder, vaultPath });
@@ -78,7 +83,13 @@ export async function buildFixtureVault(vaultPath: string): Promise<FixtureVault
     reportDate: '2026-02-02',
     vaultPath,
   });
-  const consultation = await createConsultation({ patient: anna, specialty: OM, episode: openEpisode, consultationDate: '2026-01-07', vaultPath });
+  const consultation = await createConsultation({
+    patient: anna,
+    specialty: OM,
+    episode: openEpisode,
+    consultationDate: '2026-01-07',
+    vaultPath,
+  });
   const recordings = join(vaultPath, anna, OM, openEpisode, 'Recordings');
   await mkdir(recordings, { recursive: true });
   await writeFile(join(recordings, 'session-audio.webm'), 'audio');
@@ -95,14 +106,26 @@ export async function buildFixtureVault(vaultPath: string): Promise<FixtureVault
   });
   await saveCompanyMetadata({ metadata: { name: 'ArboNu', organization_type: 'arbodienst' }, vaultPath });
   await saveCompanyMetadata({ metadata: { name: 'Psy Care', organization_type: 'referral' }, vaultPath });
-  return { anna, bert, privateFolder, openEpisode, closedEpisode, caseId: c.id, letterFile, consultation, bertEpisode, bertReport };
+  return {
+    anna,
+    bert,
+    privateFolder,
+    openEpisode,
+    closedEpisode,
+    caseId: c.id,
+    letterFile,
+    consultation,
+    bertEpisode,
+    bertReport,
+  };
 }
 
 // happy-dom lays nothing out; the sidebar's scroll area gets a size so that its rows render.
 export function giveScrollAreasHeight(height = 4000): void {
   const proto = HTMLElement.prototype;
   const size = (name: 'clientHeight' | 'clientWidth', value: number) => {
-    const original = Object.getOwnPropertyDescriptor(Element.prototype, name) ?? Object.getOwnPropertyDescriptor(proto, name);
+    const original =
+      Object.getOwnPropertyDescriptor(Element.prototype, name) ?? Object.getOwnPropertyDescriptor(proto, name);
     Object.defineProperty(proto, name, {
       configurable: true,
       get(this: HTMLElement) {

@@ -3,13 +3,28 @@ import { formatRemaining, passesFilter, reportDeadline, type InProgressItem } fr
 
 const H = 3_600_000;
 const now = Date.parse('2026-03-10T12:00:00Z');
-const base: InProgressItem = { patient: 'P', specialty: 'S', episode: 'E', filename: 'f.md', status: 'ready_for_review', can_retry: false };
+const base: InProgressItem = {
+  patient: 'P',
+  specialty: 'S',
+  episode: 'E',
+  filename: 'f.md',
+  status: 'ready_for_review',
+  can_retry: false,
+};
 
 describe('report deadlines', () => {
   const cases: [string, Partial<InProgressItem>, number | null][] = [
-    ['appointment start plus the company deadline', { appointment_datetime: '2026-03-10T10:00:00Z', deadline_hours: 48 }, 46 * H],
+    [
+      'appointment start plus the company deadline',
+      { appointment_datetime: '2026-03-10T10:00:00Z', deadline_hours: 48 },
+      46 * H,
+    ],
     ['the default of 48 hours without a company deadline', { appointment_datetime: '2026-03-10T10:00:00Z' }, 46 * H],
-    ['created_at when the appointment does not parse', { appointment_datetime: 'someday', created_at: (now - 10 * H) / 1000, deadline_hours: 24 }, 14 * H],
+    [
+      'created_at when the appointment does not parse',
+      { appointment_datetime: 'someday', created_at: (now - 10 * H) / 1000, deadline_hours: 24 },
+      14 * H,
+    ],
     ['created_at when there is no appointment', { created_at: (now - 50 * H) / 1000 }, -2 * H],
     ['no deadline without either', {}, null],
   ];

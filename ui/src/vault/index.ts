@@ -7,7 +7,13 @@ export type { InProgressJobsListProps } from './InProgressJobsList';
 export { reportDeadline, formatRemaining } from './inProgressDeadline';
 export { DepartmentTreeEditor } from './DepartmentTreeEditor';
 export type { DepartmentTreeEditorProps } from './DepartmentTreeEditor';
-export { removeDepartmentAt, insertDepartmentAt, renameDepartmentAt, appendSubDepartment, moveDepartment } from './departmentTree';
+export {
+  removeDepartmentAt,
+  insertDepartmentAt,
+  renameDepartmentAt,
+  appendSubDepartment,
+  moveDepartment,
+} from './departmentTree';
 export { CompanyEditorDialog } from './CompanyEditorDialog';
 export type { CompanyEditorDialogProps } from './CompanyEditorDialog';
 export { careTypeLabel } from './companyForm';

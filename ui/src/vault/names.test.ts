@@ -1,6 +1,13 @@
 import { describe, expect, it } from 'vitest';
 import { correspondenceTitle } from './AddCorrespondenceDialog';
-import { dateOfBirthFromFolder, episodeReferenceLabel, episodeSelection, personFolderDisplayName, renamedEpisodeForFirstSickDay, sameCompanyName } from './names';
+import {
+  dateOfBirthFromFolder,
+  episodeReferenceLabel,
+  episodeSelection,
+  personFolderDisplayName,
+  renamedEpisodeForFirstSickDay,
+  sameCompanyName,
+} from './names';
 
 describe('the episode name after a new first sick day', () => {
   const cases: [string, string, string][] = [
@@ -10,7 +17,9 @@ describe('the episode name after a new first sick day', () => {
     ['Episode', '2026-01-10', 'Episode'],
     ['Intake', '2026-01-10', 'Intake'],
   ];
-  it.each(cases)('%s with %s becomes %s', (name, day, expected) => expect(renamedEpisodeForFirstSickDay(name, day)).toBe(expected));
+  it.each(cases)('%s with %s becomes %s', (name, day, expected) =>
+    expect(renamedEpisodeForFirstSickDay(name, day)).toBe(expected),
+  );
 });
 
 describe('name helpers', () => {

@@ -12,7 +12,11 @@ export function dateOfBirthFromFolder(folder: string): string {
   return m ? m[1]! : '';
 }
 
-export function personDisplayName(p: { first_name?: string | null; prefix?: string | null; last_name?: string | null }): string {
+export function personDisplayName(p: {
+  first_name?: string | null;
+  prefix?: string | null;
+  last_name?: string | null;
+}): string {
   return [p.first_name, p.prefix, p.last_name]
     .map((s) => (s ?? '').trim())
     .filter((s) => s.length > 0)

@@ -36,11 +36,19 @@ describe('person record edits', () => {
       ...newPersonRecord(),
       name: 'ignored',
       first_name: 'An',
-      companies: [{ name: ' acme ', active: false }, { name: 'Zorg BV', relationship: 'professional' }],
+      companies: [
+        { name: ' acme ', active: false },
+        { name: 'Zorg BV', relationship: 'professional' },
+      ],
       person_roles: ['professional'],
     };
     const merged = mergeCreatedPerson(created, form);
-    expect([merged.person_id, merged.name, merged.date_of_birth, merged.created_at]).toEqual(['id-1', 'An Vos', '1990-01-01', 99]);
+    expect([merged.person_id, merged.name, merged.date_of_birth, merged.created_at]).toEqual([
+      'id-1',
+      'An Vos',
+      '1990-01-01',
+      99,
+    ]);
     expect(merged.first_name).toBe('An');
     expect(merged.companies?.map((c) => c.name)).toEqual(['Acme', 'Zorg BV']);
     expect(merged.person_roles).toEqual(['professional']);

@@ -7,7 +7,16 @@ export type PersonRecord = PersonMetadata;
 export type PersonFieldValue = string | number | boolean | string[] | null | undefined;
 
 export function newPersonRecord(): PersonRecord {
-  return { person_id: '', name: '', date_of_birth: '', companies: [], treaters: [], linked_organizations: [], person_roles: ['client'], created_at: 0 };
+  return {
+    person_id: '',
+    name: '',
+    date_of_birth: '',
+    companies: [],
+    treaters: [],
+    linked_organizations: [],
+    person_roles: ['client'],
+    created_at: 0,
+  };
 }
 
 export function normalizeLoadedPerson(p: PersonMetadata): PersonRecord {
@@ -43,9 +52,17 @@ export function hasClientRole(roles: readonly string[] | undefined): boolean {
 export function toggledRoles(roles: readonly string[], role: 'client' | 'professional', on: boolean): string[] {
   let next: string[];
   if (role === 'client') {
-    next = on ? (hasClientRole(roles) ? [...roles] : [...roles, 'client']) : roles.filter((r) => r !== 'client' && r !== 'patient');
+    next = on
+      ? hasClientRole(roles)
+        ? [...roles]
+        : [...roles, 'client']
+      : roles.filter((r) => r !== 'client' && r !== 'patient');
   } else {
-    next = on ? (roles.includes('professional') ? [...roles] : [...roles, 'professional']) : roles.filter((r) => r !== 'professional');
+    next = on
+      ? roles.includes('professional')
+        ? [...roles]
+        : [...roles, 'professional']
+      : roles.filter((r) => r !== 'professional');
   }
   return next.length === 0 ? [...roles] : next;
 }
@@ -54,7 +71,9 @@ export function toggledRoles(roles: readonly string[], role: 'client' | 'profess
 // back end gave the new person; the links it created come first.
 export function mergeCreatedPerson(created: PersonMetadata, form: PersonRecord): PersonRecord {
   const createdLinks = created.companies ?? [];
-  const extra: CompanyLink[] = (form.companies ?? []).filter((l) => !createdLinks.some((c) => sameCompanyName(c.name, l.name)));
+  const extra: CompanyLink[] = (form.companies ?? []).filter(
+    (l) => !createdLinks.some((c) => sameCompanyName(c.name, l.name)),
+  );
   return {
     ...created,
     ...form,

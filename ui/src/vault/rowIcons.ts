@@ -105,7 +105,8 @@ export function rowIconCss(markup: ReadonlyMap<RowIconName, string>): string {
     if (!svg) continue;
     const id = rowIconId(name, tone);
     rules.push(`[data-row-icon="${id}"]{background-image:${imageUrl(svg, ROW_TONES[tone])}}`);
-    if (tone === 'slate-500') rules.push(`button:hover>[data-row-icon="${id}"]{background-image:${imageUrl(svg, ROW_TONES[HOVER_TONE])}}`);
+    if (tone === 'slate-500')
+      rules.push(`button:hover>[data-row-icon="${id}"]{background-image:${imageUrl(svg, ROW_TONES[HOVER_TONE])}}`);
   }
   return rules.join('\n');
 }

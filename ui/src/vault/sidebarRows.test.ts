@@ -12,16 +12,33 @@ const index: VaultIndex = {
     searchText: '',
     cases: [{ id: 'c1', label: 'Back', notes: 'Two lines\nof notes', createdAt: 0, updatedAt: 0 }],
     specialties: {
-      [OM]: { type: 'episodes', episodes: { 'Episode_2026-01-05': { files: ['a.md'], recordings: ['r.webm'], consultations: { Consultation_1: ['x.md'] } } } },
+      [OM]: {
+        type: 'episodes',
+        episodes: {
+          'Episode_2026-01-05': {
+            files: ['a.md'],
+            recordings: ['r.webm'],
+            consultations: { Consultation_1: ['x.md'] },
+          },
+        },
+      },
       Psychology: { type: 'episodes', episodes: { 'Episode_2025-02-02': ['old.md'] } },
     },
   },
   'Private 1': { is_private: true, companies: [], cases: [], searchText: '', specialties: {} },
-  'Élodie Dûren (1990-02-02)': { companies: [], cases: [], searchText: '', specialties: { [OM]: { type: 'episodes', episodes: { 'Preventief_2025-11-11': ['p.md'] } } } },
+  'Élodie Dûren (1990-02-02)': {
+    companies: [],
+    cases: [],
+    searchText: '',
+    specialties: { [OM]: { type: 'episodes', episodes: { 'Preventief_2025-11-11': ['p.md'] } } },
+  },
 };
 const anna = 'Anna Berg (1980-01-01)';
 
-function options(open: { persons?: string[]; specialties?: string[]; episodes?: string[]; cases?: string[] }, privateOpen = true): BuildRowsOptions {
+function options(
+  open: { persons?: string[]; specialties?: string[]; episodes?: string[]; cases?: string[] },
+  privateOpen = true,
+): BuildRowsOptions {
   return {
     expanded: {
       persons: new Set(open.persons),
@@ -42,8 +59,29 @@ describe('the rows of the People tab', () => {
     ['private group closed', options({}, false), ['private-header', 'person', 'person']],
     [
       'a person opened to its reports, with case notes',
-      options({ persons: [anna], specialties: [specialtyKey(anna, OM)], episodes: [episodeKey(anna, OM, 'Episode_2026-01-05')], cases: [caseKey(anna, 'c1')] }),
-      ['private-header', 'person', 'person', 'todo', 'referrals', 'case', 'case-notes', 'gap', 'specialty', 'episode', 'consultation', 'report', 'recording', 'specialty', 'person'],
+      options({
+        persons: [anna],
+        specialties: [specialtyKey(anna, OM)],
+        episodes: [episodeKey(anna, OM, 'Episode_2026-01-05')],
+        cases: [caseKey(anna, 'c1')],
+      }),
+      [
+        'private-header',
+        'person',
+        'person',
+        'todo',
+        'referrals',
+        'case',
+        'case-notes',
+        'gap',
+        'specialty',
+        'episode',
+        'consultation',
+        'report',
+        'recording',
+        'specialty',
+        'person',
+      ],
     ],
   ])('lists exactly the rows it counts: %s', (_, o, kinds) => {
     const list = buildSidebarRows(index, visiblePersons(index, o), o);
@@ -115,25 +153,36 @@ function largeIndex(n: number): VaultIndex {
   const index: VaultIndex = {};
   for (let i = 0; i < n; i++) {
     const specialties: VaultIndex[string]['specialties'] = {
-      [OM]: { type: 'episodes', episodes: { [`Episode_2024-0${(i % 9) + 1}-01${i % 5 === 0 ? ' knee' : ''}`]: ['a.md'] } },
+      [OM]: {
+        type: 'episodes',
+        episodes: { [`Episode_2024-0${(i % 9) + 1}-01${i % 5 === 0 ? ' knee' : ''}`]: ['a.md'] },
+      },
     };
     if (i % 3 === 0) specialties.Psychology = { type: 'episodes', episodes: { 'Episode_2023-01-01': [] } };
-    index[`${i % 7 === 0 ? 'Kees' : 'Anna'} Person ${String(i).padStart(5, '0')}`] = { companies: [i % 2 ? 'Acme' : 'Bolt'], cases: [], searchText: '', specialties };
+    index[`${i % 7 === 0 ? 'Kees' : 'Anna'} Person ${String(i).padStart(5, '0')}`] = {
+      companies: [i % 2 ? 'Acme' : 'Bolt'],
+      cases: [],
+      searchText: '',
+      specialties,
+    };
   }
   return index;
 }
 
 describe('a search in a large vault', () => {
-  it.each([0, 1, 20, 60, 100, 120])('finds the same persons for a first letter whose search was cut off after %i idle slices', (slices) => {
-    const prepared = largeIndex(3000);
-    for (let i = 0; i < slices; i++) prepareVaultSearch(prepared, 0);
-    const fresh = largeIndex(3000);
-    for (const letter of ['a', 'b', 'k', 'e']) {
-      const found = filterVaultIndex(prepared, letter);
-      expect(Object.keys(found)).toEqual(Object.keys(filterVaultIndex(fresh, letter)));
-      expect(found).toEqual(filterVaultIndex(fresh, letter));
-    }
-  });
+  it.each([0, 1, 20, 60, 100, 120])(
+    'finds the same persons for a first letter whose search was cut off after %i idle slices',
+    (slices) => {
+      const prepared = largeIndex(3000);
+      for (let i = 0; i < slices; i++) prepareVaultSearch(prepared, 0);
+      const fresh = largeIndex(3000);
+      for (const letter of ['a', 'b', 'k', 'e']) {
+        const found = filterVaultIndex(prepared, letter);
+        expect(Object.keys(found)).toEqual(Object.keys(filterVaultIndex(fresh, letter)));
+        expect(found).toEqual(filterVaultIndex(fresh, letter));
+      }
+    },
+  );
 
   it('shows the rows in view at once, and the exact length once the rest is counted, without moving them', () => {
     const index = largeIndex(3000);

@@ -28,8 +28,24 @@ export type SidebarRow =
   // The second line of the case notes above it: every slot of the list has the same height.
   | { kind: 'gap'; key: string; person: string }
   | { kind: 'specialty'; key: string; person: string; specialty: string; episodeCount: number; expanded: boolean }
-  | { kind: 'episode'; key: string; person: string; specialty: string; episode: string; contents: EpisodeContents; expanded: boolean }
-  | { kind: 'consultation'; key: string; person: string; specialty: string; episode: string; folder: string; fileCount: number }
+  | {
+      kind: 'episode';
+      key: string;
+      person: string;
+      specialty: string;
+      episode: string;
+      contents: EpisodeContents;
+      expanded: boolean;
+    }
+  | {
+      kind: 'consultation';
+      key: string;
+      person: string;
+      specialty: string;
+      episode: string;
+      folder: string;
+      fileCount: number;
+    }
   | { kind: 'report'; key: string; person: string; specialty: string; episode: string; file: string }
   | { kind: 'recording'; key: string; person: string; specialty: string; episode: string; file: string };
 
@@ -86,7 +102,15 @@ function personRows(
     const sk = specialtyKey(person, specialty);
     const episodes = node.type === 'episodes' ? Object.entries(node.episodes ?? {}) : [];
     const spOpen = domainOpen(expanded.specialties, person, specialty);
-    out.push({ kind: 'specialty', key: sk, person, specialty, episodeCount: episodes.length, expanded: spOpen, depth: d });
+    out.push({
+      kind: 'specialty',
+      key: sk,
+      person,
+      specialty,
+      episodeCount: episodes.length,
+      expanded: spOpen,
+      depth: d,
+    });
     if (!spOpen) continue;
     for (const [episode, epEntry] of episodes) {
       const ek = episodeKey(person, specialty, episode);
@@ -96,10 +120,17 @@ function personRows(
       if (!epOpen) continue;
       const base = { person, specialty, episode, depth: d + 2 };
       for (const [folder, files] of contents.consultations) {
-        out.push({ kind: 'consultation', key: `${ek}\u0000c\u0000${folder}`, folder, fileCount: files.length, ...base });
+        out.push({
+          kind: 'consultation',
+          key: `${ek}\u0000c\u0000${folder}`,
+          folder,
+          fileCount: files.length,
+          ...base,
+        });
       }
       for (const file of contents.files) out.push({ kind: 'report', key: `${ek}\u0000f\u0000${file}`, file, ...base });
-      for (const file of contents.recordings) out.push({ kind: 'recording', key: `${ek}\u0000a\u0000${file}`, file, ...base });
+      for (const file of contents.recordings)
+        out.push({ kind: 'recording', key: `${ek}\u0000a\u0000${file}`, file, ...base });
     }
   }
 }
@@ -146,12 +177,19 @@ interface OpenCount {
 
 const openCounts = new WeakMap<VaultPersonEntry, OpenCount>();
 
-function openCount(person: string, entry: VaultPersonEntry, expanded: ExpandedSets, tokens: Tokens, referralCount: number): number {
+function openCount(
+  person: string,
+  entry: VaultPersonEntry,
+  expanded: ExpandedSets,
+  tokens: Tokens,
+  referralCount: number,
+): number {
   const referrals = referralCount > 0;
   const kept = openCounts.get(entry);
   if (kept && kept.person === person && kept.referrals === referrals) {
     const t = kept.tokens;
-    if (t === tokens || (t[0] === tokens[0] && t[1] === tokens[1] && t[2] === tokens[2] && t[3] === tokens[3])) return kept.count;
+    if (t === tokens || (t[0] === tokens[0] && t[1] === tokens[1] && t[2] === tokens[2] && t[3] === tokens[3]))
+      return kept.count;
   }
   const count = countRows(person, entry, expanded, referralCount);
   if (kept && kept.person === person) {
@@ -180,7 +218,10 @@ interface ListedPersons {
 
 const listedPersons = new WeakMap<VaultIndex, ListedPersons>();
 
-export function visiblePersons(index: VaultIndex, o: Pick<BuildRowsOptions, 'filter' | 'todoCounts' | 'referralCounts'>): string[] {
+export function visiblePersons(
+  index: VaultIndex,
+  o: Pick<BuildRowsOptions, 'filter' | 'todoCounts' | 'referralCounts'>,
+): string[] {
   const counts = o.filter === 'todos' ? o.todoCounts : o.filter === 'referrals' ? o.referralCounts : null;
   const kept = listedPersons.get(index);
   if (kept && kept.filter === o.filter && kept.counts === counts) return kept.persons;
@@ -290,7 +331,14 @@ class LazyRows implements SidebarRowList {
     private readonly o: BuildRowsOptions,
     private readonly tokens: Tokens,
   ) {
-    if (p.privateCount > 0) this.header.push({ kind: 'private-header', key: 'private-header', count: p.privateCount, open: o.privateOpen, depth: 0 });
+    if (p.privateCount > 0)
+      this.header.push({
+        kind: 'private-header',
+        key: 'private-header',
+        count: p.privateCount,
+        open: o.privateOpen,
+        depth: 0,
+      });
     this.starts = new Int32Array(p.order.length + 1);
     this.starts[0] = this.header.length;
     this.countTo(Math.min(COUNTED_AT_ONCE, p.order.length));
@@ -299,7 +347,9 @@ class LazyRows implements SidebarRowList {
   private rowsOfPerson(at: number): number {
     const person = this.p.order[at];
     const e = this.o.expanded;
-    return e.persons.has(person) ? openCount(person, this.p.entries[at], e, this.tokens, this.o.referralCounts[person] ?? 0) : 1;
+    return e.persons.has(person)
+      ? openCount(person, this.p.entries[at], e, this.tokens, this.o.referralCounts[person] ?? 0)
+      : 1;
   }
 
   // Counts the persons before `end`.
@@ -355,7 +405,14 @@ class LazyRows implements SidebarRowList {
     if (!rows) {
       rows = [];
       const person = this.p.order[at];
-      personRows(rows, person, this.p.entries[at], this.o.expanded, this.o.referralCounts[person] ?? 0, at < this.p.privateShown ? 1 : 0);
+      personRows(
+        rows,
+        person,
+        this.p.entries[at],
+        this.o.expanded,
+        this.o.referralCounts[person] ?? 0,
+        at < this.p.privateShown ? 1 : 0,
+      );
       this.made.set(at, rows);
     }
     return rows;
@@ -379,19 +436,27 @@ export interface ShownEpisode {
   files: string[];
 }
 
-export function shownOpenEpisodes(index: VaultIndex, openEpisodes: Iterable<string>, o: BuildRowsOptions): ShownEpisode[] {
+export function shownOpenEpisodes(
+  index: VaultIndex,
+  openEpisodes: Iterable<string>,
+  o: BuildRowsOptions,
+): ShownEpisode[] {
   const shown: ShownEpisode[] = [];
   for (const key of openEpisodes) {
     const parts = parseEpisodeKey(key);
     if (!parts) continue;
     const [person, specialty, episode] = parts;
     const entry = Object.hasOwn(index, person) ? index[person] : undefined;
-    if (!entry || !o.expanded.persons.has(person) || !o.expanded.specialties.has(specialtyKey(person, specialty))) continue;
+    if (!entry || !o.expanded.persons.has(person) || !o.expanded.specialties.has(specialtyKey(person, specialty)))
+      continue;
     if (entry.is_private === true && !o.privateOpen) continue;
     if (o.filter === 'todos' && !((o.todoCounts[person] ?? 0) > 0)) continue;
     if (o.filter === 'referrals' && !((o.referralCounts[person] ?? 0) > 0)) continue;
     const node = entry.specialties?.[specialty];
-    const epEntry = node && node.type === 'episodes' && node.episodes && Object.hasOwn(node.episodes, episode) ? node.episodes[episode] : undefined;
+    const epEntry =
+      node && node.type === 'episodes' && node.episodes && Object.hasOwn(node.episodes, episode)
+        ? node.episodes[episode]
+        : undefined;
     if (epEntry === undefined) continue;
     shown.push({ key, person, specialty, episode, files: episodeContents(epEntry).files });
   }

@@ -30,7 +30,13 @@ export interface VaultSidebarCallbacks {
   onNewEpisode?: (person: string, specialty: string) => void;
   onAskQuestionSpecialty?: (person: string, specialty: string) => void;
   // An episode click: the episode name without its "Episode_" or "Preventief_" prefix comes last.
-  onSelectEpisode?: (person: string, episode: string, specialty: string, preventative: boolean, episodeName: string) => void;
+  onSelectEpisode?: (
+    person: string,
+    episode: string,
+    specialty: string,
+    preventative: boolean,
+    episodeName: string,
+  ) => void;
   onEditEpisode?: (person: string, episode: string, specialty: string) => void;
   onDeleteEpisode?: (person: string, episode: string, specialty: string) => void;
   onAskQuestionEpisode?: (person: string, episode: string, specialty: string) => void;

@@ -37,10 +37,12 @@ export function useEpisodeReportsMetadata(open: OpenEpisode[], vaultPath: string
           return n;
         });
       };
-      getEpisodeReportsMetadata({ patient: e.person, episode: e.episode, specialty: e.specialty, vaultPath: vaultPath || null }).then(
-        store,
-        () => store([]),
-      );
+      getEpisodeReportsMetadata({
+        patient: e.person,
+        episode: e.episode,
+        specialty: e.specialty,
+        vaultPath: vaultPath || null,
+      }).then(store, () => store([]));
     },
     [vaultPath],
   );
@@ -62,12 +64,9 @@ export function useEpisodeReportsMetadata(open: OpenEpisode[], vaultPath: string
     });
   }, [signature, load]);
 
-  useBackendEvent(
-    'report-generation-updated',
-    () => {
-      for (const e of openRef.current) load(e);
-    },
-  );
+  useBackendEvent('report-generation-updated', () => {
+    for (const e of openRef.current) load(e);
+  });
 
   return data;
 }

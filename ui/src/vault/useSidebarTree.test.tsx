@@ -17,7 +17,15 @@ beforeAll(async () => {
     [ELODIE, 'Episode_2026-02-02'],
     [JAN, 'Preventief_2025-11-11'],
   ]) {
-    await saveReport({ title: 'Intake', content: 'x', reportType: 'consultation', patientName, episodeName, specialty: DOMAIN, vaultPath: suite.vaultPath });
+    await saveReport({
+      title: 'Intake',
+      content: 'x',
+      reportType: 'consultation',
+      patientName,
+      episodeName,
+      specialty: DOMAIN,
+      vaultPath: suite.vaultPath,
+    });
   }
   index = await getVaultIndex({ vaultPath: suite.vaultPath });
 });

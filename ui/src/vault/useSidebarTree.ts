@@ -110,7 +110,9 @@ export function useSidebarTree(vaultIndex: VaultIndex): SidebarTree {
   const togglePerson = useCallback(
     (key: string) =>
       setSearch((s) =>
-        opensFound(s) ? { ...s, flippedPersons: toggled(s.flippedPersons, key) } : { ...s, persons: toggled(s.persons, key) },
+        opensFound(s)
+          ? { ...s, flippedPersons: toggled(s.flippedPersons, key) }
+          : { ...s, persons: toggled(s.persons, key) },
       ),
     [],
   );

@@ -17,5 +17,7 @@ describe('work-capacity figures', () => {
     [4, -2, 50],
     [-1, 8, 0],
   ];
-  it.each(bars)('%d hours of a %s-hour day fill %d%%', (h, full, pct) => expect(resumptionBarPercent(h, full)).toBe(pct));
+  it.each(bars)('%d hours of a %s-hour day fill %d%%', (h, full, pct) =>
+    expect(resumptionBarPercent(h, full)).toBe(pct),
+  );
 });

@@ -15,7 +15,9 @@ import { useDropRouting } from './useDropRouting';
 let anthropic: FakeServer;
 beforeAll(async () => {
   anthropic = await startFakeServer({
-    'POST /v1/messages': { body: { content: [{ type: 'text', text: '# Lab results\n\nHb 8.4 mmol/l' }], stop_reason: 'end_turn' } },
+    'POST /v1/messages': {
+      body: { content: [{ type: 'text', text: '# Lab results\n\nHb 8.4 mmol/l' }], stop_reason: 'end_turn' },
+    },
   });
 });
 afterAll(async () => {
@@ -37,7 +39,14 @@ function dropFolder(names: string[]): string[] {
 }
 
 async function person(patient: string) {
-  await saveEpisodeMetadata({ patient, episode: EPISODE, specialty: DOMAIN, firstSickDayDate: '2026-03-01', isPreventative: false, vaultPath: suite.vaultPath });
+  await saveEpisodeMetadata({
+    patient,
+    episode: EPISODE,
+    specialty: DOMAIN,
+    firstSickDayDate: '2026-03-01',
+    isPreventative: false,
+    vaultPath: suite.vaultPath,
+  });
   return { patient, specialty: DOMAIN, episode: EPISODE };
 }
 
@@ -92,8 +101,20 @@ describe('attaching dropped files to an episode', () => {
   });
 
   it.each([
-    { name: 'a vault that protects names, without agreement', mode: 'protected', key: 'sk-test', agreed: false, problem: 'scan.png: not sent — this vault protects names' },
-    { name: 'no API key for the active profile', mode: 'open', key: '', agreed: true, problem: 'scan.png: no API key for the active profile' },
+    {
+      name: 'a vault that protects names, without agreement',
+      mode: 'protected',
+      key: 'sk-test',
+      agreed: false,
+      problem: 'scan.png: not sent — this vault protects names',
+    },
+    {
+      name: 'no API key for the active profile',
+      mode: 'open',
+      key: '',
+      agreed: true,
+      problem: 'scan.png: no API key for the active profile',
+    },
   ])('with $name the file is stored and no text is sent', async ({ mode, key, agreed, problem }) => {
     setPrivacyMode(mode);
     const target = await person(`Joop ${mode} (1966-06-06)`);
@@ -109,7 +130,14 @@ describe('attaching dropped files to an episode', () => {
   it.each([
     { total: 2, stored: 2, read: 1, problems: [], message: 'Saved 2 files, read text from 1', kind: 'success' },
     { total: 1, stored: 1, read: 0, problems: [], message: 'Saved 1 file', kind: 'success' },
-    { total: 2, stored: 0, read: 0, problems: ['a.pdf: x', 'b.pdf: y'], message: 'Saved 0 of 2. Problems: a.pdf: x; b.pdf: y', kind: 'error' },
+    {
+      total: 2,
+      stored: 0,
+      read: 0,
+      problems: ['a.pdf: x', 'b.pdf: y'],
+      message: 'Saved 0 of 2. Problems: a.pdf: x; b.pdf: y',
+      kind: 'error',
+    },
   ])('the summary of $stored of $total stored reads "$message"', ({ total, stored, read, problems, message, kind }) => {
     expect(attachSummary(total, stored, read, problems)).toEqual({ message, kind });
   });
@@ -126,10 +154,16 @@ describe('where dropped files go', () => {
     document.body.appendChild(entry);
     const hit = vi.spyOn(document, 'elementFromPoint').mockImplementation((x) => (x === 10 ? inner : document.body));
 
-    const { result, rerender } = renderHook(({ d, open }: { d: FileDrop | null; open: boolean }) => useDropRouting(d, open), {
-      initialProps: { d: drop(10, 10) as FileDrop | null, open: true },
+    const { result, rerender } = renderHook(
+      ({ d, open }: { d: FileDrop | null; open: boolean }) => useDropRouting(d, open),
+      {
+        initialProps: { d: drop(10, 10) as FileDrop | null, open: true },
+      },
+    );
+    expect(result.current).toEqual({
+      attachPaths: null,
+      journalAttachment: { entryId: 'entry-7', paths: ['/tmp/a.pdf'] },
     });
-    expect(result.current).toEqual({ attachPaths: null, journalAttachment: { entryId: 'entry-7', paths: ['/tmp/a.pdf'] } });
     rerender({ d: drop(50, 50), open: true });
     expect(result.current).toEqual({ attachPaths: ['/tmp/a.pdf'], journalAttachment: null });
     rerender({ d: drop(10, 10), open: false });

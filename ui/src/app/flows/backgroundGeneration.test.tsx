@@ -36,8 +36,19 @@ function audioFile(): string {
 
 function mount(pending: string | null) {
   const toasts: string[] = [];
-  const profile: ModelProfile = { id: 'local', name: 'Local', provider: 'ollama', model: 'llama3.2:latest', maxTokens: 512, temperature: 0.5 };
-  const llm: LlmSettings = { activeProfileId: 'local', profiles: [profile], credentials: { ollama: { apiKey: ollama.url } } };
+  const profile: ModelProfile = {
+    id: 'local',
+    name: 'Local',
+    provider: 'ollama',
+    model: 'llama3.2:latest',
+    maxTokens: 512,
+    temperature: 0.5,
+  };
+  const llm: LlmSettings = {
+    activeProfileId: 'local',
+    profiles: [profile],
+    credentials: { ollama: { apiKey: ollama.url } },
+  };
   const r = renderHook(() => {
     const form = useConsultationForm();
     const generation = useReportGeneration(DOMAIN);
@@ -71,7 +82,9 @@ function mount(pending: string | null) {
       apiKey: ollama.url,
       llm,
       systemPrompt: 'You write reports.',
-      templates: [{ id: 't1', name: 'Standard', content: '# Report for {{patient_name}}\n\n{{transcription}}', categories: [] }],
+      templates: [
+        { id: 't1', name: 'Standard', content: '# Report for {{patient_name}}\n\n{{transcription}}', categories: [] },
+      ],
       snippets: [],
       pipelines: [],
       selectedTemplateId: 't1',
@@ -129,11 +142,24 @@ describe('generating in the background', () => {
       language: 'Dutch',
       date: localDateString(),
     });
-    expect([f.patient_name, f.date_of_birth, f.company_name, f.first_sick_day_date, f.transcription, f.doctor_input]).toEqual(['', '', '', '', '', '']);
+    expect([
+      f.patient_name,
+      f.date_of_birth,
+      f.company_name,
+      f.first_sick_day_date,
+      f.transcription,
+      f.doctor_input,
+    ]).toEqual(['', '', '', '', '', '']);
     expect(result.current.generation.result).toBe('');
 
-    const done = await suite.host.waitForEvent<ReportLocation>('report-generation-updated', (p) => p.patient === patient);
-    await waitFor(async () => expect(await getReportContent({ ...done, vaultPath: suite.vaultPath })).toContain('Background text.'), { timeout: 15_000 });
+    const done = await suite.host.waitForEvent<ReportLocation>(
+      'report-generation-updated',
+      (p) => p.patient === patient,
+    );
+    await waitFor(
+      async () => expect(await getReportContent({ ...done, vaultPath: suite.vaultPath })).toContain('Background text.'),
+      { timeout: 15_000 },
+    );
   });
 
   it('a recording that cannot be stored after the dispatch is let go of with a message, not kept for the next person', async () => {

@@ -37,12 +37,21 @@ function mount(targets: Partial<CreationActionsDeps>) {
 describe('creating from the sidebar', () => {
   it('a new episode for 5 March 2024 is Episode_2024-03-05, not preventative; a blank date does nothing', async () => {
     const patient = 'Anna Berg (1980-01-01)';
-    await savePatientMetadata({ patient, metadata: { name: 'Anna Berg', date_of_birth: '1980-01-01' }, vaultPath: suite.vaultPath });
+    await savePatientMetadata({
+      patient,
+      metadata: { name: 'Anna Berg', date_of_birth: '1980-01-01' },
+      vaultPath: suite.vaultPath,
+    });
     const { result, deps } = mount({ newEpisodeTarget: { patient, specialty: DOMAIN } });
     await act(() => result.current.onConfirmNewEpisode('  '));
     expect(deps.refreshVault).not.toHaveBeenCalled();
     await act(() => result.current.onConfirmNewEpisode(' 2024-03-05 '));
-    const meta = await getEpisodeMetadata({ patient, episode: 'Episode_2024-03-05', specialty: DOMAIN, vaultPath: suite.vaultPath });
+    const meta = await getEpisodeMetadata({
+      patient,
+      episode: 'Episode_2024-03-05',
+      specialty: DOMAIN,
+      vaultPath: suite.vaultPath,
+    });
     expect(meta).toMatchObject({ first_sick_day_date: '2024-03-05' });
     expect(meta?.is_preventative ?? false).toBe(false);
     expect(existsSync(join(suite.vaultPath, patient, DOMAIN, 'Episode_2024-03-05'))).toBe(true);
@@ -50,7 +59,11 @@ describe('creating from the sidebar', () => {
 
   it('a new session opens its files; a new case with domains notes them and makes their folders; linking with a label makes a new case', async () => {
     const patient = 'Kees Dam (1975-03-03)';
-    await savePatientMetadata({ patient, metadata: { name: 'Kees Dam', date_of_birth: '1975-03-03' }, vaultPath: suite.vaultPath });
+    await savePatientMetadata({
+      patient,
+      metadata: { name: 'Kees Dam', date_of_birth: '1975-03-03' },
+      vaultPath: suite.vaultPath,
+    });
     const episode = { patient, specialty: DOMAIN, episode: 'Episode_2024-04-01' };
     const first = mount({ newEpisodeTarget: { patient, specialty: DOMAIN } });
     await act(() => first.result.current.onConfirmNewEpisode('2024-04-01'));
@@ -72,7 +85,10 @@ describe('creating from the sidebar', () => {
     const after = await getCases({ patient, vaultPath: suite.vaultPath });
     const knee = after.find((c) => c.label === 'Knee');
     expect(knee).toBeTruthy();
-    const episodeFile = readFileSync(join(suite.vaultPath, patient, DOMAIN, 'Episode_2024-04-01', 'episode.md'), 'utf8');
+    const episodeFile = readFileSync(
+      join(suite.vaultPath, patient, DOMAIN, 'Episode_2024-04-01', 'episode.md'),
+      'utf8',
+    );
     expect(episodeFile).toContain(knee?.id ?? 'missing');
     expect(toasts).toEqual([]);
   });

@@ -20,9 +20,28 @@ afterAll(async () => {
   await ollama.close();
 });
 
-async function fileReport(patient: string, reportType = 'consultation', content = '# Consult\n\nWorks 4 hours a day.'): Promise<string> {
-  await saveEpisodeMetadata({ patient, episode: EPISODE, specialty: DOMAIN, firstSickDayDate: '2026-01-10', isPreventative: false, vaultPath: suite.vaultPath });
-  return saveReport({ title: 'Consult', content, reportType, patientName: patient, episodeName: EPISODE, specialty: DOMAIN, vaultPath: suite.vaultPath });
+async function fileReport(
+  patient: string,
+  reportType = 'consultation',
+  content = '# Consult\n\nWorks 4 hours a day.',
+): Promise<string> {
+  await saveEpisodeMetadata({
+    patient,
+    episode: EPISODE,
+    specialty: DOMAIN,
+    firstSickDayDate: '2026-01-10',
+    isPreventative: false,
+    vaultPath: suite.vaultPath,
+  });
+  return saveReport({
+    title: 'Consult',
+    content,
+    reportType,
+    patientName: patient,
+    episodeName: EPISODE,
+    specialty: DOMAIN,
+    vaultPath: suite.vaultPath,
+  });
 }
 
 function mount(overrides: Partial<MemoryFollowUpsDeps> = {}) {
@@ -30,7 +49,14 @@ function mount(overrides: Partial<MemoryFollowUpsDeps> = {}) {
   const deps: MemoryFollowUpsDeps = {
     vaultPath: suite.vaultPath,
     useCaseMemory: true,
-    profile: { provider: 'ollama', model: 'llama3', apiKey: ollama.url, maxTokens: 1000, temperature: 0.2, name: 'Local' },
+    profile: {
+      provider: 'ollama',
+      model: 'llama3',
+      apiKey: ollama.url,
+      maxTokens: 1000,
+      temperature: 0.2,
+      name: 'Local',
+    },
     cloudEndpoint: '',
     setError: (m) => errors.push(m),
     ...overrides,
@@ -56,7 +82,13 @@ describe('person memory', () => {
     ollama.reply('## Chronology\n- Back pain (2026-01-12)');
     await act(() => result.current.proposeMemory(proposalInput(person, file)));
     const ready = await getMemoryProposal(person, suite.vaultPath);
-    expect(ready).toMatchObject({ status: 'ready', proposed: '## Chronology\n- Back pain (2026-01-12)', source_report: file, module: 'core', model_profile: expect.any(String) });
+    expect(ready).toMatchObject({
+      status: 'ready',
+      proposed: '## Chronology\n- Back pain (2026-01-12)',
+      source_report: file,
+      module: 'core',
+      model_profile: expect.any(String),
+    });
 
     await act(() => result.current.onSelectMemoryProposal(person));
     expect(result.current.review).toMatchObject({ patient: person, current: null });
@@ -79,7 +111,11 @@ describe('person memory', () => {
     await act(() => result.current.onSelectMemoryProposal(person));
     ollama.reply('## Chronology\n- Retried');
     await act(() => result.current.onRetry());
-    expect(await getMemoryProposal(person, suite.vaultPath)).toMatchObject({ status: 'ready', proposed: '## Chronology\n- Retried', error: null });
+    expect(await getMemoryProposal(person, suite.vaultPath)).toMatchObject({
+      status: 'ready',
+      proposed: '## Chronology\n- Retried',
+      error: null,
+    });
 
     await act(() => result.current.onSelectMemoryProposal(person));
     await act(() => result.current.onSkip());
@@ -99,12 +135,28 @@ describe('person memory', () => {
 
   it('an interrupted proposal whose report was deleted becomes failed at the next start', async () => {
     const person = 'Mila Roos (1985-05-05)';
-    await saveMemoryProposal(person, {
-      status: 'synthesizing', source_specialty: DOMAIN, source_episode: EPISODE, source_report: 'gone.md',
-      report_date: '2026-01-01', company_name: '', proposed: '', error: null, updated_at: 1,
-    }, suite.vaultPath);
+    await saveMemoryProposal(
+      person,
+      {
+        status: 'synthesizing',
+        source_specialty: DOMAIN,
+        source_episode: EPISODE,
+        source_report: 'gone.md',
+        report_date: '2026-01-01',
+        company_name: '',
+        proposed: '',
+        error: null,
+        updated_at: 1,
+      },
+      suite.vaultPath,
+    );
     mount();
-    await waitFor(async () => expect(await getMemoryProposal(person, suite.vaultPath)).toMatchObject({ status: 'failed', error: 'Source report unavailable' }));
+    await waitFor(async () =>
+      expect(await getMemoryProposal(person, suite.vaultPath)).toMatchObject({
+        status: 'failed',
+        error: 'Source report unavailable',
+      }),
+    );
   });
 });
 
@@ -121,7 +173,16 @@ describe('work capacity', () => {
     const file = await fileReport(person);
     const { result } = mount();
     ollama.reply(answer);
-    await act(() => result.current.followUpWorkCapacity({ patient: person, specialty: DOMAIN, episode: EPISODE, filename: file, reportMarkdown: '# Consult\n\nWorks 4 hours a day.', companyName: '' }));
+    await act(() =>
+      result.current.followUpWorkCapacity({
+        patient: person,
+        specialty: DOMAIN,
+        episode: EPISODE,
+        filename: file,
+        reportMarkdown: '# Consult\n\nWorks 4 hours a day.',
+        companyName: '',
+      }),
+    );
     const text = readFileSync(reportFile(person, file), 'utf8');
     expect(text).toContain('No lifting over 10 kg');
     expect(text).toMatch(/hours_per_day:\s*4/);
@@ -134,12 +195,30 @@ describe('work capacity', () => {
     const before = readFileSync(reportFile(person, file), 'utf8');
     const { result } = mount();
     ollama.reply('Sorry, I cannot help with that.');
-    await act(() => result.current.followUpWorkCapacity({ patient: person, specialty: DOMAIN, episode: EPISODE, filename: file, reportMarkdown: before, companyName: '' }));
+    await act(() =>
+      result.current.followUpWorkCapacity({
+        patient: person,
+        specialty: DOMAIN,
+        episode: EPISODE,
+        filename: file,
+        reportMarkdown: before,
+        companyName: '',
+      }),
+    );
     expect(readFileSync(reportFile(person, file), 'utf8')).toBe(before);
 
     const letter = await fileReport(person, 'letter');
     const asked = ollama.chats.length;
-    await act(() => result.current.followUpWorkCapacity({ patient: person, specialty: DOMAIN, episode: EPISODE, filename: letter, reportMarkdown: 'x', companyName: '' }));
+    await act(() =>
+      result.current.followUpWorkCapacity({
+        patient: person,
+        specialty: DOMAIN,
+        episode: EPISODE,
+        filename: letter,
+        reportMarkdown: 'x',
+        companyName: '',
+      }),
+    );
     expect(ollama.chats.length).toBe(asked);
   });
 });

@@ -21,7 +21,11 @@ describe('a referral line in the report text', () => {
     ['text without a final line break', '# R\n\nBody', '# R\n\nBody\n\n## Referrals\n- [ ] X\n'],
     ['text ending in one line break', '# R\nBody\n', '# R\nBody\n\n## Referrals\n- [ ] X\n'],
     ['text ending in a blank line', '# R\n\n', '# R\n\n## Referrals\n- [ ] X\n'],
-    ['a text with the heading', '# R\n## Referrals  \n- [ ] Old\n## Plan', '# R\n## Referrals  \n- [ ] X\n- [ ] Old\n## Plan'],
+    [
+      'a text with the heading',
+      '# R\n## Referrals  \n- [ ] Old\n## Plan',
+      '# R\n## Referrals  \n- [ ] X\n- [ ] Old\n## Plan',
+    ],
   ])('goes into %s', (_, text, expected) => {
     expect(insertReferral(text, '- [ ] X')).toBe(expected);
   });
@@ -30,13 +34,29 @@ describe('a referral line in the report text', () => {
 describe('adding a to-do', () => {
   it('writes the to-do with its source into the person’s todo.md', async () => {
     const person = 'Anna Berg (1980-01-01)';
-    await savePatientMetadata({ patient: person, metadata: { name: 'Anna Berg', date_of_birth: '1980-01-01' }, vaultPath: suite.vaultPath });
+    await savePatientMetadata({
+      patient: person,
+      metadata: { name: 'Anna Berg', date_of_birth: '1980-01-01' },
+      vaultPath: suite.vaultPath,
+    });
     const onAdded = vi.fn();
     const onClose = vi.fn();
-    render(<AddTodoDialog isOpen vaultPath={suite.vaultPath} patientFolderName={person} source="Occupational Medicine / Episode_2026-01-05 / 20260105 Consultation.md" onClose={onClose} onAdded={onAdded} />);
+    render(
+      <AddTodoDialog
+        isOpen
+        vaultPath={suite.vaultPath}
+        patientFolderName={person}
+        source="Occupational Medicine / Episode_2026-01-05 / 20260105 Consultation.md"
+        onClose={onClose}
+        onAdded={onAdded}
+      />,
+    );
     const button = screen.getByRole('button', { name: 'Add to todo.md' });
     expect(button).toHaveProperty('disabled', true);
-    await userEvent.type(screen.getByPlaceholderText('e.g. Request prior records from GP; book follow-up in 2 weeks'), '  Call the GP  {Enter}');
+    await userEvent.type(
+      screen.getByPlaceholderText('e.g. Request prior records from GP; book follow-up in 2 weeks'),
+      '  Call the GP  {Enter}',
+    );
     await waitFor(() => expect(onClose).toHaveBeenCalled());
     expect(onAdded).toHaveBeenCalled();
     const text = todoFile(person);
@@ -46,21 +66,43 @@ describe('adding a to-do', () => {
 
   it('without a person cannot submit and says why', () => {
     render(<AddTodoDialog isOpen vaultPath={suite.vaultPath} onClose={() => undefined} onAdded={() => undefined} />);
-    expect(screen.getByText("Enter the person name + date of birth first — there's nowhere to save the to-do yet.")).toBeTruthy();
+    expect(
+      screen.getByText("Enter the person name + date of birth first — there's nowhere to save the to-do yet."),
+    ).toBeTruthy();
   });
 });
 
 describe('adding a referral', () => {
   it('to an existing organisation with a chosen professional: the line names both and nothing new is created', async () => {
     const person = 'Kees Dam (1975-03-03)';
-    await savePatientMetadata({ patient: person, metadata: { name: 'Kees Dam', date_of_birth: '1975-03-03' }, vaultPath: suite.vaultPath });
+    await savePatientMetadata({
+      patient: person,
+      metadata: { name: 'Kees Dam', date_of_birth: '1975-03-03' },
+      vaultPath: suite.vaultPath,
+    });
     await saveCompanyMetadata({
-      metadata: { name: 'Fysio Noord', organization_type: 'referral', professionals: [{ id: 'p1', name: 'Jan Wit', title: 'Physiotherapist' }] },
+      metadata: {
+        name: 'Fysio Noord',
+        organization_type: 'referral',
+        professionals: [{ id: 'p1', name: 'Jan Wit', title: 'Physiotherapist' }],
+      },
       vaultPath: suite.vaultPath,
     });
     const onConfirm = vi.fn();
-    render(<AddReferralDialog isOpen vaultPath={suite.vaultPath} patientFolderName={person} source="src" onClose={() => undefined} onConfirm={onConfirm} />);
-    await userEvent.type(screen.getByPlaceholderText('e.g. Burnout, work-related; second opinion on lower back'), 'Lower back');
+    render(
+      <AddReferralDialog
+        isOpen
+        vaultPath={suite.vaultPath}
+        patientFolderName={person}
+        source="src"
+        onClose={() => undefined}
+        onConfirm={onConfirm}
+      />,
+    );
+    await userEvent.type(
+      screen.getByPlaceholderText('e.g. Burnout, work-related; second opinion on lower back'),
+      'Lower back',
+    );
     const org = await screen.findByPlaceholderText('Pick a caregiver or type a new name');
     await userEvent.type(org, 'Fysio Noord');
     const select = await screen.findByRole('combobox', { name: /Specific professional/ });
@@ -75,7 +117,10 @@ describe('adding a referral', () => {
   it('to a new organisation creates it as a referral organisation; without a person only the report gets the line', async () => {
     const onConfirm = vi.fn();
     render(<AddReferralDialog isOpen vaultPath={suite.vaultPath} onClose={() => undefined} onConfirm={onConfirm} />);
-    await userEvent.type(screen.getByPlaceholderText('e.g. Burnout, work-related; second opinion on lower back'), 'Burnout');
+    await userEvent.type(
+      screen.getByPlaceholderText('e.g. Burnout, work-related; second opinion on lower back'),
+      'Burnout',
+    );
     const org = await screen.findByPlaceholderText('Pick a caregiver or type a new name');
     await userEvent.type(org, 'Praktijk Zuid');
     expect(screen.getByText('Will be added to the vault as a new Healthcare organisation.')).toBeTruthy();

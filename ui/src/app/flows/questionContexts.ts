@@ -9,7 +9,13 @@ export const questionContexts = {
     scope: { patient, specialty: specialty || primary, episode },
     scopeLabel: episodeLabel(episode),
   }),
-  report: (patient: string, episode: string, filename: string, specialty: string, primary: string): AskQuestionContext => ({
+  report: (
+    patient: string,
+    episode: string,
+    filename: string,
+    specialty: string,
+    primary: string,
+  ): AskQuestionContext => ({
     scope: { patient, specialty: specialty || primary, episode, filename },
     scopeLabel: reportLabel(filename),
   }),
@@ -17,7 +23,10 @@ export const questionContexts = {
     scope: { patient, specialty },
     scopeLabel: `${specialty} (${nameBeforeParen(patient)})`,
   }),
-  case: (patient: string, caseId: string): AskQuestionContext => ({ scope: { patient, caseId }, scopeLabel: `Case (${nameBeforeParen(patient)})` }),
+  case: (patient: string, caseId: string): AskQuestionContext => ({
+    scope: { patient, caseId },
+    scopeLabel: `Case (${nameBeforeParen(patient)})`,
+  }),
   company: (company: string): AskQuestionContext => ({ scope: { company }, scopeLabel: `Company: ${company}` }),
   department: (company: string, department: string): AskQuestionContext => ({
     scope: { company, department, includeSubDepartments: true },

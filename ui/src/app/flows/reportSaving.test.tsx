@@ -26,7 +26,8 @@ function filesUnder(root: string, rel = ''): string[] {
   });
 }
 
-const reportsOf = (patient: string) => filesUnder(join(suite.vaultPath, patient)).filter((f) => f.includes('/Reports/') && f.endsWith('.md'));
+const reportsOf = (patient: string) =>
+  filesUnder(join(suite.vaultPath, patient)).filter((f) => f.includes('/Reports/') && f.endsWith('.md'));
 
 function audioFile(): string {
   const path = join(mkdtempSync(join(tmpdir(), 'mv-take-')), 'take.webm');
@@ -84,9 +85,27 @@ function mount(o: Options = {}) {
 
 describe('saving a new report from the form', () => {
   it.each([
-    { name: 'an empty report does nothing, not even an error', privateMode: false, fields: { patient_name: 'Anna Berg' }, report: '', error: '' },
-    { name: 'a form without a person name', privateMode: false, fields: { patient_name: ' ' }, report: 'Text', error: 'Person Name and Date are required to save to Vuvod.' },
-    { name: 'a form without a date', privateMode: false, fields: { patient_name: 'Anna Berg', date: '' }, report: 'Text', error: 'Person Name and Date are required to save to Vuvod.' },
+    {
+      name: 'an empty report does nothing, not even an error',
+      privateMode: false,
+      fields: { patient_name: 'Anna Berg' },
+      report: '',
+      error: '',
+    },
+    {
+      name: 'a form without a person name',
+      privateMode: false,
+      fields: { patient_name: ' ' },
+      report: 'Text',
+      error: 'Person Name and Date are required to save to Vuvod.',
+    },
+    {
+      name: 'a form without a date',
+      privateMode: false,
+      fields: { patient_name: 'Anna Berg', date: '' },
+      report: 'Text',
+      error: 'Person Name and Date are required to save to Vuvod.',
+    },
     {
       name: 'a private session without an appointment time',
       privateMode: true,
@@ -107,7 +126,16 @@ describe('saving a new report from the form', () => {
   it('without a first sick day the warning comes first; continuing stores into the episode of the form date with its metadata and company', async () => {
     const patient = 'Carla Dijk (1975-04-02)';
     const { result, fill, h } = mount();
-    await fill({ patient_name: 'Carla Dijk', date_of_birth: '1975-04-02', date: '2026-02-10', company_name: ' Acme BV ', first_sick_day_date: '' }, '# Report\n\n## Todos\n\n- [ ] Call the GP');
+    await fill(
+      {
+        patient_name: 'Carla Dijk',
+        date_of_birth: '1975-04-02',
+        date: '2026-02-10',
+        company_name: ' Acme BV ',
+        first_sick_day_date: '',
+      },
+      '# Report\n\n## Todos\n\n- [ ] Call the GP',
+    );
     await act(() => result.current.saving.saveAsNew());
     expect(h.warnings).toBe(1);
     expect(existsSync(join(suite.vaultPath, patient))).toBe(false);
@@ -117,11 +145,18 @@ describe('saving a new report from the form', () => {
     expect(file).toMatch(new RegExp(`^${DOMAIN}/Episode_2026-02-10/Reports/20260210\\d{4} Consultation\\.md$`));
     const text = readFileSync(join(suite.vaultPath, patient, file), 'utf8');
     expect(text).toContain('# Report');
-    const episodeFile = readFileSync(join(suite.vaultPath, patient, DOMAIN, 'Episode_2026-02-10', 'episode.md'), 'utf8');
+    const episodeFile = readFileSync(
+      join(suite.vaultPath, patient, DOMAIN, 'Episode_2026-02-10', 'episode.md'),
+      'utf8',
+    );
     expect(episodeFile).toContain('Acme BV');
     expect(readFileSync(join(suite.vaultPath, patient, 'todo.md'), 'utf8')).toContain('Call the GP');
     // The stored report is the open one, so the next Save updates it instead of making a second.
-    expect(result.current.vault.currentReport).toMatchObject({ patient, specialty: DOMAIN, episode: 'Episode_2026-02-10' });
+    expect(result.current.vault.currentReport).toMatchObject({
+      patient,
+      specialty: DOMAIN,
+      episode: 'Episode_2026-02-10',
+    });
     expect(h.stored).toHaveLength(1);
     expect(h.stored[0]).toMatchObject({ patient, episode: 'Episode_2026-02-10', reportDate: '2026-02-10' });
     await act(() => result.current.saving.save());
@@ -131,7 +166,17 @@ describe('saving a new report from the form', () => {
 
   it('in private mode the first save creates a "Private" person the form keeps; the second save uses the same folder', async () => {
     const { result, fill } = mount({ privateMode: true });
-    await fill({ appointment_datetime: '2026-03-04T09:30', date: '2026-03-04', is_private: true, is_preventative: true, sex: 'F', age: '41' }, 'Private text');
+    await fill(
+      {
+        appointment_datetime: '2026-03-04T09:30',
+        date: '2026-03-04',
+        is_private: true,
+        is_preventative: true,
+        sex: 'F',
+        age: '41',
+      },
+      'Private text',
+    );
     await act(() => result.current.saving.saveAsNew());
     const folder = result.current.form.formData.patient_name;
     expect(folder.startsWith('Private ')).toBe(true);
@@ -146,9 +191,20 @@ describe('saving a new report from the form', () => {
   it('a pending recording is stored beside the report under the report time and linked from it; the form lets go of it', async () => {
     const patient = 'Dirk Visser (1960-06-06)';
     const { result, fill, h } = mount({ pendingAudio: audioFile() });
-    await fill({ patient_name: 'Dirk Visser', date_of_birth: '1960-06-06', date: '2026-01-20', first_sick_day_date: '2026-01-15', transcription: ' What was said. ' }, 'Report with audio');
+    await fill(
+      {
+        patient_name: 'Dirk Visser',
+        date_of_birth: '1960-06-06',
+        date: '2026-01-20',
+        first_sick_day_date: '2026-01-15',
+        transcription: ' What was said. ',
+      },
+      'Report with audio',
+    );
     await act(() => result.current.saving.saveAsNew());
-    const recordings = filesUnder(join(suite.vaultPath, patient, DOMAIN, 'Episode_2026-01-15', 'Recordings')).filter((f) => f.endsWith('.webm'));
+    const recordings = filesUnder(join(suite.vaultPath, patient, DOMAIN, 'Episode_2026-01-15', 'Recordings')).filter(
+      (f) => f.endsWith('.webm'),
+    );
     expect(recordings).toHaveLength(1);
     expect(recordings[0]).toMatch(/^20260120\d{4} Consultation\.webm$/);
     const [report] = reportsOf(patient);
@@ -160,7 +216,10 @@ describe('saving a new report from the form', () => {
   it('a recording that cannot be stored is left out with a message; the report is stored and the recording is not kept for the next person', async () => {
     const patient = 'Eva Mol (1990-09-09)';
     const { result, fill, h } = mount({ pendingAudio: '/nonexistent/take.webm' });
-    await fill({ patient_name: 'Eva Mol', date_of_birth: '1990-09-09', date: '2026-01-21', first_sick_day_date: '2026-01-21' }, 'Report');
+    await fill(
+      { patient_name: 'Eva Mol', date_of_birth: '1990-09-09', date: '2026-01-21', first_sick_day_date: '2026-01-21' },
+      'Report',
+    );
     await act(() => result.current.saving.saveAsNew());
     expect(reportsOf(patient)).toHaveLength(1);
     expect(existsSync(join(suite.vaultPath, patient, DOMAIN, 'Episode_2026-01-21', 'Recordings'))).toBe(false);
@@ -173,8 +232,23 @@ describe('updating what is open in the panel', () => {
   it('an edited report is written back into its file and starts the follow-ups', async () => {
     const patient = 'Frank Hol (1970-01-01)';
     const episode = 'Episode_2026-02-01';
-    await saveEpisodeMetadata({ patient, episode, specialty: DOMAIN, firstSickDayDate: '2026-02-01', isPreventative: false, vaultPath: suite.vaultPath });
-    const filename = await saveReport({ title: 't', content: 'Old text', reportType: 'consultation', patientName: patient, episodeName: episode, specialty: DOMAIN, vaultPath: suite.vaultPath });
+    await saveEpisodeMetadata({
+      patient,
+      episode,
+      specialty: DOMAIN,
+      firstSickDayDate: '2026-02-01',
+      isPreventative: false,
+      vaultPath: suite.vaultPath,
+    });
+    const filename = await saveReport({
+      title: 't',
+      content: 'Old text',
+      reportType: 'consultation',
+      patientName: patient,
+      episodeName: episode,
+      specialty: DOMAIN,
+      vaultPath: suite.vaultPath,
+    });
     const { result, fill, h } = mount({ open: { patient, specialty: DOMAIN, episode, filename, status: null } });
     await fill({}, 'New text');
     await act(() => result.current.saving.save());
@@ -187,8 +261,17 @@ describe('updating what is open in the panel', () => {
 
   it('todo.md is written back and both badges of the person are recounted, without follow-ups', async () => {
     const patient = 'Gert Bos (1955-05-05)';
-    await saveEpisodeMetadata({ patient, episode: 'Episode_2026-01-01', specialty: DOMAIN, firstSickDayDate: '2026-01-01', isPreventative: false, vaultPath: suite.vaultPath });
-    const { result, fill, h } = mount({ open: { patient, specialty: '', episode: '', filename: 'todo.md', status: null } });
+    await saveEpisodeMetadata({
+      patient,
+      episode: 'Episode_2026-01-01',
+      specialty: DOMAIN,
+      firstSickDayDate: '2026-01-01',
+      isPreventative: false,
+      vaultPath: suite.vaultPath,
+    });
+    const { result, fill, h } = mount({
+      open: { patient, specialty: '', episode: '', filename: 'todo.md', status: null },
+    });
     await fill({}, '# Todos - Gert Bos\n\n- [ ] Phone the employer\n');
     await act(() => result.current.saving.save());
     expect(readFileSync(join(suite.vaultPath, patient, 'todo.md'), 'utf8')).toContain('- [ ] Phone the employer');
@@ -199,20 +282,41 @@ describe('updating what is open in the panel', () => {
   it('release writes the edited draft and clears its review status; release after a failed update leaves the status', async () => {
     const patient = 'Hanna Kok (1982-02-02)';
     const episode = 'Episode_2026-02-02';
-    await saveEpisodeMetadata({ patient, episode, specialty: DOMAIN, firstSickDayDate: '2026-02-02', isPreventative: false, vaultPath: suite.vaultPath });
-    const filename = await saveReport({ title: 't', content: 'Draft', reportType: 'consultation', patientName: patient, episodeName: episode, specialty: DOMAIN, vaultPath: suite.vaultPath });
+    await saveEpisodeMetadata({
+      patient,
+      episode,
+      specialty: DOMAIN,
+      firstSickDayDate: '2026-02-02',
+      isPreventative: false,
+      vaultPath: suite.vaultPath,
+    });
+    const filename = await saveReport({
+      title: 't',
+      content: 'Draft',
+      reportType: 'consultation',
+      patientName: patient,
+      episodeName: episode,
+      specialty: DOMAIN,
+      vaultPath: suite.vaultPath,
+    });
 
-    const missing = mount({ open: { patient, specialty: DOMAIN, episode, filename: 'gone.md', status: 'ready_for_review' } });
+    const missing = mount({
+      open: { patient, specialty: DOMAIN, episode, filename: 'gone.md', status: 'ready_for_review' },
+    });
     await missing.fill({}, 'Text');
     await act(() => missing.result.current.saving.release());
     expect(missing.result.current.generation.error).toMatch(/^Failed to update: /);
     expect(missing.result.current.vault.currentReport?.status).toBe('ready_for_review');
 
-    const { result, fill } = mount({ open: { patient, specialty: DOMAIN, episode, filename, status: 'ready_for_review' } });
+    const { result, fill } = mount({
+      open: { patient, specialty: DOMAIN, episode, filename, status: 'ready_for_review' },
+    });
     await fill({}, 'Reviewed draft');
     await act(() => result.current.saving.release());
     expect(result.current.generation.error).toBe('');
     expect(result.current.vault.currentReport?.status).toBeNull();
-    expect(await getReportContent({ patient, episode, specialty: DOMAIN, filename, vaultPath: suite.vaultPath })).toContain('Reviewed draft');
+    expect(
+      await getReportContent({ patient, episode, specialty: DOMAIN, filename, vaultPath: suite.vaultPath }),
+    ).toContain('Reviewed draft');
   });
 });

@@ -18,11 +18,30 @@ const LONER = 'Nora Wit (1999-09-09)';
 beforeAll(async () => {
   giveScrollAreasHeight();
   const vaultPath = suite.vaultPath;
-  await savePatientMetadata({ patient: PERSON, metadata: { name: 'Mila Groen', first_name: 'Mila', last_name: 'Groen', date_of_birth: '1988-08-08' }, vaultPath });
+  await savePatientMetadata({
+    patient: PERSON,
+    metadata: { name: 'Mila Groen', first_name: 'Mila', last_name: 'Groen', date_of_birth: '1988-08-08' },
+    vaultPath,
+  });
   for (const episode of ['Episode_2025-01-10_2025-03-01', 'Episode_2026-02-01']) {
-    await saveEpisodeMetadata({ patient: PERSON, episode, specialty: DOMAIN, firstSickDayDate: episode.slice(8, 18), isPreventative: false, vaultPath });
+    await saveEpisodeMetadata({
+      patient: PERSON,
+      episode,
+      specialty: DOMAIN,
+      firstSickDayDate: episode.slice(8, 18),
+      isPreventative: false,
+      vaultPath,
+    });
   }
-  await saveReport({ title: 't', content: '# Consultation\n\nLatest session.', reportType: 'consultation', patientName: PERSON, episodeName: 'Episode_2026-02-01', specialty: DOMAIN, vaultPath });
+  await saveReport({
+    title: 't',
+    content: '# Consultation\n\nLatest session.',
+    reportType: 'consultation',
+    patientName: PERSON,
+    episodeName: 'Episode_2026-02-01',
+    specialty: DOMAIN,
+    vaultPath,
+  });
   await savePatientMetadata({ patient: LONER, metadata: { name: 'Nora Wit', date_of_birth: '1999-09-09' }, vaultPath });
   writeFileSync(join(vaultPath, PERSON, 'todo.md'), '');
 }, 30_000);
@@ -34,7 +53,8 @@ beforeEach(() => {
 afterEach(cleanup);
 
 const sidebar = () => within(screen.getByRole('complementary', { name: 'Vault' }));
-const personRow = async (name: string) => (await sidebar().findByText(name)).closest('[data-testid="person-node"]') as HTMLElement;
+const personRow = async (name: string) =>
+  (await sidebar().findByText(name)).closest('[data-testid="person-node"]') as HTMLElement;
 const overview = () => screen.queryByRole('dialog', { name: 'Person overview' });
 
 describe('opening from the sidebar', () => {
@@ -52,7 +72,7 @@ describe('opening from the sidebar', () => {
     expect(overview()).toBeNull();
   });
 
-  it('an empty to-do file opens in the report panel as a fresh list with the person\'s name', async () => {
+  it("an empty to-do file opens in the report panel as a fresh list with the person's name", async () => {
     render(<App />);
     await userEvent.click(await personRow('Mila Groen'));
     await userEvent.click(await sidebar().findByText('todo.md'));
@@ -65,11 +85,36 @@ describe('opening from the sidebar', () => {
 
 describe('dossier questions asked from the sidebar', () => {
   it.each([
-    { name: 'an episode', context: questionContexts.episode('A (1)', 'Episode_2026-02-01', '', DOMAIN), scope: { patient: 'A (1)', specialty: DOMAIN, episode: 'Episode_2026-02-01' }, label: 'Episode 2026-02-01' },
-    { name: 'a domain', context: questionContexts.specialty('Mila Groen (1988-08-08)', 'Neurology'), scope: { patient: 'Mila Groen (1988-08-08)', specialty: 'Neurology' }, label: 'Neurology (Mila Groen)' },
-    { name: 'a case', context: questionContexts.case('Mila Groen (1988-08-08)', 'c1'), scope: { patient: 'Mila Groen (1988-08-08)', caseId: 'c1' }, label: 'Case (Mila Groen)' },
-    { name: 'a company', context: questionContexts.company('Haven BV'), scope: { company: 'Haven BV' }, label: 'Company: Haven BV' },
-    { name: 'a department', context: questionContexts.department('Haven BV', 'Docks'), scope: { company: 'Haven BV', department: 'Docks', includeSubDepartments: true }, label: 'Haven BV / Docks' },
+    {
+      name: 'an episode',
+      context: questionContexts.episode('A (1)', 'Episode_2026-02-01', '', DOMAIN),
+      scope: { patient: 'A (1)', specialty: DOMAIN, episode: 'Episode_2026-02-01' },
+      label: 'Episode 2026-02-01',
+    },
+    {
+      name: 'a domain',
+      context: questionContexts.specialty('Mila Groen (1988-08-08)', 'Neurology'),
+      scope: { patient: 'Mila Groen (1988-08-08)', specialty: 'Neurology' },
+      label: 'Neurology (Mila Groen)',
+    },
+    {
+      name: 'a case',
+      context: questionContexts.case('Mila Groen (1988-08-08)', 'c1'),
+      scope: { patient: 'Mila Groen (1988-08-08)', caseId: 'c1' },
+      label: 'Case (Mila Groen)',
+    },
+    {
+      name: 'a company',
+      context: questionContexts.company('Haven BV'),
+      scope: { company: 'Haven BV' },
+      label: 'Company: Haven BV',
+    },
+    {
+      name: 'a department',
+      context: questionContexts.department('Haven BV', 'Docks'),
+      scope: { company: 'Haven BV', department: 'Docks', includeSubDepartments: true },
+      label: 'Haven BV / Docks',
+    },
   ])('for $name the scope and label are as shown', ({ context, scope, label }) => {
     expect(context).toEqual({ scope, scopeLabel: label });
   });

@@ -25,9 +25,17 @@ export interface AttachFilesDeps {
 }
 
 // The one summary toast of an attach run.
-export function attachSummary(total: number, stored: number, read: number, problems: string[]): { message: string; kind: 'success' | 'warning' | 'error' } {
+export function attachSummary(
+  total: number,
+  stored: number,
+  read: number,
+  problems: string[],
+): { message: string; kind: 'success' | 'warning' | 'error' } {
   if (problems.length > 0) {
-    return { message: `Saved ${stored} of ${total}. Problems: ${problems.join('; ')}`, kind: stored > 0 ? 'warning' : 'error' };
+    return {
+      message: `Saved ${stored} of ${total}. Problems: ${problems.join('; ')}`,
+      kind: stored > 0 ? 'warning' : 'error',
+    };
   }
   const files = `Saved ${stored} file${stored === 1 ? '' : 's'}`;
   return { message: read > 0 ? `${files}, read text from ${read}` : files, kind: 'success' };
@@ -41,57 +49,66 @@ export function useAttachFiles(d: AttachFilesDeps) {
   deps.current = d;
   const [attaching, setAttaching] = useState(false);
 
-  const attach = useCallback(async (files: DroppedFile[], target: AttachTarget, readText: boolean, sendAgreed: boolean) => {
-    setAttaching(true);
-    const { profile, apiKey, endpoint, vaultPath } = deps.current;
-    const vault = vaultPath || null;
-    let stored = 0;
-    let read = 0;
-    const problems: string[] = [];
-    for (const file of files) {
-      try {
-        const attachment = await uploadEpisodeAttachment({ patient: target.patient, specialty: target.specialty, episode: target.episode, sourcePath: file.path, vaultPath: vault });
-        stored += 1;
-        if (!readText || !file.canExtractText) continue;
-        if (isProtectedMode() && !sendAgreed) {
-          problems.push(`${file.name}: not sent — this vault protects names`);
-          continue;
+  const attach = useCallback(
+    async (files: DroppedFile[], target: AttachTarget, readText: boolean, sendAgreed: boolean) => {
+      setAttaching(true);
+      const { profile, apiKey, endpoint, vaultPath } = deps.current;
+      const vault = vaultPath || null;
+      let stored = 0;
+      let read = 0;
+      const problems: string[] = [];
+      for (const file of files) {
+        try {
+          const attachment = await uploadEpisodeAttachment({
+            patient: target.patient,
+            specialty: target.specialty,
+            episode: target.episode,
+            sourcePath: file.path,
+            vaultPath: vault,
+          });
+          stored += 1;
+          if (!readText || !file.canExtractText) continue;
+          if (isProtectedMode() && !sendAgreed) {
+            problems.push(`${file.name}: not sent — this vault protects names`);
+            continue;
+          }
+          if (!apiKey) {
+            problems.push(`${file.name}: no API key for the active profile`);
+            continue;
+          }
+          const text = await ocrDocument({
+            provider: profile.provider,
+            model: profile.model,
+            apiKey,
+            endpoint: endpoint || null,
+            maxTokens: profile.maxTokens,
+            sourcePath: file.path,
+          });
+          await saveReport({
+            title: importedDocumentTitle(file.name),
+            content: text,
+            reportType: 'Imported document',
+            patientName: target.patient,
+            episodeName: target.episode,
+            specialty: target.specialty,
+            vaultPath: vault,
+            attachmentFilename: attachment,
+            module: 'core',
+            modelProfile: modelProfileLabel(profile.name, profile.provider, profile.model),
+          });
+          read += 1;
+        } catch (e) {
+          problems.push(`${file.name}: ${errorText(e)}`);
         }
-        if (!apiKey) {
-          problems.push(`${file.name}: no API key for the active profile`);
-          continue;
-        }
-        const text = await ocrDocument({
-          provider: profile.provider,
-          model: profile.model,
-          apiKey,
-          endpoint: endpoint || null,
-          maxTokens: profile.maxTokens,
-          sourcePath: file.path,
-        });
-        await saveReport({
-          title: importedDocumentTitle(file.name),
-          content: text,
-          reportType: 'Imported document',
-          patientName: target.patient,
-          episodeName: target.episode,
-          specialty: target.specialty,
-          vaultPath: vault,
-          attachmentFilename: attachment,
-          module: 'core',
-          modelProfile: modelProfileLabel(profile.name, profile.provider, profile.model),
-        });
-        read += 1;
-      } catch (e) {
-        problems.push(`${file.name}: ${errorText(e)}`);
       }
-    }
-    setAttaching(false);
-    deps.current.clearDrop();
-    void deps.current.refreshVault();
-    const summary = attachSummary(files.length, stored, read, problems);
-    deps.current.notify(summary.message, summary.kind);
-  }, []);
+      setAttaching(false);
+      deps.current.clearDrop();
+      void deps.current.refreshVault();
+      const summary = attachSummary(files.length, stored, read, problems);
+      deps.current.notify(summary.message, summary.kind);
+    },
+    [],
+  );
 
   return { attaching, attach };
 }

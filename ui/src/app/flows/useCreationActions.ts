@@ -144,8 +144,17 @@ export function useCreationActions(deps: CreationActionsDeps): CreationActions {
     const typed = label.trim();
     if (typed === '' && caseIds.length === 0) return;
     try {
-      const caseId = typed !== '' ? (await createCase({ patient: target.patient, label: typed, notes: null, vaultPath: d.vaultPath })).id : caseIds[0];
-      await linkEpisodeToCase({ patient: target.patient, specialty: target.specialty, episode: target.episode, caseId, vaultPath: d.vaultPath });
+      const caseId =
+        typed !== ''
+          ? (await createCase({ patient: target.patient, label: typed, notes: null, vaultPath: d.vaultPath })).id
+          : caseIds[0];
+      await linkEpisodeToCase({
+        patient: target.patient,
+        specialty: target.specialty,
+        episode: target.episode,
+        caseId,
+        vaultPath: d.vaultPath,
+      });
     } catch (e) {
       d.notify(`Couldn't link the episode to that case — ${errorText(e)}`, 'error');
       return;
@@ -153,5 +162,12 @@ export function useCreationActions(deps: CreationActionsDeps): CreationActions {
     await ref.current.refreshVault();
   }, []);
 
-  return { onConfirmNewEpisode, onConfirmNewConsultation, onConfirmAddSpecialties, onConfirmCreateCase, onLinkEpisodeToCase, onConfirmLinkToCase };
+  return {
+    onConfirmNewEpisode,
+    onConfirmNewConsultation,
+    onConfirmAddSpecialties,
+    onConfirmCreateCase,
+    onLinkEpisodeToCase,
+    onConfirmLinkToCase,
+  };
 }

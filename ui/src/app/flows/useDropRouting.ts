@@ -20,7 +20,11 @@ export function useDropRouting(drop: FileDrop | null, journalOpen: boolean): Dro
       return;
     }
     const entryId = open.current ? trackingEntryAtPoint(drop.position) : null;
-    setRoute(entryId ? { attachPaths: null, journalAttachment: { entryId, paths: drop.paths } } : { attachPaths: drop.paths, journalAttachment: null });
+    setRoute(
+      entryId
+        ? { attachPaths: null, journalAttachment: { entryId, paths: drop.paths } }
+        : { attachPaths: drop.paths, journalAttachment: null },
+    );
   }, [drop]);
   return route;
 }

@@ -5,7 +5,11 @@ import { errorText } from '../../foundation/errors';
 import { guardedInvoke } from '../../foundation/guard';
 import { modelProfileLabel, promptHash } from '../../foundation/provenance';
 import { pseudonymizeText, restoreFormPseudonyms } from '../../foundation/pseudonyms';
-import { readWorkCapacityAnswer, workCapacitySystemPrompt, workCapacityUserPrompt } from '../../foundation/workCapacity';
+import {
+  readWorkCapacityAnswer,
+  workCapacitySystemPrompt,
+  workCapacityUserPrompt,
+} from '../../foundation/workCapacity';
 import {
   deleteMemoryProposal,
   getMemoryProposal,
@@ -80,7 +84,15 @@ export interface MemoryFollowUps {
 const now = () => Date.now();
 
 function failed(proposal: MemoryProposal, error: string): MemoryProposal {
-  return { ...proposal, status: 'failed', error, updated_at: now(), module: null, prompt_hash: null, model_profile: null };
+  return {
+    ...proposal,
+    status: 'failed',
+    error,
+    updated_at: now(),
+    module: null,
+    prompt_hash: null,
+    model_profile: null,
+  };
 }
 
 export function useMemoryFollowUps(deps: MemoryFollowUpsDeps): MemoryFollowUps {
@@ -97,64 +109,74 @@ export function useMemoryFollowUps(deps: MemoryFollowUpsDeps): MemoryFollowUps {
     }
   }, []);
 
-  const synthesize = useCallback(async (patient: string, reportMarkdown: string, proposal: MemoryProposal) => {
-    const d = ref.current;
-    try {
-      const answer = await synthesizeMemory(patient, d.vaultPath, {
-        reportMarkdown,
-        reportDate: proposal.report_date ?? '',
-        patientName: nameBeforeParen(patient),
-        companyName: proposal.company_name ?? '',
-        llm: {
-          provider: d.profile.provider,
-          model: d.profile.model,
-          apiKey: d.profile.apiKey,
-          maxTokens: d.profile.maxTokens,
-          temperature: d.profile.temperature,
-          endpoint: d.cloudEndpoint,
-          profileName: d.profile.name ?? null,
-        },
-      });
-      await store(patient, {
-        ...proposal,
-        status: 'ready',
-        proposed: answer.proposed,
+  const synthesize = useCallback(
+    async (patient: string, reportMarkdown: string, proposal: MemoryProposal) => {
+      const d = ref.current;
+      try {
+        const answer = await synthesizeMemory(patient, d.vaultPath, {
+          reportMarkdown,
+          reportDate: proposal.report_date ?? '',
+          patientName: nameBeforeParen(patient),
+          companyName: proposal.company_name ?? '',
+          llm: {
+            provider: d.profile.provider,
+            model: d.profile.model,
+            apiKey: d.profile.apiKey,
+            maxTokens: d.profile.maxTokens,
+            temperature: d.profile.temperature,
+            endpoint: d.cloudEndpoint,
+            profileName: d.profile.name ?? null,
+          },
+        });
+        await store(patient, {
+          ...proposal,
+          status: 'ready',
+          proposed: answer.proposed,
+          error: null,
+          updated_at: now(),
+          module: 'core',
+          prompt_hash: answer.promptHash,
+          model_profile: answer.modelProfile,
+        });
+      } catch (e) {
+        console.error('Memory synthesis failed:', e);
+        await store(patient, failed(proposal, errorText(e)));
+      }
+    },
+    [store],
+  );
+
+  const proposeMemory = useCallback(
+    async (input: MemoryInput) => {
+      if (!ref.current.useCaseMemory || input.reportMarkdown.trim() === '') return;
+      const proposal: MemoryProposal = {
+        status: 'synthesizing',
+        source_specialty: input.sourceSpecialty,
+        source_episode: input.sourceEpisode,
+        source_report: input.sourceReport,
+        report_date: input.reportDate,
+        company_name: input.companyName,
+        proposed: '',
         error: null,
         updated_at: now(),
-        module: 'core',
-        prompt_hash: answer.promptHash,
-        model_profile: answer.modelProfile,
-      });
-    } catch (e) {
-      console.error('Memory synthesis failed:', e);
-      await store(patient, failed(proposal, errorText(e)));
-    }
-  }, [store]);
+      };
+      await store(input.patient, proposal);
+      await synthesize(input.patient, input.reportMarkdown, proposal);
+    },
+    [store, synthesize],
+  );
 
-  const proposeMemory = useCallback(async (input: MemoryInput) => {
-    if (!ref.current.useCaseMemory || input.reportMarkdown.trim() === '') return;
-    const proposal: MemoryProposal = {
-      status: 'synthesizing',
-      source_specialty: input.sourceSpecialty,
-      source_episode: input.sourceEpisode,
-      source_report: input.sourceReport,
-      report_date: input.reportDate,
-      company_name: input.companyName,
-      proposed: '',
-      error: null,
-      updated_at: now(),
-    };
-    await store(input.patient, proposal);
-    await synthesize(input.patient, input.reportMarkdown, proposal);
-  }, [store, synthesize]);
-
-  const readSource = useCallback((patient: string, proposal: MemoryProposal) => getReportContent({
-    patient,
-    episode: proposal.source_episode ?? '',
-    specialty: proposal.source_specialty ?? '',
-    filename: proposal.source_report ?? '',
-    vaultPath: ref.current.vaultPath,
-  }), []);
+  const readSource = useCallback(
+    (patient: string, proposal: MemoryProposal) =>
+      getReportContent({
+        patient,
+        episode: proposal.source_episode ?? '',
+        specialty: proposal.source_specialty ?? '',
+        filename: proposal.source_report ?? '',
+        vaultPath: ref.current.vaultPath,
+      }),
+    [],
+  );
 
   // Proposals left "synthesizing" by a page that was closed are taken up again, one at a time;
   // a change of vault or of the memory switch stops the loop and drops a late answer.
@@ -233,26 +255,32 @@ export function useMemoryFollowUps(deps: MemoryFollowUpsDeps): MemoryFollowUps {
     });
   }, []);
 
-  const followUpWorkCapacity = useCallback(async (input: WorkCapacityInput) => {
-    if (!editionConfig.features.sickLeaveTracking) return;
-    if (input.reportMarkdown.trim() === '' || !input.filename.toLowerCase().includes('consultation')) return;
-    try {
-      await extract(input);
-    } catch (e) {
-      console.error('Work-capacity extraction failed:', e);
-    }
-  }, [extract]);
+  const followUpWorkCapacity = useCallback(
+    async (input: WorkCapacityInput) => {
+      if (!editionConfig.features.sickLeaveTracking) return;
+      if (input.reportMarkdown.trim() === '' || !input.filename.toLowerCase().includes('consultation')) return;
+      try {
+        await extract(input);
+      } catch (e) {
+        console.error('Work-capacity extraction failed:', e);
+      }
+    },
+    [extract],
+  );
 
-  const onExtractWorkCapacity = useCallback(async (input: Omit<WorkCapacityInput, 'reportMarkdown'>) => {
-    const reportMarkdown = await getReportContent({
-      patient: input.patient,
-      episode: input.episode,
-      specialty: input.specialty,
-      filename: input.filename,
-      vaultPath: ref.current.vaultPath,
-    });
-    await extract({ ...input, reportMarkdown });
-  }, [extract]);
+  const onExtractWorkCapacity = useCallback(
+    async (input: Omit<WorkCapacityInput, 'reportMarkdown'>) => {
+      const reportMarkdown = await getReportContent({
+        patient: input.patient,
+        episode: input.episode,
+        specialty: input.specialty,
+        filename: input.filename,
+        vaultPath: ref.current.vaultPath,
+      });
+      await extract({ ...input, reportMarkdown });
+    },
+    [extract],
+  );
 
   const onSelectMemoryProposal = useCallback(async (patient: string) => {
     const d = ref.current;
@@ -308,5 +336,15 @@ export function useMemoryFollowUps(deps: MemoryFollowUpsDeps): MemoryFollowUps {
     await synthesize(state.patient, text, proposal);
   }, [readSource, store, synthesize]);
 
-  return { proposeMemory, followUpWorkCapacity, onExtractWorkCapacity, review, saving, onSelectMemoryProposal, onApprove, onSkip, onRetry };
+  return {
+    proposeMemory,
+    followUpWorkCapacity,
+    onExtractWorkCapacity,
+    review,
+    saving,
+    onSelectMemoryProposal,
+    onApprove,
+    onSkip,
+    onRetry,
+  };
 }

@@ -39,7 +39,13 @@ export function useVaultFileActions(d: VaultFileActionsDeps) {
     }
   }, []);
 
-  const recordingPath = async (what: string, patient: string, specialty: string, episode: string, file: string): Promise<string | null> => {
+  const recordingPath = async (
+    what: string,
+    patient: string,
+    specialty: string,
+    episode: string,
+    file: string,
+  ): Promise<string | null> => {
     const { vaultPath, generation } = deps.current;
     if (!vaultPath) {
       generation.setError(`Please set a vault path in Settings before ${what} recordings.`);
@@ -48,14 +54,17 @@ export function useVaultFileActions(d: VaultFileActionsDeps) {
     return path.join(vaultPath, patient, specialty, episode, 'Recordings', file);
   };
 
-  const onTranscribeRecording = useCallback(async (patient: string, specialty: string, episode: string, file: string) => {
-    try {
-      const p = await recordingPath('transcribing', patient, specialty, episode, file);
-      if (p) await deps.current.transcribeStored(p);
-    } catch (e) {
-      deps.current.generation.setError(errorText(e));
-    }
-  }, []);
+  const onTranscribeRecording = useCallback(
+    async (patient: string, specialty: string, episode: string, file: string) => {
+      try {
+        const p = await recordingPath('transcribing', patient, specialty, episode, file);
+        if (p) await deps.current.transcribeStored(p);
+      } catch (e) {
+        deps.current.generation.setError(errorText(e));
+      }
+    },
+    [],
+  );
 
   const onRevealRecording = useCallback(async (patient: string, specialty: string, episode: string, file: string) => {
     try {

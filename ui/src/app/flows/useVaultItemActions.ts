@@ -1,5 +1,13 @@
 import { useCallback, useRef } from 'react';
-import { closeEpisode, deleteCase, deleteEpisode, deletePatient, moveEpisode, moveReport, reopenEpisode } from '../../commands';
+import {
+  closeEpisode,
+  deleteCase,
+  deleteEpisode,
+  deletePatient,
+  moveEpisode,
+  moveReport,
+  reopenEpisode,
+} from '../../commands';
 import { errorText } from '../../foundation/errors';
 import type { ConfirmRequest } from '../../hooks/useConfirm';
 import type { CurrentReport } from '../../hooks/useVaultIndex';
@@ -40,7 +48,8 @@ export interface VaultItemActions {
 
 // The text of a move failure: its message, the failure itself when it is a text, else its JSON.
 export function moveFailureText(failure: unknown): string {
-  if (failure && typeof failure === 'object' && 'message' in failure && typeof failure.message === 'string') return failure.message;
+  if (failure && typeof failure === 'object' && 'message' in failure && typeof failure.message === 'string')
+    return failure.message;
   if (typeof failure === 'string') return failure;
   return JSON.stringify(failure);
 }
@@ -54,44 +63,50 @@ export function useVaultItemActions(deps: VaultItemActionsDeps): VaultItemAction
     ref.current.setCurrentReport(null);
   }, []);
 
-  const onDeletePerson = useCallback(async (patient: string) => {
-    const d = ref.current;
-    const ok = await d.confirm({
-      title: 'Delete person?',
-      message: `This deletes ${patient} and everything filed under them — every episode, report and todo. It cannot be undone.`,
-      confirmLabel: 'Delete everything',
-      variant: 'danger',
-    });
-    if (!ok) return;
-    try {
-      await deletePatient({ patient, vaultPath: d.vaultPath });
-    } catch (e) {
-      d.notify(`Couldn't delete the person — ${errorText(e)}`, 'error');
-      return;
-    }
-    if (ref.current.currentReport?.patient === patient) clearPanel();
-    await ref.current.refreshVault();
-  }, [clearPanel]);
+  const onDeletePerson = useCallback(
+    async (patient: string) => {
+      const d = ref.current;
+      const ok = await d.confirm({
+        title: 'Delete person?',
+        message: `This deletes ${patient} and everything filed under them — every episode, report and todo. It cannot be undone.`,
+        confirmLabel: 'Delete everything',
+        variant: 'danger',
+      });
+      if (!ok) return;
+      try {
+        await deletePatient({ patient, vaultPath: d.vaultPath });
+      } catch (e) {
+        d.notify(`Couldn't delete the person — ${errorText(e)}`, 'error');
+        return;
+      }
+      if (ref.current.currentReport?.patient === patient) clearPanel();
+      await ref.current.refreshVault();
+    },
+    [clearPanel],
+  );
 
-  const onDeleteEpisode = useCallback(async (patient: string, episode: string, specialty: string) => {
-    const d = ref.current;
-    const ok = await d.confirm({
-      title: 'Delete episode?',
-      message: `This deletes ${episode} and every report inside it. It cannot be undone.`,
-      confirmLabel: 'Delete episode',
-      variant: 'danger',
-    });
-    if (!ok) return;
-    try {
-      await deleteEpisode({ patient, episode, specialty: specialty || null, vaultPath: d.vaultPath });
-    } catch (e) {
-      d.notify(`Couldn't delete the episode — ${errorText(e)}`, 'error');
-      return;
-    }
-    const open = ref.current.currentReport;
-    if (open && open.patient === patient && open.episode === episode) clearPanel();
-    await ref.current.refreshVault();
-  }, [clearPanel]);
+  const onDeleteEpisode = useCallback(
+    async (patient: string, episode: string, specialty: string) => {
+      const d = ref.current;
+      const ok = await d.confirm({
+        title: 'Delete episode?',
+        message: `This deletes ${episode} and every report inside it. It cannot be undone.`,
+        confirmLabel: 'Delete episode',
+        variant: 'danger',
+      });
+      if (!ok) return;
+      try {
+        await deleteEpisode({ patient, episode, specialty: specialty || null, vaultPath: d.vaultPath });
+      } catch (e) {
+        d.notify(`Couldn't delete the episode — ${errorText(e)}`, 'error');
+        return;
+      }
+      const open = ref.current.currentReport;
+      if (open && open.patient === patient && open.episode === episode) clearPanel();
+      await ref.current.refreshVault();
+    },
+    [clearPanel],
+  );
 
   const onDeleteCase = useCallback(async (patient: string, caseId: string) => {
     const d = ref.current;
@@ -114,43 +129,50 @@ export function useVaultItemActions(deps: VaultItemActionsDeps): VaultItemAction
   // The open report follows its episode's new folder name.
   const followEpisode = useCallback((patient: string, episode: string, newName: string) => {
     const open = ref.current.currentReport;
-    if (open && open.patient === patient && open.episode === episode) ref.current.setCurrentReport({ ...open, episode: newName });
+    if (open && open.patient === patient && open.episode === episode)
+      ref.current.setCurrentReport({ ...open, episode: newName });
   }, []);
 
-  const onReopenEpisode = useCallback(async (patient: string, episode: string, specialty: string) => {
-    const d = ref.current;
-    const ok = await d.confirm({
-      title: 'Reopen episode?',
-      message: 'The episode moves back to active, so new sessions can be added to it.',
-      confirmLabel: 'Reopen',
-      variant: 'default',
-    });
-    if (!ok) return;
-    let reopened: string;
-    try {
-      reopened = await reopenEpisode({ patient, episode, specialty, vaultPath: d.vaultPath });
-    } catch (e) {
-      d.notify(`Couldn't reopen the episode — ${errorText(e)}`, 'error');
-      return;
-    }
-    followEpisode(patient, episode, reopened);
-    await ref.current.refreshVault();
-  }, [followEpisode]);
+  const onReopenEpisode = useCallback(
+    async (patient: string, episode: string, specialty: string) => {
+      const d = ref.current;
+      const ok = await d.confirm({
+        title: 'Reopen episode?',
+        message: 'The episode moves back to active, so new sessions can be added to it.',
+        confirmLabel: 'Reopen',
+        variant: 'default',
+      });
+      if (!ok) return;
+      let reopened: string;
+      try {
+        reopened = await reopenEpisode({ patient, episode, specialty, vaultPath: d.vaultPath });
+      } catch (e) {
+        d.notify(`Couldn't reopen the episode — ${errorText(e)}`, 'error');
+        return;
+      }
+      followEpisode(patient, episode, reopened);
+      await ref.current.refreshVault();
+    },
+    [followEpisode],
+  );
 
-  const onConfirmCloseEpisode = useCallback(async (closedDate: string) => {
-    const d = ref.current;
-    const target = d.closeTarget;
-    if (!target || closedDate.trim() === '') return;
-    let closed: string;
-    try {
-      closed = await closeEpisode({ ...target, closedDate: closedDate.trim(), vaultPath: d.vaultPath });
-    } catch (e) {
-      d.notify(`Couldn't close the episode — ${errorText(e)}`, 'error');
-      return;
-    }
-    followEpisode(target.patient, target.episode, closed);
-    await ref.current.refreshVault();
-  }, [followEpisode]);
+  const onConfirmCloseEpisode = useCallback(
+    async (closedDate: string) => {
+      const d = ref.current;
+      const target = d.closeTarget;
+      if (!target || closedDate.trim() === '') return;
+      let closed: string;
+      try {
+        closed = await closeEpisode({ ...target, closedDate: closedDate.trim(), vaultPath: d.vaultPath });
+      } catch (e) {
+        d.notify(`Couldn't close the episode — ${errorText(e)}`, 'error');
+        return;
+      }
+      followEpisode(target.patient, target.episode, closed);
+      await ref.current.refreshVault();
+    },
+    [followEpisode],
+  );
 
   const onEpisodeRenamed = useCallback((patient: string, specialty: string, oldName: string, newName: string) => {
     const d = ref.current;
@@ -178,7 +200,12 @@ export function useVaultItemActions(deps: VaultItemActionsDeps): VaultItemAction
           episode: target.episode,
           vaultPath: d.vaultPath,
         });
-        if (open && open.patient === target.patient && open.episode === target.episode && open.specialty === target.fromSpecialty) {
+        if (
+          open &&
+          open.patient === target.patient &&
+          open.episode === target.episode &&
+          open.specialty === target.fromSpecialty
+        ) {
           d.setCurrentReport({ ...open, specialty: choice.toSpecialty });
         }
       } else {
@@ -228,5 +255,14 @@ export function useVaultItemActions(deps: VaultItemActionsDeps): VaultItemAction
     return deleted;
   }, []);
 
-  return { onDeletePerson, onDeleteEpisode, onDeleteCase, onReopenEpisode, onConfirmCloseEpisode, onEpisodeRenamed, onConfirmMoveItem, onDeleteReport };
+  return {
+    onDeletePerson,
+    onDeleteEpisode,
+    onDeleteCase,
+    onReopenEpisode,
+    onConfirmCloseEpisode,
+    onEpisodeRenamed,
+    onConfirmMoveItem,
+    onDeleteReport,
+  };
 }

@@ -26,9 +26,30 @@ function filesUnder(root: string, rel = ''): string[] {
   });
 }
 
-async function fileReport(patient: string, episode: string, title: string, specialty = DOMAIN, reportType = 'consultation'): Promise<string> {
-  await saveEpisodeMetadata({ patient, episode, specialty, firstSickDayDate: episode.slice(8), isPreventative: false, vaultPath: suite.vaultPath });
-  return saveReport({ title, content: `# ${title}\n\nText.`, reportType, patientName: patient, episodeName: episode, specialty, vaultPath: suite.vaultPath });
+async function fileReport(
+  patient: string,
+  episode: string,
+  title: string,
+  specialty = DOMAIN,
+  reportType = 'consultation',
+): Promise<string> {
+  await saveEpisodeMetadata({
+    patient,
+    episode,
+    specialty,
+    firstSickDayDate: episode.slice(8),
+    isPreventative: false,
+    vaultPath: suite.vaultPath,
+  });
+  return saveReport({
+    title,
+    content: `# ${title}\n\nText.`,
+    reportType,
+    patientName: patient,
+    episodeName: episode,
+    specialty,
+    vaultPath: suite.vaultPath,
+  });
 }
 
 interface Harness {
@@ -91,7 +112,12 @@ describe('deleting from the sidebar', () => {
       answered = await result.current.actions.onDeleteReport(person, 'Episode_2026-01-05', file, DOMAIN);
     });
     expect(answered).toBe(false);
-    expect(h.asked[0]).toMatchObject({ title: 'Delete report?', message: `Delete "${file}"? This action cannot be undone.`, confirmLabel: 'Delete', variant: 'danger' });
+    expect(h.asked[0]).toMatchObject({
+      title: 'Delete report?',
+      message: `Delete "${file}"? This action cannot be undone.`,
+      confirmLabel: 'Delete',
+      variant: 'danger',
+    });
     expect(filesUnder(suite.vaultPath).filter((f) => f.endsWith(file))).toHaveLength(1);
     expect(result.current.vault.currentReport).toEqual(open);
 
@@ -143,7 +169,11 @@ describe('deleting from the sidebar', () => {
     const made = await createCase({ patient: person, label: 'Back pain', vaultPath: suite.vaultPath });
     const { result } = mount(h, null);
     await act(() => result.current.actions.onDeleteCase(person, made.id));
-    expect(h.asked[0]).toMatchObject({ title: 'Delete case?', message: 'Episodes stay in the vault — they are only unlinked from this case.', confirmLabel: 'Delete case' });
+    expect(h.asked[0]).toMatchObject({
+      title: 'Delete case?',
+      message: 'Episodes stay in the vault — they are only unlinked from this case.',
+      confirmLabel: 'Delete case',
+    });
     expect(await getCases({ patient: person, vaultPath: suite.vaultPath })).toEqual([]);
     expect(existsSync(join(suite.vaultPath, person, DOMAIN, 'Episode_2026-03-01'))).toBe(true);
 
@@ -166,11 +196,17 @@ describe('closing, reopening and moving', () => {
     await act(() => result.current.actions.onConfirmCloseEpisode(' 2026-04-20 '));
     const closedName = result.current.vault.currentReport?.episode ?? '';
     expect(closedName).not.toBe('Episode_2026-04-01');
-    expect(filesUnder(join(suite.vaultPath, person)).some((f) => f.includes(closedName) && f.endsWith(file))).toBe(true);
+    expect(filesUnder(join(suite.vaultPath, person)).some((f) => f.includes(closedName) && f.endsWith(file))).toBe(
+      true,
+    );
     expect(existsSync(join(suite.vaultPath, person, DOMAIN, 'Episode_2026-04-01'))).toBe(false);
 
     await act(() => result.current.actions.onReopenEpisode(person, closedName, DOMAIN));
-    expect(h.asked.at(-1)).toMatchObject({ title: 'Reopen episode?', message: 'The episode moves back to active, so new sessions can be added to it.', confirmLabel: 'Reopen' });
+    expect(h.asked.at(-1)).toMatchObject({
+      title: 'Reopen episode?',
+      message: 'The episode moves back to active, so new sessions can be added to it.',
+      confirmLabel: 'Reopen',
+    });
     const reopened = result.current.vault.currentReport?.episode ?? '';
     expect(reopened).not.toBe(closedName);
     expect(filesUnder(join(suite.vaultPath, person)).some((f) => f.includes(reopened) && f.endsWith(file))).toBe(true);
@@ -183,25 +219,51 @@ describe('closing, reopening and moving', () => {
     const open = { patient: person, specialty: DOMAIN, episode: 'Episode_2026-05-01', filename: file, status: null };
     const { result } = mount(h, open);
 
-    act(() => result.current.setMoveTarget({ kind: 'episode', patient: person, fromSpecialty: DOMAIN, episode: 'Episode_2026-05-01' }));
+    act(() =>
+      result.current.setMoveTarget({
+        kind: 'episode',
+        patient: person,
+        fromSpecialty: DOMAIN,
+        episode: 'Episode_2026-05-01',
+      }),
+    );
     await act(() => result.current.actions.onConfirmMoveItem({ toSpecialty: OTHER }));
     expect(filesUnder(join(suite.vaultPath, person, OTHER, 'Episode_2026-05-01'))).toContain(join('Reports', file));
     expect(existsSync(join(suite.vaultPath, person, DOMAIN, 'Episode_2026-05-01'))).toBe(false);
     expect(result.current.vault.currentReport).toMatchObject({ specialty: OTHER, episode: 'Episode_2026-05-01' });
     expect(result.current.moveTarget).toBeNull();
 
-    act(() => result.current.setMoveTarget({ kind: 'report', patient: person, fromSpecialty: OTHER, fromEpisode: 'Episode_2026-05-01', filename: file }));
+    act(() =>
+      result.current.setMoveTarget({
+        kind: 'report',
+        patient: person,
+        fromSpecialty: OTHER,
+        fromEpisode: 'Episode_2026-05-01',
+        filename: file,
+      }),
+    );
     await act(() => result.current.actions.onConfirmMoveItem({ toSpecialty: DOMAIN, toEpisode: 'Episode_2026-05-20' }));
     const moved = filesUnder(join(suite.vaultPath, person, DOMAIN, 'Episode_2026-05-20'));
     expect(moved).toEqual(expect.arrayContaining([join('Reports', file), join('Reports', other)]));
-    expect(filesUnder(join(suite.vaultPath, person, OTHER)).filter((f) => f.endsWith('.md') && !f.endsWith('episode.md'))).toEqual([]);
-    expect(result.current.vault.currentReport).toMatchObject({ specialty: DOMAIN, episode: 'Episode_2026-05-20', filename: file });
+    expect(
+      filesUnder(join(suite.vaultPath, person, OTHER)).filter((f) => f.endsWith('.md') && !f.endsWith('episode.md')),
+    ).toEqual([]);
+    expect(result.current.vault.currentReport).toMatchObject({
+      specialty: DOMAIN,
+      episode: 'Episode_2026-05-20',
+      filename: file,
+    });
   });
 
   it('keeps the move dialog open and shows a toast when the move fails', async () => {
     const person = 'Rob Veen (1960-01-01)';
     const { result } = mount(h, null);
-    const target: MoveItemTarget = { kind: 'episode', patient: person, fromSpecialty: DOMAIN, episode: 'Episode_1999-01-01' };
+    const target: MoveItemTarget = {
+      kind: 'episode',
+      patient: person,
+      fromSpecialty: DOMAIN,
+      episode: 'Episode_1999-01-01',
+    };
     act(() => result.current.setMoveTarget(target));
     const log = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     await act(() => result.current.actions.onConfirmMoveItem({ toSpecialty: OTHER }));
@@ -211,10 +273,20 @@ describe('closing, reopening and moving', () => {
   });
 
   it('follows a renamed episode in the open report and the selected episode', async () => {
-    const open = { patient: 'Sam (1990-01-01)', specialty: DOMAIN, episode: 'Episode_2026-06-01', filename: 'x.md', status: null };
+    const open = {
+      patient: 'Sam (1990-01-01)',
+      specialty: DOMAIN,
+      episode: 'Episode_2026-06-01',
+      filename: 'x.md',
+      status: null,
+    };
     const { result } = mount(h, open);
-    act(() => result.current.setSelected({ patient: 'Sam (1990-01-01)', specialty: DOMAIN, episode: 'Episode_2026-06-01' }));
-    act(() => result.current.actions.onEpisodeRenamed('Sam (1990-01-01)', DOMAIN, 'Episode_2026-06-01', 'Episode_2026-06-02'));
+    act(() =>
+      result.current.setSelected({ patient: 'Sam (1990-01-01)', specialty: DOMAIN, episode: 'Episode_2026-06-01' }),
+    );
+    act(() =>
+      result.current.actions.onEpisodeRenamed('Sam (1990-01-01)', DOMAIN, 'Episode_2026-06-01', 'Episode_2026-06-02'),
+    );
     expect(result.current.vault.currentReport?.episode).toBe('Episode_2026-06-02');
     expect(result.current.selected?.episode).toBe('Episode_2026-06-02');
   });

@@ -22,7 +22,13 @@ export const dutchPipelines: Pipeline[] = [
     description:
       "Generate a consultation report, then check 'Beleid & Terugkoppeling' for medical terminology that should not appear in employer-facing communication.",
     steps: [
-      { id: 'generate', name: 'Generate Report', type: 'llm', systemPrompt: '{{systemPrompt}}', userPromptTemplate: '{{userPrompt}}' },
+      {
+        id: 'generate',
+        name: 'Generate Report',
+        type: 'llm',
+        systemPrompt: '{{systemPrompt}}',
+        userPromptTemplate: '{{userPrompt}}',
+      },
       {
         id: 'check-terms',
         name: 'Check Medical Terms',

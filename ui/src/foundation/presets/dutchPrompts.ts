@@ -41,4 +41,8 @@ export const dutchSummarySystemPrompt = lines(
   '- If the transcription is too short or unclear to summarise, say so plainly.',
 );
 
-export const dutchSummaryUserPrompt = lines('Summarise the following consultation transcription:', '', '{{transcription}}');
+export const dutchSummaryUserPrompt = lines(
+  'Summarise the following consultation transcription:',
+  '',
+  '{{transcription}}',
+);

@@ -278,7 +278,11 @@ export const dutchTemplates: Template[] = [
     id: 'default-referral-psychologist',
     name: 'Verwijzing psycholoog',
     categories: ['referral'],
-    content: withFrontmatter('referral', 'Referral email to a psychologist for an employee/patient', verwijzingPsycholoog),
+    content: withFrontmatter(
+      'referral',
+      'Referral email to a psychologist for an employee/patient',
+      verwijzingPsycholoog,
+    ),
   },
   {
     id: 'default-referral-physiotherapist',

@@ -74,7 +74,11 @@ export const defaultSummarySystemPrompt = lines(
   '- If the transcription is too short or unclear to summarise, say so plainly.',
 );
 
-export const defaultSummaryUserPrompt = lines('Summarise the following session transcription:', '', '{{transcription}}');
+export const defaultSummaryUserPrompt = lines(
+  'Summarise the following session transcription:',
+  '',
+  '{{transcription}}',
+);
 
 export const PATIENT_DETAILS_INPUT_CONTENT = '## Demographics\n\n## Work\n\n## Medical History\n';
 export const DOCTOR_INPUT_CONTENT = "## General Observations\n\n## Doctor's Opinion\n";

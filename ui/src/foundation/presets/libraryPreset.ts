@@ -1,7 +1,12 @@
 import type { LibraryPreset } from '../types';
 import { dutchDomains } from './domains';
 import { dutchPipelines } from './dutchPipelines';
-import { dutchDossierQaPrompt, dutchSummarySystemPrompt, dutchSummaryUserPrompt, dutchSystemPrompt } from './dutchPrompts';
+import {
+  dutchDossierQaPrompt,
+  dutchSummarySystemPrompt,
+  dutchSummaryUserPrompt,
+  dutchSystemPrompt,
+} from './dutchPrompts';
 import { dutchSnippets } from './dutchSnippets';
 import { dutchTemplates } from './dutchTemplates';
 import { DOCTOR_INPUT_CONTENT, PATIENT_DETAILS_INPUT_CONTENT } from './fallbacks';
