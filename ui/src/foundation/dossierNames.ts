@@ -1,5 +1,5 @@
 import { getPatientMetadata, getPatientsByCompany, type PersonMetadata } from '../commands';
-import { findRealNames, isProtectedMode, pseudonymizeNames, type PseudonymMap } from '../foundation';
+import { findRealNames, isProtectedMode, pseudonymizeNames, type PseudonymMap } from './index';
 import { vaultPathArg } from './vaultPathArg';
 
 // The surnames of a dossier question's scope, and the protection of the question by them.

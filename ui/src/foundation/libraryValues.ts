@@ -22,7 +22,7 @@ import {
   type Snippet,
   type SpecialtyDefinition,
   type Template,
-} from '../foundation';
+} from './index';
 
 // The library's values: where they start from, how items read from any source are made whole,
 // and the library document written to the vault and to export files.

@@ -8,7 +8,7 @@ import {
   type MemoryProposal,
   type MemoryProposalItem,
 } from '../commands';
-import { guardedInvoke, modelProfileLabel, promptHash, pseudonymizeText, restoreFormPseudonyms } from '../foundation';
+import { guardedInvoke, modelProfileLabel, promptHash, pseudonymizeText, restoreFormPseudonyms } from './index';
 import { vaultPathArg } from './vaultPathArg';
 
 // The person's memory: a short Markdown one-pager kept up to date by a language model from the

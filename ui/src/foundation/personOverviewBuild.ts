@@ -1,5 +1,5 @@
 import type { EpisodeMetadata, PersonMetadata, ReportMetadata } from '../commands';
-import { isClosedEpisodeName } from '../foundation';
+import { isClosedEpisodeName } from './index';
 import type { OverviewReference, OverviewWorkCapacity, PersonOverviewData } from './personOverviewData';
 import { extractNextSessionQuestions } from './personOverviewSnapshot';
 

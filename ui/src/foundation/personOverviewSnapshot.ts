@@ -3,7 +3,7 @@
 
 import { dialog } from '../shell';
 import { writeExportFile } from '../commands';
-import { sanitizeFileName } from '../foundation';
+import { sanitizeFileName } from './index';
 import type { OpenQuestion, OverviewWorkCapacity, PersonOverviewData } from './personOverviewData';
 
 const QUESTIONS_HEADING = /^#{2,3}\s*vragen volgende keer/i;

@@ -1,4 +1,4 @@
-import type { PipelineStep } from '../foundation';
+import type { PipelineStep } from './index';
 import { replaceMarkdownSection } from './markdownSections';
 
 // The record of a pipeline run and the text a report pipeline ends with.

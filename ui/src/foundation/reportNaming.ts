@@ -1,4 +1,4 @@
-import type { ConsultationFormData } from '../foundation';
+import type { ConsultationFormData } from './index';
 
 // The folder and title names under which a consultation's reports are stored.
 

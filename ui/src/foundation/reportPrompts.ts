@@ -1,10 +1,4 @@
-import {
-  buildBackgroundNotes,
-  hydrateTemplate,
-  type ConsultationFormData,
-  type Snippet,
-  type Template,
-} from '../foundation';
+import { buildBackgroundNotes, hydrateTemplate, type ConsultationFormData, type Snippet, type Template } from './index';
 
 // The system and user prompts of a report, from form data that is already pseudonymised.
 

@@ -6,7 +6,7 @@ import {
   requestConsent,
   type Snippet,
   type Template,
-} from '../foundation';
+} from './index';
 
 // The follow-up documents of a consultation ("session documents"): library snippets marked as
 // such that the template reaches through its placeholders, each written as a job of its own.

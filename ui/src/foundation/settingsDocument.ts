@@ -8,7 +8,7 @@ import {
   type LlmSettings,
   type ModelProfile,
   type PrivacyMode,
-} from '../foundation';
+} from './index';
 
 export const ACCEPTED_PROVIDERS = ['groq', 'anthropic', 'ollama', 'mavrel-cloud'] as const;
 

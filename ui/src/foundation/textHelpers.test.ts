@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Snippet } from '../foundation';
+import type { Snippet } from './index';
 import { extractMarkdownSection, fillStepPlaceholders, replaceMarkdownSection } from './markdownSections';
 import { mergeMeetingTranscripts, transcriptText, unsupportedFormatMessage, isAudioFile } from './meetingTranscript';
 import { ageOn, daysSince } from './personOverviewBuild';

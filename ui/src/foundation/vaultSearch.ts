@@ -1,5 +1,5 @@
 import type { VaultIndex, VaultPersonEntry, VaultSpecialtyEntry } from '../commands';
-import { normalizeForSearch } from '../foundation';
+import { normalizeForSearch } from './index';
 
 // The vault index narrowed to a search text: accents, case and doubled white space are ignored.
 // The folded texts of every person are made once per person entry (ahead of the first keystroke

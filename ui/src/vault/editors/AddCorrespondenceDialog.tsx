@@ -1,4 +1,4 @@
-import type { SpecialtyDefinition } from '../commands';
+import type { SpecialtyDefinition } from '../../commands';
 import { EpisodeDocumentDialog, type EpisodeDocumentKind } from './EpisodeDocumentDialog';
 
 export interface AddCorrespondenceDialogProps {

@@ -1,10 +1,10 @@
 // @vitest-environment happy-dom
-import './slowHost';
+import '../slowHost';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { getAllCompanies, getCompanyMetadata, saveCompanyMetadata } from '../commands';
-import { useHost } from '../testing';
+import { getAllCompanies, getCompanyMetadata, saveCompanyMetadata } from '../../commands';
+import { useHost } from '../../testing';
 import { CompanyEditorDialog } from './CompanyEditorDialog';
 
 const suite = useHost();

@@ -12,11 +12,11 @@ import {
   type OrganizationType,
   type PersonSummary,
   type ReferralType,
-} from '../commands';
-import { Button, Combobox, ConfirmDialog, ModalDialog } from '../components';
-import { editionConfig } from '../foundation/edition';
-import { errorText } from '../foundation/errors';
-import { opener } from '../shell';
+} from '../../commands';
+import { Button, Combobox, ConfirmDialog, ModalDialog } from '../../components';
+import { editionConfig } from '../../foundation/edition';
+import { errorText } from '../../foundation/errors';
+import { opener } from '../../shell';
 import { CompanyProfessionalsEditor } from './CompanyProfessionalsEditor';
 import { CompanyWebsiteImport } from './CompanyWebsiteImport';
 import {

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { Trash2 } from 'lucide-react';
-import type { CompanyLink, CompanyMetadata } from '../commands';
-import { cn } from '../foundation/cn';
+import type { CompanyLink, CompanyMetadata } from '../../commands';
+import { cn } from '../../foundation/cn';
 import { departmentPaths } from './departmentTree';
 import { inputClass } from './Field';
 

@@ -1,9 +1,9 @@
 import { Plus } from 'lucide-react';
-import type { CompanyLink, CompanyMetadata } from '../commands';
-import { Button } from '../components';
+import type { CompanyLink, CompanyMetadata } from '../../commands';
+import { Button } from '../../components';
 import { CompanyLinkRow } from './CompanyLinkRow';
 import { inputClass } from './Field';
-import { sameCompanyName } from './names';
+import { sameCompanyName } from '../names';
 
 export interface CompanyLinksEditorProps {
   links: CompanyLink[];

@@ -1,6 +1,6 @@
 import { Link2, Plus, RefreshCw, Trash2 } from 'lucide-react';
-import { getPatientMetadata, type PersonSummary } from '../commands';
-import { Button } from '../components';
+import { getPatientMetadata, type PersonSummary } from '../../commands';
+import { Button } from '../../components';
 import { newProfessional, type ProfessionalForm } from './companyForm';
 import { Field, inputClass } from './Field';
 

@@ -1,10 +1,10 @@
 import { useState } from 'react';
 import { Globe } from 'lucide-react';
-import { fetchUrlText } from '../commands';
-import { Button } from '../components';
-import { errorText } from '../foundation/errors';
-import { guardedInvoke } from '../foundation/guard';
-import { stripThinking } from '../foundation/thinking';
+import { fetchUrlText } from '../../commands';
+import { Button } from '../../components';
+import { errorText } from '../../foundation/errors';
+import { guardedInvoke } from '../../foundation/guard';
+import { stripThinking } from '../../foundation/thinking';
 import { applyWebsiteImport, extractJsonObject, importSystemPrompt, type CompanyForm } from './companyForm';
 import { inputClass } from './Field';
 import type { ImportModel } from './importModel';

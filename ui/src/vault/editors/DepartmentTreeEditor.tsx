@@ -1,6 +1,6 @@
 import { useState, type DragEvent, type KeyboardEvent } from 'react';
 import { Check, ChevronDown, ChevronRight, Plus, Trash2, X } from 'lucide-react';
-import { cn } from '../foundation/cn';
+import { cn } from '../../foundation/cn';
 import {
   appendSubDepartment,
   isPrefix,

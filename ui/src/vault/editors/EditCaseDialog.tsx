@@ -1,9 +1,9 @@
 import { useEffect, useState } from 'react';
-import { getCases, updateCase } from '../commands';
-import { Button, MarkdownEditor, ModalDialog } from '../components';
-import { errorText } from '../foundation/errors';
+import { getCases, updateCase } from '../../commands';
+import { Button, MarkdownEditor, ModalDialog } from '../../components';
+import { errorText } from '../../foundation/errors';
 import { Field, inputClass } from './Field';
-import { personFolderDisplayName } from './names';
+import { personFolderDisplayName } from '../names';
 
 export interface EditCaseDialogProps {
   isOpen: boolean;

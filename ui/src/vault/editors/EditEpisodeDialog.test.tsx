@@ -1,12 +1,12 @@
 // @vitest-environment happy-dom
-import './slowHost';
+import '../slowHost';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { createPatient, getEpisodeMetadata, saveEpisodeMetadata, saveReport } from '../commands';
-import { useHost } from '../testing';
+import { createPatient, getEpisodeMetadata, saveEpisodeMetadata, saveReport } from '../../commands';
+import { useHost } from '../../testing';
 import { EditEpisodeDialog } from './EditEpisodeDialog';
 import { MoveDialog } from './MoveDialog';
 

@@ -1,8 +1,8 @@
 import { useEffect, useState } from 'react';
-import { getEpisodeMetadata, renameEpisode, saveEpisodeMetadata } from '../commands';
-import { Button, FrontmatterEditor, ModalDialog, type FrontmatterField } from '../components';
-import { errorText } from '../foundation/errors';
-import { personFolderDisplayName, renamedEpisodeForFirstSickDay } from './names';
+import { getEpisodeMetadata, renameEpisode, saveEpisodeMetadata } from '../../commands';
+import { Button, FrontmatterEditor, ModalDialog, type FrontmatterField } from '../../components';
+import { errorText } from '../../foundation/errors';
+import { personFolderDisplayName, renamedEpisodeForFirstSickDay } from '../names';
 
 export interface EpisodeTarget {
   patient: string;

@@ -1,9 +1,9 @@
 import { useEffect, useState, type ReactNode } from 'react';
-import { saveReport, uploadEpisodeAttachment } from '../commands';
-import { Button, MarkdownEditor, ModalDialog, OcrButton } from '../components';
-import { errorText } from '../foundation/errors';
-import { localDateString } from '../foundation/formData';
-import type { OcrResult } from '../hooks/usePdfOcr';
+import { saveReport, uploadEpisodeAttachment } from '../../commands';
+import { Button, MarkdownEditor, ModalDialog, OcrButton } from '../../components';
+import { errorText } from '../../foundation/errors';
+import { localDateString } from '../../foundation/formData';
+import type { OcrResult } from '../../hooks/usePdfOcr';
 import { Field, inputClass } from './Field';
 
 export interface EpisodeDocumentValues {

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { Check } from 'lucide-react';
-import { Button, ModalDialog } from '../components';
-import { cn } from '../foundation/cn';
+import { Button, ModalDialog } from '../../components';
+import { cn } from '../../foundation/cn';
 import { Field, inputClass } from './Field';
 
 export interface PickerItem {

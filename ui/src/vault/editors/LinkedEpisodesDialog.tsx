@@ -1,10 +1,10 @@
 import { useCallback, useEffect, useState } from 'react';
 import { Trash2 } from 'lucide-react';
-import { getEpisodeMetadata, type EpisodeReference, type VaultPersonEntry } from '../commands';
-import { Button, ModalDialog } from '../components';
-import { useEpisodeReferences } from '../hooks/useEpisodeReferences';
+import { getEpisodeMetadata, type EpisodeReference, type VaultPersonEntry } from '../../commands';
+import { Button, ModalDialog } from '../../components';
+import { useEpisodeReferences } from '../../hooks/useEpisodeReferences';
 import { Field, inputClass } from './Field';
-import { episodeReferenceLabel } from './names';
+import { episodeReferenceLabel } from '../names';
 
 export interface LinkedEpisodesDialogProps {
   isOpen: boolean;

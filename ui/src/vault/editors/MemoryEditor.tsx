@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { Brain, Pencil } from 'lucide-react';
-import { Button, MarkdownEditor } from '../components';
-import { usePatientMemory } from '../hooks/usePatientMemory';
+import { Button, MarkdownEditor } from '../../components';
+import { usePatientMemory } from '../../hooks/usePatientMemory';
 
 export interface MemoryEditorProps {
   patient: string;

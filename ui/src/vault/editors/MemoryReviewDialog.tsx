@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { Button, MarkdownEditor, ModalDialog } from '../components';
+import { Button, MarkdownEditor, ModalDialog } from '../../components';
 
 export interface MemoryReviewDialogProps {
   open: boolean;

@@ -1,8 +1,8 @@
 import { useState } from 'react';
-import type { VaultIndex } from '../commands';
-import { Button, ModalDialog } from '../components';
+import type { VaultIndex } from '../../commands';
+import { Button, ModalDialog } from '../../components';
 import { Field, inputClass } from './Field';
-import { personFolderDisplayName } from './names';
+import { personFolderDisplayName } from '../names';
 
 export type MoveTarget =
   | { kind: 'episode'; patient: string; fromSpecialty: string; episode: string }

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { Maximize2 } from 'lucide-react';
-import { MarkdownEditor, ModalDialog } from '../components';
+import { MarkdownEditor, ModalDialog } from '../../components';
 
 export interface NotesFieldProps {
   value: string;

@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import './slowHost';
+import '../slowHost';
 import { existsSync } from 'node:fs';
 import { readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
@@ -13,8 +13,8 @@ import {
   getPatientMetadata,
   saveCompanyMetadata,
   savePatientMetadata,
-} from '../commands';
-import { useHost } from '../testing';
+} from '../../commands';
+import { useHost } from '../../testing';
 import { PersonEditorDialog } from './PersonEditorDialog';
 
 const suite = useHost();

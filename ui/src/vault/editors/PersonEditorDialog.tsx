@@ -8,17 +8,17 @@ import {
   renamePatient,
   savePatientMetadata,
   type CompanyMetadata,
-} from '../commands';
-import { Button, Combobox, ConfirmDialog, MarkdownEditor, ModalDialog } from '../components';
-import { editionConfig } from '../foundation/edition';
-import { errorText } from '../foundation/errors';
-import { localDateString } from '../foundation/formData';
-import { logger } from '../foundation/logger';
+} from '../../commands';
+import { Button, Combobox, ConfirmDialog, MarkdownEditor, ModalDialog } from '../../components';
+import { editionConfig } from '../../foundation/edition';
+import { errorText } from '../../foundation/errors';
+import { localDateString } from '../../foundation/formData';
+import { logger } from '../../foundation/logger';
 import { CompanyEditorDialog } from './CompanyEditorDialog';
 import { CompanyLinksEditor } from './CompanyLinksEditor';
 import { Field, inputClass } from './Field';
 import type { ImportModel } from './importModel';
-import { dateOfBirthFromFolder, personDisplayName } from './names';
+import { dateOfBirthFromFolder, personDisplayName } from '../names';
 import { NotesField } from './NotesField';
 import {
   fieldText,

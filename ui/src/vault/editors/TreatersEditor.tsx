@@ -7,9 +7,9 @@ import {
   type CaregiverProfessional,
   type CompanyMetadata,
   type Treater,
-} from '../commands';
-import { Button, Combobox } from '../components';
-import { logger } from '../foundation/logger';
+} from '../../commands';
+import { Button, Combobox } from '../../components';
+import { logger } from '../../foundation/logger';
 import { addProfessionalToOrganisation } from './treaters';
 
 export interface TreatersEditorProps {

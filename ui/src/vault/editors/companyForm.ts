@@ -7,7 +7,7 @@ import type {
   OrganizationContact,
   OrganizationType,
   ReferralType,
-} from '../commands';
+} from '../../commands';
 
 export interface ContactForm {
   phone: string;

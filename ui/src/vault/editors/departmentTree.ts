@@ -1,7 +1,7 @@
 // Tree operations of the department editor. Every operation works on a deep copy and leaves
 // its input untouched.
 
-import type { DepartmentNode } from '../commands';
+import type { DepartmentNode } from '../../commands';
 
 export type { DepartmentNode };
 

@@ -1,4 +1,4 @@
-import type { ModelProfile } from '../foundation/types';
+import type { ModelProfile } from '../../foundation/types';
 
 // The active model profile with its key and endpoint, handed in by the page's root for the
 // editors that ask a language model.

@@ -1,7 +1,7 @@
 // The person editor's record handling: a new record, field edits that leave empty values out,
 // the roles, and the record saved after a new person's folder was created.
-import type { CompanyLink, PersonMetadata } from '../commands';
-import { sameCompanyName } from './names';
+import type { CompanyLink, PersonMetadata } from '../../commands';
+import { sameCompanyName } from '../names';
 
 export type PersonRecord = PersonMetadata;
 export type PersonFieldValue = string | number | boolean | string[] | null | undefined;

@@ -1,5 +1,5 @@
 // Adding a professional to a caregiver organisation of the register.
-import { getCompanyMetadata, saveCompanyMetadata } from '../commands';
+import { getCompanyMetadata, saveCompanyMetadata } from '../../commands';
 
 // Appends a new professional to the organisation and stores it; gives the new professional's id.
 export async function addProfessionalToOrganisation(

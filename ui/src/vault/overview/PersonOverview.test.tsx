@@ -1,10 +1,10 @@
 // @vitest-environment happy-dom
-import './slowHost';
+import '../slowHost';
 import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render, screen, waitFor } from '@testing-library/react';
-import { createPatient, saveEpisodeMetadata, saveReport, updateReportWorkCapacity } from '../commands';
-import { localDateString } from '../foundation/formData';
-import { useHost } from '../testing';
+import { createPatient, saveEpisodeMetadata, saveReport, updateReportWorkCapacity } from '../../commands';
+import { localDateString } from '../../foundation/formData';
+import { useHost } from '../../testing';
 import { PersonOverview } from './PersonOverview';
 import { PoortwachterBar } from './PoortwachterBar';
 

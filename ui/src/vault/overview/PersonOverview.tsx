@@ -1,10 +1,10 @@
 import { X } from 'lucide-react';
-import { Button } from '../components';
-import { editionConfig } from '../foundation/edition';
-import { usePersonOverview } from '../hooks/usePersonOverview';
-import { printOverview, saveOverviewAsFile } from '../hooks/personOverviewSnapshot';
-import { reportFileLabel } from './labels';
-import { MemoryEditor } from './MemoryEditor';
+import { Button } from '../../components';
+import { editionConfig } from '../../foundation/edition';
+import { usePersonOverview } from '../../hooks/usePersonOverview';
+import { printOverview, saveOverviewAsFile } from '../../foundation/personOverviewSnapshot';
+import { reportFileLabel } from '../labels';
+import { MemoryEditor } from '../editors/MemoryEditor';
 import { PoortwachterBar } from './PoortwachterBar';
 import { WorkCapacitySection } from './WorkCapacitySection';
 

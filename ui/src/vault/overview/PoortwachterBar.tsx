@@ -1,4 +1,4 @@
-import { cn } from '../foundation/cn';
+import { cn } from '../../foundation/cn';
 import { poortwachterMilestones, poortwachterPercent, poortwachterTone } from './workCapacity';
 
 export interface PoortwachterBarProps {

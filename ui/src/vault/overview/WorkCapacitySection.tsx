@@ -1,7 +1,7 @@
 import { useState } from 'react';
-import { Button } from '../components';
-import { errorText } from '../foundation/errors';
-import type { OverviewWorkCapacity } from '../hooks/personOverviewData';
+import { Button } from '../../components';
+import { errorText } from '../../foundation/errors';
+import type { OverviewWorkCapacity } from '../../foundation/personOverviewData';
 import { formatHours } from './workCapacity';
 import { WorkResumptionBars } from './WorkResumptionBars';
 

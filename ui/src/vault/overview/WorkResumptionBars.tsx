@@ -1,4 +1,4 @@
-import type { OverviewWorkResumption } from '../hooks/personOverviewData';
+import type { OverviewWorkResumption } from '../../foundation/personOverviewData';
 import { formatHours, resumptionBarPercent } from './workCapacity';
 
 export interface WorkResumptionBarsProps {

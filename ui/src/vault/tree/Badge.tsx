@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { cn } from '../foundation/cn';
+import { cn } from '../../foundation/cn';
 
 export interface BadgeProps {
   children: ReactNode;

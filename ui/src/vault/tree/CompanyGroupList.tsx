@@ -1,6 +1,6 @@
 import { useMemo } from 'react';
-import type { CompanyMetadata, VaultIndex } from '../commands';
-import { Button } from '../components';
+import type { CompanyMetadata, VaultIndex } from '../../commands';
+import { Button } from '../../components';
 import { CompanyTreeNode } from './CompanyTreeNode';
 import { SidebarEmptyState } from './SidebarEmptyState';
 import { TreeRow } from './TreeRow';

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { Building2, ChevronDown, ChevronRight } from 'lucide-react';
-import type { CompanyMetadata } from '../commands';
+import type { CompanyMetadata } from '../../commands';
 import { Badge } from './Badge';
 import { DepartmentTreeNode } from './DepartmentTreeNode';
 import { NodeActionMenu } from './NodeActionMenu';

@@ -1,5 +1,5 @@
 import { Badge } from './Badge';
-import { consultationLabel, plural } from './names';
+import { consultationLabel, plural } from '../names';
 import { rowIcon } from './rowIcon';
 import { TreeRow } from './TreeRow';
 

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { Layers } from 'lucide-react';
-import type { DepartmentNode } from '../commands';
+import type { DepartmentNode } from '../../commands';
 import { NodeActionMenu } from './NodeActionMenu';
 import { TreeRow } from './TreeRow';
 

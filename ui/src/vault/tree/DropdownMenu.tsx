@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react';
-import { cn } from '../foundation/cn';
+import { cn } from '../../foundation/cn';
 import { rowIcon } from './rowIcon';
 
 export interface DropdownMenuItem {

@@ -1,6 +1,6 @@
 import { Badge } from './Badge';
 import { HoverAction } from './HoverAction';
-import { episodeLabel, isClosedEpisode } from './labels';
+import { episodeLabel, isClosedEpisode } from '../labels';
 import { NodeActionMenu } from './NodeActionMenu';
 import { rowIcon } from './rowIcon';
 import { TreeRow } from './TreeRow';

@@ -1,8 +1,8 @@
 import { memo, useEffect, useMemo, useRef, useState } from 'react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { AlertCircle, CheckCircle2, Loader2, RotateCcw, Square, Trash2 } from 'lucide-react';
-import { cn } from '../foundation/cn';
-import { reportFileLabel } from './labels';
+import { cn } from '../../foundation/cn';
+import { reportFileLabel } from '../labels';
 import {
   arbodienstChoices,
   companyChoices,

@@ -1,7 +1,7 @@
 import { Brain } from 'lucide-react';
-import type { MemoryProposalItem } from '../commands';
-import { cn } from '../foundation/cn';
-import { personFolderDisplayName } from './names';
+import type { MemoryProposalItem } from '../../commands';
+import { cn } from '../../foundation/cn';
+import { personFolderDisplayName } from '../names';
 
 export interface MemoryToReviewListProps {
   items: MemoryProposalItem[];

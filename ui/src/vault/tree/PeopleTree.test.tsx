@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { cleanup, render, screen } from '@testing-library/react';
 import { afterEach, beforeAll, expect, it } from 'vitest';
-import { giveScrollAreasHeight } from './fixtureVault';
+import { giveScrollAreasHeight } from '../fixtureVault';
 import { PeopleTree } from './PeopleTree';
 import type { RowWithDepth, SidebarRowList } from './sidebarRows';
 

@@ -1,8 +1,8 @@
-import type { VaultPersonEntry } from '../commands';
+import type { VaultPersonEntry } from '../../commands';
 import { Badge } from './Badge';
 import { HoverAction } from './HoverAction';
 import { NodeActionMenu } from './NodeActionMenu';
-import { personFolderDisplayName } from './names';
+import { personFolderDisplayName } from '../names';
 import { rowIcon } from './rowIcon';
 import { TreeRow } from './TreeRow';
 

@@ -1,6 +1,6 @@
-import type { ReportMetadata } from '../commands';
+import type { ReportMetadata } from '../../commands';
 import { Badge } from './Badge';
-import { reportFileLabel } from './labels';
+import { reportFileLabel } from '../labels';
 import { NodeActionMenu } from './NodeActionMenu';
 import { rowIcon } from './rowIcon';
 import { TreeRow } from './TreeRow';

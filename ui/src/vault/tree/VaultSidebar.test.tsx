@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import './slowHost';
+import '../slowHost';
 import { useState } from 'react';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
@@ -7,10 +7,10 @@ import userEvent from '@testing-library/user-event';
 import { afterEach } from 'vitest';
 import { readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { getVaultIndex, saveCompanyMetadata, type VaultIndex } from '../commands';
-import { emitForTest } from '../shell/event';
-import { useHost } from '../testing';
-import { buildFixtureVault, giveScrollAreasHeight, OM, type FixtureVault } from './fixtureVault';
+import { getVaultIndex, saveCompanyMetadata, type VaultIndex } from '../../commands';
+import { emitForTest } from '../../shell/event';
+import { useHost } from '../../testing';
+import { buildFixtureVault, giveScrollAreasHeight, OM, type FixtureVault } from '../fixtureVault';
 import type { VaultSidebarProps } from './sidebarTypes';
 import { episodeKey, specialtyKey } from './treeKeys';
 import { VaultSidebar } from './VaultSidebar';

@@ -9,19 +9,19 @@ import {
   type CompanyMetadata,
   type InProgressReport,
   type MemoryProposalItem,
-} from '../commands';
-import { Button, IconButton } from '../components';
-import { cn } from '../foundation/cn';
-import { editionConfig } from '../foundation/edition';
-import { errorText } from '../foundation/errors';
-import { opener, path } from '../shell';
+} from '../../commands';
+import { Button, IconButton } from '../../components';
+import { cn } from '../../foundation/cn';
+import { editionConfig } from '../../foundation/edition';
+import { errorText } from '../../foundation/errors';
+import { opener, path } from '../../shell';
 import { CaseTreeNode } from './CaseTreeNode';
 import { CompanyGroupList, type CompanySection } from './CompanyGroupList';
 import { ConsultationTreeItem } from './ConsultationTreeItem';
 import { EpisodeTreeNode } from './EpisodeTreeNode';
 import { InProgressJobsList } from './InProgressJobsList';
 import { MemoryToReviewList } from './MemoryToReviewList';
-import { episodeSelection } from './names';
+import { episodeSelection } from '../names';
 import { PeopleTree } from './PeopleTree';
 import { PersonTreeNode } from './PersonTreeNode';
 import { PrivateSessionsHeader } from './PrivateSessionsHeader';
@@ -41,8 +41,8 @@ import type { VaultSidebarProps } from './sidebarTypes';
 import { SpecialtyTreeNode } from './SpecialtyTreeNode';
 import { TodoTreeItem } from './TodoTreeItem';
 import { ROW_HEIGHT } from './TreeRow';
-import { useBackendEvent } from '../hooks/useBackendEvent';
-import { anyOpen } from '../hooks/searchExpansion';
+import { useBackendEvent } from '../../hooks/useBackendEvent';
+import { anyOpen } from '../../foundation/searchExpansion';
 import { useEpisodeReportsMetadata, type OpenEpisode } from './useEpisodeReportsMetadata';
 
 type Tab = 'people' | 'companies';

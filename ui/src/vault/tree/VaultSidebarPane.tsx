@@ -1,4 +1,4 @@
-import type { VaultIndex } from '../commands';
+import type { VaultIndex } from '../../commands';
 import type { VaultSidebarProps } from './sidebarTypes';
 import { useSidebarTree } from './useSidebarTree';
 import { VaultSidebar } from './VaultSidebar';

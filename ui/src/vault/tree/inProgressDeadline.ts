@@ -1,6 +1,6 @@
 // Deadlines and remaining-time texts of the reports in progress, and the filters of the list.
 
-import type { InProgressReport } from '../commands';
+import type { InProgressReport } from '../../commands';
 
 export type InProgressItem = InProgressReport;
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import type { VaultIndex } from '../commands';
-import { personsOpenedBySearch, specialtiesOpenedBySearch } from '../hooks/searchExpansion';
-import { filterVaultIndex, prepareVaultSearch } from '../hooks/vaultSearch';
+import type { VaultIndex } from '../../commands';
+import { personsOpenedBySearch, specialtiesOpenedBySearch } from '../../foundation/searchExpansion';
+import { filterVaultIndex, prepareVaultSearch } from '../../foundation/vaultSearch';
 import { allRows, buildSidebarRows, visiblePersons, type BuildRowsOptions } from './sidebarRows';
 import { caseKey, episodeKey, specialtyKey } from './treeKeys';
 

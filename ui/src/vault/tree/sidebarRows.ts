@@ -1,6 +1,6 @@
 // The People tab's tree as one flat list of rows, so that only the visible rows are rendered.
-import type { CaseDefinition, VaultEpisodeEntry, VaultIndex, VaultPersonEntry } from '../commands';
-import { personsFound } from '../hooks/vaultSearch';
+import type { CaseDefinition, VaultEpisodeEntry, VaultIndex, VaultPersonEntry } from '../../commands';
+import { personsFound } from '../../foundation/vaultSearch';
 import { caseKey, episodeKey, parseEpisodeKey, specialtyKey } from './treeKeys';
 
 export interface EpisodeContents {

@@ -1,5 +1,5 @@
-import type { VaultIndex } from '../commands';
-import type { KeySet } from '../hooks/searchExpansion';
+import type { VaultIndex } from '../../commands';
+import type { KeySet } from '../../foundation/searchExpansion';
 
 export type NotifyKind = 'success' | 'error' | 'info' | 'warning';
 

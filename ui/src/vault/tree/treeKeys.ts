@@ -2,7 +2,7 @@
 // opens domains while a search is active). Episode and case keys start with their node kind and
 // join their parts by a character that never occurs in a folder name or a case id, so two
 // different nodes never share a key and none equals a person key (the bare folder name).
-export { specialtyKey } from '../hooks/vaultSearch';
+export { specialtyKey } from '../../foundation/vaultSearch';
 
 const SEP = '\u0000';
 

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { getEpisodeReportsMetadata, type ReportMetadata } from '../commands';
-import { useBackendEvent } from '../hooks/useBackendEvent';
+import { getEpisodeReportsMetadata, type ReportMetadata } from '../../commands';
+import { useBackendEvent } from '../../hooks/useBackendEvent';
 
 export interface OpenEpisode {
   key: string;

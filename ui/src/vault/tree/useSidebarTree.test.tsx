@@ -1,9 +1,9 @@
 // @vitest-environment happy-dom
 import { act, renderHook } from '@testing-library/react';
 import { beforeAll, describe, expect, it } from 'vitest';
-import { getVaultIndex, saveReport, type VaultIndex } from '../commands';
-import { useHost } from '../testing';
-import { anyOpen } from '../hooks/searchExpansion';
+import { getVaultIndex, saveReport, type VaultIndex } from '../../commands';
+import { useHost } from '../../testing';
+import { anyOpen } from '../../foundation/searchExpansion';
 import { useSidebarTree } from './useSidebarTree';
 
 const suite = useHost();

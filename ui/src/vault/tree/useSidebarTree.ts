@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
-import type { VaultIndex } from '../commands';
-import { personsOpenedBySearch, specialtiesOpenedBySearch, type KeySet } from '../hooks/searchExpansion';
-import { filterVaultIndex, prepareVaultSearch } from '../hooks/vaultSearch';
+import type { VaultIndex } from '../../commands';
+import { personsOpenedBySearch, specialtiesOpenedBySearch, type KeySet } from '../../foundation/searchExpansion';
+import { filterVaultIndex, prepareVaultSearch } from '../../foundation/vaultSearch';
 
 // The sidebar's own state: the search text, the index it narrows, and the open nodes. It lives in
 // the sidebar so a keystroke renders the sidebar alone. The list follows the box in the same
