@@ -414,4 +414,19 @@ describe('the Companies tab', () => {
     await user.type(screen.getByPlaceholderText('Search companies...'), 'zzz');
     expect(screen.getByText('No companies found')).toBeTruthy();
   });
+
+  it('lists a company created while the tab is shown once the root refreshes the vault', async () => {
+    const user = userEvent.setup();
+    const { rerender } = render(<Harness />);
+    await user.click(screen.getByRole('button', { name: 'Companies' }));
+    await waitFor(() => expect(screen.getAllByTestId('company-node').length).toBeGreaterThan(0));
+    await saveCompanyMetadata({
+      metadata: { name: 'Bakkerij Zon', organization_type: 'client' },
+      vaultPath: suite.vaultPath,
+    });
+    // What the root does after the company editor saved: a fresh vault index.
+    const fresh = await getVaultIndex({ vaultPath: suite.vaultPath });
+    rerender(<Harness vaultIndex={fresh} />);
+    await waitFor(() => expect(rowTexts('company-node')).toContain('Bakkerij Zon'));
+  });
 });
