@@ -41,7 +41,9 @@ describe('the text of a provider refusal passed on whole', () => {
   });
 
   it('keeps the kind of a failure stored as text and shows the provider message in it', () => {
-    expect(errorText('Ollama API error (500): {"error":"model crashed"}')).toBe('Ollama API error (500): model crashed');
+    expect(errorText('Ollama API error (500): {"error":"model crashed"}')).toBe(
+      'Ollama API error (500): model crashed',
+    );
     expect(errorText('Groq API error (401): {"error":{"message":"Invalid API Key"}}')).toBe(
       'Groq API error (401): Invalid API Key',
     );
