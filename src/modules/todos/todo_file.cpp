@@ -69,6 +69,8 @@ core::Status append_todo_item(const fs::path& vault, std::string_view patient_fo
   const std::string display = todo_display_name(patient_folder);
 
   frontmatter::FileLock lock(*file);
+
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto old = read_or_empty(*file);
   if (!old) return core::fail(std::move(old.error()));
   const std::string updated = referral ? insert_referral(*old, item, display) : insert_quick_note(*old, item, display);
@@ -143,6 +145,8 @@ core::Status extract_report_todos_to_file(const fs::path& vault, std::string_vie
   for (const auto& t : todos) block.append(todo_item_line(t, source)).append("\n");
 
   frontmatter::FileLock lock(*file);
+
+  if (!lock.held()) return core::fail(lock.busy_error());
   std::string updated;
   if (!file_present(*file)) {
     updated = "# Todos - " + todo_display_name(patient_folder) + "\n\n" + block + "\n";
@@ -173,6 +177,7 @@ core::Result<std::uint32_t> complete_todos(const fs::path& vault, const std::vec
   for (auto& [folder, lines_wanted] : wanted) {
     const auto file = vault / folder / std::string(kFileName);
     frontmatter::FileLock lock(file);
+    if (!lock.held()) return core::fail(lock.busy_error());
     if (!file_present(file)) continue;
     auto text = core::read_text_file(file);
     if (!text) return core::fail(std::move(text.error()));
