@@ -4,7 +4,7 @@ import { errorText } from '../foundation/errors';
 import { localDateTimeString } from '../foundation/formData';
 import { splitStoredThinking } from '../foundation/thinking';
 import type { ConsultationFormData, InputTemplate } from '../foundation/types';
-import { getPatientMemory } from '../hooks/patientMemory';
+import { getPatientMemory } from '../foundation/patientMemory';
 import type { UseConsultationFormResult } from '../hooks/useConsultationForm';
 import type { UseReportGenerationResult } from '../hooks/useReportGeneration';
 import type { UseVaultIndexResult } from '../hooks/useVaultIndex';

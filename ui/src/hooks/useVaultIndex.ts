@@ -19,8 +19,8 @@ import {
   writeStored,
 } from '../foundation';
 import { useBackendEvent } from './useBackendEvent';
-import { vaultPathArg } from './vaultPathArg';
-import { keepUnchanged } from './vaultSearch';
+import { vaultPathArg } from '../foundation/vaultPathArg';
+import { keepUnchanged } from '../foundation/vaultSearch';
 
 // The index of the vault that the sidebar shows (the sidebar keeps its search and open nodes
 // itself), and opening, deleting and renaming reports. Reloaded whenever the back end reports a
