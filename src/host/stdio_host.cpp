@@ -20,6 +20,7 @@
 #include "core/slices.h"
 #include "lib/app.h"
 #include "lib/command_table.h"
+#include "lib/memory_return.h"
 #include "lib/runtime.h"
 #include "modules/llm/service_addresses.h"
 
@@ -131,18 +132,27 @@ class LineWriter {
     if (writing_) return;
     writing_ = true;
     std::vector<std::string> batch;
+    std::size_t written = 0;
     while (!queue_.empty()) {
       batch.clear();
       batch.swap(queue_);
       lock.unlock();
-      write_batch(batch);
+      written += write_batch(batch);
       lock.lock();
     }
     writing_ = false;
+    if (written >= lib::kLargeReply) {
+      lock.unlock();
+      batch = {};
+      lib::return_freed_memory();  // what the large reply and the work behind it left
+    }
   }
 
-  // Small pieces are gathered into one buffer; large ones are written as they are.
-  void write_batch(const std::vector<std::string>& batch) {
+  // Small pieces are gathered into one buffer; large ones are written as they are. Returns the
+  // bytes written.
+  std::size_t write_batch(const std::vector<std::string>& batch) {
+    std::size_t total = 0;
+    for (const auto& p : batch) total += p.size();
     constexpr std::size_t kGather = 1 << 16;
     buffer_.clear();
     for (const auto& p : batch) {
@@ -157,6 +167,7 @@ class LineWriter {
     }
     if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), out_);
     std::fflush(out_);
+    return total;
   }
 
   std::mutex mu_;
