@@ -43,6 +43,16 @@ core::Status store(const fs::path& file, std::string_view content) {
   return {};
 }
 
+// The same store for the appends, whose failed write is told as a write error: the atomic
+// writer's own kind (FileWriteError, RenameError), and FileWriteError for a folder that cannot
+// be made.
+core::Status store_appended(const fs::path& file, std::string_view content) {
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  if (ec) return core::fail(core::MavrelError::file_write(core::io_error_text(ec)));
+  return frontmatter::write_atomic(file, content);
+}
+
 std::string strip_md_suffixes(std::string_view name) {
   while (name.ends_with(".md")) name.remove_suffix(3);
   return std::string(name);
@@ -95,7 +105,7 @@ core::Status append_todo_item(const fs::path& vault, std::string_view patient_fo
   auto old = read_or_empty(*file);
   if (!old) return core::fail(std::move(old.error()));
   const std::string updated = referral ? insert_referral(*old, item, display) : insert_quick_note(*old, item, display);
-  return store(*file, updated);
+  return store_appended(*file, updated);
 }
 
 core::Result<std::uint32_t> count_open(const fs::path& vault, std::string_view patient_folder, bool referrals) {
