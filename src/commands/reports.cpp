@@ -448,6 +448,22 @@ Reply get_vault_index(const lib::App&, opt vault_path) {
   return std::move(*index);
 }
 
+// The persons of the index without their episodes' contents, for a first view of a large vault.
+Reply get_vault_persons(const lib::App&, opt vault_path) {
+  auto w = prologue({}, std::nullopt, vault_path, SpecialtyRule::None);
+  if (!w) return core::fail(std::move(w.error()));
+  auto index = reports::build_vault_persons(w->root);
+  if (!index) return core::fail(std::move(index.error()));
+  return std::move(*index);
+}
+
+// One person's whole index entry, or null when the person folder is not there.
+Reply get_person_index(const lib::App&, std::string patient, opt vault_path) {
+  auto w = prologue({{&patient, "Patient name"}}, std::nullopt, vault_path, SpecialtyRule::None);
+  if (!w) return core::fail(std::move(w.error()));
+  return reports::build_person_index(w->root, patient);
+}
+
 reports::AnnotationSources organisation_sources() {
   reports::AnnotationSources s;
   s.person_companies = [](const fs::path& root,
@@ -581,6 +597,8 @@ std::vector<lib::Command> reports_commands() {
       command("remove_episode_reference", Mode::Task, &remove_episode_reference, arg<S>("patient"), arg<S>("episode"),
               arg<O>("specialty"), arg<S>("refSpecialty"), arg<S>("refEpisode"), arg<O>("vaultPath")),
       command("get_vault_index", Mode::Task, &get_vault_index, arg<O>("vaultPath")),
+      command("get_vault_persons", Mode::Task, &get_vault_persons, arg<O>("vaultPath")),
+      command("get_person_index", Mode::Task, &get_person_index, arg<S>("patient"), arg<O>("vaultPath")),
       command("get_in_progress_reports", Mode::Task, &get_in_progress_reports, arg<O>("vaultPath")),
       command("list_appointments", Mode::Task, &list_appointments, arg<O>("vaultPath")),
       command("get_dossier_context", Mode::Task, &get_dossier_context, arg<S>("patient"), arg<O>("specialty"),
