@@ -275,6 +275,11 @@ export interface SpecialtyDefinition {
   isPrimary?: boolean;
 }
 
+export interface OpenItemCounts {
+  todos: Record<string, number>;
+  referrals: Record<string, number>;
+}
+
 export interface OpenTodoItem {
   patientFolder?: string;
   patientName?: string;
@@ -895,6 +900,7 @@ export interface CommandMap {
       patient: string;
       metadata: PersonMetadata;
       vaultPath?: string | null;
+      openedMetadata?: JsonValue | null;
     };
     result: null;
   };
@@ -1193,6 +1199,21 @@ export interface CommandMap {
     };
     result: JsonValue;
   };
+  get_vault_persons: {
+    mode: 'task';
+    args: {
+      vaultPath?: string | null;
+    };
+    result: JsonValue;
+  };
+  get_person_index: {
+    mode: 'task';
+    args: {
+      patient: string;
+      vaultPath?: string | null;
+    };
+    result: JsonValue;
+  };
   get_in_progress_reports: {
     mode: 'task';
     args: {
@@ -1390,7 +1411,7 @@ export interface CommandMap {
     result: JsonValue;
   };
   system_audio_support: {
-    mode: 'task';
+    mode: 'inline';
     args: Record<string, never>;
     result: JsonValue;
   };
@@ -1457,6 +1478,13 @@ export interface CommandMap {
       vaultPath?: string | null;
     };
     result: number;
+  };
+  count_open_items_all: {
+    mode: 'task';
+    args: {
+      vaultPath?: string | null;
+    };
+    result: OpenItemCounts;
   };
   scan_all_open_todos: {
     mode: 'task';
