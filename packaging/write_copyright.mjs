@@ -49,8 +49,7 @@ ANY SPECIAL, DIRECT, INDIRECT, OR CONSEQUENTIAL DAMAGES OR ANY DAMAGES
 WHATSOEVER RESULTING FROM LOSS OF USE, DATA OR PROFITS, WHETHER IN AN
 ACTION OF CONTRACT, NEGLIGENCE OR OTHER TORTIOUS ACTION, ARISING OUT OF
 OR IN CONNECTION WITH THE USE OR PERFORMANCE OF THIS SOFTWARE.`,
-  proprietary: `All rights reserved. This program may be used under the terms of the licence
-agreement with torvexa; it may not be copied or distributed otherwise.`,
+  proprietary: `All rights reserved by torvexa.`,
 };
 const npmNames = { MIT: 'Expat', ISC: 'ISC' };
 
