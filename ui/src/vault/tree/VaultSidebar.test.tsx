@@ -8,6 +8,7 @@ import { afterEach } from 'vitest';
 import { readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { getVaultIndex, saveCompanyMetadata, type VaultIndex } from '../../commands';
+import { useVaultIndex } from '../../hooks/useVaultIndex';
 import { emitForTest } from '../../shell/event';
 import { useHost } from '../../testing';
 import { buildFixtureVault, giveScrollAreasHeight, OM, type FixtureVault } from '../fixtureVault';
@@ -126,6 +127,46 @@ describe('the People tree of a real vault', () => {
     expect(onSelectConsultation).toHaveBeenCalledWith(fx.anna, OM, fx.openEpisode, fx.consultation);
     await user.click(screen.getByTestId('recording-item'));
     expect(onTranscribe).toHaveBeenCalledWith(fx.anna, OM, fx.openEpisode, 'session-audio.webm');
+  });
+
+  it('says it is loading until the index and the counts are read, then reads a person whole when it is opened', async () => {
+    const user = userEvent.setup();
+    const onError = vi.fn();
+    const onLoadReport = vi.fn();
+    function PersonByPerson() {
+      const vault = useVaultIndex(suite.vaultPath, onError, OM);
+      return (
+        <Harness
+          vaultIndex={vault.vaultIndex}
+          personEntries={vault.personEntries}
+          onShowPersons={vault.showPersons}
+          loading={!vault.indexLoaded}
+          countsLoading
+          onLoadReport={onLoadReport}
+        />
+      );
+    }
+    render(<PersonByPerson />);
+    expect(screen.getByText('Loading…')).toBeTruthy();
+    expect(screen.queryByText('Vuvod is empty')).toBeNull();
+    await waitFor(() => expect(rowTexts('person-node').some((t) => t.startsWith('Anna'))).toBe(true));
+    // A filter on counts not yet read finds no one yet: it says so instead of "No open todos".
+    await user.click(screen.getByTitle('Filter: people with open todos (click again for referrals)'));
+    expect(screen.getByText('Loading…')).toBeTruthy();
+    expect(screen.queryByText('No open todos')).toBeNull();
+    await user.click(screen.getByTitle('Showing people with open todos — click for referrals'));
+    await user.click(screen.getByTitle('Showing people with open referrals — click to show all'));
+
+    await user.click(screen.getAllByTestId('person-node').find((el) => el.textContent?.startsWith('Anna'))!);
+    await user.click(screen.getAllByTestId('specialty-node').find((el) => el.textContent?.startsWith(OM))!);
+    // The episode's count is in the index; its reports come with the person's whole entry.
+    expect(rowTexts('episode-node')).toEqual(expect.arrayContaining(['Episode 2026-01-054']));
+    await user.click(screen.getAllByTestId('episode-node').find((el) => el.textContent?.startsWith('Episode 2026'))!);
+    await waitFor(() => expect(screen.getAllByTestId('report-item')).toHaveLength(2));
+    expect(rowTexts('recording-item')).toEqual(['session-audio.webm']);
+    await user.click(await screen.findByText('From: Psychology — Dr. Smit'));
+    expect(onLoadReport).toHaveBeenCalledWith(fx.anna, fx.openEpisode, fx.letterFile, OM);
+    expect(onError).not.toHaveBeenCalled();
   });
 
   it('draws the icon of every kind of row in its own colour', async () => {
