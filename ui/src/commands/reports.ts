@@ -95,6 +95,16 @@ export function getVaultIndex(args: Args<'get_vault_index'>): Promise<Result<'ge
   return call('get_vault_index', args);
 }
 
+// The index with each episode's number of items in place of their names.
+export function getVaultPersons(args: Args<'get_vault_persons'>): Promise<Result<'get_vault_persons'>> {
+  return call('get_vault_persons', args);
+}
+
+// One person's whole entry of the index, or null when the person folder is not there.
+export function getPersonIndex(args: Args<'get_person_index'>): Promise<Result<'get_person_index'>> {
+  return call('get_person_index', args);
+}
+
 export function getInProgressReports(
   args: Args<'get_in_progress_reports'>,
 ): Promise<Result<'get_in_progress_reports'>> {

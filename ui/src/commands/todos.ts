@@ -19,6 +19,12 @@ export function countOpenReferrals(args: Args<'count_open_referrals'>): Promise<
   return call('count_open_referrals', args);
 }
 
+// The open to-do and referral counts of every person in one call, by person folder (counts of
+// 0 left out).
+export function countOpenItemsAll(args: Args<'count_open_items_all'>): Promise<Result<'count_open_items_all'>> {
+  return call('count_open_items_all', args);
+}
+
 export function scanAllOpenTodos(args: Args<'scan_all_open_todos'>): Promise<Result<'scan_all_open_todos'>> {
   return call('scan_all_open_todos', args);
 }

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { deleteTempAudio, saveTempAudio } from '../commands';
-import { blobToBase64, chooseRecordingFormat, microphoneErrorText } from './recordingFormat';
+import { blobToBase64, chooseRecordingFormat, microphoneErrorText } from '../foundation/recordingFormat';
 
 // Records from the microphone in the page and hands the recording to the back end as a temporary
 // audio file.
