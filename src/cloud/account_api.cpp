@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cloud/redaction.h"
+#include "core/redaction.h"
 #include "core/text.h"
 #include "lib/app.h"
 #include "modules/llm/json_read.h"
@@ -25,7 +25,7 @@ struct AccountClient {
 template <class T>
 core::Result<T> read_reply(const platform::HttpResponse& reply, std::string_view label, std::string_view key) {
   const std::string& body = llm::body_text(reply);
-  std::string shown = llm::mask_secret(redact_secrets(body), key);
+  std::string shown = llm::mask_secret(core::redact_secrets(body), key);
   if (!reply.ok()) {
     std::string message(label);
     message.append(": ").append(shown);

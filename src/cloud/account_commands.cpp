@@ -44,17 +44,28 @@ core::Result<PortalResponse> cloud_open_portal(lib::ManagedState& state) {
   return read_portal_reply(*reply, *key);
 }
 
-core::Result<nlohmann::ordered_json> cloud_get_credential(lib::ManagedState& state) {
+const core::Record<CloudCredential>& CloudCredential::record_spec() {
+  static const auto spec = core::Record<CloudCredential>("CloudCredential")
+                               .required("apiKey", &CloudCredential::api_key)
+                               .required("endpoint", &CloudCredential::endpoint);
+  return spec;
+}
+
+core::Result<std::optional<CloudCredential>> cloud_credential(lib::ManagedState& state) {
   auto key = cached_cloud_key(state);
   if (!key) return core::fail(key.error());
-  if (!*key) return nlohmann::ordered_json(nullptr);
+  if (!*key) return std::optional<CloudCredential>();
   auto base = cloud_store_read(state, kEntryProxyBase);
   if (!base) return core::fail(base.error());
   std::string proxy = *base ? **base : state.get<llm::ServiceAddresses>().cloud_proxy;
-  nlohmann::ordered_json j;
-  j["apiKey"] = **key;
-  j["endpoint"] = std::string(llm::trim_trailing_slashes(proxy)) + "/v1";
-  return j;
+  return CloudCredential{**key, std::string(llm::trim_trailing_slashes(proxy)) + "/v1"};
+}
+
+core::Result<nlohmann::ordered_json> cloud_get_credential(lib::ManagedState& state) {
+  auto credential = cloud_credential(state);
+  if (!credential) return core::fail(credential.error());
+  if (!*credential) return nlohmann::ordered_json(nullptr);
+  return core::to_json_value(**credential);
 }
 
 core::Result<std::optional<std::string>> cloud_install_id(lib::ManagedState& state) {

@@ -24,6 +24,14 @@ core::Result<MeResponse> cloud_status(lib::ManagedState& state);
 core::Result<CheckoutResponse> cloud_create_topup(lib::ManagedState& state, std::uint32_t pack);
 // The billing portal, with the stored key.
 core::Result<PortalResponse> cloud_open_portal(lib::ManagedState& state);
+// The key and endpoint of the cloud model profile.
+struct CloudCredential {
+  std::string api_key;
+  std::string endpoint;
+  static const core::Record<CloudCredential>& record_spec();
+};
+// The cloud model profile's credential, or none before registration.
+core::Result<std::optional<CloudCredential>> cloud_credential(lib::ManagedState& state);
 // {"apiKey", "endpoint"} for the cloud model profile, or null before registration.
 core::Result<nlohmann::ordered_json> cloud_get_credential(lib::ManagedState& state);
 // The stored installation id, or none.

@@ -7,6 +7,7 @@
 
 #include "cloud/credentials.h"
 #include "lib/app.h"
+#include "lib/command_events.h"
 #include "lib/runtime.h"
 
 namespace mv::cloud {
@@ -53,12 +54,12 @@ core::Result<MeResponse> register_cloud(lib::ManagedState& state) {
 void cloud_startup_registration(lib::ManagedState& state, const EventSink& emit) {
   auto r = register_cloud(state);
   if (r) {
-    emit("cloud-ready", nullptr);
+    emit(std::string(lib::kCloudReady.name), nullptr);
     return;
   }
   std::string text = core::describe_error(r.error());
   std::cerr << "[cloud] first-launch registration failed: " << text << std::endl;
-  emit("cloud-error", nlohmann::json(text));
+  emit(std::string(lib::kCloudError.name), lib::event_payload(text));
 }
 
 void cloud_startup_registration(const lib::App& app) {

@@ -26,8 +26,8 @@ core::Result<std::string> generate_report(const lib::App& app, llm::LlmJobPayloa
   return llm::run_llm_completion(app.state(), payload);
 }
 
-core::Result<nlohmann::ordered_json> list_anthropic_models(const lib::App& app, std::string api_key) {
-  return llm::list_anthropic_models(api_key, app.state().get<llm::ServiceAddresses>().anthropic);
+core::Result<std::vector<llm::AnthropicModelInfo>> list_anthropic_models(const lib::App& app, std::string api_key) {
+  return llm::list_anthropic_model_infos(api_key, app.state().get<llm::ServiceAddresses>().anthropic);
 }
 
 core::Result<cloud::MeResponse> cloud_status(const lib::App& app) { return cloud::cloud_status(app.state()); }
@@ -44,8 +44,8 @@ core::Result<cloud::PortalResponse> cloud_open_portal(const lib::App& app) {
   return cloud::cloud_open_portal(app.state());
 }
 
-core::Result<nlohmann::ordered_json> cloud_get_credential(const lib::App& app) {
-  return cloud::cloud_get_credential(app.state());
+core::Result<std::optional<cloud::CloudCredential>> cloud_get_credential(const lib::App& app) {
+  return cloud::cloud_credential(app.state());
 }
 
 core::Result<std::optional<std::string>> cloud_install_id(const lib::App& app) {

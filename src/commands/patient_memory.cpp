@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib/command.h"
+#include "lib/command_events.h"
 #include "modules/person/memory.h"
 
 namespace mv::commands {
@@ -18,11 +19,24 @@ using core::Status;
 using lib::App;
 using lib::arg;
 using lib::Mode;
-using lib::Reply;
 using OptText = std::optional<std::string>;
 namespace ps = person;
 
-constexpr const char* kProposalEvent = "memory-proposal-updated";
+// An item of the proposal listing: the person folder, then the proposal's fields.
+struct MemoryProposalItem : ps::MemoryProposal {
+  std::string patient;
+  static const core::Record<MemoryProposalItem>& record_spec();
+};
+
+const core::Record<MemoryProposalItem>& MemoryProposalItem::record_spec() {
+  static const auto spec = [] {
+    core::Record<MemoryProposalItem> r("MemoryProposalItem", core::Absent::Omit);
+    r.required("patient", &MemoryProposalItem::patient);
+    ps::memory_proposal_fields(r);
+    return r;
+  }();
+  return spec;
+}
 
 Result<std::optional<std::string>> get_patient_memory(const App&, std::string patient, OptText vault_path) {
   return ps::get_patient_memory(patient, vault_path);
@@ -32,30 +46,30 @@ Status save_patient_memory(const App&, std::string patient, std::string content,
   return ps::save_patient_memory(patient, content, vault_path);
 }
 
-Reply list_memory_proposals(const App&, OptText vault_path) {
+Result<std::vector<MemoryProposalItem>> list_memory_proposals(const App&, OptText vault_path) {
   auto r = ps::list_memory_proposals(vault_path);
   if (!r) return std::unexpected(std::move(r.error()));
-  nlohmann::json out = nlohmann::json::array();
-  for (const auto& item : *r)
-    out.push_back(nlohmann::json(ps::memory_proposal_item_to_json(item.patient, item.proposal)));
+  std::vector<MemoryProposalItem> out;
+  out.reserve(r->size());
+  for (auto& item : *r) out.push_back(MemoryProposalItem{{std::move(item.proposal)}, std::move(item.patient)});
   return out;
 }
 
-Reply save_memory_proposal(const App& app, std::string patient, ps::MemoryProposal proposal, OptText vault_path) {
+Status save_memory_proposal(const App& app, std::string patient, ps::MemoryProposal proposal, OptText vault_path) {
   if (auto ok = ps::save_memory_proposal(patient, proposal, vault_path); !ok)
     return std::unexpected(std::move(ok.error()));
-  app.emit(kProposalEvent, patient);
-  return nullptr;
+  lib::emit(app, lib::kMemoryProposalUpdated, patient);
+  return {};
 }
 
 Result<std::optional<ps::MemoryProposal>> get_memory_proposal(const App&, std::string patient, OptText vault_path) {
   return ps::get_memory_proposal(patient, vault_path);
 }
 
-Reply delete_memory_proposal(const App& app, std::string patient, OptText vault_path) {
+Status delete_memory_proposal(const App& app, std::string patient, OptText vault_path) {
   if (auto ok = ps::delete_memory_proposal(patient, vault_path); !ok) return std::unexpected(std::move(ok.error()));
-  app.emit(kProposalEvent, patient);
-  return nullptr;
+  lib::emit(app, lib::kMemoryProposalUpdated, patient);
+  return {};
 }
 
 }  // namespace

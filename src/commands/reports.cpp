@@ -18,6 +18,7 @@
 #include "core/text.h"
 #include "core/vault_path.h"
 #include "lib/command.h"
+#include "lib/command_events.h"
 #include "modules/companies/deadlines.h"
 #include "modules/companies/register.h"
 #include "modules/frontmatter/file_lock.h"
@@ -43,14 +44,21 @@ namespace {
 namespace fs = std::filesystem;
 using core::MavrelError;
 using core::Result;
-using lib::Reply;
 using nlohmann::json;
 using opt = std::optional<std::string>;
 
 constexpr std::string_view kDefaultSpecialty = "Occupational Medicine";
-constexpr const char* kReportUpdated = "report-generation-updated";
 
 enum class SpecialtyRule { Default, Primary, None };
+
+// The vault index is built as JSON (an episode is a list of file names or an object of them);
+// the page declares its shape under this name.
+struct VaultIndexShape {
+  static constexpr std::string_view type_name = "VaultIndex";
+};
+struct VaultPersonShape {
+  static constexpr std::string_view type_name = "VaultPersonEntry";
+};
 
 struct Named {
   const std::string* value;  // null: not given
@@ -109,26 +117,16 @@ opt not_blank(opt v) {
 
 void report_updated(const lib::App& app, const std::string& patient, const std::string& specialty,
                     const std::string& episode, const std::string& filename) {
-  json payload = json::object();
-  payload["patient"] = patient;
-  payload["specialty"] = specialty;
-  payload["episode"] = episode;
-  payload["filename"] = filename;
-  app.emit(kReportUpdated, payload);
-}
-
-Reply done(const core::Status& st) {
-  if (!st) return core::fail(st.error());
-  return json(nullptr);
+  lib::emit(app, lib::kReportGenerationUpdated, lib::ReportLocation{patient, specialty, episode, filename});
 }
 
 // ---- Saving and reading reports ----------------------------------------------------------
 
-Reply save_report(const lib::App&, std::string title, std::string content, std::string report_type,
-                  std::string patient_name, std::string episode_name, opt specialty, opt vault_path, opt id,
-                  opt report_date, opt author_specialty, opt author_name, opt recording_filename,
-                  opt attachment_filename, opt display_filename, opt appointment_datetime, opt case_details, opt module,
-                  opt prompt_hash, opt model_profile) {
+Result<std::string> save_report(const lib::App&, std::string title, std::string content, std::string report_type,
+                                std::string patient_name, std::string episode_name, opt specialty, opt vault_path,
+                                opt id, opt report_date, opt author_specialty, opt author_name, opt recording_filename,
+                                opt attachment_filename, opt display_filename, opt appointment_datetime,
+                                opt case_details, opt module, opt prompt_hash, opt model_profile) {
   display_filename = not_blank(std::move(display_filename));
   auto w = prologue({{&patient_name, "Patient name"}, {&episode_name, "Episode name"}}, specialty, vault_path,
                     SpecialtyRule::Primary, true,
@@ -157,25 +155,25 @@ Reply save_report(const lib::App&, std::string title, std::string content, std::
   r.created_at = r.updated_at = now;
   auto name = reports::create_report_file(w->root, r);
   if (!name) return core::fail(std::move(name.error()));
-  return json(*name);
+  return std::move(*name);
 }
 
-Reply get_report_content(const lib::App&, std::string patient, std::string episode, opt specialty, std::string filename,
-                         opt vault_path) {
+Result<std::string> get_report_content(const lib::App&, std::string patient, std::string episode, opt specialty,
+                                       std::string filename, opt vault_path) {
   auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
                     vault_path, SpecialtyRule::Default);
   if (!w) return core::fail(std::move(w.error()));
   auto text = reports::read_report_content(w->root, patient, w->specialty, episode, filename);
   if (!text) return core::fail(std::move(text.error()));
-  return json(*text);
+  return std::move(*text);
 }
 
-Reply update_report_content(const lib::App&, std::string patient, std::string episode, opt specialty,
-                            std::string filename, std::string content, opt vault_path) {
+core::Status update_report_content(const lib::App&, std::string patient, std::string episode, opt specialty,
+                                   std::string filename, std::string content, opt vault_path) {
   auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
                     vault_path, SpecialtyRule::Default);
   if (!w) return core::fail(std::move(w.error()));
-  return done(reports::replace_report_body(w->root, patient, w->specialty, episode, filename, content));
+  return reports::replace_report_body(w->root, patient, w->specialty, episode, filename, content);
 }
 
 Result<std::vector<reports::ReportMetadata>> get_episode_reports_metadata(const lib::App&, std::string patient,
@@ -187,42 +185,42 @@ Result<std::vector<reports::ReportMetadata>> get_episode_reports_metadata(const 
   return reports::list_episode_reports(w->root, patient, w->specialty, episode);
 }
 
-Reply get_latest_consultation_context(const lib::App&, std::string patient, std::string episode, opt specialty,
-                                      opt vault_path) {
+Result<std::optional<std::string>> get_latest_consultation_context(const lib::App&, std::string patient,
+                                                                   std::string episode, opt specialty, opt vault_path) {
   auto w =
       prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path, SpecialtyRule::Default);
   if (!w) return core::fail(std::move(w.error()));
   auto text = reports::latest_consultation_context(w->root, patient, w->specialty, episode);
   if (!text) return core::fail(std::move(text.error()));
-  return *text ? json(**text) : json(nullptr);
+  return std::move(*text);
 }
 
 // ---- Report files ------------------------------------------------------------------------
 
-Reply delete_vault_file(const lib::App& app, std::string patient, std::string episode, opt specialty,
-                        std::string filename, opt vault_path) {
+core::Status delete_vault_file(const lib::App& app, std::string patient, std::string episode, opt specialty,
+                               std::string filename, opt vault_path) {
   auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
                     vault_path, SpecialtyRule::Default);
   if (!w) return core::fail(std::move(w.error()));
   if (auto st = reports::delete_report_file(w->root, patient, w->specialty, episode, filename); !st)
     return core::fail(std::move(st.error()));
   report_updated(app, patient, w->specialty, episode, filename);
-  return json(nullptr);
+  return {};
 }
 
-Reply rename_vault_file(const lib::App&, std::string patient, std::string episode, opt specialty,
-                        std::string old_filename, std::string new_filename, opt vault_path) {
+core::Status rename_vault_file(const lib::App&, std::string patient, std::string episode, opt specialty,
+                               std::string old_filename, std::string new_filename, opt vault_path) {
   auto w = prologue({{&patient, "Patient name"},
                      {&episode, "Episode name"},
                      {&old_filename, "Old filename"},
                      {&new_filename, "New filename"}},
                     specialty, vault_path, SpecialtyRule::Default);
   if (!w) return core::fail(std::move(w.error()));
-  return done(reports::rename_report_file(w->root, patient, w->specialty, episode, old_filename, new_filename));
+  return reports::rename_report_file(w->root, patient, w->specialty, episode, old_filename, new_filename);
 }
 
-Reply release_report(const lib::App& app, std::string patient, std::string episode, opt specialty, std::string filename,
-                     opt vault_path) {
+core::Status release_report(const lib::App& app, std::string patient, std::string episode, opt specialty,
+                            std::string filename, opt vault_path) {
   auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
                     vault_path, SpecialtyRule::Default);
   if (!w) return core::fail(std::move(w.error()));
@@ -232,11 +230,11 @@ Reply release_report(const lib::App& app, std::string patient, std::string episo
   if (auto st = reports::frontmatter_unparseable_error(*flag, "Cannot release this report"); !st)
     return core::fail(std::move(st.error()));
   report_updated(app, patient, w->specialty, episode, filename);
-  return json(nullptr);
+  return {};
 }
 
-Reply update_appointment_datetime(const lib::App& app, std::string patient, std::string episode, opt specialty,
-                                  std::string filename, opt appointment_datetime, opt vault_path) {
+core::Status update_appointment_datetime(const lib::App& app, std::string patient, std::string episode, opt specialty,
+                                         std::string filename, opt appointment_datetime, opt vault_path) {
   auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
                     vault_path, SpecialtyRule::Default);
   if (!w) return core::fail(std::move(w.error()));
@@ -245,14 +243,15 @@ Reply update_appointment_datetime(const lib::App& app, std::string patient, std:
       !st)
     return core::fail(std::move(st.error()));
   report_updated(app, patient, w->specialty, episode, filename);
-  return json(nullptr);
+  return {};
 }
 
-Reply update_report_work_capacity(const lib::App& app, std::string patient, std::string episode, opt specialty,
-                                  std::string filename, std::optional<reports::HoursLimitation> hours_limitation,
-                                  std::optional<reports::WorkResumption> work_resumption,
-                                  std::optional<std::vector<reports::OtherLimitation>> limitations, opt vault_path,
-                                  opt extraction_module, opt extraction_prompt_hash, opt extraction_model_profile) {
+core::Status update_report_work_capacity(const lib::App& app, std::string patient, std::string episode, opt specialty,
+                                         std::string filename, std::optional<reports::HoursLimitation> hours_limitation,
+                                         std::optional<reports::WorkResumption> work_resumption,
+                                         std::optional<std::vector<reports::OtherLimitation>> limitations,
+                                         opt vault_path, opt extraction_module, opt extraction_prompt_hash,
+                                         opt extraction_model_profile) {
   auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
                     vault_path, SpecialtyRule::Default);
   if (!w) return core::fail(std::move(w.error()));
@@ -266,24 +265,25 @@ Reply update_report_work_capacity(const lib::App& app, std::string patient, std:
       !st)
     return core::fail(std::move(st.error()));
   report_updated(app, patient, w->specialty, episode, filename);
-  return json(nullptr);
+  return {};
 }
 
 // ---- Episode metadata --------------------------------------------------------------------
 
-Reply get_episode_metadata(const lib::App&, std::string patient, std::string episode, opt specialty, opt vault_path) {
+Result<std::optional<reports::EpisodeMetadata>> get_episode_metadata(const lib::App&, std::string patient,
+                                                                     std::string episode, opt specialty,
+                                                                     opt vault_path) {
   auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
                     SpecialtyRule::Default, false);
   if (!w) return core::fail(std::move(w.error()));
   auto md = reports::load_episode_metadata(reports::episode_dir(w->root, patient, w->specialty, episode));
   if (!md) return core::fail(std::move(md.error()));
-  if (!*md) return json(nullptr);
-  return json(reports::to_json(**md));
+  return std::move(*md);
 }
 
-Reply save_episode_metadata(const lib::App&, std::string patient, std::string episode, opt specialty,
-                            std::string first_sick_day_date, bool is_preventative, opt patient_info, opt person_id,
-                            opt company_name, opt vault_path) {
+core::Status save_episode_metadata(const lib::App&, std::string patient, std::string episode, opt specialty,
+                                   std::string first_sick_day_date, bool is_preventative, opt patient_info,
+                                   opt person_id, opt company_name, opt vault_path) {
   auto w =
       prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path, SpecialtyRule::Primary);
   if (!w) return core::fail(std::move(w.error()));
@@ -301,7 +301,7 @@ Reply save_episode_metadata(const lib::App&, std::string patient, std::string ep
   md.person_id = std::move(person_id);
   md.company_name = std::move(company_name);
   md.updated_at = now;
-  return done(reports::write_episode_metadata(folder, md));
+  return reports::write_episode_metadata(folder, md);
 }
 
 // ---- Episode lifecycle -------------------------------------------------------------------
@@ -336,8 +336,8 @@ Result<std::string> change_closed_state(const Where& w, const std::string& patie
   return new_name;
 }
 
-Reply close_episode(const lib::App&, std::string patient, std::string episode, opt specialty, std::string closed_date,
-                    opt vault_path) {
+Result<std::string> close_episode(const lib::App&, std::string patient, std::string episode, opt specialty,
+                                  std::string closed_date, opt vault_path) {
   auto w =
       prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path, SpecialtyRule::Default);
   if (!w) return core::fail(std::move(w.error()));
@@ -346,10 +346,11 @@ Reply close_episode(const lib::App&, std::string patient, std::string episode, o
     return core::fail(std::move(st.error()));
   auto r = change_closed_state(*w, patient, episode, new_name, closed_date);
   if (!r) return core::fail(std::move(r.error()));
-  return json(*r);
+  return r;
 }
 
-Reply reopen_episode(const lib::App&, std::string patient, std::string episode, opt specialty, opt vault_path) {
+Result<std::string> reopen_episode(const lib::App&, std::string patient, std::string episode, opt specialty,
+                                   opt vault_path) {
   auto w =
       prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path, SpecialtyRule::Default);
   if (!w) return core::fail(std::move(w.error()));
@@ -357,11 +358,11 @@ Reply reopen_episode(const lib::App&, std::string patient, std::string episode, 
   if (!name) return core::fail(MavrelError::validation("Invalid episode name format"));
   auto r = change_closed_state(*w, patient, episode, *name, std::nullopt);
   if (!r) return core::fail(std::move(r.error()));
-  return json(*r);
+  return r;
 }
 
-Reply rename_episode(const lib::App&, std::string patient, std::string old_name, std::string new_name, opt specialty,
-                     opt vault_path) {
+core::Status rename_episode(const lib::App&, std::string patient, std::string old_name, std::string new_name,
+                            opt specialty, opt vault_path) {
   auto w = prologue({{&patient, "Patient name"}, {&old_name, "Old episode name"}, {&new_name, "New episode name"}},
                     specialty, vault_path, SpecialtyRule::Default);
   if (!w) return core::fail(std::move(w.error()));
@@ -369,35 +370,35 @@ Reply rename_episode(const lib::App&, std::string patient, std::string old_name,
     return core::fail(std::move(st.error()));
   if (auto st = reports::retag_episode_reports(w->root, patient, w->specialty, old_name, new_name); !st)
     return core::fail(std::move(st.error()));
-  return done(reports::rename_episode_folder(w->root, patient, w->specialty, old_name, new_name));
+  return reports::rename_episode_folder(w->root, patient, w->specialty, old_name, new_name);
 }
 
-Reply delete_episode(const lib::App&, std::string patient, std::string episode, opt specialty, opt vault_path) {
+core::Status delete_episode(const lib::App&, std::string patient, std::string episode, opt specialty, opt vault_path) {
   auto w =
       prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path, SpecialtyRule::Default);
   if (!w) return core::fail(std::move(w.error()));
-  return done(reports::delete_episode_folder(w->root, patient, w->specialty, episode));
+  return reports::delete_episode_folder(w->root, patient, w->specialty, episode);
 }
 
 // ---- Person folders ----------------------------------------------------------------------
 
-Reply rename_patient(const lib::App&, std::string old_name, std::string new_name, opt vault_path) {
+core::Status rename_patient(const lib::App&, std::string old_name, std::string new_name, opt vault_path) {
   auto w = prologue({{&old_name, "Old patient name"}, {&new_name, "New patient name"}}, std::nullopt, vault_path,
                     SpecialtyRule::None);
   if (!w) return core::fail(std::move(w.error()));
-  return done(reports::rename_patient_folder(w->root, old_name, new_name));
+  return reports::rename_patient_folder(w->root, old_name, new_name);
 }
 
-Reply delete_patient(const lib::App&, std::string patient, opt vault_path) {
+core::Status delete_patient(const lib::App&, std::string patient, opt vault_path) {
   auto w = prologue({{&patient, "Patient name"}}, std::nullopt, vault_path, SpecialtyRule::None);
   if (!w) return core::fail(std::move(w.error()));
-  return done(reports::delete_patient_folder(w->root, patient));
+  return reports::delete_patient_folder(w->root, patient);
 }
 
 // ---- Episode references ------------------------------------------------------------------
 
-Reply add_episode_reference(const lib::App&, std::string patient, std::string episode, opt specialty,
-                            std::string ref_specialty, std::string ref_episode, opt note, opt vault_path) {
+core::Status add_episode_reference(const lib::App&, std::string patient, std::string episode, opt specialty,
+                                   std::string ref_specialty, std::string ref_episode, opt note, opt vault_path) {
   auto w = prologue({{&patient, "Patient name"},
                      {&episode, "Episode name"},
                      {&ref_specialty, "Reference specialty"},
@@ -410,14 +411,14 @@ Reply add_episode_reference(const lib::App&, std::string patient, std::string ep
   auto md = reports::load_episode_metadata_required(w->root, patient, w->specialty, episode);
   if (!md) return core::fail(std::move(md.error()));
   for (const auto& r : md->references)
-    if (r.specialty == ref_specialty && r.episode == ref_episode) return json(nullptr);
+    if (r.specialty == ref_specialty && r.episode == ref_episode) return {};
   md->references.push_back({ref_specialty, ref_episode, not_blank(std::move(note))});
   md->updated_at = core::unix_seconds_now();
-  return done(reports::save_episode_metadata_at(w->root, patient, w->specialty, episode, *md));
+  return reports::save_episode_metadata_at(w->root, patient, w->specialty, episode, *md);
 }
 
-Reply remove_episode_reference(const lib::App&, std::string patient, std::string episode, opt specialty,
-                               std::string ref_specialty, std::string ref_episode, opt vault_path) {
+core::Status remove_episode_reference(const lib::App&, std::string patient, std::string episode, opt specialty,
+                                      std::string ref_specialty, std::string ref_episode, opt vault_path) {
   auto w = prologue({{&patient, "Patient name"},
                      {&episode, "Episode name"},
                      {&ref_specialty, "Reference specialty"},
@@ -433,35 +434,39 @@ Reply remove_episode_reference(const lib::App&, std::string patient, std::string
   std::erase_if(md->references, [&](const reports::EpisodeReference& r) {
     return r.specialty == ref_specialty && r.episode == ref_episode;
   });
-  if (md->references.size() == before) return json(nullptr);
+  if (md->references.size() == before) return {};
   md->updated_at = core::unix_seconds_now();
-  return done(reports::save_episode_metadata_at(w->root, patient, w->specialty, episode, *md));
+  return reports::save_episode_metadata_at(w->root, patient, w->specialty, episode, *md);
 }
 
 // ---- Vault-wide views ----------------------------------------------------------------------
 
-Reply get_vault_index(const lib::App&, opt vault_path) {
+Result<core::DeclaredJson<VaultIndexShape>> get_vault_index(const lib::App&, opt vault_path) {
   auto w = prologue({}, std::nullopt, vault_path, SpecialtyRule::None);
   if (!w) return core::fail(std::move(w.error()));
   auto index = reports::build_vault_index(w->root);
   if (!index) return core::fail(std::move(index.error()));
-  return std::move(*index);
+  return core::DeclaredJson<VaultIndexShape>{std::move(*index)};
 }
 
 // The persons of the index without their episodes' contents, for a first view of a large vault.
-Reply get_vault_persons(const lib::App&, opt vault_path) {
+Result<core::DeclaredJson<VaultIndexShape>> get_vault_persons(const lib::App&, opt vault_path) {
   auto w = prologue({}, std::nullopt, vault_path, SpecialtyRule::None);
   if (!w) return core::fail(std::move(w.error()));
   auto index = reports::build_vault_persons(w->root);
   if (!index) return core::fail(std::move(index.error()));
-  return std::move(*index);
+  return core::DeclaredJson<VaultIndexShape>{std::move(*index)};
 }
 
 // One person's whole index entry, or null when the person folder is not there.
-Reply get_person_index(const lib::App&, std::string patient, opt vault_path) {
+Result<std::optional<core::DeclaredJson<VaultPersonShape>>> get_person_index(const lib::App&, std::string patient,
+                                                                             opt vault_path) {
   auto w = prologue({{&patient, "Patient name"}}, std::nullopt, vault_path, SpecialtyRule::None);
   if (!w) return core::fail(std::move(w.error()));
-  return reports::build_person_index(w->root, patient);
+  auto entry = reports::build_person_index(w->root, patient);
+  if (!entry) return core::fail(std::move(entry.error()));
+  if (entry->is_null()) return std::nullopt;
+  return core::DeclaredJson<VaultPersonShape>{std::move(*entry)};
 }
 
 reports::AnnotationSources organisation_sources() {

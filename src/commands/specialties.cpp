@@ -32,83 +32,82 @@ namespace {
 using lib::App;
 using lib::arg;
 using lib::Mode;
-using lib::Reply;
 using OptText = std::optional<std::string>;
 namespace sp = specialties;
 
-Reply get_specialties_list(const App&, OptText vault_path) {
-  auto list = sp::get_specialties_list(vault_path);
-  if (!list) return std::unexpected(std::move(list.error()));
-  return nlohmann::json(sp::specialties_to_json(*list));
+core::Result<std::vector<sp::SpecialtyDefinition>> get_specialties_list(const App&, OptText vault_path) {
+  return sp::get_specialties_list(vault_path);
 }
 
-Reply save_specialties_list(const App&, std::vector<sp::SpecialtyDefinition> entries, OptText vault_path) {
-  return lib::to_reply(sp::save_specialties_list(entries, vault_path));
+core::Status save_specialties_list(const App&, std::vector<sp::SpecialtyDefinition> entries, OptText vault_path) {
+  return sp::save_specialties_list(entries, vault_path);
 }
 
-Reply create_specialty_folder(const App&, std::string patient, std::string specialty_name, OptText vault_path) {
-  return lib::to_reply(sp::create_specialty_folder(vault_path, patient, specialty_name));
+core::Status create_specialty_folder(const App&, std::string patient, std::string specialty_name, OptText vault_path) {
+  return sp::create_specialty_folder(vault_path, patient, specialty_name);
 }
 
-Reply create_consultation(const App&, std::string patient, std::string specialty, std::string episode, std::string date,
-                          OptText vault_path) {
-  return lib::to_reply(sp::create_consultation(vault_path, patient, specialty, episode, date));
+core::Result<std::string> create_consultation(const App&, std::string patient, std::string specialty,
+                                              std::string episode, std::string date, OptText vault_path) {
+  return sp::create_consultation(vault_path, patient, specialty, episode, date);
 }
 
-Reply rename_consultation(const App&, std::string patient, std::string specialty, std::string episode,
-                          std::string consultation, std::string new_date, OptText vault_path) {
-  return lib::to_reply(sp::rename_consultation(vault_path, patient, specialty, episode, consultation, new_date));
+core::Result<std::string> rename_consultation(const App&, std::string patient, std::string specialty,
+                                              std::string episode, std::string consultation, std::string new_date,
+                                              OptText vault_path) {
+  return sp::rename_consultation(vault_path, patient, specialty, episode, consultation, new_date);
 }
 
-Reply save_consultation_note(const App&, std::string patient, std::string specialty, std::string episode,
-                             std::string consultation, std::string filename, std::string title, std::string content,
-                             OptText vault_path) {
+core::Result<std::string> save_consultation_note(const App&, std::string patient, std::string specialty,
+                                                 std::string episode, std::string consultation, std::string filename,
+                                                 std::string title, std::string content, OptText vault_path) {
   sp::NoteLocation where{vault_path, patient, specialty, episode, consultation};
-  return lib::to_reply(sp::save_consultation_note(where, filename, title, content, sp::local_now()));
+  return sp::save_consultation_note(where, filename, title, content, sp::local_now());
 }
 
-Reply read_consultation_note(const App&, std::string patient, std::string specialty, std::string episode,
-                             std::string consultation, std::string filename, OptText vault_path) {
+core::Result<sp::ConsultationNote> read_consultation_note(const App&, std::string patient, std::string specialty,
+                                                          std::string episode, std::string consultation,
+                                                          std::string filename, OptText vault_path) {
   sp::NoteLocation where{vault_path, patient, specialty, episode, consultation};
-  auto note = sp::read_consultation_note(where, filename);
-  if (!note) return std::unexpected(std::move(note.error()));
-  return sp::consultation_note_to_json(*note);
+  return sp::read_consultation_note(where, filename);
 }
 
-Reply upload_specialty_file(const App&, std::string patient, std::string specialty_name, std::string source_path,
-                            OptText vault_path) {
-  return lib::to_reply(sp::upload_specialty_file(vault_path, patient, specialty_name, source_path, sp::local_now()));
+core::Result<std::string> upload_specialty_file(const App&, std::string patient, std::string specialty_name,
+                                                std::string source_path, OptText vault_path) {
+  return sp::upload_specialty_file(vault_path, patient, specialty_name, source_path, sp::local_now());
 }
 
-Reply upload_consultation_file(const App&, std::string patient, std::string specialty, std::string episode,
-                               std::string consultation, std::string source_path, OptText vault_path) {
-  return lib::to_reply(sp::upload_consultation_file(vault_path, patient, specialty, episode, consultation, source_path,
-                                                    sp::local_now()));
+core::Result<std::string> upload_consultation_file(const App&, std::string patient, std::string specialty,
+                                                   std::string episode, std::string consultation,
+                                                   std::string source_path, OptText vault_path) {
+  return sp::upload_consultation_file(vault_path, patient, specialty, episode, consultation, source_path,
+                                      sp::local_now());
 }
 
-Reply upload_episode_attachment(const App&, std::string patient, std::string specialty, std::string episode,
-                                std::string source_path, OptText vault_path) {
-  return lib::to_reply(
-      sp::upload_episode_attachment(vault_path, patient, specialty, episode, source_path, sp::local_now()));
+core::Result<std::string> upload_episode_attachment(const App&, std::string patient, std::string specialty,
+                                                    std::string episode, std::string source_path, OptText vault_path) {
+  return sp::upload_episode_attachment(vault_path, patient, specialty, episode, source_path, sp::local_now());
 }
 
-Reply get_specialty_files(const App&, std::string patient, std::string specialty_name, OptText vault_path) {
-  return lib::to_reply(sp::get_specialty_files(vault_path, patient, specialty_name));
+core::Result<std::vector<std::string>> get_specialty_files(const App&, std::string patient, std::string specialty_name,
+                                                           OptText vault_path) {
+  return sp::get_specialty_files(vault_path, patient, specialty_name);
 }
 
-Reply get_consultation_files(const App&, std::string patient, std::string specialty, std::string episode,
-                             std::string consultation, OptText vault_path) {
-  return lib::to_reply(sp::get_consultation_files(vault_path, patient, specialty, episode, consultation));
+core::Result<std::vector<std::string>> get_consultation_files(const App&, std::string patient, std::string specialty,
+                                                              std::string episode, std::string consultation,
+                                                              OptText vault_path) {
+  return sp::get_consultation_files(vault_path, patient, specialty, episode, consultation);
 }
 
-Reply delete_specialty_file(const App&, std::string patient, std::string specialty_name, std::string filename,
-                            OptText vault_path) {
-  return lib::to_reply(sp::delete_specialty_file(vault_path, patient, specialty_name, filename));
+core::Status delete_specialty_file(const App&, std::string patient, std::string specialty_name, std::string filename,
+                                   OptText vault_path) {
+  return sp::delete_specialty_file(vault_path, patient, specialty_name, filename);
 }
 
-Reply delete_consultation_file(const App&, std::string patient, std::string specialty, std::string episode,
-                               std::string consultation, std::string filename, OptText vault_path) {
-  return lib::to_reply(sp::delete_consultation_file(vault_path, patient, specialty, episode, consultation, filename));
+core::Status delete_consultation_file(const App&, std::string patient, std::string specialty, std::string episode,
+                                      std::string consultation, std::string filename, OptText vault_path) {
+  return sp::delete_consultation_file(vault_path, patient, specialty, episode, consultation, filename);
 }
 
 }  // namespace

@@ -14,22 +14,21 @@ namespace {
 
 namespace tr = mv::transcription;
 using lib::Mode;
-using lib::Reply;
 
-Reply start_system_audio_capture(const lib::App& app) {
+core::Result<tr::SystemAudioStartResult> start_system_audio_capture(const lib::App& app) {
   tr::register_recordings_instance(app);
   auto r = tr::start_system_audio_capture(app.state().get<tr::SystemAudioState>());
   if (!r) return core::fail(r.error());
-  return tr::to_json(*r);
+  return r;
 }
 
-Reply stop_system_audio_capture(const lib::App& app) {
+core::Result<tr::SystemAudioStopResult> stop_system_audio_capture(const lib::App& app) {
   auto r = tr::stop_system_audio_capture(app.state().get<tr::SystemAudioState>());
   if (!r) return core::fail(r.error());
-  return tr::to_json(*r);
+  return r;
 }
 
-Reply system_audio_support(const lib::App&) { return tr::system_audio_support_json(); }
+core::Result<tr::SystemAudioSupport> system_audio_support(const lib::App&) { return tr::system_audio_support(); }
 
 }  // namespace
 

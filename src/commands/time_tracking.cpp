@@ -16,33 +16,29 @@ std::vector<lib::Command> time_tracking_commands();
 namespace {
 
 using lib::App;
-using lib::Reply;
 using OptString = std::optional<std::string>;
 
-Reply get_time_entries(const App&, OptString vault_path) {
+core::Result<std::vector<time_tracking::TimeEntry>> get_time_entries(const App&, OptString vault_path) {
   auto vault = core::resolve_vault_root(vault_path);
   if (!vault) return core::fail(std::move(vault.error()));
-  auto entries = time_tracking::load_time_entries(*vault);
-  if (!entries) return core::fail(std::move(entries.error()));
-  nlohmann::json out = nlohmann::json::array();
-  for (const auto& e : *entries) out.push_back(nlohmann::json(time_tracking::to_ordered_json(e)));
-  return out;
+  return time_tracking::load_time_entries(*vault);
 }
 
-Reply add_time_entry(const App&, std::string date, std::uint32_t minutes, std::string scope, OptString company_name,
-                     OptString person_name, OptString note, OptString vault_path) {
+core::Result<time_tracking::TimeEntry> add_time_entry(const App&, std::string date, std::uint32_t minutes,
+                                                      std::string scope, OptString company_name, OptString person_name,
+                                                      OptString note, OptString vault_path) {
   auto vault = core::resolve_vault_root(vault_path);
   if (!vault) return core::fail(std::move(vault.error()));
   auto entry = time_tracking::insert_time_entry(*vault, date, minutes, scope, company_name, person_name, note);
   if (!entry) return core::fail(std::move(entry.error()));
-  return nlohmann::json(time_tracking::to_ordered_json(*entry));
+  return entry;
 }
 
-Reply delete_time_entry(const App&, std::string entry_id, OptString vault_path) {
+core::Status delete_time_entry(const App&, std::string entry_id, OptString vault_path) {
   auto vault = core::resolve_vault_root(vault_path);
   if (!vault) return core::fail(std::move(vault.error()));
   if (auto ok = time_tracking::remove_time_entry(*vault, entry_id); !ok) return core::fail(std::move(ok.error()));
-  return nlohmann::json(nullptr);
+  return {};
 }
 
 }  // namespace

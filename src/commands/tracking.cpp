@@ -16,7 +16,6 @@ std::vector<lib::Command> tracking_commands();
 namespace {
 
 using lib::App;
-using lib::Reply;
 using OptString = std::optional<std::string>;
 using OptJson = std::optional<nlohmann::json>;
 
@@ -28,59 +27,58 @@ core::Result<std::filesystem::path> episode_dir(const std::string& patient, cons
   return tracking::tracking_episode_dir(*vault, patient, specialty, episode);
 }
 
-template <class T>
-nlohmann::json as_json(const T& record) {
-  return nlohmann::json(tracking::to_ordered_json(record));
-}
-
-Reply add_tracking_entry(const App&, std::string patient, std::string specialty, std::string episode, std::string date,
-                         OptString time, std::string kind, std::string title, OptString detail, OptString report_path,
-                         OptJson data, OptString vault_path) {
+core::Result<tracking::TrackingEntry> add_tracking_entry(const App&, std::string patient, std::string specialty,
+                                                         std::string episode, std::string date, OptString time,
+                                                         std::string kind, std::string title, OptString detail,
+                                                         OptString report_path, OptJson data, OptString vault_path) {
   auto dir = episode_dir(patient, specialty, episode, vault_path);
   if (!dir) return core::fail(std::move(dir.error()));
   auto entry = tracking::insert_tracking_entry(*dir, date, time, kind, title, detail, report_path, data);
   if (!entry) return core::fail(std::move(entry.error()));
-  return as_json(*entry);
+  return entry;
 }
 
-Reply get_tracking_data(const App&, std::string patient, std::string specialty, std::string episode,
-                        OptString vault_path) {
+core::Result<tracking::TrackingFile> get_tracking_data(const App&, std::string patient, std::string specialty,
+                                                       std::string episode, OptString vault_path) {
   auto dir = episode_dir(patient, specialty, episode, vault_path);
   if (!dir) return core::fail(std::move(dir.error()));
   auto file = tracking::load_tracking_file(*dir);
   if (!file) return core::fail(std::move(file.error()));
-  return as_json(*file);
+  return file;
 }
 
-Reply update_tracking_entry(const App&, std::string patient, std::string specialty, std::string episode,
-                            std::string entry_id, OptString date, OptString time, OptString title, OptString detail,
-                            OptString report_path, std::optional<std::vector<std::string>> attachments, OptJson data,
-                            OptString vault_path) {
+core::Result<tracking::TrackingEntry> update_tracking_entry(const App&, std::string patient, std::string specialty,
+                                                            std::string episode, std::string entry_id, OptString date,
+                                                            OptString time, OptString title, OptString detail,
+                                                            OptString report_path,
+                                                            std::optional<std::vector<std::string>> attachments,
+                                                            OptJson data, OptString vault_path) {
   auto dir = episode_dir(patient, specialty, episode, vault_path);
   if (!dir) return core::fail(std::move(dir.error()));
   tracking::EntryChanges changes{std::move(date),        std::move(time),        std::move(title), std::move(detail),
                                  std::move(report_path), std::move(attachments), std::move(data)};
   auto entry = tracking::modify_tracking_entry(*dir, entry_id, changes);
   if (!entry) return core::fail(std::move(entry.error()));
-  return as_json(*entry);
+  return entry;
 }
 
-Reply delete_tracking_entry(const App&, std::string patient, std::string specialty, std::string episode,
-                            std::string entry_id, OptString vault_path) {
+core::Status delete_tracking_entry(const App&, std::string patient, std::string specialty, std::string episode,
+                                   std::string entry_id, OptString vault_path) {
   auto dir = episode_dir(patient, specialty, episode, vault_path);
   if (!dir) return core::fail(std::move(dir.error()));
   if (auto ok = tracking::remove_tracking_entry(*dir, entry_id); !ok) return core::fail(std::move(ok.error()));
-  return nlohmann::json(nullptr);
+  return {};
 }
 
-Reply set_medication_list(const App&, std::string patient, std::string specialty, std::string episode,
-                          std::vector<tracking::Medication> medications, std::string confirmed_at,
-                          OptString vault_path) {
+core::Result<tracking::TrackingFile> set_medication_list(const App&, std::string patient, std::string specialty,
+                                                         std::string episode,
+                                                         std::vector<tracking::Medication> medications,
+                                                         std::string confirmed_at, OptString vault_path) {
   auto dir = episode_dir(patient, specialty, episode, vault_path);
   if (!dir) return core::fail(std::move(dir.error()));
   auto file = tracking::replace_medication_list(*dir, std::move(medications), confirmed_at);
   if (!file) return core::fail(std::move(file.error()));
-  return as_json(*file);
+  return file;
 }
 
 }  // namespace

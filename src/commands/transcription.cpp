@@ -21,7 +21,6 @@ namespace {
 namespace tr = mv::transcription;
 using lib::arg;
 using lib::Mode;
-using lib::Reply;
 
 core::Result<tr::TranscriptionResult> transcribe_audio(const lib::App& app, std::string provider, std::string model,
                                                        std::string api_key, std::string file_path,
@@ -32,53 +31,56 @@ core::Result<tr::TranscriptionResult> transcribe_audio(const lib::App& app, std:
   return tr::transcribe_audio_file(tr::Ffmpeg{}, ctx, provider, model, api_key, file_path, max_file_size_mb, endpoint);
 }
 
-Reply save_temp_audio(const lib::App& app, std::string audio_base64, std::string extension) {
+core::Result<std::string> save_temp_audio(const lib::App& app, std::string audio_base64, std::string extension) {
   tr::register_recordings_instance(app);
   auto r = tr::save_temp_audio(audio_base64, extension);
   if (!r) return core::fail(r.error());
-  return nlohmann::json(*r);
+  return r;
 }
 
-Reply delete_temp_audio(const lib::App&, std::string path) {
+core::Status delete_temp_audio(const lib::App&, std::string path) {
   auto r = tr::delete_temp_audio(path);
   if (!r) return core::fail(r.error());
-  return nlohmann::json(nullptr);
+  return {};
 }
 
-Reply copy_audio_to(const lib::App&, std::string source_path, std::string dest_path) {
+core::Result<std::string> copy_audio_to(const lib::App&, std::string source_path, std::string dest_path) {
   auto r = tr::copy_audio_to(source_path, dest_path);
   if (!r) return core::fail(r.error());
-  return nlohmann::json(*r);
+  return r;
 }
 
-Reply save_recording_to_vault(const lib::App&, std::string source_path, std::string patient_folder,
-                              std::string episode_name, std::string specialty, std::string vault_path,
-                              std::optional<std::string> target_filename, std::optional<std::string> transcript) {
+core::Result<std::string> save_recording_to_vault(const lib::App&, std::string source_path, std::string patient_folder,
+                                                  std::string episode_name, std::string specialty,
+                                                  std::string vault_path, std::optional<std::string> target_filename,
+                                                  std::optional<std::string> transcript) {
   auto r = tr::save_recording_to_vault(
       {source_path, patient_folder, specialty, episode_name, vault_path, target_filename, transcript});
   if (!r) return core::fail(r.error());
-  return nlohmann::json(*r);
+  return r;
 }
 
-Reply mix_meeting_audio(const lib::App& app, std::string mic_path, std::string system_path, std::int64_t sys_lead_ms) {
+core::Result<std::string> mix_meeting_audio(const lib::App& app, std::string mic_path, std::string system_path,
+                                            std::int64_t sys_lead_ms) {
   tr::register_recordings_instance(app);
   auto r = tr::mix_meeting_audio(tr::Ffmpeg{}, mic_path, system_path, sys_lead_ms);
   if (!r) return core::fail(r.error());
-  return nlohmann::json(*r);
+  return r;
 }
 
-Reply split_meeting_audio(const lib::App& app, std::string mixed_path) {
+core::Result<tr::MeetingSplit> split_meeting_audio(const lib::App& app, std::string mixed_path) {
   tr::register_recordings_instance(app);
   auto r = tr::split_meeting_audio(tr::Ffmpeg{}, mixed_path);
   if (!r) return core::fail(r.error());
-  return nlohmann::json{{"localPath", r->local_path}, {"remotePath", r->remote_path}};
+  return r;
 }
 
-Reply ocr_document(const lib::App& app, std::string provider, std::string model, std::string api_key,
-                   std::optional<std::string> endpoint, std::uint32_t max_tokens, std::string source_path) {
+core::Result<std::string> ocr_document(const lib::App& app, std::string provider, std::string model,
+                                       std::string api_key, std::optional<std::string> endpoint,
+                                       std::uint32_t max_tokens, std::string source_path) {
   auto r = tr::ocr_document(app.state(), provider, model, api_key, endpoint, max_tokens, source_path);
   if (!r) return core::fail(r.error());
-  return nlohmann::json(*r);
+  return r;
 }
 
 }  // namespace

@@ -235,6 +235,13 @@ Value RecordBase::write(const void* obj, WriteFor to) const {
   return Value(std::move(out));
 }
 
+std::vector<FieldDescription> RecordBase::describe_fields(TypeCatalog& catalog) const {
+  std::vector<FieldDescription> out;
+  out.reserve(fields_.size());
+  for (const auto& f : fields_) out.push_back(f->describe(catalog, absent_));
+  return out;
+}
+
 // ---- Documents -------------------------------------------------------------------------------
 
 ReadStatus read_yaml_text(std::string_view yaml, bool empty_as_mapping, void* obj, YamlReader reader) {
@@ -264,6 +271,16 @@ ReadStatus read_json_text(std::string_view json, std::size_t depth_limit, void* 
 }
 
 }  // namespace detail
+
+bool TypeCatalog::claim(const std::string& name, const void* owner, bool& is_new) {
+  auto [it, inserted] = owners_.emplace(name, owner);
+  is_new = inserted;
+  if (!inserted && it->second != owner) {
+    errors_.push_back("two different types are named " + name);
+    return false;
+  }
+  return true;
+}
 
 // ---- Scalar codecs -------------------------------------------------------------------------
 

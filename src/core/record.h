@@ -136,6 +136,9 @@ enum class Absent : std::uint8_t { Null, Omit };
 // 0.10000000149011612), JSON their shortest form (0.1) and null when they are not finite.
 enum class WriteFor : std::uint8_t { Yaml, Json };
 
+class TypeCatalog;
+struct FieldDescription;
+
 namespace detail {
 
 enum class WriteRule : std::uint8_t { Default, Null, Omit, NotEmpty, OnlyTrue };
@@ -153,6 +156,8 @@ struct FieldBase {
   virtual std::optional<Value> write(const void* obj, Absent absent, WriteFor to) const = 0;
   // Gives the field its initial value again.
   virtual void reset(void*) const {}
+  // The field's key, type and presence as the record writes it (see TypeCatalog).
+  virtual FieldDescription describe(TypeCatalog& catalog, Absent absent) const = 0;
 };
 
 struct ExtraBase {
@@ -174,6 +179,8 @@ class RecordBase {
   ReadStatus read_yaml(void* obj, const YamlNode& n, YamlCtx& c) const;
   ReadStatus read_json(void* obj, const JsonNode& n) const;
   Value write(const void* obj, WriteFor to) const;
+  // The fields in writing order, each described into `catalog` (records they name included).
+  std::vector<FieldDescription> describe_fields(TypeCatalog& catalog) const;
 
  protected:
   void add(std::shared_ptr<FieldBase> f);
@@ -467,6 +474,7 @@ struct MemberField final : FieldBase {
     return write_for(v, to);
   }
   void reset(void* obj) const override { static_cast<T*>(obj)->*member = T{}.*member; }
+  FieldDescription describe(TypeCatalog& catalog, Absent absent) const override;
 };
 
 template <class T>
@@ -497,6 +505,9 @@ struct CustomField {
   std::function<ReadStatus(T&, const YamlNode&, YamlCtx&)> read_yaml;
   std::function<ReadStatus(T&, const JsonNode&)> read_json;
   std::function<std::optional<Value>(const T&)> write;  // none: the key is not written
+  // The type of the field's value as TypeCatalog spells types; empty: not described (a record
+  // with such a field cannot be described to tools).
+  std::string type = {};
 };
 
 namespace detail {
@@ -511,6 +522,7 @@ struct CustomFieldImpl final : FieldBase {
   std::optional<Value> write(const void* obj, Absent, WriteFor) const override {
     return f.write(*static_cast<const T*>(obj));
   }
+  FieldDescription describe(TypeCatalog& catalog, Absent absent) const override;
 };
 }  // namespace detail
 
@@ -606,6 +618,231 @@ class Record : public detail::RecordBase {
     return *this;
   }
 };
+
+// ---- Descriptions for tools ----------------------------------------------------------------
+
+// How a field's key appears in what a record writes: always with a value, always but null at
+// times (an absent value, a float that is not finite), or left out at times (never null).
+enum class Presence : std::uint8_t { Always, Nullable, Omittable };
+
+struct FieldDescription {
+  std::string key;
+  std::string type;  // as TypeCatalog spells types
+  bool required = false;
+  Presence presence = Presence::Always;
+};
+
+struct RecordDescription {
+  std::string name;
+  std::vector<FieldDescription> fields;
+  bool catch_all = false;  // other keys travel with the record
+};
+
+struct EnumDescription {
+  std::string name;
+  std::vector<std::string> texts;
+};
+
+// The qualified name of a type as the compiler spells it ("mv::person::ReportStatus").
+template <class T>
+std::string_view compiled_type_name() {
+  std::string_view p = __PRETTY_FUNCTION__;
+  std::size_t start = p.find("T = ");
+  if (start == std::string_view::npos) return p;
+  start += 4;
+  std::size_t end = p.find_first_of(";]", start);
+  return p.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
+// A type of the program described for tools (the page's command map), from the compiled
+// declarations: "string", "boolean", "u32", "u64", "i64", "f64", "f32", "json" (any JSON),
+// "optional<X>" (X or null), "array<X>", "map<string,X>", "enum<Name>", "record<Name>" and
+// "declared<Name>" (a shape its own code writes, see DeclaredJson). Every record and enumeration
+// a described type names is described once in the catalogue, by its name; two different types
+// under one name are an error of the catalogue.
+class TypeCatalog {
+ public:
+  template <class T>
+  std::string describe();
+
+  const std::vector<RecordDescription>& records() const { return records_; }
+  const std::vector<EnumDescription>& enums() const { return enums_; }
+  const std::vector<std::string>& declared() const { return declared_; }
+  const std::vector<std::string>& errors() const { return errors_; }
+
+ private:
+  template <class R>
+  std::string describe_record();
+  template <class E>
+  std::string describe_enum();
+  // False (and an error) when `name` was taken by another type than `owner`; true when the
+  // type is new, so that the caller describes it.
+  bool claim(const std::string& name, const void* owner, bool& is_new);
+
+  std::vector<RecordDescription> records_;
+  std::vector<EnumDescription> enums_;
+  std::vector<std::string> declared_;
+  std::vector<std::string> errors_;
+  std::map<std::string, const void*, std::less<>> owners_;
+};
+
+// A JSON value of a shape no record states (a union of forms), written by its own code: tools
+// name it "declared<Shape::type_name>" and take the type by that name from the page's own
+// declarations. For answers that are built as JSON for speed or form.
+//   struct VaultIndexShape { static constexpr std::string_view type_name = "VaultIndex"; };
+//   core::Result<core::DeclaredJson<VaultIndexShape>> get_vault_index(...);
+template <class S>
+struct DeclaredJson {
+  using Shape = S;
+  nlohmann::json value;
+};
+
+template <class T>
+inline constexpr bool is_declared_json_v = false;
+template <class S>
+inline constexpr bool is_declared_json_v<DeclaredJson<S>> = true;
+
+namespace detail {
+// What a writing rule can leave out of a member type: an empty value (omit_when_empty), a false
+// one (only_when_true).
+template <class M>
+struct TypeShape {
+  static constexpr bool optional = false;
+  static constexpr bool may_be_empty = false;
+  static constexpr bool may_be_false = false;
+};
+template <class M>
+struct TypeShape<std::optional<M>> {
+  static constexpr bool optional = true;
+  static constexpr bool may_be_empty = true;
+  static constexpr bool may_be_false = true;
+};
+template <class M>
+struct TypeShape<std::vector<M>> {
+  static constexpr bool optional = false;
+  static constexpr bool may_be_empty = true;
+  static constexpr bool may_be_false = false;
+};
+template <class M>
+struct TypeShape<std::map<std::string, M>> {
+  static constexpr bool optional = false;
+  static constexpr bool may_be_empty = true;
+  static constexpr bool may_be_false = false;
+};
+template <>
+struct TypeShape<std::string> {
+  static constexpr bool optional = false;
+  static constexpr bool may_be_empty = true;
+  static constexpr bool may_be_false = false;
+};
+template <>
+struct TypeShape<bool> {
+  static constexpr bool optional = false;
+  static constexpr bool may_be_empty = false;
+  static constexpr bool may_be_false = true;
+};
+template <class T>
+inline constexpr bool is_optional_v = false;
+template <class X>
+inline constexpr bool is_optional_v<std::optional<X>> = true;
+template <class T>
+inline constexpr bool is_map_v = false;
+template <class X>
+inline constexpr bool is_map_v<std::map<std::string, X>> = true;
+}  // namespace detail
+
+template <class T>
+std::string TypeCatalog::describe() {
+  if constexpr (std::is_void_v<T>)
+    return "null";
+  else if constexpr (std::is_same_v<T, std::string>)
+    return "string";
+  else if constexpr (std::is_same_v<T, bool>)
+    return "boolean";
+  else if constexpr (std::is_same_v<T, std::uint32_t>)
+    return "u32";
+  else if constexpr (std::is_same_v<T, std::uint64_t>)
+    return "u64";
+  else if constexpr (std::is_same_v<T, std::int64_t>)
+    return "i64";
+  else if constexpr (std::is_same_v<T, double>)
+    return "f64";
+  else if constexpr (std::is_same_v<T, float>)
+    return "f32";
+  else if constexpr (std::is_same_v<T, Value> || std::is_same_v<T, nlohmann::json> ||
+                     std::is_same_v<T, nlohmann::ordered_json>)
+    return "json";
+  else if constexpr (detail::is_optional_v<T>)
+    return "optional<" + describe<typename T::value_type>() + ">";
+  else if constexpr (detail::is_vector_v<T>)
+    return "array<" + describe<typename T::value_type>() + ">";
+  else if constexpr (detail::is_map_v<T>)
+    return "map<string," + describe<typename T::mapped_type>() + ">";
+  else if constexpr (is_declared_json_v<T>) {
+    std::string name(T::Shape::type_name);
+    bool is_new = false;
+    if (claim(name, &T::Shape::type_name, is_new) && is_new) declared_.push_back(name);
+    return "declared<" + name + ">";
+  } else if constexpr (TextEnum<T>)
+    return describe_enum<T>();
+  else if constexpr (IsRecord<T>)
+    return describe_record<T>();
+  else
+    static_assert(IsRecord<T>,
+                  "a type crossing the page boundary must be a record, an enum with texts, "
+                  "a scalar, JSON, or an optional, vector or map of those");
+}
+
+template <class R>
+std::string TypeCatalog::describe_record() {
+  const Record<R>& spec = R::record_spec();
+  std::string name = spec.name();
+  bool is_new = false;
+  if (claim(name, &spec, is_new) && is_new) {
+    std::size_t at = records_.size();
+    records_.push_back(RecordDescription{name, {}, spec.has_catch_all()});
+    auto fields = spec.describe_fields(*this);  // may add records (the vector may move)
+    records_[at].fields = std::move(fields);
+  }
+  return "record<" + name + ">";
+}
+
+template <class E>
+std::string TypeCatalog::describe_enum() {
+  std::string_view full = compiled_type_name<E>();
+  std::size_t colon = full.rfind("::");
+  std::string name(colon == std::string_view::npos ? full : full.substr(colon + 2));
+  bool is_new = false;
+  if (claim(name, &EnumTexts<E>::texts, is_new) && is_new) {
+    EnumDescription d{name, {}};
+    for (std::string_view t : EnumTexts<E>::texts) d.texts.emplace_back(t);
+    enums_.push_back(std::move(d));
+  }
+  return "enum<" + name + ">";
+}
+
+namespace detail {
+template <class T, class M>
+FieldDescription MemberField<T, M>::describe(TypeCatalog& catalog, Absent absent) const {
+  FieldDescription d{key, catalog.describe<M>(), required, Presence::Always};
+  if constexpr (TypeShape<M>::optional) {
+    bool nulls = rule == WriteRule::Null || (rule == WriteRule::Default && absent == Absent::Null);
+    d.presence = nulls ? Presence::Nullable : Presence::Omittable;
+  } else if ((rule == WriteRule::NotEmpty && TypeShape<M>::may_be_empty) ||
+             (rule == WriteRule::OnlyTrue && TypeShape<M>::may_be_false)) {
+    d.presence = Presence::Omittable;
+  } else if constexpr (std::is_same_v<M, float>) {
+    d.presence = Presence::Nullable;  // JSON has no number for a float that is not finite
+  }
+  return d;
+}
+
+template <class T>
+FieldDescription CustomFieldImpl<T>::describe(TypeCatalog&, Absent) const {
+  // What a custom writer leaves out is its own affair: the key may be missing.
+  return FieldDescription{key, f.type.empty() ? "undescribed" : f.type, required, Presence::Omittable};
+}
+}  // namespace detail
 
 // ---- Entry points ------------------------------------------------------------------------
 

@@ -11,7 +11,9 @@
 //
 // A body returns core::Result<R> and the declaration turns R into the reply: records of the
 // record framework (and vectors, optionals and maps of them) in their JSON form, strings,
-// booleans, numbers and nlohmann::json as they are; core::Status answers null.
+// booleans and numbers as they are, a core::DeclaredJson as its value; core::Status answers
+// null. Every R is described to tools (core::TypeCatalog), so the page knows each reply's type;
+// nlohmann::json (any JSON) only for answers that are any JSON.
 //
 // Parameter types: std::string, bool, std::uint32_t, std::int64_t, double, nlohmann::json,
 // std::vector<std::string>, std::map<std::string, std::string>, any record type of the
@@ -82,6 +84,11 @@ struct ResultCodec {
     else
       return nlohmann::json(v);
   }
+};
+template <class S>
+struct ResultCodec<core::DeclaredJson<S>> {
+  static nlohmann::json encode(const core::DeclaredJson<S>& v) { return v.value; }
+  static nlohmann::json encode(core::DeclaredJson<S>&& v) { return std::move(v.value); }
 };
 template <class T>
 struct ResultCodec<std::optional<T>> {
@@ -196,12 +203,15 @@ template <class T>
 struct IsResult : std::false_type {};
 template <class T, class E>
 struct IsResult<std::expected<T, E>> : std::is_same<E, core::MavrelError> {};
+// The description of a parameter's or a reply's type for tools, as core::TypeCatalog spells
+// types; the records it names are described into the catalogue.
+using Describe = std::string (*)(core::TypeCatalog&);
+
 // One parameter as the table describes it to tools (the page's command map): its key, its
-// type ("string", "boolean", "u32", "i64", "f64", "json", "map<string,string>", "array<…>" or
-// "class<qualified C++ name>" for a record) and whether it may be absent or null.
+// type and whether it may be absent or null.
 struct ArgSpec {
   std::string_view key;
-  std::string type;
+  Describe type = nullptr;
   bool optional = false;
 };
 
@@ -212,8 +222,8 @@ struct Command {
   std::function<Answer(const App&, const Payload&)> invoke;
   // The parameters in declaration order (those of an argument group in its order).
   std::vector<ArgSpec> args = {};
-  // The reply's type as ArgSpec spells types, "null" for none, "optional<…>" for a value or null.
-  std::string result = "json";
+  // The reply's type: "null" for none, "optional<…>" for a value or null, "array<…>" for a listing.
+  Describe result = nullptr;
 };
 
 template <class T>
@@ -324,100 +334,31 @@ struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
 
-// The qualified name of a type as the compiler spells it ("mv::person::PersonMetadata").
 template <class T>
-std::string_view cpp_type_name() {
-  std::string_view p = __PRETTY_FUNCTION__;
-  std::size_t start = p.find("T = ");
-  if (start == std::string_view::npos) return p;
-  start += 4;
-  std::size_t end = p.find_first_of(";]", start);
-  return p.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+std::string describe_type(core::TypeCatalog& catalog) {
+  return catalog.describe<T>();
 }
-
-// The type text of ArgSpec for a parameter type (without its std::optional).
-template <class T>
-struct ArgType {
-  static std::string describe() { return "class<" + std::string(cpp_type_name<T>()) + ">"; }
-};
-template <>
-struct ArgType<std::string> {
-  static std::string describe() { return "string"; }
-};
-template <>
-struct ArgType<bool> {
-  static std::string describe() { return "boolean"; }
-};
-template <>
-struct ArgType<std::uint32_t> {
-  static std::string describe() { return "u32"; }
-};
-template <>
-struct ArgType<std::int64_t> {
-  static std::string describe() { return "i64"; }
-};
-template <>
-struct ArgType<double> {
-  static std::string describe() { return "f64"; }
-};
-template <>
-struct ArgType<nlohmann::json> {
-  static std::string describe() { return "json"; }
-};
-template <>
-struct ArgType<std::map<std::string, std::string>> {
-  static std::string describe() { return "map<string,string>"; }
-};
-template <class T>
-struct ArgType<std::vector<T>> {
-  static std::string describe() { return "array<" + ArgType<T>::describe() + ">"; }
-};
 
 template <class T>
 ArgSpec arg_spec(std::string_view key) {
   if constexpr (IsOptional<T>::value)
-    return ArgSpec{key, ArgType<typename T::value_type>::describe(), true};
+    return ArgSpec{key, &describe_type<typename T::value_type>, true};
   else
-    return ArgSpec{key, ArgType<T>::describe(), false};
+    return ArgSpec{key, &describe_type<T>, false};
 }
 
-// The type text of a reply: ArgSpec's texts, "null" for a body without a result, "optional<…>"
-// for a value or null, "map<string,…>" for a map of values.
+// The type of a body's reply: a listing is the array of its items.
 template <class T>
-struct ResultType {
-  static std::string describe() { return ArgType<T>::describe(); }
-};
-template <>
-struct ResultType<void> {
-  static std::string describe() { return "null"; }
-};
-template <>
-struct ResultType<nlohmann::ordered_json> {
-  static std::string describe() { return "json"; }
-};
-template <>
-struct ResultType<std::uint64_t> {
-  static std::string describe() { return "u64"; }
+struct ReplyType {
+  static std::string describe(core::TypeCatalog& catalog) { return catalog.describe<T>(); }
 };
 template <class T>
-struct ResultType<Listing<T>> {
-  static std::string describe() { return "json"; }
+struct ReplyType<Listing<T>> {
+  static std::string describe(core::TypeCatalog& catalog) { return "array<" + catalog.describe<T>() + ">"; }
 };
 template <class T>
-struct ResultType<WrittenListing<T>> {
-  static std::string describe() { return "json"; }
-};
-template <class T>
-struct ResultType<std::optional<T>> {
-  static std::string describe() { return "optional<" + ResultType<T>::describe() + ">"; }
-};
-template <class T>
-struct ResultType<std::vector<T>> {
-  static std::string describe() { return "array<" + ResultType<T>::describe() + ">"; }
-};
-template <class T>
-requires(!std::is_same_v<T, std::string>) struct ResultType<std::map<std::string, T>> {
-  static std::string describe() { return "map<string," + ResultType<T>::describe() + ">"; }
+struct ReplyType<WrittenListing<T>> {
+  static std::string describe(core::TypeCatalog& catalog) { return "array<" + catalog.describe<T>() + ">"; }
 };
 
 namespace detail {
@@ -533,7 +474,7 @@ Command command(std::string_view name, Mode mode, F body, P... params) {
                    }
                    (std::index_sequence_for<P...>{});
                  },
-                 detail::arg_specs(params...), ResultType<typename R::value_type>::describe()};
+                 detail::arg_specs(params...), &ReplyType<typename R::value_type>::describe};
 }
 
 }  // namespace mv::lib

@@ -12,10 +12,10 @@ namespace mv::lib {
 
 namespace {
 
-Reply read_export_file(std::string path) {
+core::Result<std::string> read_export_file(std::string path) {
   auto text = read_text_file_utf8(path);
   if (!text) return core::fail(std::move(text.error()));
-  return nlohmann::json(std::move(*text));
+  return std::move(*text);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/app.h"
+#include "lib/command_events.h"
 #include "lib/runtime.h"
 #include "modules/jobs/generation_text.h"
 #include "modules/llm/provider.h"
@@ -22,9 +23,9 @@ namespace mv::jobs {
 void emit_report_generation_updated(const lib::App& app, std::string_view patient, std::string_view specialty,
                                     std::string_view episode, std::string_view filename) {
   try {
-    app.emit(
-        kGenerationEvent,
-        nlohmann::json{{"patient", patient}, {"specialty", specialty}, {"episode", episode}, {"filename", filename}});
+    lib::emit(
+        app, lib::kReportGenerationUpdated,
+        lib::ReportLocation{std::string(patient), std::string(specialty), std::string(episode), std::string(filename)});
   } catch (...) {
     // The page learns of the report at its next reload.
   }

@@ -18,8 +18,6 @@ class App;
 
 namespace mv::jobs {
 
-inline constexpr const char* kGenerationEvent = "report-generation-updated";
-
 // Sends the event naming the report; a failure to send is ignored.
 void emit_report_generation_updated(const lib::App& app, std::string_view patient, std::string_view specialty,
                                     std::string_view episode, std::string_view filename);

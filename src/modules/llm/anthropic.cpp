@@ -49,20 +49,7 @@ std::expected<std::vector<AnthropicContent>, std::string> read_anthropic_respons
   return std::move(r->content);
 }
 
-// One page of the model listing; each model is passed on with these three texts.
-struct AnthropicModelInfo {
-  std::string id;
-  std::string display_name;
-  std::string created_at;
-  static const core::Record<AnthropicModelInfo>& record_spec() {
-    static const auto spec = core::Record<AnthropicModelInfo>("AnthropicModelInfo")
-                                 .required("id", &AnthropicModelInfo::id)
-                                 .required("display_name", &AnthropicModelInfo::display_name)
-                                 .required("created_at", &AnthropicModelInfo::created_at)
-                                 .json_object_only();
-    return spec;
-  }
-};
+// One page of the model listing.
 struct AnthropicModelsResponse {
   std::vector<AnthropicModelInfo> data;
   bool has_more = false;
@@ -174,10 +161,28 @@ core::Result<std::string> AnthropicProvider::ocr(const std::string& instruction,
   return out;
 }
 
+const core::Record<AnthropicModelInfo>& AnthropicModelInfo::record_spec() {
+  static const auto spec = core::Record<AnthropicModelInfo>("AnthropicModelInfo")
+                               .required("id", &AnthropicModelInfo::id)
+                               .required("display_name", &AnthropicModelInfo::display_name)
+                               .required("created_at", &AnthropicModelInfo::created_at)
+                               .json_object_only();
+  return spec;
+}
+
 core::Result<nlohmann::ordered_json> list_anthropic_models(const std::string& api_key, const std::string& base) {
+  auto infos = list_anthropic_model_infos(api_key, base);
+  if (!infos) return core::fail(std::move(infos.error()));
+  nlohmann::ordered_json models = nlohmann::ordered_json::array();
+  for (const auto& info : *infos) models.push_back(core::to_json_value(info));
+  return models;
+}
+
+core::Result<std::vector<AnthropicModelInfo>> list_anthropic_model_infos(const std::string& api_key,
+                                                                         const std::string& base) {
   auto client = HttpClient::create(model_client_options("anthropic models"));
   if (!client) return core::fail(client.error());
-  nlohmann::ordered_json models = nlohmann::ordered_json::array();
+  std::vector<AnthropicModelInfo> models;
   std::optional<std::string> cursor;
   for (;;) {
     std::string url = base + "/v1/models?limit=100";
@@ -196,7 +201,7 @@ core::Result<nlohmann::ordered_json> list_anthropic_models(const std::string& ap
     if (reply->body_error) return fail_parse(*reply->body_error);
     auto page = json_read::reply<AnthropicModelsResponse>(reply->body);
     if (!page) return fail_parse(page.error());
-    for (const auto& info : page->data) models.push_back(core::to_json_value(info));
+    for (auto& info : page->data) models.push_back(std::move(info));
     // A page that promises more but gives no new cursor ends the listing: asking again
     // would repeat a page for ever.
     if (!page->has_more || !page->last_id || (cursor && *cursor == *page->last_id)) break;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -43,8 +44,18 @@ bool model_accepts_temperature(std::string_view model);
 // "claude-fable-5" or "claude-opus-5".
 bool model_allows_long_context(std::string_view model);
 
-// Every model the key may use, across all pages: an array of {"id", "display_name",
-// "created_at"} in the order delivered.
+// One model of the listing; each model is passed on with these three texts.
+struct AnthropicModelInfo {
+  std::string id;
+  std::string display_name;
+  std::string created_at;
+  static const core::Record<AnthropicModelInfo>& record_spec();
+};
+
+// Every model the key may use, across all pages, in the order delivered.
+core::Result<std::vector<AnthropicModelInfo>> list_anthropic_model_infos(const std::string& api_key,
+                                                                         const std::string& base = kAnthropicBase);
+// The same as an array of {"id", "display_name", "created_at"}.
 core::Result<nlohmann::ordered_json> list_anthropic_models(const std::string& api_key,
                                                            const std::string& base = kAnthropicBase);
 

@@ -1,6 +1,6 @@
 #include "modules/llm/mavrel_cloud.h"
 
-#include "cloud/redaction.h"
+#include "core/redaction.h"
 #include "lib/app.h"
 #include "modules/llm/anthropic.h"
 #include "modules/llm/json_read.h"
@@ -100,7 +100,7 @@ core::Result<std::string> send(lib::ManagedState& state, const MavrelCloudConfig
   const std::string& text = body_text(*reply);
   if (!reply->ok()) {
     return core::fail(core::api_error_from_body(labels.provider, reply->status,
-                                                mask_secret(cloud::redact_secrets(text), config.api_key)));
+                                                mask_secret(core::redact_secrets(text), config.api_key)));
   }
   auto answer = read_cloud_response(text);
   if (!answer) {

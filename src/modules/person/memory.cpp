@@ -67,21 +67,11 @@ nlohmann::ordered_json proposal_file_json(const MemoryProposal& p) {
 }  // namespace
 
 const core::Record<MemoryProposal>& MemoryProposal::record_spec() {
-  using M = MemoryProposal;
-  static const auto spec = core::Record<M>("MemoryProposal", core::Absent::Omit)
-                               .required("status", &M::status)
-                               .required("source_specialty", &M::source_specialty)
-                               .required("source_episode", &M::source_episode)
-                               .required("source_report", &M::source_report)
-                               .required("report_date", &M::report_date)
-                               .field("company_name", &M::company_name)
-                               .field("proposed", &M::proposed)
-                               .field("error", &M::error)
-                               .null_when_absent()
-                               .field("updated_at", &M::updated_at)
-                               .field("module", &M::module)
-                               .field("prompt_hash", &M::prompt_hash)
-                               .field("model_profile", &M::model_profile);
+  static const auto spec = [] {
+    core::Record<MemoryProposal> r("MemoryProposal", core::Absent::Omit);
+    memory_proposal_fields(r);
+    return r;
+  }();
   return spec;
 }
 

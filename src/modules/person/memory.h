@@ -32,6 +32,25 @@ struct MemoryProposal {
   static const core::Record<MemoryProposal>& record_spec();
 };
 
+// The proposal's fields, in their order, added to the record of T: MemoryProposal or a record
+// made of a proposal and more.
+template <class T>
+core::Record<T>& memory_proposal_fields(core::Record<T>& r) {
+  return r.required("status", &T::status)
+      .required("source_specialty", &T::source_specialty)
+      .required("source_episode", &T::source_episode)
+      .required("source_report", &T::source_report)
+      .required("report_date", &T::report_date)
+      .field("company_name", &T::company_name)
+      .field("proposed", &T::proposed)
+      .field("error", &T::error)
+      .null_when_absent()
+      .field("updated_at", &T::updated_at)
+      .field("module", &T::module)
+      .field("prompt_hash", &T::prompt_hash)
+      .field("model_profile", &T::model_profile);
+}
+
 nlohmann::ordered_json memory_proposal_to_json(const MemoryProposal& p);
 // {"patient": folder, then the proposal's fields}
 nlohmann::ordered_json memory_proposal_item_to_json(std::string_view patient, const MemoryProposal& p);

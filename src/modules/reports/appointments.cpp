@@ -168,6 +168,20 @@ std::vector<std::string> write_appointments(const std::filesystem::path& root, u
   return pieces;
 }
 
+const core::Record<AppointmentEntry>& AppointmentEntry::record_spec() {
+  using E = AppointmentEntry;
+  static const auto spec = core::Record<E>("AppointmentEntry", core::Absent::Omit)
+                               .required("patient", &E::patient)
+                               .required("specialty", &E::specialty)
+                               .required("episode", &E::episode)
+                               .required("filename", &E::filename)
+                               .required("datetime", &E::datetime)
+                               .required("has_time", &E::has_time)
+                               .field("title", &E::title)
+                               .field("report_type", &E::report_type);
+  return spec;
+}
+
 nlohmann::ordered_json to_json(const AppointmentEntry& e) {
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
   j["patient"] = e.patient;

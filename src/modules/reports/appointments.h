@@ -10,6 +10,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/record.h"
+
 namespace mv::reports {
 
 struct AppointmentEntry {
@@ -22,6 +24,8 @@ struct AppointmentEntry {
   std::optional<std::string> title;
   std::optional<std::string> report_type;
   bool operator==(const AppointmentEntry&) const = default;
+  // The JSON form of to_json (written by hand there, for speed), as the page is told it.
+  static const core::Record<AppointmentEntry>& record_spec();
 };
 
 // Sorted by datetime ascending (stable); never fails. Each report is read only up to its

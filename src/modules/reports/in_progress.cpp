@@ -93,6 +93,26 @@ void annotate_in_progress_reports(const std::filesystem::path& root, std::vector
   }
 }
 
+const core::Record<InProgressReport>& InProgressReport::record_spec() {
+  using R = InProgressReport;
+  static const auto spec = core::Record<R>("InProgressReport", core::Absent::Omit)
+                               .required("patient", &R::patient)
+                               .required("specialty", &R::specialty)
+                               .required("episode", &R::episode)
+                               .required("filename", &R::filename)
+                               .required("status", &R::status)
+                               .field("error", &R::error)
+                               .field("title", &R::title)
+                               .field("report_type", &R::report_type)
+                               .field("company", &R::company)
+                               .field("arbodienst", &R::arbodienst)
+                               .field("appointment_datetime", &R::appointment_datetime)
+                               .field("created_at", &R::created_at)
+                               .field("deadline_hours", &R::deadline_hours)
+                               .required("can_retry", &R::can_retry);
+  return spec;
+}
+
 nlohmann::ordered_json to_json(const InProgressReport& r) {
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
   j["patient"] = r.patient;

@@ -33,6 +33,8 @@ struct InProgressReport {
   std::optional<std::uint32_t> deadline_hours;
   bool can_retry = false;
   bool operator==(const InProgressReport&) const = default;
+  // The JSON form of to_json (written by hand there, for speed), as the page is told it.
+  static const core::Record<InProgressReport>& record_spec();
 };
 
 // Every report with a status, sorted by file name descending, then person ascending (stable).

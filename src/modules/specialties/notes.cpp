@@ -244,6 +244,16 @@ core::Result<ConsultationNote> read_consultation_note(const NoteLocation& where,
   return note;
 }
 
+const core::Record<ConsultationNote>& ConsultationNote::record_spec() {
+  using N = ConsultationNote;
+  static const auto spec = core::Record<N>("ConsultationNote")
+                               .required("title", &N::title)
+                               .required("content", &N::content)
+                               .required("created", &N::created)
+                               .required("updated", &N::updated);
+  return spec;
+}
+
 nlohmann::json consultation_note_to_json(const ConsultationNote& note) {
   return nlohmann::json{
       {"title", note.title}, {"content", note.content}, {"created", note.created}, {"updated", note.updated}};

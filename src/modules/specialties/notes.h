@@ -28,6 +28,7 @@ struct ConsultationNote {
   std::string content;
   std::string created;
   std::string updated;
+  static const core::Record<ConsultationNote>& record_spec();
 };
 
 struct NoteLocation {

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cloud/redaction.h"
+#include "core/redaction.h"
 #include "modules/llm/text.h"
 #include "modules/transcription/text.h"
 
@@ -58,7 +58,7 @@ core::Result<TranscriptionResult> MavrelCloudTranscriber::transcribe(const std::
       message = detail->get<std::string>();
     }
   }
-  std::string text = llm::mask_secret(cloud::redact_secrets(message + " (POST " + url + ")"), api_key_);
+  std::string text = llm::mask_secret(core::redact_secrets(message + " (POST " + url + ")"), api_key_);
   return core::fail(core::api_error_from_body("Mavrel Cloud", reply->status, text));
 }
 

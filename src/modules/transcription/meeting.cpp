@@ -12,6 +12,13 @@
 
 namespace mv::transcription {
 
+const core::Record<MeetingSplit>& MeetingSplit::record_spec() {
+  static const auto spec = core::Record<MeetingSplit>("MeetingSplit")
+                               .required("localPath", &MeetingSplit::local_path)
+                               .required("remotePath", &MeetingSplit::remote_path);
+  return spec;
+}
+
 std::string meeting_offset_fragment(std::int64_t ms) {
   if (ms > 30000 || ms < -30000) {
     std::cerr << "[mavrel-vault] meeting mix: implausible track offset " << std::to_string(ms) << "ms, ignoring\n";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/record.h"
 #include "modules/transcription/normalize.h"
 
 namespace mv::transcription {
@@ -23,6 +24,7 @@ std::vector<std::string> meeting_split_args(const std::string& mixed, const std:
 struct MeetingSplit {
   std::string local_path;
   std::string remote_path;
+  static const core::Record<MeetingSplit>& record_spec();
 };
 
 // Joins a microphone and a system-audio temporary recording into

@@ -202,6 +202,31 @@ core::Result<SystemAudioStopResult> stop_system_audio_capture(SystemAudioState& 
   return result;
 }
 
+const core::Record<SystemAudioStartResult>& SystemAudioStartResult::record_spec() {
+  using R = SystemAudioStartResult;
+  static const auto spec = core::Record<R>("SystemAudioStart")
+                               .required("path", &R::path)
+                               .required("startedAtEpochMs", &R::started_at_epoch_ms);
+  return spec;
+}
+
+const core::Record<SystemAudioStopResult>& SystemAudioStopResult::record_spec() {
+  using R = SystemAudioStopResult;
+  static const auto spec = core::Record<R>("SystemAudioStop")
+                               .required("path", &R::path)
+                               .required("startedAtEpochMs", &R::started_at_epoch_ms)
+                               .required("peak", &R::peak);
+  return spec;
+}
+
+const core::Record<SystemAudioSupport>& SystemAudioSupport::record_spec() {
+  using R = SystemAudioSupport;
+  static const auto spec = core::Record<R>("SystemAudioSupport", core::Absent::Omit)
+                               .required("supported", &R::supported)
+                               .field("reason", &R::reason);
+  return spec;
+}
+
 nlohmann::json to_json(const SystemAudioStartResult& r) {
   return nlohmann::json{{"path", r.path}, {"startedAtEpochMs", r.started_at_epoch_ms}};
 }
@@ -218,8 +243,10 @@ nlohmann::json to_json(const SystemAudioStopResult& r) {
   return nlohmann::json{{"path", r.path}, {"startedAtEpochMs", r.started_at_epoch_ms}, {"peak", peak}};
 }
 
-nlohmann::json system_audio_support_json() {
-  return nlohmann::json{{"supported", false}, {"reason", "Meeting recording (system audio) is currently macOS-only."}};
+SystemAudioSupport system_audio_support() {
+  return SystemAudioSupport{false, "Meeting recording (system audio) is currently macOS-only."};
 }
+
+nlohmann::json system_audio_support_json() { return nlohmann::json(core::to_json_value(system_audio_support())); }
 
 }  // namespace mv::transcription

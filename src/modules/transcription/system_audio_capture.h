@@ -14,6 +14,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "core/record.h"
+
 #include "core/error.h"
 #include "platform/audio_capture.h"
 #include "platform/wav_writer.h"
@@ -118,11 +120,19 @@ struct SystemAudioState {
 struct SystemAudioStartResult {
   std::string path;
   std::uint64_t started_at_epoch_ms = 0;
+  static const core::Record<SystemAudioStartResult>& record_spec();
 };
 struct SystemAudioStopResult {
   std::string path;
   std::uint64_t started_at_epoch_ms = 0;
-  float peak = 0;
+  float peak = 0;  // JSON: null when not finite
+  static const core::Record<SystemAudioStopResult>& record_spec();
+};
+// Whether meeting recording can capture the system's audio here, and why not.
+struct SystemAudioSupport {
+  bool supported = false;
+  std::optional<std::string> reason;
+  static const core::Record<SystemAudioSupport>& record_spec();
 };
 
 core::Result<SystemAudioStartResult> start_system_audio_capture(SystemAudioState& state);
@@ -133,6 +143,7 @@ core::Result<SystemAudioStopResult> stop_system_audio_capture(SystemAudioState& 
 nlohmann::json to_json(const SystemAudioStartResult& r);
 nlohmann::json to_json(const SystemAudioStopResult& r);
 // {"supported": false, "reason": …}
+SystemAudioSupport system_audio_support();
 nlohmann::json system_audio_support_json();
 
 }  // namespace mv::transcription

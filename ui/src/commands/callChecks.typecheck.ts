@@ -1,6 +1,8 @@
 // Checked by tsc only (never run): calls that the command map must refuse. Each line below
 // the marker has to be a type error; if one compiles, tsc fails on the unused marker.
+import { call } from './call';
 import { getPatientMetadata, getVaultIndex, saveReport, setMedicationList } from './index';
+import type { Result } from './map.gen';
 
 const report = {
   title: 'Intake',
@@ -30,4 +32,23 @@ export async function refusedCalls(): Promise<void> {
   const medications = [{ id: 1, name: 'x' }];
   // @ts-expect-error a record member of the wrong type inside an argument
   await setMedicationList({ patient: 'A', specialty: 'S', episode: 'E', confirmedAt: '', medications });
+
+  // The answer of a call has the type the command declares, whatever the caller asks for.
+  const metadata = await call('get_patient_metadata', { patient: 'Anna Berg' });
+  // @ts-expect-error a misspelt result member
+  void metadata.date_of_brith;
+
+  // @ts-expect-error a result of the wrong type
+  const n: number = await call('get_patient_metadata', { patient: 'Anna Berg' });
+  void n;
+
+  const where = { patient: 'A', specialty: 'S', episode: 'E' };
+  // @ts-expect-error a result used as another command's (an entry is not the whole journal)
+  const journal: Result<'get_tracking_data'> = await call('add_tracking_entry', {
+    ...where,
+    date: '2026-01-01',
+    kind: 'note',
+    title: 'x',
+  });
+  void journal;
 }

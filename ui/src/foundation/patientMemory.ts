@@ -6,6 +6,7 @@ import {
   saveMemoryProposal as saveMemoryProposalCommand,
   savePatientMemory as savePatientMemoryCommand,
   type MemoryProposal,
+  type MemoryProposalInput,
   type MemoryProposalItem,
 } from '../commands';
 import { guardedInvoke, modelProfileLabel, promptHash, pseudonymizeText, restoreFormPseudonyms } from './index';
@@ -37,7 +38,7 @@ export async function savePatientMemory(
 
 export async function saveMemoryProposal(
   patientName: string,
-  proposal: MemoryProposal,
+  proposal: MemoryProposalInput,
   vaultPath?: string | null,
 ): Promise<void> {
   await saveMemoryProposalCommand({ patientName, proposal, vaultPath: vaultPathArg(vaultPath) });

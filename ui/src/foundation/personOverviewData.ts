@@ -14,7 +14,7 @@ export interface OverviewHoursLimitation {
 
 export interface OverviewScheduleDay {
   day: string;
-  hours: number;
+  hours: number | null;
   note?: string | null;
 }
 

@@ -87,10 +87,10 @@ function workCapacityBlock(wc: OverviewWorkCapacity | null): string {
     );
     for (const d of schedule) {
       const tip = d.note ? ` title="${escapeHtml(d.note)}"` : '';
-      const fill = clampPercent((d.hours / full) * 100);
+      const fill = clampPercent(((d.hours ?? 0) / full) * 100);
       out.push(
         `<div class="wc-battery" style="display: flex; flex-direction: column; align-items: center;"${tip}>`,
-        `<div style="font-size: 12px; font-weight: 600;">${num(d.hours)}</div>`,
+        `<div style="font-size: 12px; font-weight: 600;">${num(d.hours ?? 0)}</div>`,
         '<div style="width: 12px; height: 4px; background: #cbd5e1; border-radius: 2px 2px 0 0;"></div>',
         '<div style="position: relative; width: 32px; height: 80px; border: 2px solid #cbd5e1; border-radius: 6px; background: #f1f5f9; overflow: hidden;">',
         `<div style="position: absolute; left: 0; right: 0; bottom: 0; height: ${fill}%; background: #10b981;"></div>`,

@@ -7,7 +7,7 @@ import {
   linkEpisodeToCase,
   saveEpisodeMetadata,
   saveSpecialtiesList,
-  type SpecialtyDefinition,
+  type SpecialtyDefinitionInput,
 } from '../../commands';
 import { errorText } from '../../foundation/errors';
 import type { CaseOption } from '../CreationPickers';
@@ -19,7 +19,7 @@ import type { EpisodeTarget, MainView, Notify } from '../types';
 
 export interface CreationActionsDeps {
   vaultPath: string;
-  specialties: SpecialtyDefinition[];
+  specialties: SpecialtyDefinitionInput[];
   refreshVault: () => Promise<void>;
   setMainView: (view: MainView) => void;
   notify: Notify;

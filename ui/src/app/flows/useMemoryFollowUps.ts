@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { getReportContent, updateReportWorkCapacity, type MemoryProposal } from '../../commands';
+import { getReportContent, updateReportWorkCapacity, type MemoryProposalInput } from '../../commands';
 import { editionConfig } from '../../foundation/edition';
 import { errorText } from '../../foundation/errors';
 import { guardedInvoke } from '../../foundation/guard';
@@ -64,7 +64,7 @@ export interface WorkCapacityInput {
 export interface MemoryReviewState {
   patient: string;
   current: string | null;
-  proposal: MemoryProposal;
+  proposal: MemoryProposalInput;
 }
 
 export interface MemoryFollowUps {
@@ -83,7 +83,7 @@ export interface MemoryFollowUps {
 
 const now = () => Date.now();
 
-function failed(proposal: MemoryProposal, error: string): MemoryProposal {
+function failed(proposal: MemoryProposalInput, error: string): MemoryProposalInput {
   return {
     ...proposal,
     status: 'failed',
@@ -101,7 +101,7 @@ export function useMemoryFollowUps(deps: MemoryFollowUpsDeps): MemoryFollowUps {
   const [review, setReview] = useState<MemoryReviewState | null>(null);
   const [saving, setSaving] = useState(false);
 
-  const store = useCallback(async (patient: string, proposal: MemoryProposal) => {
+  const store = useCallback(async (patient: string, proposal: MemoryProposalInput) => {
     try {
       await saveMemoryProposal(patient, proposal, ref.current.vaultPath);
     } catch {
@@ -110,7 +110,7 @@ export function useMemoryFollowUps(deps: MemoryFollowUpsDeps): MemoryFollowUps {
   }, []);
 
   const synthesize = useCallback(
-    async (patient: string, reportMarkdown: string, proposal: MemoryProposal) => {
+    async (patient: string, reportMarkdown: string, proposal: MemoryProposalInput) => {
       const d = ref.current;
       try {
         const answer = await synthesizeMemory(patient, d.vaultPath, {
@@ -149,7 +149,7 @@ export function useMemoryFollowUps(deps: MemoryFollowUpsDeps): MemoryFollowUps {
   const proposeMemory = useCallback(
     async (input: MemoryInput) => {
       if (!ref.current.useCaseMemory || input.reportMarkdown.trim() === '') return;
-      const proposal: MemoryProposal = {
+      const proposal: MemoryProposalInput = {
         status: 'synthesizing',
         source_specialty: input.sourceSpecialty,
         source_episode: input.sourceEpisode,
@@ -167,7 +167,7 @@ export function useMemoryFollowUps(deps: MemoryFollowUpsDeps): MemoryFollowUps {
   );
 
   const readSource = useCallback(
-    (patient: string, proposal: MemoryProposal) =>
+    (patient: string, proposal: MemoryProposalInput) =>
       getReportContent({
         patient,
         episode: proposal.source_episode ?? '',
@@ -324,7 +324,7 @@ export function useMemoryFollowUps(deps: MemoryFollowUpsDeps): MemoryFollowUps {
     const state = reviewRef.current;
     setReview(null);
     if (!state) return;
-    const proposal: MemoryProposal = { ...state.proposal, status: 'synthesizing', error: null, updated_at: now() };
+    const proposal: MemoryProposalInput = { ...state.proposal, status: 'synthesizing', error: null, updated_at: now() };
     await store(state.patient, proposal);
     let text: string;
     try {

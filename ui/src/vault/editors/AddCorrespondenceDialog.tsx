@@ -1,4 +1,4 @@
-import type { SpecialtyDefinition } from '../../commands';
+import type { SpecialtyDefinitionInput } from '../../commands';
 import { EpisodeDocumentDialog, type EpisodeDocumentKind } from './EpisodeDocumentDialog';
 
 export interface AddCorrespondenceDialogProps {
@@ -8,7 +8,7 @@ export interface AddCorrespondenceDialogProps {
   hostSpecialty: string;
   episode: string;
   vaultPath: string;
-  specialties: SpecialtyDefinition[];
+  specialties: SpecialtyDefinitionInput[];
   onSaved?: () => void;
 }
 

@@ -1,14 +1,14 @@
 import { useState } from 'react';
 import { Trash2 } from 'lucide-react';
-import type { CompanyLink, CompanyMetadata } from '../../commands';
+import type { CompanyLinkInput, CompanyMetadata } from '../../commands';
 import { cn } from '../../foundation/cn';
 import { departmentPaths } from './departmentTree';
 import { inputClass } from './Field';
 
 export interface CompanyLinkRowProps {
-  link: CompanyLink;
+  link: CompanyLinkInput;
   company: CompanyMetadata | undefined;
-  onChange: (link: CompanyLink) => void;
+  onChange: (link: CompanyLinkInput) => void;
   onRemove: () => void;
 }
 

@@ -1,13 +1,13 @@
 import { Plus } from 'lucide-react';
-import type { CompanyLink, CompanyMetadata } from '../../commands';
+import type { CompanyLinkInput, CompanyMetadata } from '../../commands';
 import { Button } from '../../components';
 import { CompanyLinkRow } from './CompanyLinkRow';
 import { inputClass } from './Field';
 import { sameCompanyName } from '../names';
 
 export interface CompanyLinksEditorProps {
-  links: CompanyLink[];
-  onChange: (links: CompanyLink[]) => void;
+  links: CompanyLinkInput[];
+  onChange: (links: CompanyLinkInput[]) => void;
   organisations: CompanyMetadata[];
   onCreateOrganisation?: () => void;
 }

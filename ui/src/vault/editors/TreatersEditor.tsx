@@ -6,15 +6,15 @@ import {
   getCompanyMetadata,
   type CaregiverProfessional,
   type CompanyMetadata,
-  type Treater,
+  type TreaterInput,
 } from '../../commands';
 import { Button, Combobox } from '../../components';
 import { logger } from '../../foundation/logger';
 import { addProfessionalToOrganisation } from './treaters';
 
 export interface TreatersEditorProps {
-  treaters: Treater[];
-  onChange: (list: Treater[]) => void;
+  treaters: TreaterInput[];
+  onChange: (list: TreaterInput[]) => void;
   vaultPath: string;
 }
 
@@ -26,7 +26,7 @@ function sortOrganisations(list: CompanyMetadata[]): CompanyMetadata[] {
   });
 }
 
-export function treaterLabel(t: Treater): string {
+export function treaterLabel(t: TreaterInput): string {
   if (!t.professional_name) return t.organization;
   return `${t.professional_name}${t.care_type ? ` · ${t.care_type}` : ''} @ ${t.organization}`;
 }
@@ -72,7 +72,7 @@ export function TreatersEditor({ treaters, onChange, vaultPath }: TreatersEditor
     try {
       await ensureOrganizationExists({ name: organization, organizationType: 'referral', vaultPath: vp });
       const professional = proName.trim();
-      const treater: Treater = { organization };
+      const treater: TreaterInput = { organization };
       if (professional) {
         const meta = await getCompanyMetadata({ companyName: organization, vaultPath: vp });
         const existing = (meta?.professionals ?? []).find((p) => p.name.toLowerCase() === professional.toLowerCase());

@@ -1,10 +1,11 @@
 // The company editor's form: its values for a new organisation, the mapping to and from the
 // organisation record, the deadline input and the website import's filling of empty fields.
 import type {
-  CaregiverProfessional,
+  CaregiverProfessionalInput,
   CompanyMetadata,
+  CompanyMetadataInput,
   DepartmentNode,
-  OrganizationContact,
+  OrganizationContactInput,
   OrganizationType,
   ReferralType,
 } from '../../commands';
@@ -152,9 +153,9 @@ const orNull = (s: string): string | null => (s === '' ? null : s);
 // The record to save. The id and the name of a professional are always sent as texts (an
 // unnamed professional has the empty name), since the record requires both; a null there
 // would make the whole save fail.
-export function companyFromForm(f: CompanyForm, base: CompanyMetadata | null = null): CompanyMetadata {
+export function companyFromForm(f: CompanyForm, base: CompanyMetadata | null = null): CompanyMetadataInput {
   const healthcare = f.organizationType === 'referral';
-  const professionals: CaregiverProfessional[] = f.professionals.map((p) => ({
+  const professionals: CaregiverProfessionalInput[] = f.professionals.map((p) => ({
     id: p.id,
     person_id: orNull(p.personId),
     name: p.name,
@@ -166,7 +167,7 @@ export function companyFromForm(f: CompanyForm, base: CompanyMetadata | null = n
     accepting_new_patients: p.acceptingNewPatients,
     notes: orNull(p.notes),
   }));
-  const contact: OrganizationContact = {};
+  const contact: OrganizationContactInput = {};
   for (const k of CONTACT_KEYS)
     (contact as Record<string, string | null>)[CONTACT_RECORD_KEYS[k]] = orNull(f.contact[k]);
   return {

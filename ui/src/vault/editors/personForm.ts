@@ -1,9 +1,9 @@
 // The person editor's record handling: a new record, field edits that leave empty values out,
 // the roles, and the record saved after a new person's folder was created.
-import type { CompanyLink, PersonMetadata } from '../../commands';
+import type { CompanyLinkInput, PersonMetadataInput } from '../../commands';
 import { sameCompanyName } from '../names';
 
-export type PersonRecord = PersonMetadata;
+export type PersonRecord = PersonMetadataInput;
 export type PersonFieldValue = string | number | boolean | string[] | null | undefined;
 
 export function newPersonRecord(): PersonRecord {
@@ -19,7 +19,7 @@ export function newPersonRecord(): PersonRecord {
   };
 }
 
-export function normalizeLoadedPerson(p: PersonMetadata): PersonRecord {
+export function normalizeLoadedPerson(p: PersonMetadataInput): PersonRecord {
   return {
     ...p,
     companies: p.companies ?? [],
@@ -69,9 +69,9 @@ export function toggledRoles(roles: readonly string[], role: 'client' | 'profess
 
 // The record stored right after `create_patient`: the form wins, except for the identity the
 // back end gave the new person; the links it created come first.
-export function mergeCreatedPerson(created: PersonMetadata, form: PersonRecord): PersonRecord {
+export function mergeCreatedPerson(created: PersonMetadataInput, form: PersonRecord): PersonRecord {
   const createdLinks = created.companies ?? [];
-  const extra: CompanyLink[] = (form.companies ?? []).filter(
+  const extra: CompanyLinkInput[] = (form.companies ?? []).filter(
     (l) => !createdLinks.some((c) => sameCompanyName(c.name, l.name)),
   );
   return {

@@ -21,7 +21,7 @@ export function WorkResumptionBars({ resumption, dailyLimit }: WorkResumptionBar
               <div
                 data-testid="resumption-bar"
                 className="absolute bottom-0 left-0 right-0 rounded bg-sky-500"
-                style={{ height: `${resumptionBarPercent(d.hours, full)}%` }}
+                style={{ height: `${resumptionBarPercent(d.hours ?? 0, full)}%` }}
               />
               {limitPct !== null && typeof dailyLimit === 'number' && (
                 <div

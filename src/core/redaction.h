@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace mv::cloud {
+namespace mv::core {
 
 // Masks secrets in a cloud-service reply before it enters an error text or a log line: API-key
 // tokens beginning "sk-" longer than 8 characters keep their first 5 characters followed by
@@ -11,4 +11,4 @@ namespace mv::cloud {
 // and "authorization" become "[REDACTED]".
 std::string redact_secrets(std::string_view text);
 
-}  // namespace mv::cloud
+}  // namespace mv::core

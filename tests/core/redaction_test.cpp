@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "cloud/redaction.h"
+#include "core/redaction.h"
 
-using mv::cloud::redact_secrets;
+using mv::core::redact_secrets;
 
 TEST(Redaction, TableOfReplies) {
   struct Case {

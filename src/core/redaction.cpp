@@ -1,6 +1,6 @@
-#include "cloud/redaction.h"
+#include "core/redaction.h"
 
-namespace mv::cloud {
+namespace mv::core {
 
 namespace {
 
@@ -69,4 +69,4 @@ std::string redact_secrets(std::string_view text) {
   return out;
 }
 
-}  // namespace mv::cloud
+}  // namespace mv::core
