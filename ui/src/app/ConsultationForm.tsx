@@ -72,7 +72,7 @@ function usePaneWidth(ref: RefObject<HTMLElement | null>): number {
 // The main work surface: domain, person and case, the session, details and the professional's
 // input, with the report panel (children) and the generation controls beside or below.
 export function ConsultationForm(props: ConsultationFormProps) {
-  const { formData, setFormData, privateMode = false, vaultPath, makeSelectionExt } = props;
+  const { formData, setFormData, privateMode = false, vaultPath, makeSelectionExt, formScrollRef } = props;
   const paneRef = useRef<HTMLDivElement>(null);
   const wide = usePaneWidth(paneRef) >= sideBySideFrom;
   const [fullscreen, setFullscreen] = useState<FullscreenField | null>(null);
@@ -106,7 +106,7 @@ export function ConsultationForm(props: ConsultationFormProps) {
 
   const formColumn = (
     <div
-      ref={props.formScrollRef}
+      ref={formScrollRef}
       className={cn('flex shrink-0 flex-col gap-3 p-3', wide && 'min-h-0 shrink overflow-auto')}
       style={wide ? { flex: `0 1 ${props.hasReport ? 26 : 34}rem`, minWidth: '20rem' } : undefined}
       data-testid="form-column"

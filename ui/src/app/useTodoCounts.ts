@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useState } from 'react';
 import { countOpenReferrals, countOpenTodos } from '../commands';
+import { useResetOn } from '../hooks/useResetOn';
 
 export type CountMap = Record<string, number>;
 
@@ -12,12 +13,13 @@ export function useTodoCounts(personFolders: string[], vaultPath: string) {
   const [referralCounts, setReferralCounts] = useState<CountMap>({});
 
   const key = personFolders.join('\u0000');
+  useResetOn(personFolders.length === 0, (none) => {
+    if (!none) return;
+    setTodoCounts({});
+    setReferralCounts({});
+  });
   useEffect(() => {
-    if (personFolders.length === 0) {
-      setTodoCounts({});
-      setReferralCounts({});
-      return;
-    }
+    if (personFolders.length === 0) return;
     let cancelled = false;
     const args = (patientName: string) => ({ patientName, vaultPath: vaultPath || null });
     void Promise.all(

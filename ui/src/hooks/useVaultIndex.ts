@@ -1,4 +1,5 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
+import { useLatest } from './useLatest';
 import {
   deleteVaultFile,
   getInProgressReports,
@@ -72,20 +73,18 @@ export function useVaultIndex(
   const [showVault, setShowVault] = useState(initialShowVault);
   const [currentReport, setCurrentReport] = useState<CurrentReport | null>(null);
 
-  const where = useRef({ vaultPath, onError, primarySpecialty });
-  where.current = { vaultPath, onError, primarySpecialty };
-  const current = useRef(currentReport);
-  current.current = currentReport;
+  const whereRef = useLatest({ vaultPath, onError, primarySpecialty });
+  const currentRef = useLatest(currentReport);
 
   const refreshVault = useCallback(async () => {
     try {
-      const loaded = await getVaultIndex({ vaultPath: vaultPathArg(where.current.vaultPath) });
+      const loaded = await getVaultIndex({ vaultPath: vaultPathArg(whereRef.current.vaultPath) });
       setVaultIndex((before) => keepUnchanged(before, loaded));
     } catch (e) {
       logger.error('Failed to fetch vault index:', e);
-      where.current.onError(`Vuvod Error: ${errorText(e)}`);
+      whereRef.current.onError(`Vuvod Error: ${errorText(e)}`);
     }
-  }, []);
+  }, [whereRef]);
 
   useEffect(() => {
     void refreshVault();
@@ -99,50 +98,59 @@ export function useVaultIndex(
     writeStored(storageKeys.SHOW_VAULT, showVault ? 'true' : 'false');
   }, [showVault]);
 
-  const loadReport = useCallback(async (patient: string, episode: string, filename: string, specialty?: string) => {
-    const { vaultPath: path, primarySpecialty: primary } = where.current;
-    const domain = specialty || primary;
-    const vault = vaultPathArg(path);
-    // The text and the list of running jobs are asked for together: a long report's transfer
-    // does not wait for the other answer.
-    const running = getInProgressReports({ vaultPath: vault }).then(
-      (list) =>
-        list.find(
-          (r) => r.patient === patient && r.specialty === domain && r.episode === episode && r.filename === filename,
-        )?.status ?? null,
-      (): ReportStatus | null => null,
-    );
-    performance.mark('report-load');
-    const text = await getReportContent({ patient, episode, specialty: domain, filename, vaultPath: vault });
-    performance.mark('report-received');
-    const status: ReportStatus | null = await running;
-    setCurrentReport({ patient, specialty: domain, episode, filename, status });
-    return text;
-  }, []);
+  const loadReport = useCallback(
+    async (patient: string, episode: string, filename: string, specialty?: string) => {
+      const { vaultPath: path, primarySpecialty: primary } = whereRef.current;
+      const domain = specialty || primary;
+      const vault = vaultPathArg(path);
+      // The text and the list of running jobs are asked for together: a long report's transfer
+      // does not wait for the other answer.
+      const running = getInProgressReports({ vaultPath: vault }).then(
+        (list) =>
+          list.find(
+            (r) => r.patient === patient && r.specialty === domain && r.episode === episode && r.filename === filename,
+          )?.status ?? null,
+        (): ReportStatus | null => null,
+      );
+      performance.mark('report-load');
+      const text = await getReportContent({ patient, episode, specialty: domain, filename, vaultPath: vault });
+      performance.mark('report-received');
+      const status: ReportStatus | null = await running;
+      setCurrentReport({ patient, specialty: domain, episode, filename, status });
+      return text;
+    },
+    [whereRef],
+  );
 
-  const loadLastNote = useCallback(async (patient: string, episode: string, specialty?: string) => {
-    const { vaultPath: path, primarySpecialty: primary } = where.current;
-    try {
-      return await getLatestConsultationContext({
-        patient,
-        episode,
-        specialty: specialty || primary,
-        vaultPath: vaultPathArg(path),
-      });
-    } catch (e) {
-      logger.error('Failed to load last note:', e);
-      return null;
-    }
-  }, []);
+  const loadLastNote = useCallback(
+    async (patient: string, episode: string, specialty?: string) => {
+      const { vaultPath: path, primarySpecialty: primary } = whereRef.current;
+      try {
+        return await getLatestConsultationContext({
+          patient,
+          episode,
+          specialty: specialty || primary,
+          vaultPath: vaultPathArg(path),
+        });
+      } catch (e) {
+        logger.error('Failed to load last note:', e);
+        return null;
+      }
+    },
+    [whereRef],
+  );
 
-  const isCurrent = (patient: string, episode: string, filename: string) => {
-    const c = current.current;
-    return c !== null && c.patient === patient && c.episode === episode && c.filename === filename;
-  };
+  const isCurrent = useCallback(
+    (patient: string, episode: string, filename: string) => {
+      const c = currentRef.current;
+      return c !== null && c.patient === patient && c.episode === episode && c.filename === filename;
+    },
+    [currentRef],
+  );
 
   const deleteReport = useCallback(
     async (patient: string, episode: string, filename: string, specialty?: string) => {
-      const { vaultPath: path, primarySpecialty: primary, onError: report } = where.current;
+      const { vaultPath: path, primarySpecialty: primary, onError: report } = whereRef.current;
       try {
         await deleteVaultFile({
           patient,
@@ -160,12 +168,12 @@ export function useVaultIndex(
       await refreshVault();
       return true;
     },
-    [refreshVault],
+    [isCurrent, refreshVault, whereRef],
   );
 
   const renameReport = useCallback(
     async (patient: string, episode: string, oldFilename: string, newFilename: string, specialty?: string) => {
-      const { vaultPath: path, primarySpecialty: primary, onError: report } = where.current;
+      const { vaultPath: path, primarySpecialty: primary, onError: report } = whereRef.current;
       try {
         await renameVaultFile({
           patient,
@@ -184,7 +192,7 @@ export function useVaultIndex(
       await refreshVault();
       return true;
     },
-    [refreshVault],
+    [isCurrent, refreshVault, whereRef],
   );
 
   return {

@@ -6,11 +6,11 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { createPatient, getEpisodeMetadata, saveEpisodeMetadata, saveReport } from '../../commands';
-import { useHost } from '../../testing';
+import { hostPerFile } from '../../testing';
 import { EditEpisodeDialog } from './EditEpisodeDialog';
 import { MoveDialog } from './MoveDialog';
 
-const suite = useHost();
+const suite = hostPerFile();
 afterEach(cleanup);
 const OM = 'Occupational Medicine';
 

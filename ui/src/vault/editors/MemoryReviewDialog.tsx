@@ -1,4 +1,5 @@
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
+import { useResetOn } from '../../hooks/useResetOn';
 import { Button, MarkdownEditor, ModalDialog } from '../../components';
 
 export interface MemoryReviewDialogProps {
@@ -28,7 +29,7 @@ export function MemoryReviewDialog({
   onRetry,
 }: MemoryReviewDialogProps) {
   const [text, setText] = useState(proposed);
-  useEffect(() => setText(proposed), [proposed]);
+  useResetOn(proposed, setText);
   return (
     <ModalDialog
       isOpen={open}

@@ -47,7 +47,7 @@ export function DropdownMenu({ items, title = 'Actions' }: DropdownMenuProps) {
   }, [open]);
 
   return (
-    <div ref={rootRef} className="relative inline-block" onClick={(e) => e.stopPropagation()}>
+    <div ref={rootRef} role="presentation" className="relative inline-block" onClick={(e) => e.stopPropagation()}>
       <button
         ref={buttonRef}
         type="button"

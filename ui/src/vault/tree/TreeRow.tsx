@@ -69,6 +69,7 @@ export function TreeRow({
       {badge}
       {actions && (
         <span
+          role="presentation"
           className="flex shrink-0 items-center gap-0.5 opacity-0 group-focus-within:opacity-100 group-hover:opacity-100"
           onClick={(e) => e.stopPropagation()}
         >

@@ -1,4 +1,5 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useLatest } from '../../hooks/useLatest';
 import { Building2, ChevronsDownUp, Filter, Plus, RefreshCw, Search, Users, X } from 'lucide-react';
 import {
   cancelBackgroundReportGeneration,
@@ -84,8 +85,7 @@ export function VaultSidebar(props: VaultSidebarProps) {
   const [inProgress, setInProgress] = useState<InProgressReport[]>([]);
   const [proposals, setProposals] = useState<MemoryProposalItem[]>([]);
   const vp = vaultPath || null;
-  const propsRef = useRef(props);
-  propsRef.current = props;
+  const propsRef = useLatest(props);
 
   const loadInProgress = useCallback(() => {
     getInProgressReports({ vaultPath: vp }).then(setInProgress, () => setInProgress([]));
@@ -159,7 +159,7 @@ export function VaultSidebar(props: VaultSidebarProps) {
         (e: unknown) => propsRef.current.onNotify?.(`Retry failed: ${errorText(e)}`, 'error'),
       );
     },
-    [vp, loadInProgress],
+    [vp, propsRef, loadInProgress],
   );
   const stop = useCallback(
     (item: InProgressReport) => {
@@ -186,11 +186,11 @@ export function VaultSidebar(props: VaultSidebarProps) {
         }
       })();
     },
-    [loadInProgress],
+    [loadInProgress, propsRef],
   );
   const openItem = useCallback(
     (i: InProgressReport) => propsRef.current.onLoadReport?.(i.patient, i.episode, i.filename, i.specialty),
-    [],
+    [propsRef],
   );
   const goToFolder = useCallback(
     (person: string, specialty: string, episode: string) => {
@@ -385,7 +385,7 @@ export function VaultSidebar(props: VaultSidebarProps) {
         }
       }
     },
-    [currentReport, personTodoCounts, personReferralCounts, metadata, vaultPath, goToFolder],
+    [currentReport, personTodoCounts, personReferralCounts, propsRef, vaultPath, goToFolder, metadata],
   );
 
   const peopleBody = () => {
