@@ -94,6 +94,21 @@ TEST_F(TodoCommands, ReadAndSaveKeepBytes) {
   EXPECT_EQ(test::read_file(vault_ / "Bad" / "todo.md"), "- [ ] caf\xe9\n");
 }
 
+TEST_F(TodoCommands, AFailedAppendWriteIsAWriteError) {
+  // The temporary file beside todo.md is blocked by a folder; a person "folder" that is a file
+  // cannot hold one at all. Either way the append's write fails and the old text stays.
+  vault_.write("Anna/todo.md", "# Todos - Anna\n");
+  fs::create_directories(vault_ / "Anna" / "todo.md.tmp" / "inner");
+  vault_.write("Plain", "a file");
+  for (const char* cmd : {"append_todo_to_file", "append_referral_to_todo"}) {
+    for (const char* person : {"Anna", "Plain"}) {
+      auto e = err(cmd, {{"patientName", person}, {"text", "x"}, {"bullet", "x"}});
+      EXPECT_EQ(e["type"], "FileWriteError") << cmd << " " << person << " " << e.dump();
+    }
+  }
+  EXPECT_EQ(todo("Anna"), "# Todos - Anna\n");
+}
+
 TEST_F(TodoCommands, ExtractWritesADatedBlock) {
   const std::string report = "# Report\n- [ ] Not this\n## Todo\n- [ ] Call GP\n## Referrals\n- [ ] Not this either\n";
   ASSERT_TRUE(extract_report_todos_to_file(vault_.path(), "Anna Berg (1980-01-01)", "Back pain",
@@ -189,6 +204,32 @@ TEST_F(TodoCommands, ScanSkipsHiddenAndUnreadableFolders) {
                   ->invoke(app_, lib::Payload{json{{"vaultPath", (vault_ / "missing").string()}}});
   EXPECT_TRUE(none.ok);
   EXPECT_EQ(none.value, json::array());
+}
+
+TEST_F(TodoCommands, CountsOfAllPersonsInOneCallMatchThePerPersonCounts) {
+  vault_.write("B (1990-01-01)/todo.md",
+               "- [ ] top\n## Referrals\n- [ ] r1\n#### Deeper\n- [ ] r2\n## Todos\n- [ ] t1\n- [x] done\n");
+  vault_.write("A/todo.md", "## Referrals\n- [ ] a1\n");
+  vault_.write("C/todo.md", "- [x] all done\n## Referrals\n- [x] sent\n");
+  vault_.write("_meta/todo.md", "- [ ] meta\n");
+  vault_.write(".hidden/todo.md", "- [ ] hidden\n");
+  vault_.write("Bad/todo.md", "- [ ] \xff\n");
+  vault_.write("NoFile/notes.md", "- [ ] x\n");
+  fs::create_directory_symlink(vault_ / "B (1990-01-01)", vault_ / "Linked");
+  const json all = ok("count_open_items_all", json::object());
+  EXPECT_EQ(all, json({{"todos", {{"B (1990-01-01)", 2}, {"Linked", 2}}},
+                       {"referrals", {{"A", 1}, {"B (1990-01-01)", 2}, {"Linked", 2}}}}))
+      << all.dump();
+  for (const char* person : {"A", "B (1990-01-01)", "C", "Linked", "NoFile"}) {
+    EXPECT_EQ(ok("count_open_todos", {{"patientName", person}}), all["todos"].value(person, 0)) << person;
+    EXPECT_EQ(ok("count_open_referrals", {{"patientName", person}}), all["referrals"].value(person, 0)) << person;
+  }
+
+  auto none = lib::program_commands()
+                  .find("count_open_items_all")
+                  ->invoke(app_, lib::Payload{json{{"vaultPath", (vault_ / "missing").string()}}});
+  EXPECT_TRUE(none.ok);
+  EXPECT_EQ(none.value, json({{"todos", json::object()}, {"referrals", json::object()}}));
 }
 
 TEST_F(TodoCommands, ConcurrentAppendsLoseNothing) {

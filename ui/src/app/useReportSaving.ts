@@ -211,6 +211,8 @@ export function useReportSaving(d: ReportSavingDeps) {
       reportDate: data.date,
       companyName: data.company_name,
     });
+    // An error line of an earlier attempt no longer holds once the report is stored.
+    generation.setError('');
     flashSaved(setSaveState);
   }, [depsRef, personFolderForSave]);
 
@@ -268,6 +270,7 @@ export function useReportSaving(d: ReportSavingDeps) {
           });
         }
       }
+      generation.setError('');
       flashSaved(setSaveState);
       return true;
     } catch (e) {
@@ -345,6 +348,7 @@ export function useReportSaving(d: ReportSavingDeps) {
       void vault.refreshVault();
       depsRef.current.setPendingAudio(null);
       depsRef.current.raiseClearRecording();
+      generation.setError('');
       flashSaved(setRecordingSaveState);
       return true;
     } catch (e) {

@@ -74,6 +74,7 @@ export function VaultSidebar(props: VaultSidebarProps) {
     currentReport,
     personTodoCounts = NO_COUNTS,
     personReferralCounts = NO_COUNTS,
+    personEntries,
   } = props;
   const [tab, setTab] = useState<Tab>('people');
   const [openSections, setOpenSections] = useState<ReadonlySet<CompanySection>>(
@@ -101,9 +102,11 @@ export function VaultSidebar(props: VaultSidebarProps) {
     loadInProgress();
     loadProposals();
   }, [loadInProgress, loadProposals]);
+  // The organisations are read again with every new vault index (the root refreshes it after a
+  // company is created, renamed or removed) while their tab is shown.
   useEffect(() => {
     if (tab === 'companies') loadCompanies();
-  }, [tab, loadCompanies]);
+  }, [tab, loadCompanies, vaultIndex]);
 
   // The index itself is reloaded by its owner on this event; the sidebar reloads what it holds.
   useBackendEvent('report-generation-updated', () => loadInProgress());
@@ -125,8 +128,10 @@ export function VaultSidebar(props: VaultSidebarProps) {
       todoCounts: personTodoCounts,
       referralCounts: personReferralCounts,
       privateOpen,
+      wholeEntries: personEntries,
     }),
     [
+      personEntries,
       props.expandedPersons,
       props.expandedSpecialties,
       props.expandedEpisodes,
@@ -272,6 +277,12 @@ export function VaultSidebar(props: VaultSidebarProps) {
         }
         case 'gap':
           return null;
+        case 'episode-loading':
+          return (
+            <div style={{ paddingLeft: 26 + row.depth * 14, height: ROW_HEIGHT }} className="text-xs text-slate-400">
+              Loading…
+            </div>
+          );
         case 'case-notes':
           return (
             <div
@@ -388,9 +399,20 @@ export function VaultSidebar(props: VaultSidebarProps) {
     [currentReport, personTodoCounts, personReferralCounts, propsRef, vaultPath, goToFolder, metadata],
   );
 
+  // The whole entries of the open persons in view are asked for; those held are not read again.
+  const showPersons = useCallback(
+    (persons: string[]) => {
+      const held = propsRef.current.personEntries;
+      const missing = held ? persons.filter((p) => !Object.hasOwn(held, p)) : persons;
+      if (missing.length > 0) propsRef.current.onShowPersons?.(missing);
+    },
+    [propsRef],
+  );
+
   const peopleBody = () => {
     const empty = emptyState();
-    if (!empty) return <PeopleTree rows={rows} query={shownQuery} renderRow={renderRow} />;
+    if (!empty)
+      return <PeopleTree rows={rows} query={shownQuery} renderRow={renderRow} onOpenPersonsShown={showPersons} />;
     return (
       <div data-testid="sidebar-scroll" data-query={shownQuery} className={SCROLL_AREA}>
         {empty}
@@ -398,6 +420,8 @@ export function VaultSidebar(props: VaultSidebarProps) {
     );
   };
   const emptyState = () => {
+    if ((indexEmpty && props.loading) || (filter !== 'off' && props.countsLoading && persons.length === 0))
+      return <SidebarEmptyState title="Loading…" />;
     if (indexEmpty && filter === 'off') {
       return shownQuery.trim() ? (
         <SidebarEmptyState title="No matches found" message="Try a different search term." />
