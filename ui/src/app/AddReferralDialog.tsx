@@ -7,6 +7,7 @@ import {
   type CaregiverProfessional,
 } from '../commands';
 import { Combobox } from '../components';
+import { useCommandAnswer, useResetOn } from '../hooks';
 import { DialogFooterButtons } from './DialogFooterButtons';
 import { DialogFrame } from './DialogFrame';
 import { professionalLabel, referralLine } from './referralLine';
@@ -35,60 +36,35 @@ export function AddReferralDialog({
   const [reason, setReason] = useState('');
   const [organisation, setOrganisation] = useState('');
   const [professionalId, setProfessionalId] = useState('');
-  const [professionals, setProfessionals] = useState<CaregiverProfessional[]>([]);
-  const [organisations, setOrganisations] = useState<string[]>([]);
-  const [loadingOrganisations, setLoadingOrganisations] = useState(false);
-  const [loadingProfessionals, setLoadingProfessionals] = useState(false);
   const [busy, setBusy] = useState(false);
   const reasonRef = useRef<HTMLTextAreaElement | null>(null);
 
-  useEffect(() => {
-    if (!isOpen) return;
+  useResetOn(isOpen, (open) => {
+    if (!open) return;
     setReason('');
     setOrganisation('');
     setProfessionalId('');
-    setProfessionals([]);
     setBusy(false);
-    reasonRef.current?.focus();
-    let live = true;
-    setLoadingOrganisations(true);
-    getAllCompanies({ vaultPath: vaultPath ?? null })
-      .then((list) => {
-        if (live) setOrganisations(list.map((c) => c.name));
-      })
-      .catch(() => undefined)
-      .finally(() => {
-        if (live) setLoadingOrganisations(false);
-      });
-    return () => {
-      live = false;
-    };
-  }, [isOpen, vaultPath]);
+  });
+  useEffect(() => {
+    if (isOpen) reasonRef.current?.focus();
+  }, [isOpen]);
+
+  // The organisations are asked for each time the dialog opens.
+  const organisationList = useCommandAnswer(isOpen ? (vaultPath ?? '') : null, () =>
+    getAllCompanies({ vaultPath: vaultPath ?? null }).then((list) => list.map((c) => c.name)),
+  );
+  const organisations = organisationList.value ?? [];
+  const loadingOrganisations = organisationList.loading;
 
   // The professionals of an organisation named exactly; a late answer is dropped.
   const exact = organisations.includes(organisation) ? organisation : '';
-  useEffect(() => {
-    setProfessionalId('');
-    if (!isOpen || exact === '') {
-      setProfessionals([]);
-      return;
-    }
-    let live = true;
-    setLoadingProfessionals(true);
-    getCompanyMetadata({ companyName: exact, vaultPath: vaultPath ?? null })
-      .then((meta) => {
-        if (live) setProfessionals(meta.professionals ?? []);
-      })
-      .catch(() => {
-        if (live) setProfessionals([]);
-      })
-      .finally(() => {
-        if (live) setLoadingProfessionals(false);
-      });
-    return () => {
-      live = false;
-    };
-  }, [isOpen, exact, vaultPath]);
+  useResetOn(exact, () => setProfessionalId(''));
+  const professionalList = useCommandAnswer(isOpen && exact !== '' ? `${exact}\n${vaultPath ?? ''}` : null, () =>
+    getCompanyMetadata({ companyName: exact, vaultPath: vaultPath ?? null }).then((meta) => meta.professionals ?? []),
+  );
+  const professionals: CaregiverProfessional[] = professionalList.value ?? [];
+  const loadingProfessionals = professionalList.loading;
 
   if (!isOpen) return null;
   const trimmedOrganisation = organisation.trim();

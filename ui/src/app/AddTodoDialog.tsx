@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { appendTodoToFile } from '../commands';
+import { useResetOn } from '../hooks';
 import { DialogFooterButtons } from './DialogFooterButtons';
 import { DialogFrame } from './DialogFrame';
 
@@ -18,11 +19,13 @@ export function AddTodoDialog({ isOpen, vaultPath, patientFolderName, source, on
   const [busy, setBusy] = useState(false);
   const input = useRef<HTMLInputElement | null>(null);
 
-  useEffect(() => {
-    if (!isOpen) return;
+  useResetOn(isOpen, (open) => {
+    if (!open) return;
     setText('');
     setBusy(false);
-    input.current?.focus();
+  });
+  useEffect(() => {
+    if (isOpen) input.current?.focus();
   }, [isOpen]);
 
   if (!isOpen) return null;

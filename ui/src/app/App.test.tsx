@@ -3,10 +3,10 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { saveSettings } from '../commands';
-import { useHost } from '../testing';
+import { hostPerFile } from '../testing';
 import { App } from './App';
 
-const suite = useHost();
+const suite = hostPerFile();
 
 beforeEach(() => localStorage.clear());
 afterEach(cleanup);

@@ -1,4 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useLatest } from '../hooks/useLatest';
+import { useResetOn } from '../hooks/useResetOn';
 import type { EditorView } from '@codemirror/view';
 import {
   AttachFilesDialog,
@@ -391,22 +393,23 @@ export function App() {
     companyName: form.formData.company_name,
     extraNames,
   });
-  const selectionRun = useRef(selection.run);
-  selectionRun.current = selection.run;
-  const makeSelectionExt = useMemo(() => {
-    const cache = new Map<string, ReturnType<typeof selectionActionTooltip>>();
-    return (editorId: string) => {
-      let ext = cache.get(editorId);
+  const selectionRunRef = useLatest(selection.run);
+  // One selection tooltip per editor, made the first time that editor asks.
+  const selectionExts = useRef(new Map<string, ReturnType<typeof selectionActionTooltip>>());
+  const makeSelectionExt = useCallback(
+    (editorId: string) => {
+      let ext = selectionExts.current.get(editorId);
       if (!ext) {
         ext = selectionActionTooltip((action, text, view, from, to) => {
           selectionEditor.current = view;
-          selectionRun.current(action, text, editorId, from, to, selectionAnchorRect(view, from, to));
+          selectionRunRef.current(action, text, editorId, from, to, selectionAnchorRect(view, from, to));
         });
-        cache.set(editorId, ext);
+        selectionExts.current.set(editorId, ext);
       }
       return ext;
-    };
-  }, []);
+    },
+    [selectionRunRef],
+  );
   const replaceSelection = (text: string) => {
     const view = selectionEditor.current;
     if (!view) return;
@@ -428,9 +431,7 @@ export function App() {
 
   // Start-up.
   const { checkError } = updater;
-  useEffect(() => {
-    if (checkError) setUpdateErrorDismissed(false);
-  }, [checkError]);
+  useResetOn(checkError, (failed) => failed && setUpdateErrorDismissed(false));
   useEffect(() => {
     getVersion().then(setAppVersion, () => undefined);
   }, []);
@@ -444,8 +445,7 @@ export function App() {
   }, [cloud.ensureCredit, cloud.refresh, cloud.openOutOfCredit]);
   const { credential } = cloud;
   const { setLlmSettings } = settingsHook;
-  const llmRef = useRef(settings.llm);
-  llmRef.current = settings.llm;
+  const llmRef = useLatest(settings.llm);
   useEffect(() => {
     if (!credential) return;
     const llm = llmRef.current;
@@ -455,7 +455,7 @@ export function App() {
       ...llm,
       credentials: { ...llm.credentials, 'mavrel-cloud': { apiKey: credential.apiKey, endpoint: credential.endpoint } },
     });
-  }, [credential, setLlmSettings]);
+  }, [credential, llmRef, setLlmSettings]);
   useVaultStartupChecks({ vaultPath, confirm: confirmHook.confirm, refreshVault: vault.refreshVault, notify });
 
   // Settings saved in the dialog.

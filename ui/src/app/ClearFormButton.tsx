@@ -24,6 +24,7 @@ export function ClearFormButton({ onClear }: { onClear: () => void }) {
           <div className="mt-2 flex justify-end gap-1.5">
             <button
               type="button"
+              // eslint-disable-next-line jsx-a11y/no-autofocus -- the confirmation the user just asked for opens on its safe answer
               autoFocus
               onClick={() => setAsking(false)}
               onKeyDown={(e) => {

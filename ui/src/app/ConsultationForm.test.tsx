@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { useState } from 'react';
+import { useLayoutEffect, useState } from 'react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
@@ -7,11 +7,11 @@ import { EditorView } from '@codemirror/view';
 import { createPatient } from '../commands';
 import { createDefaultFormData } from '../foundation/formData';
 import type { ConsultationFormData } from '../foundation/types';
-import { useHost } from '../testing';
+import { hostPerFile } from '../testing';
 import { ConsultationForm, type ConsultationFormProps } from './ConsultationForm';
 import { formProps } from './formProps.fixture';
 
-const suite = useHost();
+const suite = hostPerFile();
 
 let latest: ConsultationFormData;
 
@@ -23,7 +23,9 @@ function Harness({
   over?: Partial<ConsultationFormProps>;
 }) {
   const [form, setForm] = useState<ConsultationFormData>({ ...createDefaultFormData(), ...start });
-  latest = form;
+  useLayoutEffect(() => {
+    latest = form;
+  });
   return <ConsultationForm {...formProps(form, setForm, { vaultPath: suite.vaultPath, ...over })} />;
 }
 

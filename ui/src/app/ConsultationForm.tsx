@@ -1,6 +1,7 @@
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from 'react';
 import { ClipboardList, History, Info, Send, UserRound } from 'lucide-react';
 import { SearchableSelect } from '../components';
+import { useLatest } from '../hooks/useLatest';
 import { getAllPersonsSummary, type PersonSummary } from '../commands';
 import { cn } from '../foundation/cn';
 import type { ConsultationFormData, InputTemplate, SpecialtyDefinition } from '../foundation/types';
@@ -83,7 +84,7 @@ function usePaneWidth(ref: RefObject<HTMLElement | null>): number {
 // The main work surface: domain, person and case, the session, details and the professional's
 // input, with the report panel (children) and the generation controls beside or below.
 export function ConsultationForm(props: ConsultationFormProps) {
-  const { formData, setFormData, privateMode = false, vaultPath, makeSelectionExt } = props;
+  const { formData, setFormData, privateMode = false, vaultPath, makeSelectionExt, formScrollRef } = props;
   const paneRef = useRef<HTMLDivElement>(null);
   const wide = usePaneWidth(paneRef) >= sideBySideFrom;
   const [fullscreen, setFullscreen] = useState<FullscreenField | null>(null);
@@ -95,20 +96,19 @@ export function ConsultationForm(props: ConsultationFormProps) {
   // always in view): a report opened from the vault, the generation status once a generation
   // starts, and the report once it has finished.
   const { reportsOpened = 0, loading } = props;
-  const view = useRef({ wide, hasReport: props.hasReport });
-  view.current = { wide, hasReport: props.hasReport };
+  const viewRef = useLatest({ wide, hasReport: props.hasReport });
   useEffect(() => {
-    if (reportsOpened > 0 && !view.current.wide) revealInPane(paneRef.current, reportRef.current);
-  }, [reportsOpened]);
+    if (reportsOpened > 0 && !viewRef.current.wide) revealInPane(paneRef.current, reportRef.current);
+  }, [reportsOpened, viewRef]);
   const wasLoading = useRef(loading);
   useEffect(() => {
     const started = loading && !wasLoading.current;
     const finished = !loading && wasLoading.current;
     wasLoading.current = loading;
-    if (view.current.wide) return;
+    if (viewRef.current.wide) return;
     if (started) revealInPane(paneRef.current, actionsRef.current?.querySelector('[data-generation-footer]'));
-    else if (finished && view.current.hasReport) revealInPane(paneRef.current, reportRef.current);
-  }, [loading]);
+    else if (finished && viewRef.current.hasReport) revealInPane(paneRef.current, reportRef.current);
+  }, [loading, viewRef]);
 
   // The vault's persons, for the person picker and the doctor and supervisor notes. The default
   // vault (empty path) has persons too.
@@ -138,7 +138,7 @@ export function ConsultationForm(props: ConsultationFormProps) {
 
   const formColumn = (
     <div
-      ref={props.formScrollRef}
+      ref={formScrollRef}
       className={cn('flex shrink-0 flex-col gap-3 p-3', wide && 'min-h-0 shrink overflow-auto')}
       style={wide ? { flex: `0 1 ${props.hasReport ? 26 : 34}rem`, minWidth: '20rem' } : undefined}
       data-testid="form-column"

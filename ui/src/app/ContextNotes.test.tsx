@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { useState } from 'react';
+import { useLayoutEffect, useState } from 'react';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
@@ -8,19 +8,21 @@ import { createDefaultFormData } from '../foundation/formData';
 import type { ConsultationFormData } from '../foundation/types';
 import { setTransport, type Transport } from '../shell';
 import { transport } from '../shell/transport';
-import { useHost } from '../testing';
+import { hostPerFile } from '../testing';
 import { ContextNotesBox } from './ContextNotesBox';
 import { useContextNotes, type PersonNoteSource } from './useContextNotes';
 
-const suite = useHost();
+const suite = hostPerFile();
 
 let latest: ConsultationFormData;
 let setForm: (update: (prev: ConsultationFormData) => ConsultationFormData) => void;
 
 function Harness({ start, persons = [] }: { start: Partial<ConsultationFormData>; persons?: PersonNoteSource[] }) {
   const [form, setFormState] = useState<ConsultationFormData>({ ...createDefaultFormData(), ...start });
-  latest = form;
-  setForm = setFormState;
+  useLayoutEffect(() => {
+    latest = form;
+    setForm = setFormState;
+  }, [form]);
   const notes = useContextNotes(form, setFormState, suite.vaultPath, persons);
   return <ContextNotesBox {...notes} />;
 }

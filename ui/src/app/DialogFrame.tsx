@@ -12,6 +12,7 @@ export interface DialogFrameProps {
 export function DialogFrame({ title, onClose, children, footer }: DialogFrameProps) {
   return (
     <div
+      role="presentation"
       className="fixed inset-0 z-50 flex items-center justify-center bg-black/40"
       onMouseDown={(e) => {
         if (e.target === e.currentTarget) onClose();

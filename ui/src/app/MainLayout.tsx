@@ -1,6 +1,7 @@
 import type { Extension } from '@codemirror/state';
 import { ConfirmDialog } from '../components';
 import type { VaultIndex } from '../commands';
+import { CloudAccountPanel } from '../cloud/CloudAccountPanel';
 import type { CloudAccountState } from '../hooks/useCloudAccount';
 import type { UpdateCheckStatus } from '../hooks/useUpdater';
 import type { UseLibraryResult } from '../hooks/useLibrary';
@@ -199,7 +200,7 @@ export function MainLayout(p: MainLayoutProps) {
         updating={p.updating}
         onCheckForUpdate={p.onCheckForUpdate}
         onInstallUpdate={p.onInstallUpdate}
-        cloud={p.cloud}
+        cloudPanel={<CloudAccountPanel cloud={p.cloud} />}
       />
 
       {p.companyDetailModal && (

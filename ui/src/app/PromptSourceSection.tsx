@@ -2,6 +2,8 @@ import { useMemo } from 'react';
 import { AlertTriangle, Cloud } from 'lucide-react';
 import { SearchableSelect } from '../components';
 import { cn } from '../foundation/cn';
+import { writeStored } from '../foundation/storage';
+import { storageKeys } from '../foundation/storageKeys';
 import type { ActiveServerPrompt } from '../foundation/types';
 import { CategoryPills } from './CategoryPills';
 import { libraryOptions } from './libraryOptions';
@@ -30,8 +32,6 @@ export interface PromptSourceSectionProps {
   composerBlocks: ComposerBlock[];
   setComposerBlocks: (blocks: ComposerBlock[]) => void;
 }
-
-const selectedTemplateKey = 'mv_selected_template';
 
 // Where the report prompt comes from: an active server prompt, a library template or pipeline,
 // or blocks composed from library pieces.
@@ -83,11 +83,8 @@ export function PromptSourceSection(props: PromptSourceSectionProps) {
       const id = chosen.slice(4);
       setSelectedPipelineId(null);
       setSelectedTemplateId(id);
-      try {
-        localStorage.setItem(selectedTemplateKey, id);
-      } catch {
-        // Storage may be unavailable; the choice still holds for this session.
-      }
+      // Storage may be unavailable; the choice still holds for this session.
+      writeStored(storageKeys.SELECTED_TEMPLATE, id);
     }
   };
 

@@ -2,7 +2,8 @@
 import { afterEach, beforeAll, expect, it } from 'vitest';
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { EditorView, ViewPlugin } from '@codemirror/view';
-import { useRef, useState } from 'react';
+import { useState } from 'react';
+import { useLatest } from '../hooks';
 import { ReportPanel } from './ReportPanel';
 
 afterEach(cleanup);
@@ -16,8 +17,7 @@ const LONG = `# Long report\n\n${'A sentence of the report that fills the text u
 // reads that state when the save button is pressed.
 function Page({ caught, saved }: { caught: { view: EditorView | null }; saved: string[] }) {
   const [result, setResult] = useState(LONG);
-  const latest = useRef(result);
-  latest.current = result;
+  const latestRef = useLatest(result);
   const [ext] = useState(() =>
     ViewPlugin.define((view) => {
       caught.view = view;
@@ -34,7 +34,7 @@ function Page({ caught, saved }: { caught: { view: EditorView | null }; saved: s
       saveState="idle"
       isSaving={false}
       loading={false}
-      onSave={() => saved.push(latest.current)}
+      onSave={() => saved.push(latestRef.current)}
       onSaveAsNew={() => undefined}
       onFullscreen={() => undefined}
       onNotify={() => undefined}

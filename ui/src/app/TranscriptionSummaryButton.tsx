@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useEffectEvent, useState } from 'react';
 import { Loader2, Sparkles } from 'lucide-react';
 import { useTranscriptionSummary } from '../hooks/useTranscriptionSummary';
 import { TranscriptionSummaryDialog } from './TranscriptionSummaryDialog';
@@ -42,12 +42,15 @@ export function TranscriptionSummaryButton(props: TranscriptionSummaryButtonProp
   const busy = hook.isSummarizing || waiting;
   const { summarize } = hook;
 
-  useEffect(() => {
-    if (request === 'none') return;
-    if (transcription.trim() !== '') {
+  // A requested transcription is followed as the recorder reports it: its text is summarised
+  // once it arrives (the summary is asked for in an effect, once per arrival); a transcription
+  // that ends without text is an error.
+  const [arrived, setArrived] = useState<{ text: string } | null>(null);
+  if (request !== 'none') {
+    if (hasText) {
       setRequest('none');
       setWaiting(false);
-      void summarize(transcription, { personName: personName ?? '', companyName: companyName ?? '' });
+      setArrived({ text: transcription });
     } else if (request === 'requested' && isTranscribing) {
       setRequest('transcribing');
     } else if (request === 'transcribing' && !isTranscribing) {
@@ -55,7 +58,13 @@ export function TranscriptionSummaryButton(props: TranscriptionSummaryButtonProp
       setWaiting(false);
       setLocalError(TRANSCRIPTION_FAILED);
     }
-  }, [transcription, isTranscribing, request, summarize, personName, companyName]);
+  }
+  const summarizeArrived = useEffectEvent((text: string) => {
+    void summarize(text, { personName: personName ?? '', companyName: companyName ?? '' });
+  });
+  useEffect(() => {
+    if (arrived) summarizeArrived(arrived.text);
+  }, [arrived]);
 
   const click = () => {
     setLocalError('');

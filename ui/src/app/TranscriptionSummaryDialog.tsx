@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import { Loader2, X } from 'lucide-react';
 import { MarkdownEditor } from '../components';
+import { useResetOn } from '../hooks/useResetOn';
 
 export interface TranscriptionSummaryDialogProps {
   isOpen: boolean;
@@ -26,11 +27,11 @@ export function TranscriptionSummaryDialog({
   const [text, setText] = useState(summary);
   const [copied, setCopied] = useState(false);
 
-  useEffect(() => {
-    if (!isOpen) return;
-    setText(summary);
+  useResetOn(isOpen ? summary : null, (shown) => {
+    if (shown === null) return;
+    setText(shown);
     setCopied(false);
-  }, [isOpen, summary]);
+  });
 
   useEffect(() => {
     if (!isOpen) return;
@@ -61,6 +62,7 @@ export function TranscriptionSummaryDialog({
 
   return (
     <div
+      role="presentation"
       className="fixed inset-0 z-50 flex items-center justify-center bg-black/40"
       onMouseDown={(e) => {
         if (e.target === e.currentTarget) onClose();

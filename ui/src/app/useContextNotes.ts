@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import { getCompanyMetadata, getPatientMetadata } from '../commands';
 import type { ConsultationFormData } from '../foundation/types';
+import { useCommandAnswer } from '../hooks/useCommandAnswer';
 
 export type ContextNoteKey = 'company' | 'person' | 'arbodienst' | 'doctor' | 'supervisor';
 
@@ -46,7 +47,6 @@ export function useContextNotes(
   const [companyNotes, setCompanyNotes] = useState<string | null>(null);
   const [arbodienstNotes, setArbodienstNotes] = useState<string | null>(null);
   const [arbodienstName, setArbodienstName] = useState<string | null>(null);
-  const [personNotes, setPersonNotes] = useState<string | null>(null);
 
   const companyName = formData.company_name;
   useEffect(() => {
@@ -92,24 +92,14 @@ export function useContextNotes(
 
   const personName = formData.patient_name;
   const dateOfBirth = formData.date_of_birth;
-  useEffect(() => {
-    if (personName.trim() === '' || dateOfBirth.trim() === '') {
-      setPersonNotes(null);
-      return;
-    }
-    let cancelled = false;
-    getPatientMetadata({ patient: `${personName} (${dateOfBirth})`, vaultPath: vaultPath || null }).then(
-      (record) => {
-        if (!cancelled) setPersonNotes(noteText(record.notes));
-      },
-      () => {
-        if (!cancelled) setPersonNotes(null);
-      },
-    );
-    return () => {
-      cancelled = true;
-    };
-  }, [personName, dateOfBirth, vaultPath]);
+  const personKey =
+    personName.trim() === '' || dateOfBirth.trim() === '' ? null : `${personName}\n${dateOfBirth}\n${vaultPath}`;
+  const personNotes =
+    useCommandAnswer(personKey, () =>
+      getPatientMetadata({ patient: `${personName} (${dateOfBirth})`, vaultPath: vaultPath || null }).then((record) =>
+        noteText(record.notes),
+      ),
+    ).value ?? null;
 
   const doctorName = formData.nameCompanyDoctor;
   const supervisorName = formData.supervisor;

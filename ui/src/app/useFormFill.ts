@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
+import { useLatest } from '../hooks/useLatest';
 import { getEpisodeMetadata, getPatientMetadata, getVaultIndex, type PersonMetadata } from '../commands';
 import { errorText } from '../foundation/errors';
 import { localDateTimeString } from '../foundation/formData';
@@ -46,8 +47,7 @@ function firstCompany(record: PersonMetadata): string | null {
 // clears it, switches private mode, opens stored reports and the previous session, and derives
 // the person's name and memory. The last fill started is the one that lands.
 export function useFormFill(d: FormFillDeps) {
-  const deps = useRef(d);
-  deps.current = d;
+  const depsRef = useLatest(d);
   const fillCounter = useRef(0);
   const [replaceRequest, setReplaceRequest] = useState<(() => void) | null>(null);
   // Counts the stored reports opened into the panel, so that the page can bring each into view.
@@ -56,13 +56,13 @@ export function useFormFill(d: FormFillDeps) {
 
   const scrollFormToTop = useCallback(() => {
     requestAnimationFrame(() =>
-      requestAnimationFrame(() => deps.current.formScrollRef.current?.scrollTo({ top: 0, behavior: 'smooth' })),
+      requestAnimationFrame(() => depsRef.current.formScrollRef.current?.scrollTo({ top: 0, behavior: 'smooth' })),
     );
-  }, []);
+  }, [depsRef]);
 
   const clearForm = useCallback(() => {
     const { inputTemplates, generation, vault, clearPipeline, setPendingAudio, setCurrentSpecialty, primarySpecialty } =
-      deps.current;
+      depsRef.current;
     setFormData((prev) => ({
       ...prev,
       first_sick_day_date: '',
@@ -91,13 +91,16 @@ export function useFormFill(d: FormFillDeps) {
     vault.setCurrentReport(null);
     setPendingAudio(null);
     setCurrentSpecialty(primarySpecialty);
-  }, [setFormData]);
+  }, [depsRef, setFormData]);
 
   // Runs an action that replaces the person, asking first when the form holds one.
-  const guardReplace = useCallback((action: () => void) => {
-    if (deps.current.form.formData.patient_name.trim() === '') action();
-    else setReplaceRequest(() => action);
-  }, []);
+  const guardReplace = useCallback(
+    (action: () => void) => {
+      if (depsRef.current.form.formData.patient_name.trim() === '') action();
+      else setReplaceRequest(() => action);
+    },
+    [depsRef],
+  );
 
   const namesFrom = (record: PersonMetadata, folder: string) => ({
     first_name: record.first_name ?? '',
@@ -111,9 +114,9 @@ export function useFormFill(d: FormFillDeps) {
       clearForm();
       const mine = ++fillCounter.current;
       try {
-        const record = await getPatientMetadata({ patient: folder, vaultPath: deps.current.vaultPath || null });
+        const record = await getPatientMetadata({ patient: folder, vaultPath: depsRef.current.vaultPath || null });
         if (mine !== fillCounter.current) return;
-        deps.current.setMainView({ type: 'consultation' });
+        depsRef.current.setMainView({ type: 'consultation' });
         const dob = folderDateOfBirth(folder);
         const company = firstCompany(record);
         setFormData((prev) => ({
@@ -127,23 +130,23 @@ export function useFormFill(d: FormFillDeps) {
         console.error('Failed to fill form from person:', e);
       }
     },
-    [clearForm, setFormData, scrollFormToTop],
+    [clearForm, depsRef, setFormData, scrollFormToTop],
   );
 
   const fillFromEpisode = useCallback(
     async (patient: string, episode: string, specialty: string) => {
       clearForm();
-      const domain = specialty || deps.current.primarySpecialty;
-      deps.current.setCurrentSpecialty(domain);
+      const domain = specialty || depsRef.current.primarySpecialty;
+      depsRef.current.setCurrentSpecialty(domain);
       const mine = ++fillCounter.current;
-      const vaultPath = deps.current.vaultPath || null;
+      const vaultPath = depsRef.current.vaultPath || null;
       try {
         const [record, meta] = await Promise.all([
           getPatientMetadata({ patient, vaultPath }),
           getEpisodeMetadata({ patient, episode, specialty: specialty || null, vaultPath }),
         ]);
         if (mine !== fillCounter.current) return;
-        deps.current.setMainView({ type: 'consultation' });
+        depsRef.current.setMainView({ type: 'consultation' });
         const dob = folderDateOfBirth(patient);
         const preventative = meta?.is_preventative ?? false;
         setFormData((prev) => ({
@@ -154,20 +157,20 @@ export function useFormFill(d: FormFillDeps) {
           is_preventative: preventative,
           first_sick_day_date: preventative ? '' : (meta?.first_sick_day_date ?? ''),
         }));
-        deps.current.setSelectedEpisode({ patient, episode, specialty });
+        depsRef.current.setSelectedEpisode({ patient, episode, specialty });
         scrollFormToTop();
       } catch (e) {
         console.error('Failed to fill form from episode:', e);
       }
     },
-    [clearForm, setFormData, scrollFormToTop],
+    [clearForm, depsRef, setFormData, scrollFormToTop],
   );
 
   const selectEpisode = useCallback(
     (patient: string, episode: string, specialty: string, preventative: boolean, dateRest: string) => {
       clearForm();
-      deps.current.setCurrentSpecialty(specialty);
-      deps.current.setMainView({ type: 'consultation' });
+      depsRef.current.setCurrentSpecialty(specialty);
+      depsRef.current.setMainView({ type: 'consultation' });
       const dob = folderDateOfBirth(patient);
       setFormData((prev) => ({
         ...prev,
@@ -177,7 +180,7 @@ export function useFormFill(d: FormFillDeps) {
         first_sick_day_date: preventative ? '' : dateRest,
       }));
       const mine = ++fillCounter.current;
-      getPatientMetadata({ patient, vaultPath: deps.current.vaultPath || null }).then(
+      getPatientMetadata({ patient, vaultPath: depsRef.current.vaultPath || null }).then(
         (record) => {
           if (mine !== fillCounter.current) return;
           const name = fullName(record);
@@ -191,17 +194,17 @@ export function useFormFill(d: FormFillDeps) {
         },
         () => undefined,
       );
-      deps.current.setSelectedEpisode({ patient, episode, specialty });
+      depsRef.current.setSelectedEpisode({ patient, episode, specialty });
       scrollFormToTop();
     },
-    [clearForm, setFormData, scrollFormToTop],
+    [clearForm, depsRef, setFormData, scrollFormToTop],
   );
 
   // After the person editor saved a person it opened from the form for a new person, the form
   // takes that person (the editor names the saved folder).
   const afterPersonCreated = useCallback(
     async (folder: string) => {
-      const vaultPath = deps.current.vaultPath || null;
+      const vaultPath = depsRef.current.vaultPath || null;
       try {
         const [record, index] = await Promise.all([
           getPatientMetadata({ patient: folder, vaultPath }),
@@ -220,12 +223,12 @@ export function useFormFill(d: FormFillDeps) {
         console.error('Failed to fill form after person creation:', e);
       }
     },
-    [setFormData],
+    [depsRef, setFormData],
   );
 
   const togglePrivateMode = useCallback(() => {
-    const on = !deps.current.privateMode;
-    deps.current.setPrivateMode(on);
+    const on = !depsRef.current.privateMode;
+    depsRef.current.setPrivateMode(on);
     if (on) {
       const now = localDateTimeString();
       setFormData((prev) => ({
@@ -242,13 +245,13 @@ export function useFormFill(d: FormFillDeps) {
         date: now.split('T')[0],
       }));
     } else {
-      deps.current.form.clearPersonData();
+      depsRef.current.form.clearPersonData();
     }
-  }, [setFormData]);
+  }, [depsRef, setFormData]);
 
   const openReport = useCallback(
     async (patient: string, episode: string, filename: string, specialty: string) => {
-      const { vault, generation } = deps.current;
+      const { vault, generation } = depsRef.current;
       const date = reportDateFromFilename(filename);
       if (date) setFormData((prev) => ({ ...prev, date }));
       try {
@@ -264,11 +267,11 @@ export function useFormFill(d: FormFillDeps) {
         generation.setError(`Failed to load report: ${errorText(e)}`);
       }
     },
-    [setFormData],
+    [depsRef, setFormData],
   );
 
   const loadPreviousSession = useCallback(async () => {
-    const { selectedEpisode, vault, generation } = deps.current;
+    const { selectedEpisode, vault, generation } = depsRef.current;
     if (!selectedEpisode) {
       generation.setError('Select an episode first to load its previous session.');
       return;
@@ -283,7 +286,7 @@ export function useFormFill(d: FormFillDeps) {
       ...prev,
       patient_details: prev.patient_details.trim() === '' ? trimmed : `${prev.patient_details}\n\n${trimmed}`,
     }));
-  }, [setFormData]);
+  }, [depsRef, setFormData]);
 
   // The person's name follows its parts.
   const { first_name, prefix, last_name, patient_name, date_of_birth } = d.form.formData;
@@ -344,11 +347,11 @@ export function useFormFill(d: FormFillDeps) {
   // The library's category filter follows the domain.
   const { currentSpecialty } = d;
   useEffect(() => {
-    const { categories, setSelectedCategoryFilter, primarySpecialty } = deps.current;
+    const { categories, setSelectedCategoryFilter, primarySpecialty } = depsRef.current;
     const match = categories.find((c) => c.toLowerCase() === currentSpecialty.toLowerCase());
     if (match) setSelectedCategoryFilter(match);
     else if (currentSpecialty === primarySpecialty) setSelectedCategoryFilter(null);
-  }, [currentSpecialty]);
+  }, [currentSpecialty, depsRef]);
 
   return {
     clearForm,

@@ -1,4 +1,5 @@
-import { useCallback, useRef } from 'react';
+import { useCallback } from 'react';
+import { useLatest } from '../hooks/useLatest';
 import { isCloudProvider } from '../foundation/guard';
 import { splitThinking } from '../foundation/thinking';
 import type { ActiveServerPrompt, LlmSettings, ModelProfile, Pipeline, Snippet, Template } from '../foundation/types';
@@ -41,11 +42,10 @@ export interface GenerationDeps {
 // What a report request sends and when: a hosted prompt, a pipeline or one model call, in the
 // foreground or as a background job, and the preview of it.
 export function useGenerationActions(d: GenerationDeps) {
-  const deps = useRef(d);
-  deps.current = d;
+  const depsRef = useLatest(d);
 
-  const profileValues = () => {
-    const { profile, apiKey, llm } = deps.current;
+  const profileValues = useCallback(() => {
+    const { profile, apiKey, llm } = depsRef.current;
     return {
       provider: profile.provider,
       model: profile.model,
@@ -58,15 +58,15 @@ export function useGenerationActions(d: GenerationDeps) {
       extendedContext: profile.extendedContext ?? null,
       endpoint: llm.credentials[profile.provider]?.endpoint || null,
     };
-  };
+  }, [depsRef]);
 
-  const sessionDetection = () => {
-    const { promptMode, composerBlocks, templates, snippets, selectedTemplateId } = deps.current;
+  const sessionDetection = useCallback(() => {
+    const { promptMode, composerBlocks, templates, snippets, selectedTemplateId } = depsRef.current;
     return detectionContent(promptMode, composerBlocks, templates, snippets, selectedTemplateId);
-  };
+  }, [depsRef]);
 
   const generate = useCallback(async () => {
-    const c = deps.current;
+    const c = depsRef.current;
     if (!c.cloud.ensureCredit()) return;
     const values = profileValues();
 
@@ -135,7 +135,7 @@ export function useGenerationActions(d: GenerationDeps) {
         c.generation.setStatus('done');
         void followUps(text);
       } else {
-        c.generation.setError(deps.current.pipelineRunner.status.error);
+        c.generation.setError(depsRef.current.pipelineRunner.status.error);
       }
       void c.cloud.refresh();
       return;
@@ -144,10 +144,10 @@ export function useGenerationActions(d: GenerationDeps) {
     const text = await c.generation.generateReport(request);
     if (text !== null) void followUps(text);
     void c.cloud.refresh();
-  }, []);
+  }, [depsRef, profileValues, sessionDetection]);
 
   const preview = useCallback(async () => {
-    const c = deps.current;
+    const c = depsRef.current;
     const usable = isCloudProvider(c.profile.provider) && c.activeServerPrompt !== null;
     let template: Template | null;
     if (c.promptMode === 'composer') {
@@ -178,10 +178,10 @@ export function useGenerationActions(d: GenerationDeps) {
       sessionDocDetectionContent: sessionDetection(),
       pipeline: pipeline ? { name: pipeline.name, stepCount: pipeline.steps.length } : null,
     });
-  }, []);
+  }, [depsRef, profileValues, sessionDetection]);
 
   const generateInBackground = useCallback(async () => {
-    const c = deps.current;
+    const c = depsRef.current;
     if (!c.cloud.ensureCredit()) return;
     const choice = chooseTemplate(c.promptMode, c.composerBlocks, c.templates, c.snippets, c.selectedTemplateId);
     if ('error' in choice) {
@@ -215,7 +215,7 @@ export function useGenerationActions(d: GenerationDeps) {
     c.form.clearAll();
     c.generation.clearResult();
     if (c.privateMode) c.resetPrivateFields();
-  }, []);
+  }, [depsRef, profileValues, sessionDetection]);
 
   return { generate, preview, generateInBackground };
 }

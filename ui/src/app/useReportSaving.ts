@@ -1,4 +1,5 @@
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useState } from 'react';
+import { useLatest } from '../hooks/useLatest';
 import {
   createPrivateConsultation,
   ensureOrganizationExists,
@@ -69,8 +70,7 @@ function lastSegment(path: string): string {
 // person, an edited report or to-do file back into its file, the release of a draft, and a
 // pending recording into the episode's recordings.
 export function useReportSaving(d: ReportSavingDeps) {
-  const deps = useRef(d);
-  deps.current = d;
+  const depsRef = useLatest(d);
   const [saveState, setSaveState] = useState<SaveState>('idle');
   const [recordingSaveState, setRecordingSaveState] = useState<SaveState>('idle');
 
@@ -81,23 +81,26 @@ export function useReportSaving(d: ReportSavingDeps) {
 
   // The folder a report of the form goes into; in private mode the first save creates the
   // anonymous person, whose folder the form keeps for the later saves of the session.
-  const personFolderForSave = useCallback(async (form: ConsultationFormData): Promise<string> => {
-    const { privateMode, vaultPath } = deps.current;
-    if (!privateMode) return personFolderOf(form);
-    if (form.patient_name.startsWith('Private ')) return form.patient_name;
-    const age = form.age.trim();
-    const folder = await createPrivateConsultation({
-      appointmentDatetime: form.appointment_datetime || localDateTimeString(),
-      sex: form.sex.trim() || null,
-      age: age === '' ? null : Number(age),
-      vaultPath: vaultPath || null,
-    });
-    deps.current.form.setFormData((prev) => ({ ...prev, patient_name: folder, date_of_birth: '' }));
-    return folder;
-  }, []);
+  const personFolderForSave = useCallback(
+    async (form: ConsultationFormData): Promise<string> => {
+      const { privateMode, vaultPath } = depsRef.current;
+      if (!privateMode) return personFolderOf(form);
+      if (form.patient_name.startsWith('Private ')) return form.patient_name;
+      const age = form.age.trim();
+      const folder = await createPrivateConsultation({
+        appointmentDatetime: form.appointment_datetime || localDateTimeString(),
+        sex: form.sex.trim() || null,
+        age: age === '' ? null : Number(age),
+        vaultPath: vaultPath || null,
+      });
+      depsRef.current.form.setFormData((prev) => ({ ...prev, patient_name: folder, date_of_birth: '' }));
+      return folder;
+    },
+    [depsRef],
+  );
 
   const store = useCallback(async () => {
-    const { form, generation, vault, vaultPath, currentSpecialty } = deps.current;
+    const { form, generation, vault, vaultPath, currentSpecialty } = depsRef.current;
     const data = form.formData;
     const content = generation.result;
     const stamp = generation.generationStamp;
@@ -109,7 +112,7 @@ export function useReportSaving(d: ReportSavingDeps) {
       patient = await personFolderForSave(data);
 
       let recordingFilename: string | null = null;
-      const audio = deps.current.pendingAudio;
+      const audio = depsRef.current.pendingAudio;
       if (audio) {
         try {
           const stored = await saveRecordingToVault({
@@ -124,14 +127,14 @@ export function useReportSaving(d: ReportSavingDeps) {
           recordingFilename = lastSegment(stored);
         } catch (e) {
           console.error('Failed to save linked recording:', e);
-          deps.current.notify(
+          depsRef.current.notify(
             `The recording could not be stored with the report and was left out: ${errorText(e)}`,
             'warning',
           );
         }
         // Stored or not, the recording never follows the form to the next person.
-        deps.current.setPendingAudio(null);
-        deps.current.raiseClearRecording();
+        depsRef.current.setPendingAudio(null);
+        depsRef.current.raiseClearRecording();
       }
 
       filename = await saveReport({
@@ -198,8 +201,8 @@ export function useReportSaving(d: ReportSavingDeps) {
     }
 
     void vault.refreshVault();
-    void deps.current.recount(patient, 'todos');
-    deps.current.onStored({
+    void depsRef.current.recount(patient, 'todos');
+    depsRef.current.onStored({
       patient,
       specialty: currentSpecialty,
       episode,
@@ -211,10 +214,10 @@ export function useReportSaving(d: ReportSavingDeps) {
     // An error line of an earlier attempt no longer holds once the report is stored.
     generation.setError('');
     flashSaved(setSaveState);
-  }, [personFolderForSave]);
+  }, [depsRef, personFolderForSave]);
 
   const saveAsNew = useCallback(async () => {
-    const { form, generation, privateMode } = deps.current;
+    const { form, generation, privateMode } = depsRef.current;
     if (generation.result === '') return;
     const data = form.formData;
     if (privateMode) {
@@ -230,14 +233,14 @@ export function useReportSaving(d: ReportSavingDeps) {
       return;
     }
     if (!data.is_preventative && data.first_sick_day_date.trim() === '') {
-      deps.current.setShowFirstSickDayWarning(true);
+      depsRef.current.setShowFirstSickDayWarning(true);
       return;
     }
     await store();
-  }, [store]);
+  }, [depsRef, store]);
 
   const update = useCallback(async (): Promise<boolean> => {
-    const { form, generation, vault, vaultPath } = deps.current;
+    const { form, generation, vault, vaultPath } = depsRef.current;
     const report: CurrentReport | null = vault.currentReport;
     const content = generation.result;
     if (content === '' || !report) return false;
@@ -245,7 +248,7 @@ export function useReportSaving(d: ReportSavingDeps) {
     try {
       if (report.filename === 'todo.md') {
         await saveTodoFile({ patientName: report.patient, content, vaultPath: vaultPath || null });
-        void deps.current.recount(report.patient, 'both');
+        void depsRef.current.recount(report.patient, 'both');
       } else {
         await updateReportContent({
           patient: report.patient,
@@ -256,7 +259,7 @@ export function useReportSaving(d: ReportSavingDeps) {
           vaultPath: vaultPath || null,
         });
         if (report.episode) {
-          deps.current.onStored({
+          depsRef.current.onStored({
             patient: report.patient,
             specialty: report.specialty,
             episode: report.episode,
@@ -276,16 +279,16 @@ export function useReportSaving(d: ReportSavingDeps) {
       setSaveState('idle');
       return false;
     }
-  }, []);
+  }, [depsRef]);
 
   const save = useCallback(async () => {
-    if (deps.current.vault.currentReport) await update();
+    if (depsRef.current.vault.currentReport) await update();
     else await saveAsNew();
-  }, [update, saveAsNew]);
+  }, [depsRef, update, saveAsNew]);
 
   const release = useCallback(async () => {
     if (!(await update())) return;
-    const { vault, generation, vaultPath } = deps.current;
+    const { vault, generation, vaultPath } = depsRef.current;
     const report = vault.currentReport;
     if (!report) return;
     try {
@@ -300,16 +303,16 @@ export function useReportSaving(d: ReportSavingDeps) {
     } catch (e) {
       generation.setError(`Failed to release report: ${errorText(e)}`);
     }
-  }, [update]);
+  }, [depsRef, update]);
 
   const deleteDraft = useCallback(async () => {
-    const report = deps.current.vault.currentReport;
+    const report = depsRef.current.vault.currentReport;
     if (!report) return;
-    await deps.current.deleteReport(report.patient, report.episode, report.filename, report.specialty);
-  }, []);
+    await depsRef.current.deleteReport(report.patient, report.episode, report.filename, report.specialty);
+  }, [depsRef]);
 
   const cancelGeneration = useCallback(async () => {
-    const { vault, generation, vaultPath } = deps.current;
+    const { vault, generation, vaultPath } = depsRef.current;
     const report = vault.currentReport;
     if (!report) return;
     const ok = await generation.cancelBackgroundGeneration({ ...report, vaultPath: vaultPath || null });
@@ -317,12 +320,12 @@ export function useReportSaving(d: ReportSavingDeps) {
       vault.setCurrentReport({ ...report, status: 'failed' });
       void vault.refreshVault();
     }
-  }, []);
+  }, [depsRef]);
 
   // Stores the pending recording in the episode of the form; true when stored. The default vault
   // (no vault path) takes recordings as any other.
   const saveRecording = useCallback(async (): Promise<boolean> => {
-    const { form, generation, vault, vaultPath, pendingAudio, currentSpecialty } = deps.current;
+    const { form, generation, vault, vaultPath, pendingAudio, currentSpecialty } = depsRef.current;
     const data = form.formData;
     if (!pendingAudio) {
       generation.setError('No audio file to save. Record or upload an audio file first.');
@@ -343,8 +346,8 @@ export function useReportSaving(d: ReportSavingDeps) {
         transcript: data.transcription.trim() || null,
       });
       void vault.refreshVault();
-      deps.current.setPendingAudio(null);
-      deps.current.raiseClearRecording();
+      depsRef.current.setPendingAudio(null);
+      depsRef.current.raiseClearRecording();
       generation.setError('');
       flashSaved(setRecordingSaveState);
       return true;
@@ -353,22 +356,22 @@ export function useReportSaving(d: ReportSavingDeps) {
       setRecordingSaveState('idle');
       return false;
     }
-  }, []);
+  }, [depsRef]);
 
   // After a background dispatch the pending recording goes with the job. When it cannot be
   // stored the form lets go of it with a message, so it never follows the next person.
   const storeRecordingForJob = useCallback(async (): Promise<boolean> => {
-    const audio = deps.current.pendingAudio;
+    const audio = depsRef.current.pendingAudio;
     if (!audio) return true;
     if (await saveRecording()) return true;
-    deps.current.setPendingAudio(null);
-    deps.current.raiseClearRecording();
-    deps.current.notify(
+    depsRef.current.setPendingAudio(null);
+    depsRef.current.raiseClearRecording();
+    depsRef.current.notify(
       `The recording could not be stored with the background report and was left out: ${audio}`,
       'warning',
     );
     return false;
-  }, [saveRecording]);
+  }, [depsRef, saveRecording]);
 
   return {
     saveState,

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useState } from 'react';
 import { countOpenItemsAll, countOpenReferrals, countOpenTodos } from '../commands';
+import { useResetOn } from '../hooks/useResetOn';
 
 export type CountMap = Record<string, number>;
 
@@ -16,13 +17,14 @@ export function useTodoCounts(personFolders: string[], vaultPath: string) {
 
   const key = personFolders.join('\u0000');
   const none = personFolders.length === 0;
+  useResetOn([none, vaultPath], () => {
+    if (!none) return;
+    setTodoCounts(NONE);
+    setReferralCounts(NONE);
+    setCountedFor(vaultPath);
+  });
   useEffect(() => {
-    if (none) {
-      setTodoCounts(NONE);
-      setReferralCounts(NONE);
-      setCountedFor(vaultPath);
-      return;
-    }
+    if (none) return;
     let cancelled = false;
     void countOpenItemsAll({ vaultPath: vaultPath || null })
       .then(

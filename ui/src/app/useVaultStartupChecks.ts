@@ -1,4 +1,5 @@
-import { useEffect, useRef } from 'react';
+import { useEffect } from 'react';
+import { useLatest } from '../hooks/useLatest';
 import { cleanupOrphanGenerations, detectVaultVersion, migrateVault } from '../commands';
 import type { ConfirmRequest } from '../hooks/useConfirm';
 import type { Notify } from './types';
@@ -13,8 +14,7 @@ export interface VaultStartupChecks {
 // On every change of the vault: offer to migrate a vault of the old layout, and remove API keys
 // that unfinished background jobs left in their files.
 export function useVaultStartupChecks({ vaultPath, confirm, refreshVault, notify }: VaultStartupChecks) {
-  const latest = useRef({ confirm, refreshVault, notify });
-  latest.current = { confirm, refreshVault, notify };
+  const latestRef = useLatest({ confirm, refreshVault, notify });
 
   useEffect(() => {
     const args = { vaultPath: vaultPath || null };
@@ -22,7 +22,7 @@ export function useVaultStartupChecks({ vaultPath, confirm, refreshVault, notify
       try {
         const { version } = await detectVaultVersion(args);
         if (version !== 1) return;
-        const yes = await latest.current.confirm({
+        const yes = await latestRef.current.confirm({
           title: 'Migrate this vault?',
           message:
             'This vault uses the old company-centric layout. Migrating reorganises the folders into the person-centric layout. No files are deleted.',
@@ -30,23 +30,23 @@ export function useVaultStartupChecks({ vaultPath, confirm, refreshVault, notify
         });
         if (!yes) return;
         await migrateVault(args);
-        await latest.current.refreshVault();
+        await latestRef.current.refreshVault();
       } catch (e) {
         console.error('Vuvod version check failed:', e);
       }
     })();
-  }, [vaultPath]);
+  }, [latestRef, vaultPath]);
 
   useEffect(() => {
     cleanupOrphanGenerations({ vaultPath: vaultPath || null }).then(
       (report) => {
         if (report.failedRedactions > 0) {
-          latest.current.notify(
+          latestRef.current.notify(
             `${report.failedRedactions} saved job file still contains an API key that could not be removed. Rotate the key in Settings.`,
             'error',
           );
         } else if (report.redactedKeys > 0) {
-          latest.current.notify(
+          latestRef.current.notify(
             `Removed stored API key(s) from ${report.redactedKeys} file(s) in your vault. They were readable on disk — rotate them in Settings.`,
             'error',
           );
@@ -54,5 +54,5 @@ export function useVaultStartupChecks({ vaultPath, confirm, refreshVault, notify
       },
       () => undefined,
     );
-  }, [vaultPath]);
+  }, [latestRef, vaultPath]);
 }

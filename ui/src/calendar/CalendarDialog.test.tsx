@@ -5,10 +5,10 @@ import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-li
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { saveReport } from '../commands';
-import { useHost } from '../testing';
+import { hostPerFile } from '../testing';
 import { CalendarDialog } from './CalendarDialog';
 
-const suite = useHost();
+const suite = hostPerFile();
 afterEach(cleanup);
 
 async function findFile(dir: string, name: string): Promise<string | null> {

@@ -1,4 +1,5 @@
-import { useEffect, useRef, useState } from 'react';
+import { useRef, useState } from 'react';
+import { useResetOn } from '../hooks/useResetOn';
 import { Loader2 } from 'lucide-react';
 import { updateAppointmentDatetime } from '../commands';
 import { Button, ModalDialog } from '../components';
@@ -20,12 +21,12 @@ export function RescheduleDialog({ appt, vaultPath, onClose, onSaved }: Reschedu
   const [saving, setSaving] = useState(false);
   const inputRef = useRef<HTMLInputElement>(null);
 
-  useEffect(() => {
-    if (!appt) return;
-    setValue(rescheduleStartValue(appt));
+  useResetOn(appt, (shown) => {
+    if (!shown) return;
+    setValue(rescheduleStartValue(shown));
     setError('');
     setSaving(false);
-  }, [appt]);
+  });
 
   if (!appt) return null;
 

@@ -1,10 +1,11 @@
 // @vitest-environment happy-dom
+import { useLayoutEffect } from 'react';
 import { act, cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { cloudEnsureRegistered } from '../commands';
 import { useCloudAccount, type CloudAccountState } from '../hooks/useCloudAccount';
-import { startFakeServer, useHost, type FakeServer } from '../testing';
+import { startFakeServer, hostPerFile, type FakeServer } from '../testing';
 import { CloudAccountPanel } from './CloudAccountPanel';
 import { CloudCreditDialogs } from './CloudCreditDialogs';
 import { CreditBadge } from './CreditBadge';
@@ -47,7 +48,7 @@ afterAll(async () => {
   await cloud.close();
 });
 
-const suite = useHost(() => ({ env: { MAVREL_SIDECAR_BASE: cloud.url } }));
+const suite = hostPerFile(() => ({ env: { MAVREL_SIDECAR_BASE: cloud.url } }));
 
 afterEach(() => cleanup());
 
@@ -55,7 +56,9 @@ let latest: CloudAccountState | null = null;
 
 function Header() {
   const state = useCloudAccount();
-  latest = state;
+  useLayoutEffect(() => {
+    latest = state;
+  });
   return (
     <>
       <CreditBadge me={state.me} loading={state.loading} onClick={state.openTopUp} />

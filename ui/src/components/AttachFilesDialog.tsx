@@ -1,4 +1,5 @@
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useMemo, useRef, useState } from 'react';
+import { useResetOn } from '../hooks/useResetOn';
 import { AlertTriangle, File, FileText, ScanLine } from 'lucide-react';
 import type { VaultIndex } from '../commands';
 import { isProtectedMode } from '../foundation/privacyMode';
@@ -52,14 +53,14 @@ export function AttachFilesDialog({
   const confirmRef = useRef<HTMLButtonElement>(null);
 
   // Each new drop starts from the suggestion.
-  useEffect(() => {
-    if (!paths) return;
+  useResetOn(paths, (dropped) => {
+    if (!dropped) return;
     const s = suggested && vaultIndex[suggested.patient] ? suggested : null;
     setPatient(s?.patient ?? '');
     setSpecialty(s?.specialty ?? '');
     setEpisode(s?.episode ?? '');
     setReadText(false);
-  }, [paths]);
+  });
 
   const personOptions = useMemo(
     () =>

@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { useLatest } from '../hooks/useLatest';
 import { AudioLines, Loader2 } from 'lucide-react';
 import { cn } from '../foundation/cn';
 import { isAudioFile } from '../foundation/meetingTranscript';
@@ -26,27 +27,26 @@ export function AudioDropZone({
 }: AudioDropZoneProps) {
   const ref = useRef<HTMLDivElement>(null);
   const [over, setOver] = useState(false);
-  const latest = useRef({ onFileDrop, disabled });
-  latest.current = { onFileDrop, disabled };
+  const latestRef = useLatest({ onFileDrop, disabled });
 
   useEffect(() => {
     const stopMoves = onDragMove((m) => {
       const el = ref.current;
-      setOver(m.kind === 'over' && !latest.current.disabled && el !== null && pointInElement(m.position, el));
+      setOver(m.kind === 'over' && !latestRef.current.disabled && el !== null && pointInElement(m.position, el));
     });
     const stopClaims = claimFileDrops((drop) => {
       const el = ref.current;
-      if (latest.current.disabled || !el || !pointInElement(drop.position, el)) return false;
+      if (latestRef.current.disabled || !el || !pointInElement(drop.position, el)) return false;
       const audio = drop.paths.find((p) => isAudioFile(p));
       if (!audio) return false;
-      latest.current.onFileDrop(audio);
+      latestRef.current.onFileDrop(audio);
       return true;
     });
     return () => {
       stopMoves();
       stopClaims();
     };
-  }, []);
+  }, [latestRef]);
 
   return (
     <div

@@ -1,4 +1,5 @@
 import { useEffect, useId, useMemo, useRef, useState } from 'react';
+import { useResetOn } from '../hooks/useResetOn';
 import { ChevronDown } from 'lucide-react';
 import { cn } from '../foundation/cn';
 import { orderComboboxOptions } from './comboboxOrder';
@@ -51,7 +52,7 @@ export function Combobox({
     return () => document.removeEventListener('mousedown', onDown);
   }, [open]);
 
-  useEffect(() => setActive(-1), [value]);
+  useResetOn(value, () => setActive(-1));
 
   const choose = (option: string) => {
     onChange(option);
@@ -70,6 +71,7 @@ export function Combobox({
           aria-controls={listId}
           aria-autocomplete="list"
           autoComplete="off"
+          // eslint-disable-next-line jsx-a11y/no-autofocus -- the caller asks for focus when it opens the field for typing
           autoFocus={autoFocus}
           value={value}
           placeholder={placeholder}
@@ -125,6 +127,8 @@ export function Combobox({
             <li className="px-3 py-1.5 italic text-slate-400">{emptyMessage}</li>
           ) : (
             shown.map((o, i) => (
+              // The keys are the field's: it keeps the focus and points at the active option.
+              // eslint-disable-next-line jsx-a11y/click-events-have-key-events -- see above
               <li
                 key={o}
                 role="option"

@@ -4,11 +4,11 @@ import { cleanup, render, screen, waitFor, within } from '@testing-library/react
 import userEvent from '@testing-library/user-event';
 import { mkdirSync, writeFileSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { useHost } from '../testing';
+import { hostPerFile } from '../testing';
 import { getConsultationFiles, saveConsultationNote } from '../commands';
 import { FilesView } from './FilesView';
 
-const suite = useHost();
+const suite = hostPerFile();
 afterEach(cleanup);
 // The editor code is loaded on first use; loading it up front keeps the tests' waits short.
 beforeAll(async () => {

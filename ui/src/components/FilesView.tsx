@@ -23,6 +23,7 @@ import {
   uploadSpecialtyFile,
 } from '../commands';
 import { errorText } from '../foundation/errors';
+import { useResetOn } from '../hooks/useResetOn';
 import { dialog, opener, path as shellPath } from '../shell';
 import { Button } from './Button';
 import { ConfirmDialog } from './ConfirmDialog';
@@ -63,7 +64,6 @@ export function FilesView({
   const session = episode !== undefined && consultation !== undefined ? { episode, consultation } : null;
   const vp = vaultPath === '' ? null : vaultPath;
   const [files, setFiles] = useState<string[]>([]);
-  const [loading, setLoading] = useState(true);
   const [error, setError] = useState('');
   const [note, setNote] = useState<OpenNote | null>(null);
   const [saving, setSaving] = useState(false);
@@ -71,35 +71,56 @@ export function FilesView({
   const [toDelete, setToDelete] = useState<string | null>(null);
   const [dateText, setDateText] = useState(session ? consultationDate(session.consultation) : '');
 
+  useResetOn(consultation, (c) => {
+    if (episode !== undefined && c !== undefined) setDateText(consultationDate(c));
+  });
+
+  const fetchList = useCallback(
+    () =>
+      episode !== undefined && consultation !== undefined
+        ? getConsultationFiles({ patient, specialty, episode, consultation, vaultPath: vp })
+        : getSpecialtyFiles({ patient, specialtyName: specialty, vaultPath: vp }),
+    [patient, specialty, episode, consultation, vp],
+  );
+
+  // The list is read whenever the folder shown changes (an answer for a folder left is
+  // dropped) and again after each change made here or on Refresh.
+  const [shownFor, setShownFor] = useState<typeof fetchList | null>(null);
+  const [refreshing, setRefreshing] = useState(false);
   useEffect(() => {
-    if (session) setDateText(consultationDate(session.consultation));
-  }, [session?.consultation]);
+    let live = true;
+    fetchList().then(
+      (list) => {
+        if (!live) return;
+        setFiles(list);
+        setError('');
+        setShownFor(() => fetchList);
+      },
+      (e: unknown) => {
+        if (!live) return;
+        setFiles([]);
+        setError(errorText(e));
+        setShownFor(() => fetchList);
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, [fetchList]);
+  const loading = shownFor !== fetchList || refreshing;
 
   const load = useCallback(async () => {
-    setLoading(true);
+    setRefreshing(true);
     try {
-      const list = session
-        ? await getConsultationFiles({
-            patient,
-            specialty,
-            episode: session.episode,
-            consultation: session.consultation,
-            vaultPath: vp,
-          })
-        : await getSpecialtyFiles({ patient, specialtyName: specialty, vaultPath: vp });
-      setFiles(list);
+      setFiles(await fetchList());
       setError('');
     } catch (e) {
       setFiles([]);
       setError(errorText(e));
     } finally {
-      setLoading(false);
+      setRefreshing(false);
     }
-  }, [patient, specialty, session?.episode, session?.consultation, vp]);
-
-  useEffect(() => {
-    void load();
-  }, [load]);
+  }, [fetchList]);
 
   const fullPath = async (name: string): Promise<string | null> => {
     if (!vp) {

@@ -1,4 +1,5 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
+import { useLatest } from '../hooks/useLatest';
 import { AlertCircle } from 'lucide-react';
 import { MarkdownEditorView } from './MarkdownEditorView';
 import { frontmatterCompletions } from './frontmatterCompletions';
@@ -34,8 +35,7 @@ export function FrontmatterEditorView({
   // What the editor last reported (or was given): a change of the properties to anything else
   // comes from outside and rebuilds the text.
   const known = useRef({ values, body });
-  const latest = useRef({ text, schema, values, onChange, onErrorsChange });
-  latest.current = { text, schema, values, onChange, onErrorsChange };
+  const latestRef = useLatest({ text, schema, values, onChange, onErrorsChange });
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const dirty = useRef(false);
   const reportedErrors = useRef(0);
@@ -49,6 +49,7 @@ export function FrontmatterEditorView({
     setText(buildFrontmatterText(schema, values, body));
     setProblems([]);
     // The schema counts by its content; a new array with the same fields changes nothing.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- see above
   }, [values, body, schemaKey]);
 
   const parseNow = () => {
@@ -58,7 +59,7 @@ export function FrontmatterEditorView({
     }
     if (!dirty.current) return;
     dirty.current = false;
-    const cur = latest.current;
+    const cur = latestRef.current;
     const result = parseFrontmatterText(cur.text, cur.schema, cur.values);
     setProblems(result.problems);
     if (result.invalidValues !== reportedErrors.current) {
@@ -88,7 +89,7 @@ export function FrontmatterEditorView({
       <MarkdownEditorView
         value={text}
         onChange={(t) => {
-          latest.current.text = t;
+          latestRef.current.text = t;
           setText(t);
           dirty.current = true;
           if (timer.current) clearTimeout(timer.current);

@@ -1,4 +1,5 @@
-import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useLatest } from '../hooks/useLatest';
 import { ArrowUp, Maximize2, Minimize2 } from 'lucide-react';
 import { Annotation, Compartment, EditorState, type Extension } from '@codemirror/state';
 import {
@@ -106,8 +107,7 @@ export function MarkdownEditorView({
   const hostRef = useRef<HTMLDivElement>(null);
   const viewRef = useRef<EditorView | null>(null);
   const lastText = useRef(value);
-  const callbacks = useRef({ onChange, onLineDeleted, onBlur });
-  callbacks.current = { onChange, onLineDeleted, onBlur };
+  const callbacksRef = useLatest({ onChange, onLineDeleted, onBlur });
   const [compartments] = useState(() => ({
     language: new Compartment(),
     editable: new Compartment(),
@@ -125,8 +125,7 @@ export function MarkdownEditorView({
   const pendingTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   // Typing held until the focus leaves (when the owner flushes on its own).
   const held = useRef(false);
-  const holdTyping = useRef(flushRef !== undefined);
-  holdTyping.current = flushRef !== undefined;
+  const holdTypingRef = useLatest(flushRef !== undefined);
   const cancelPending = () => {
     if (pendingTimer.current) clearTimeout(pendingTimer.current);
     pendingTimer.current = null;
@@ -138,11 +137,11 @@ export function MarkdownEditorView({
     const text = view.state.doc.toString();
     if (text === lastText.current) return;
     lastText.current = text;
-    callbacks.current.onChange?.(text);
+    callbacksRef.current.onChange?.(text);
   };
   const schedulePending = (view: EditorView) => {
     cancelPending();
-    if (holdTyping.current) held.current = true;
+    if (holdTypingRef.current) held.current = true;
     else pendingTimer.current = setTimeout(() => reportNow(view), TYPING_PAUSE_MS);
   };
   const [fullscreen, setFullscreen] = useState(false);
@@ -150,18 +149,20 @@ export function MarkdownEditorView({
   const [scrolled, setScrolled] = useState(false);
   const outlineTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
   const outlineFrame = useRef<number | null>(null);
-  const wantOutline = useRef(showOutline);
-  wantOutline.current = showOutline;
+  const wantOutlineRef = useLatest(showOutline);
 
   const ro = readOnly || !editable;
-  const sizing = fullscreen
-    ? sizeTheme('100%')
-    : height !== undefined
-      ? sizeTheme('100%')
-      : sizeTheme(undefined, minHeight, maxHeight);
+  // The size theme, made again only when a size changes.
+  const fills = fullscreen || height !== undefined;
+  const minCss = cssSize(minHeight);
+  const maxCss = cssSize(maxHeight);
+  const sizing = useMemo(
+    () => (fills ? sizeTheme('100%') : sizeTheme(undefined, minCss, maxCss)),
+    [fills, minCss, maxCss],
+  );
 
   const refreshOutline = (view: EditorView, delay: number) => {
-    if (!wantOutline.current) return;
+    if (!wantOutlineRef.current) return;
     if (outlineTimer.current) clearTimeout(outlineTimer.current);
     if (outlineFrame.current !== null) cancelAnimationFrame(outlineFrame.current);
     outlineFrame.current = null;
@@ -192,7 +193,7 @@ export function MarkdownEditorView({
       c.editable.of([EditorState.readOnly.of(ro), EditorView.editable.of(!ro)]),
       c.lineNumbers.of(lineNumbers ? [lineNumbersExt(), highlightActiveLineGutter()] : []),
       c.fold.of(foldGutter ? foldGutterExt() : []),
-      c.del.of(showDeleteGutter ? deleteGutter((kind) => callbacks.current.onLineDeleted?.(kind)) : []),
+      c.del.of(showDeleteGutter ? deleteGutter((kind) => callbacksRef.current.onLineDeleted?.(kind)) : []),
       c.placeholder.of(placeholder ? placeholderExt(placeholder) : []),
       c.look.of(markdownLook(reading)),
       c.size.of(sizing),
@@ -223,7 +224,7 @@ export function MarkdownEditorView({
       EditorView.domEventHandlers({
         blur: (_event, v) => {
           if (hasPending()) reportNow(v);
-          callbacks.current.onBlur?.();
+          callbacksRef.current.onBlur?.();
           return false;
         },
       }),
@@ -260,6 +261,7 @@ export function MarkdownEditorView({
       viewRef.current = null;
     };
     // The view is created once; the effects below keep it in step with the properties.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- see above
   }, []);
 
   // A text given from outside replaces the editor's text unless it is the one it reported. It
@@ -295,31 +297,36 @@ export function MarkdownEditorView({
           : { anchor: Math.min(change.from + change.insert.length, value.length) },
       annotations: fromOutside.of(true),
     });
+    // Only a new text is put in; the compartments and the outline's refresher serve every text.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- see above
   }, [value]);
 
   const reconfigure = (compartment: Compartment, ext: Extension) => {
     viewRef.current?.dispatch({ effects: compartment.reconfigure(ext) });
   };
-  useEffect(() => reconfigure(compartments.editable, [EditorState.readOnly.of(ro), EditorView.editable.of(!ro)]), [ro]);
+  useEffect(
+    () => reconfigure(compartments.editable, [EditorState.readOnly.of(ro), EditorView.editable.of(!ro)]),
+    [compartments.editable, ro],
+  );
   useEffect(
     () => reconfigure(compartments.lineNumbers, lineNumbers ? [lineNumbersExt(), highlightActiveLineGutter()] : []),
-    [lineNumbers],
+    [compartments.lineNumbers, lineNumbers],
   );
-  useEffect(() => reconfigure(compartments.fold, foldGutter ? foldGutterExt() : []), [foldGutter]);
+  useEffect(() => reconfigure(compartments.fold, foldGutter ? foldGutterExt() : []), [compartments.fold, foldGutter]);
   useEffect(
     () =>
       reconfigure(
         compartments.del,
-        showDeleteGutter ? deleteGutter((kind) => callbacks.current.onLineDeleted?.(kind)) : [],
+        showDeleteGutter ? deleteGutter((kind) => callbacksRef.current.onLineDeleted?.(kind)) : [],
       ),
-    [showDeleteGutter],
+    [callbacksRef, compartments.del, showDeleteGutter],
   );
-  useEffect(() => reconfigure(compartments.placeholder, placeholder ? placeholderExt(placeholder) : []), [placeholder]);
-  useEffect(() => reconfigure(compartments.look, markdownLook(reading)), [reading]);
   useEffect(
-    () => reconfigure(compartments.size, sizing),
-    [fullscreen, cssSize(height), cssSize(minHeight), cssSize(maxHeight)],
+    () => reconfigure(compartments.placeholder, placeholder ? placeholderExt(placeholder) : []),
+    [compartments.placeholder, placeholder],
   );
+  useEffect(() => reconfigure(compartments.look, markdownLook(reading)), [compartments.look, reading]);
+  useEffect(() => reconfigure(compartments.size, sizing), [compartments.size, sizing]);
   // Extensions are compared one by one, so that a new array holding the same ones changes nothing.
   const extraRef = useRef(extraExtensions);
   useEffect(() => {
@@ -328,11 +335,11 @@ export function MarkdownEditorView({
     extraRef.current = extraExtensions;
     if (before.length === now.length && before.every((e, i) => e === now[i])) return;
     reconfigure(compartments.extra, [...now]);
-  }, [extraExtensions]);
+  }, [compartments.extra, extraExtensions]);
   useEffect(
     () =>
       reconfigure(compartments.label, ariaLabel ? EditorView.contentAttributes.of({ 'aria-label': ariaLabel }) : []),
-    [ariaLabel],
+    [ariaLabel, compartments.label],
   );
   useEffect(() => {
     const view = viewRef.current;
@@ -358,6 +365,7 @@ export function MarkdownEditorView({
   const fixedHeight = !fullscreen && height !== undefined ? cssSize(height) : undefined;
   return (
     <div
+      role="presentation"
       data-markdown-editor=""
       data-fullscreen={fullscreen ? 'true' : undefined}
       style={fixedHeight !== undefined ? { height: fixedHeight } : undefined}

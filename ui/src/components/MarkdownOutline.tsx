@@ -16,6 +16,8 @@ const ROW_HEIGHT = 22;
 export function MarkdownOutline({ headings, onSelect, className }: MarkdownOutlineProps) {
   const top = headings.reduce((m, h) => Math.min(m, h.level), 6);
   const scrollRef = useRef<HTMLDivElement>(null);
+  // The virtualizer's functions are read afresh in every render of this (unmemoised) list.
+  // eslint-disable-next-line react-hooks/incompatible-library -- see above
   const rows = useVirtualizer({
     count: headings.length,
     getScrollElement: () => scrollRef.current,

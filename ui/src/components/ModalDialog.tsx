@@ -1,4 +1,5 @@
 import { useEffect, useId, useRef, type ReactNode, type RefObject } from 'react';
+import { useLatest } from '../hooks/useLatest';
 import { createPortal } from 'react-dom';
 import { X } from 'lucide-react';
 import { cn } from '../foundation/cn';
@@ -53,8 +54,7 @@ function OpenDialog({
 }: ModalDialogProps) {
   const panelRef = useRef<HTMLDivElement>(null);
   const titleId = useId();
-  const onCloseRef = useRef(onClose);
-  onCloseRef.current = onClose;
+  const onCloseRef = useLatest(onClose);
 
   useEffect(() => {
     const id = Symbol('dialog');
@@ -83,10 +83,12 @@ function OpenDialog({
       if (previous && previous.isConnected) previous.focus();
     };
     // Focus is taken once, when the dialog opens.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- see above
   }, []);
 
   return (
     <div
+      role="presentation"
       className="fixed inset-0 z-[400] flex items-center justify-center bg-slate-900/40 p-4"
       onMouseDown={(e) => {
         if (closeOnBackdrop && e.target === e.currentTarget) onCloseRef.current();

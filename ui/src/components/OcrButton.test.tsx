@@ -4,10 +4,10 @@ import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { isProtectedMode, setPrivacyMode } from '../foundation/privacyMode';
 import { saveSettings } from '../commands';
-import { useHost } from '../testing';
+import { hostPerFile } from '../testing';
 import { OcrButton } from './OcrButton';
 
-const suite = useHost();
+const suite = hostPerFile();
 afterEach(() => {
   cleanup();
   localStorage.clear();

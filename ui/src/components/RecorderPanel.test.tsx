@@ -4,7 +4,7 @@ import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { existsSync, readFileSync } from 'node:fs';
 import { useState } from 'react';
-import { startFakeServer, useHost, type FakeServer } from '../testing';
+import { startFakeServer, hostPerFile, type FakeServer } from '../testing';
 import { RecorderPanel, type RecorderPanelProps } from './RecorderPanel';
 import type { RecordingState } from './recorderTypes';
 
@@ -20,7 +20,7 @@ beforeAll(async () => {
   });
 });
 afterAll(() => stt.close());
-useHost();
+hostPerFile();
 
 // The browser's recorder: a microphone that always opens and a recorder of Ogg audio.
 class FakeMediaRecorder {

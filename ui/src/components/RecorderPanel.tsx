@@ -1,4 +1,5 @@
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useEffectEvent, useRef, useState } from 'react';
+import { useLatest } from '../hooks/useLatest';
 import { AudioLines, Loader2, Mic, Square, Trash2, Upload, Users, Wand2 } from 'lucide-react';
 import {
   deleteTempAudio,
@@ -83,7 +84,7 @@ export function RecorderPanel({
   const [meetingSupport, setMeetingSupport] = useState<{ supported: boolean; reason: string } | null>(null);
   const meeting = useRef<MeetingCapture | null>(null);
   const handledPath = useRef<string | null>(null);
-  const props = useRef({
+  const propsRef = useLatest({
     transcriptionConfig,
     onAppendText,
     onAudioFileAvailable,
@@ -91,29 +92,21 @@ export function RecorderPanel({
     onRecordingDiscarded,
     onSaveRecordingToVault,
   });
-  props.current = {
-    transcriptionConfig,
-    onAppendText,
-    onAudioFileAvailable,
-    onError,
-    onRecordingDiscarded,
-    onSaveRecordingToVault,
-  };
-  const live = useRef({ mic, tx, kind });
-  live.current = { mic, tx, kind };
+  const liveRef = useLatest({ mic, tx, kind });
 
   const isTranscribing = tx.isTranscribing || preparing;
   const state: RecordingState = { hasRecording: mic.hasRecording, isRecording: mic.isRecording, isTranscribing };
 
-  const report = (message: string) => props.current.onError?.(message);
+  const report = (message: string) => propsRef.current.onError?.(message);
 
+  const reportState = useEffectEvent((now: RecordingState) => onRecordingStateChange?.(now));
+  const { hasRecording, isRecording } = state;
   useEffect(() => {
-    onRecordingStateChange?.(state);
-  }, [state.hasRecording, state.isRecording, state.isTranscribing]);
+    reportState({ hasRecording, isRecording, isTranscribing });
+  }, [hasRecording, isRecording, isTranscribing]);
 
-  useEffect(() => {
-    if (!mic.recordingError) return;
-    report(mic.recordingError);
+  const onRecordingError = useEffectEvent((message: string) => {
+    report(message);
     const capture = meeting.current;
     if (capture && !capture.stopped) {
       // The microphone did not open (or its file was lost): the capture has nothing to go with.
@@ -122,6 +115,9 @@ export function RecorderPanel({
         .then((s) => deleteTempAudio({ path: s.path }))
         .catch(() => undefined);
     }
+  });
+  useEffect(() => {
+    if (mic.recordingError) onRecordingError(mic.recordingError);
   }, [mic.recordingError]);
 
   useEffect(() => {
@@ -136,19 +132,19 @@ export function RecorderPanel({
   }, [tools.meeting]);
 
   const drop = () => {
-    live.current.mic.clearRecording();
+    liveRef.current.mic.clearRecording();
     handledPath.current = null;
-    props.current.onRecordingDiscarded?.();
+    propsRef.current.onRecordingDiscarded?.();
   };
 
   const transcribeHeld = async (): Promise<boolean> => {
-    const { mic: m, tx: t, kind: k } = live.current;
+    const { mic: m, tx: t, kind: k } = liveRef.current;
     const path = m.recordingFilePath;
     if (!path) return false;
-    const cfg = props.current.transcriptionConfig;
+    const cfg = propsRef.current.transcriptionConfig;
     const outcome = k === 'meeting' ? await t.transcribeMeeting(path, cfg) : await t.transcribeFile(path, cfg);
     if (outcome.text !== null && outcome.text !== undefined) {
-      props.current.onAppendText(outcome.text);
+      propsRef.current.onAppendText(outcome.text);
       return true;
     }
     if (outcome.error) report(outcome.error);
@@ -157,8 +153,7 @@ export function RecorderPanel({
 
   // A new file of the recorder: a meeting is first joined with the system audio; a dictation is
   // transcribed at once and dropped when that worked.
-  useEffect(() => {
-    const path = mic.recordingFilePath;
+  const onRecordingFile = useEffectEvent((path: string | null | undefined) => {
     if (!path || path === handledPath.current) return;
     handledPath.current = path;
     const capture = meeting.current;
@@ -175,15 +170,15 @@ export function RecorderPanel({
           void deleteTempAudio({ path }).catch(() => undefined);
           void deleteTempAudio({ path: capture.systemPath }).catch(() => undefined);
           handledPath.current = mixed;
-          live.current.mic.replaceRecording(mixed);
-          props.current.onAudioFileAvailable?.(mixed);
+          liveRef.current.mic.replaceRecording(mixed);
+          propsRef.current.onAudioFileAvailable?.(mixed);
           if (capture.peak !== null && capture.peak < SILENT_PEAK) {
             report("The computer's sound output was silent: only the microphone was recorded.");
           }
         } catch (e) {
           // Without the far side the microphone recording is still held.
           setKind('record');
-          props.current.onAudioFileAvailable?.(path);
+          propsRef.current.onAudioFileAvailable?.(path);
           report(errorText(e));
         } finally {
           setPreparing(false);
@@ -191,35 +186,42 @@ export function RecorderPanel({
       })();
       return;
     }
-    props.current.onAudioFileAvailable?.(path);
+    propsRef.current.onAudioFileAvailable?.(path);
     if (kind === 'dictate' && hasTranscriptionApiKey) {
       void transcribeHeld().then((ok) => {
-        if (ok && live.current.mic.recordingFilePath === path) drop();
+        if (ok && liveRef.current.mic.recordingFilePath === path) drop();
       });
     }
-  }, [mic.recordingFilePath]);
+  });
+  useEffect(() => onRecordingFile(mic.recordingFilePath), [mic.recordingFilePath]);
 
   // Counter requests from the form; the values at mount are no request.
   const lastTranscribe = useRef(transcribeRequest);
+  const onTranscribeRequest = useEffectEvent(() => {
+    const { mic: m, tx: t } = liveRef.current;
+    if (m.hasRecording && !m.isRecording && !t.isTranscribing && !preparing) void transcribeHeld();
+  });
   useEffect(() => {
     if (transcribeRequest === lastTranscribe.current) return;
     lastTranscribe.current = transcribeRequest;
-    const { mic: m, tx: t } = live.current;
-    if (m.hasRecording && !m.isRecording && !t.isTranscribing && !preparing) void transcribeHeld();
+    onTranscribeRequest();
   }, [transcribeRequest]);
   const lastClear = useRef(clearRequest);
+  const onClearRequest = useEffectEvent(() => {
+    const m = liveRef.current.mic;
+    if (!m.isRecording && m.hasRecording) drop();
+  });
   useEffect(() => {
     if (clearRequest === lastClear.current) return;
     lastClear.current = clearRequest;
-    const m = live.current.mic;
-    if (!m.isRecording && m.hasRecording) drop();
+    onClearRequest();
   }, [clearRequest]);
 
   const begin = async (k: RecordingKind) => {
     setKind(k);
     handledPath.current = null;
     if (k !== 'meeting') {
-      await live.current.mic.startRecording();
+      await liveRef.current.mic.startRecording();
       return;
     }
     let started: { path: string; startedAtEpochMs: number };
@@ -237,15 +239,15 @@ export function RecorderPanel({
       peak: null,
       stopped: false,
     };
-    await live.current.mic.startRecording();
+    await liveRef.current.mic.startRecording();
     if (meeting.current) meeting.current.micStartedAt = Date.now();
   };
 
   // Starting while a recording is held: it is saved into the vault when the form can do that,
   // otherwise the user decides whether to drop it.
   const start = async (k: RecordingKind) => {
-    if (live.current.mic.hasRecording) {
-      const save = props.current.onSaveRecordingToVault;
+    if (liveRef.current.mic.hasRecording) {
+      const save = propsRef.current.onSaveRecordingToVault;
       let saved = false;
       if (save) {
         try {
@@ -265,7 +267,7 @@ export function RecorderPanel({
 
   const stop = async () => {
     const capture = meeting.current;
-    if (live.current.kind === 'meeting' && capture) {
+    if (liveRef.current.kind === 'meeting' && capture) {
       try {
         const stopped = await stopSystemAudioCapture();
         capture.peak = stopped.peak;
@@ -277,7 +279,7 @@ export function RecorderPanel({
       }
       capture.stopped = true;
     }
-    live.current.mic.stopRecording();
+    liveRef.current.mic.stopRecording();
   };
 
   const upload = async () => {
@@ -292,9 +294,9 @@ export function RecorderPanel({
       return;
     }
     if (typeof chosen !== 'string') return;
-    props.current.onAudioFileAvailable?.(chosen);
-    const outcome = await live.current.tx.transcribeFile(chosen, props.current.transcriptionConfig);
-    if (outcome.text !== null && outcome.text !== undefined) props.current.onAppendText(outcome.text);
+    propsRef.current.onAudioFileAvailable?.(chosen);
+    const outcome = await liveRef.current.tx.transcribeFile(chosen, propsRef.current.transcriptionConfig);
+    if (outcome.text !== null && outcome.text !== undefined) propsRef.current.onAppendText(outcome.text);
     else if (outcome.error) report(outcome.error);
   };
 

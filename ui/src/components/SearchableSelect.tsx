@@ -1,4 +1,5 @@
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { useResetOn } from '../hooks/useResetOn';
 import { Check, ChevronDown, Search, Star } from 'lucide-react';
 import { cn } from '../foundation/cn';
 import { usePopupPlacement } from './usePopupPlacement';
@@ -81,10 +82,10 @@ export function SearchableSelect({
     return () => document.removeEventListener('mousedown', onDown);
   }, [open, withSearch]);
 
-  useEffect(() => {
-    if (!open) return;
-    setActive(flat.findIndex(({ o }) => o.value === value && !o.disabled));
-  }, [open, query]);
+  // Opening and each change of the search put the active option on the chosen value.
+  useResetOn(open ? query : null, (searching) => {
+    if (searching !== null) setActive(flat.findIndex(({ o }) => o.value === value && !o.disabled));
+  });
 
   const close = (refocus: boolean) => {
     setOpen(false);
@@ -130,7 +131,8 @@ export function SearchableSelect({
     }
   };
 
-  let index = -1;
+  // Where each group's options start in the flat list the keys move through.
+  const groupStarts = groups.map((_, gi) => groups.slice(0, gi).reduce((n, g) => n + g.options.length, 0));
   return (
     <div ref={rootRef} className={cn('relative', className)}>
       <button
@@ -157,6 +159,7 @@ export function SearchableSelect({
       </button>
       {open && (
         <div
+          role="presentation"
           ref={popupRef}
           style={popupStyle}
           className="z-[450] flex flex-col overflow-hidden rounded-md border border-slate-200 bg-white text-sm shadow-lg"
@@ -184,18 +187,20 @@ export function SearchableSelect({
             className="min-h-0 flex-1 overflow-auto py-1 focus:outline-none"
           >
             {flat.length === 0 && <div className="px-3 py-1.5 italic text-slate-400">No matches</div>}
-            {groups.map((g) => (
+            {groups.map((g, gi) => (
               <div key={`g:${g.group}`} role="group" aria-label={g.group || undefined}>
                 {g.group && (
                   <div className="px-3 pb-0.5 pt-1.5 text-[11px] font-semibold uppercase tracking-wide text-slate-400">
                     {g.group}
                   </div>
                 )}
-                {g.options.map((o) => {
-                  index += 1;
-                  const i = index;
+                {g.options.map((o, oi) => {
+                  const i = groupStarts[gi] + oi;
                   const isStarred = starred.has(o.value);
                   return (
+                    // The keys are the search field's: it keeps the focus and points at the active
+                    // option, which is therefore neither focusable nor given keys of its own.
+                    // eslint-disable-next-line jsx-a11y/click-events-have-key-events, jsx-a11y/interactive-supports-focus -- see above
                     <div
                       key={`${g.group}\u0000${o.value}`}
                       role="option"

@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
+import { useResetOn } from '../hooks/useResetOn';
 import { Check, Copy, Loader2, X } from 'lucide-react';
 import { Button } from './Button';
 
@@ -38,10 +39,10 @@ export function SelectionActionHost({ selectionAction: s, onReplace }: Selection
   const inputRef = useRef<HTMLInputElement>(null);
   const open = s.action !== null && (s.awaitingInstructions || s.isLoading || s.result !== null || !!s.error);
 
-  useEffect(() => {
+  useResetOn(`${s.action ?? ''}\u0000${s.originalText}`, () => {
     setInstructions('');
     setCopied(false);
-  }, [s.originalText, s.action]);
+  });
 
   useEffect(() => {
     if (open && s.awaitingInstructions) inputRef.current?.focus();

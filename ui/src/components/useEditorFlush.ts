@@ -1,4 +1,5 @@
 import { useCallback, useRef } from 'react';
+import { useLatest } from '../hooks/useLatest';
 import { flushSync } from 'react-dom';
 
 // For an owner of a Markdown editor that holds typing in a long text (its `flushRef`): `settle`
@@ -6,8 +7,7 @@ import { flushSync } from 'react-dom';
 // it (a save, a copy) sees the text as it stands in the editor. It returns that text.
 export function useEditorFlush(shown: string) {
   const flushRef = useRef<(() => string) | null>(null);
-  const shownRef = useRef(shown);
-  shownRef.current = shown;
+  const shownRef = useLatest(shown);
   const settle = useCallback((): string => {
     const flush = flushRef.current;
     if (!flush) return shownRef.current;
@@ -16,6 +16,6 @@ export function useEditorFlush(shown: string) {
       text = flush();
     });
     return text;
-  }, []);
+  }, [shownRef]);
   return { flushRef, settle };
 }

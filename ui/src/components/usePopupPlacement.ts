@@ -1,4 +1,5 @@
 import { useCallback, useLayoutEffect, useState, type CSSProperties, type RefObject } from 'react';
+import { useResetOn } from '../hooks/useResetOn';
 import { placePopup } from './popupPlacement';
 
 export interface PopupPlacementOptions {
@@ -51,8 +52,8 @@ export function usePopupPlacement(
   // Placed before the browser paints, after every render while open: the content may have grown.
   useLayoutEffect(() => {
     if (open) place();
-    else setStyle((prev) => (prev === UNPLACED ? prev : UNPLACED));
   });
+  useResetOn(open, (isOpen) => !isOpen && setStyle(UNPLACED));
 
   useLayoutEffect(() => {
     if (!open) return;

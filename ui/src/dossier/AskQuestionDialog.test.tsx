@@ -4,10 +4,10 @@ import { act, cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import type { ModelProfile, Template } from '../foundation/types';
-import { startFakeOllama, useHost, type FakeOllama } from '../testing';
+import { startFakeOllama, hostPerFile, type FakeOllama } from '../testing';
 import { AskQuestionDialog, type DossierScope } from './AskQuestionDialog';
 
-const suite = useHost();
+const suite = hostPerFile();
 let ollama: FakeOllama;
 const patient = 'Anna Bakker (1980-01-01)';
 const profiles: ModelProfile[] = [

@@ -1,5 +1,7 @@
-import { useEffect, useMemo, useRef, useState } from 'react';
-import { Prec } from '@codemirror/state';
+import { useEffect, useMemo, useRef, useState, type RefObject } from 'react';
+import { useLatest } from '../hooks/useLatest';
+import { useResetOn } from '../hooks/useResetOn';
+import { Prec, type Extension } from '@codemirror/state';
 import { keymap } from '@codemirror/view';
 import { Loader2, Maximize2, MessageCircleQuestion, Send } from 'lucide-react';
 import { IconButton, MarkdownEditor, ModalDialog, SearchableSelect } from '../components';
@@ -59,6 +61,16 @@ function yearBack(): string {
   return localDateKey(new Date(d.getFullYear() - 1, d.getMonth(), d.getDate()));
 }
 
+// The editor keys of the question: Mod-Enter sends the latest question; in the expanded editor
+// Escape also collapses it.
+function questionKeys(sendRef: RefObject<() => void>, collapse: () => void): [Extension[], Extension[]] {
+  const send = { key: 'Mod-Enter', run: () => (sendRef.current(), true) };
+  return [
+    [Prec.highest(keymap.of([send]))],
+    [Prec.highest(keymap.of([send, { key: 'Escape', run: () => (collapse(), true) }]))],
+  ];
+}
+
 const initialNotesChoice: NotesChoice = { company: true, person: false, agency: false };
 
 // Free-text questions about one part of the vault, answered by a language model as a
@@ -102,9 +114,12 @@ export function AskQuestionDialog({
   const endRef = useRef<HTMLDivElement>(null);
 
   // Closing ends the conversation and every choice returns to its first value.
+  const { clearHistory } = qa;
   useEffect(() => {
-    if (isOpen) return;
-    qa.clearHistory();
+    if (!isOpen) clearHistory();
+  }, [isOpen, clearHistory]);
+  useResetOn(isOpen, (open) => {
+    if (open) return;
     setProfileId(activeProfileId);
     setQuestion('');
     setCategory(null);
@@ -120,15 +135,13 @@ export function AskQuestionDialog({
     setOrgName('');
     setProfessionalId('');
     setNotesChoice(initialNotesChoice);
-    // Only the opening state matters here.
-  }, [isOpen]);
+  });
 
-  useEffect(() => {
-    if (!referral) {
-      setOrgName('');
-      setProfessionalId('');
-    }
-  }, [referral]);
+  useResetOn(referral, (chosen) => {
+    if (chosen) return;
+    setOrgName('');
+    setProfessionalId('');
+  });
 
   useEffect(() => {
     endRef.current?.scrollIntoView?.({ behavior: 'smooth', block: 'end' });
@@ -168,24 +181,8 @@ export function AskQuestionDialog({
       void qa.askQuestion(sent, text, options, vaultPath, systemPrompt, recipient);
     }
   };
-  const sendRef = useRef(send);
-  sendRef.current = send;
-
-  const sendKeys = useMemo(
-    () => [Prec.highest(keymap.of([{ key: 'Mod-Enter', run: () => (sendRef.current(), true) }]))],
-    [],
-  );
-  const expandedKeys = useMemo(
-    () => [
-      Prec.highest(
-        keymap.of([
-          { key: 'Mod-Enter', run: () => (sendRef.current(), true) },
-          { key: 'Escape', run: () => (setExpanded(false), true) },
-        ]),
-      ),
-    ],
-    [],
-  );
+  const sendRef = useLatest(send);
+  const [sendKeys, expandedKeys] = useMemo(() => questionKeys(sendRef, () => setExpanded(false)), [sendRef]);
 
   const chooseTemplate = (t: Template) => {
     setQuestion(hydrateTemplate(t.content, snippets, {} as ConsultationFormData, templates, t.name));

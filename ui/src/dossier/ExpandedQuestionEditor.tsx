@@ -17,6 +17,8 @@ export interface ExpandedQuestionEditorProps {
 // The question editor over the whole window; Escape collapses it again.
 export function ExpandedQuestionEditor(props: ExpandedQuestionEditorProps) {
   return (
+    // Escape from the editor inside collapses the view (the editor keeps the focus).
+    // eslint-disable-next-line jsx-a11y/no-noninteractive-element-interactions -- see above
     <div
       className="fixed inset-0 z-[420] flex flex-col bg-white"
       role="region"

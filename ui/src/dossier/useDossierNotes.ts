@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { getCompanyMetadata, getPatientMetadata } from '../commands';
+import { useResetOn } from '../hooks/useResetOn';
 import { emptyNotes, type NotesContext } from './backgroundNotes';
 
 function text(value: unknown): string | null {
@@ -15,11 +16,11 @@ export function useDossierNotes(
   vaultPath: string,
 ): NotesContext {
   const [notes, setNotes] = useState<NotesContext>(emptyNotes);
+  useResetOn(`${patient ?? ''}\n${company ?? ''}\n${vaultPath}`, () => setNotes(emptyNotes));
   useEffect(() => {
     let live = true;
     const vp = vaultPath || null;
     const found: NotesContext = { ...emptyNotes };
-    setNotes(found);
     const publish = () => live && setNotes({ ...found });
     void (async () => {
       try {

@@ -1,6 +1,6 @@
-import { useEffect, useState } from 'react';
 import { getAllCompanies, getCompanyMetadata } from '../commands';
 import { logger } from '../foundation/logger';
+import { useCommandAnswer } from '../hooks/useCommandAnswer';
 import { sortOrganisations, type ReferralOrganisation } from './referral';
 
 export interface ReferralOrganisations {
@@ -11,40 +11,24 @@ export interface ReferralOrganisations {
 // The vault's organisations with their contact and professionals, referral organisations
 // first, while a referral template is chosen. A newer listing replaces an older one.
 export function useReferralOrganisations(active: boolean, vaultPath: string): ReferralOrganisations {
-  const [organisations, setOrganisations] = useState<ReferralOrganisation[]>([]);
-  const [loading, setLoading] = useState(false);
-  useEffect(() => {
-    setOrganisations([]);
-    if (!active) {
-      setLoading(false);
-      return;
-    }
-    let live = true;
+  const answer = useCommandAnswer(active ? vaultPath : null, async () => {
     const vp = vaultPath || null;
-    setLoading(true);
-    void (async () => {
-      try {
-        const list = sortOrganisations(await getAllCompanies({ vaultPath: vp }));
-        const out: ReferralOrganisation[] = [];
-        for (const org of list) {
-          if (!live) return;
-          try {
-            const meta = await getCompanyMetadata({ companyName: org.name, vaultPath: vp });
-            out.push({ name: org.name, contact: meta.contact ?? null, professionals: meta.professionals ?? [] });
-          } catch {
-            // An organisation whose record cannot be read is not offered.
-          }
+    const out: ReferralOrganisation[] = [];
+    try {
+      const list = sortOrganisations(await getAllCompanies({ vaultPath: vp }));
+      for (const org of list) {
+        try {
+          const meta = await getCompanyMetadata({ companyName: org.name, vaultPath: vp });
+          out.push({ name: org.name, contact: meta.contact ?? null, professionals: meta.professionals ?? [] });
+        } catch {
+          // An organisation whose record cannot be read is not offered.
         }
-        if (live) setOrganisations(out);
-      } catch (e) {
-        logger.error('Failed to fetch caregiver organisations:', e);
-      } finally {
-        if (live) setLoading(false);
       }
-    })();
-    return () => {
-      live = false;
-    };
-  }, [active, vaultPath]);
-  return { organisations, loading };
+      return out;
+    } catch (e) {
+      logger.error('Failed to fetch caregiver organisations:', e);
+      return [];
+    }
+  });
+  return { organisations: answer.value ?? [], loading: answer.loading };
 }

@@ -1,13 +1,13 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { getVaultIndex, saveReport } from '../commands';
-import { startFakeOllama, startFakeServer, useHost, type FakeOllama, type FakeServer } from '../testing';
+import { startFakeOllama, startFakeServer, hostPerFile, type FakeOllama, type FakeServer } from '../testing';
 import { errorText } from './errors';
 import { guardedInvoke, setConsentHandler, setCreditGuard } from './guard';
 import { setPrivacyMode } from './privacyMode';
 import { pseudonymizeText, restoreFormPseudonyms } from './pseudonyms';
 import type { CreditGuard } from './types';
 
-const suite = useHost();
+const suite = hostPerFile();
 let ollama: FakeOllama;
 let cloud: FakeServer;
 

@@ -2,7 +2,7 @@ import { isCloudProvider } from './guard';
 import { expandFormData, fieldText, PREVENTIVE_MARKER } from './hydrate';
 import { logger } from './logger';
 import { collapseWhitespace } from './provenance';
-import { readStoredJson } from './storage';
+import { readStoredJson, writeStoredOrThrow } from './storage';
 import { ACTIVE_SERVER_PROMPT_KEY } from './storageKeys';
 import type { ActiveServerPrompt, ConsultationFormData, ServerPromptVariables } from './types';
 
@@ -45,8 +45,7 @@ export function loadActiveServerPrompt(): ActiveServerPrompt | null {
 
 export function saveActiveServerPrompt(prompt: ActiveServerPrompt | null | undefined): void {
   try {
-    if (!prompt) localStorage.removeItem(ACTIVE_SERVER_PROMPT_KEY);
-    else localStorage.setItem(ACTIVE_SERVER_PROMPT_KEY, JSON.stringify(prompt));
+    writeStoredOrThrow(ACTIVE_SERVER_PROMPT_KEY, prompt ? JSON.stringify(prompt) : null);
   } catch (error) {
     logger.warn('Could not persist server prompt selection:', error);
   }

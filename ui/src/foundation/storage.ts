@@ -55,6 +55,13 @@ export function writeStored(key: string, value: string): void {
   }
 }
 
+// Stores the text (null removes the key) and lets a failure reach the caller, for callers that
+// report it in their own words.
+export function writeStoredOrThrow(key: string, value: string | null): void {
+  if (value === null) store()?.removeItem(key);
+  else store()?.setItem(key, value);
+}
+
 export function writeStoredJson(key: string, value: unknown): void {
   writeStored(key, JSON.stringify(value));
 }

@@ -23,7 +23,7 @@ export function specialtyKey(person: string, domain: string): string {
   return `${person}/${domain}`;
 }
 
-const ASCII = /^[\x00-\x7f]*$/;
+const ASCII = /^[^\u0080-\uffff]*$/;
 
 // normalizeForSearch, with a shorter road for plain ASCII text, which has no accents to remove.
 export function foldForSearch(text: string): string {

@@ -43,6 +43,9 @@ export * from './useConfirm';
 export * from '../foundation/patientMemory';
 export * from './usePatientMemory';
 export * from './useBackendEvent';
+export * from './useLatest';
+export * from './useResetOn';
+export * from './useCommandAnswer';
 export { vaultPathArg } from '../foundation/vaultPathArg';
 
 // The names other parts of the page know these operations by.

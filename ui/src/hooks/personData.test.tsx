@@ -3,14 +3,14 @@ import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { saveEpisodeMetadata, savePatientMetadata, saveReport } from '../commands';
 import { localDateString, promptHash, setPrivacyMode } from '../foundation';
-import { startFakeOllama, useHost, type FakeOllama } from '../testing';
+import { startFakeOllama, hostPerFile, type FakeOllama } from '../testing';
 import { getMemoryProposal, saveMemoryProposal, synthesizeMemory } from '../foundation/patientMemory';
 import { useAppointments } from './useAppointments';
 import { usePersonOverview } from './usePersonOverview';
 import { useTimeEntries } from './useTimeEntries';
 import { useTrackingJournal, type JournalTarget } from './useTrackingJournal';
 
-const suite = useHost();
+const suite = hostPerFile();
 let ollama: FakeOllama;
 const PERSON = 'Ilse Maas (1980-06-15)';
 const DOMAIN = 'Occupational Medicine';

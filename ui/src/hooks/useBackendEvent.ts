@@ -1,4 +1,5 @@
-import { useEffect, useRef } from 'react';
+import { useEffect } from 'react';
+import { useLatest } from './useLatest';
 import { onBackendEvent, type BackendEvents } from '../commands';
 import { logger } from '../foundation';
 
@@ -7,13 +8,12 @@ export function useBackendEvent<E extends keyof BackendEvents>(
   event: E,
   handler: (payload: BackendEvents[E]) => void,
 ): void {
-  const latest = useRef(handler);
-  latest.current = handler;
+  const latestRef = useLatest(handler);
   useEffect(() => {
     let active = true;
     let stop: (() => void) | undefined;
     onBackendEvent(event, (e) => {
-      if (active) latest.current(e.payload);
+      if (active) latestRef.current(e.payload);
     })
       .then((unlisten) => {
         if (active) stop = unlisten;
@@ -24,5 +24,5 @@ export function useBackendEvent<E extends keyof BackendEvents>(
       active = false;
       stop?.();
     };
-  }, [event]);
+  }, [event, latestRef]);
 }

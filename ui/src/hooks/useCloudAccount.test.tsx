@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { act, renderHook } from '@testing-library/react';
 import { afterAll, afterEach, describe, expect, it, vi } from 'vitest';
-import { startFakeServer, useHost } from '../testing';
+import { startFakeServer, hostPerFile } from '../testing';
 import { PAYMENT_PENDING_MESSAGE, useCloudAccount } from './useCloudAccount';
 import { useUpdater } from './useUpdater';
 
@@ -56,7 +56,7 @@ const cloud = await startFakeServer({
   }),
   'POST /api/checkout/topup': { body: { checkout_url: 'https://pay.example/checkout/1', session_id: 'cs_1' } },
 });
-const suite = useHost({ env: { MAVREL_SIDECAR_BASE: cloud.url } });
+const suite = hostPerFile({ env: { MAVREL_SIDECAR_BASE: cloud.url } });
 afterAll(() => cloud.close());
 afterEach(() => vi.useRealTimers());
 

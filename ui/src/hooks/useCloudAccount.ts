@@ -12,6 +12,7 @@ import {
 import { opener } from '../shell';
 import { errorText, logger } from '../foundation';
 import { useBackendEvent } from './useBackendEvent';
+import { useResetOn } from './useResetOn';
 
 // The page's view of the prepaid cloud account: state and balance, the credential sent with cloud
 // requests, the low-balance banner, the out-of-credit dialog and buying credit.
@@ -58,7 +59,8 @@ function sleep(ms: number): Promise<void> {
 
 export function useCloudAccount(): CloudAccountState {
   const [me, setMeState] = useState<CloudAccount | null>(null);
-  const [loading, setLoading] = useState(false);
+  // The first status read starts when the hook mounts.
+  const [loading, setLoading] = useState(true);
   const [error, setError] = useState<string | null>(null);
   const [installId, setInstallId] = useState<string | null>(null);
   const [credential, setCredential] = useState<CloudCredential | null>(null);
@@ -69,7 +71,7 @@ export function useCloudAccount(): CloudAccountState {
   const [lowBalanceVisible, setLowBalanceVisible] = useState(false);
 
   const meRef = useRef<CloudAccount | null>(null);
-  const dismissed = useRef(false);
+  const [dismissed, setDismissed] = useState(false);
   const topUpGeneration = useRef(0);
   const alive = useRef(true);
 
@@ -78,27 +80,37 @@ export function useCloudAccount(): CloudAccountState {
     setMeState(state);
   }, []);
 
-  const refresh = useCallback(async () => {
+  const readStatus = useCallback(
+    () =>
+      Promise.all([cloudStatus(), cloudGetCredential()])
+        .then(
+          ([state, cred]) => {
+            if (!alive.current) return;
+            setMe(state);
+            setInstallId(state.install_id);
+            setError(null);
+            if (cred !== null) setCredential(cred);
+          },
+          (e: unknown) => {
+            if (!alive.current) return;
+            const text = errorText(e);
+            // An installation the service does not know yet: the start-up registration reports itself.
+            if (!text.includes('not_registered')) {
+              setError(text);
+              logger.warn('[cloud] refresh failed:', text);
+            }
+          },
+        )
+        .finally(() => {
+          if (alive.current) setLoading(false);
+        }),
+    [setMe],
+  );
+
+  const refresh = useCallback(() => {
     setLoading(true);
-    try {
-      const [state, cred] = await Promise.all([cloudStatus(), cloudGetCredential()]);
-      if (!alive.current) return;
-      setMe(state);
-      setInstallId(state.install_id);
-      setError(null);
-      if (cred !== null) setCredential(cred);
-    } catch (e) {
-      if (!alive.current) return;
-      const text = errorText(e);
-      // An installation the service does not know yet: the start-up registration reports itself.
-      if (!text.includes('not_registered')) {
-        setError(text);
-        logger.warn('[cloud] refresh failed:', text);
-      }
-    } finally {
-      if (alive.current) setLoading(false);
-    }
-  }, [setMe]);
+    return readStatus();
+  }, [readStatus]);
 
   const retryRegister = useCallback(async () => {
     setLoading(true);
@@ -126,26 +138,26 @@ export function useCloudAccount(): CloudAccountState {
         if (alive.current && id) setInstallId((known) => known ?? id);
       })
       .catch(() => undefined);
-    void refresh();
+    void readStatus();
     const timer = setInterval(() => void refresh(), CLOUD_STATUS_INTERVAL_MS);
     return () => {
       alive.current = false;
       topUpGeneration.current += 1;
       clearInterval(timer);
     };
-  }, [refresh]);
+  }, [readStatus, refresh]);
 
   // The banner follows every new account state; a dismissal lasts until the balance is no longer
   // low.
-  useEffect(() => {
+  useResetOn(me, () => {
     if (!me) return;
     if (me.low_balance && !me.out_of_credit) {
-      if (!dismissed.current) setLowBalanceVisible(true);
+      if (!dismissed) setLowBalanceVisible(true);
     } else {
       setLowBalanceVisible(false);
-      dismissed.current = false;
+      setDismissed(false);
     }
-  }, [me]);
+  });
 
   const ensureCredit = useCallback(() => {
     if (meRef.current?.out_of_credit) {
@@ -229,7 +241,7 @@ export function useCloudAccount(): CloudAccountState {
   );
 
   const dismissLowBalance = useCallback(() => {
-    dismissed.current = true;
+    setDismissed(true);
     setLowBalanceVisible(false);
   }, []);
 

@@ -3,11 +3,11 @@ import { act, renderHook } from '@testing-library/react';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { saveReport, savePatientMetadata } from '../commands';
 import { setPrivacyMode } from '../foundation';
-import { startFakeOllama, useHost, type FakeOllama } from '../testing';
+import { startFakeOllama, hostPerFile, type FakeOllama } from '../testing';
 import { buildDossierContext } from '../foundation/dossierPrompt';
 import { useDossierQa, type QuestionProfile } from './useDossierQa';
 
-const suite = useHost();
+const suite = hostPerFile();
 let ollama: FakeOllama;
 const PERSON = 'Kees Bakker (1970-05-05)';
 const EPISODE = 'Episode_2026-01-10';

@@ -1,4 +1,5 @@
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useState } from 'react';
+import { useLatest } from './useLatest';
 import { getCaseContext, getDossierContext, getDossierContextByScope, type DossierEntry } from '../commands';
 import {
   createDefaultFormData,
@@ -123,8 +124,7 @@ export function useDossierQa(): UseDossierQaResult {
   const [history, setHistory] = useState<QaPair[]>([]);
   const [contextTruncated, setContextTruncated] = useState(false);
   const [pipelineProgress, setPipelineProgress] = useState<PipelineProgress | null>(null);
-  const historyRef = useRef(history);
-  historyRef.current = history;
+  const historyRef = useLatest(history);
 
   const check = (question: string, profile: QuestionProfile): boolean => {
     if (question.trim() === '') {
@@ -140,38 +140,45 @@ export function useDossierQa(): UseDossierQaResult {
 
   // Steps 3 to 8 of a question: the context, the prompt, its protection and the first answer
   // (reasoning stripped, names still protected).
-  const firstAnswer = async (
-    scope: DossierScope,
-    question: string,
-    profile: QuestionProfile,
-    vaultPath: string | null | undefined,
-    systemPrompt: string,
-    recipient: ReferralRecipient | null | undefined,
-  ) => {
-    const entries = await contextEntries(scope, vaultPathArg(vaultPath));
-    if (entries.length === 0) throw new QuestionStop('No reports found in this scope. There is nothing to ask about.');
-    const { context, truncated } = buildDossierContext(entries, profile.contextBudget ?? DEFAULT_CONTEXT_BUDGET);
-    setContextTruncated(truncated);
-    const prompt = questionPrompt(context, historyRef.current, question, recipient);
-    const protectedQuestion = await pseudonymizeQuestion(prompt, systemPrompt, vaultPath, scope);
-    const answer = await guardedInvoke('generate_report', {
-      ...modelArgs(profile, profile.apiKey, profile.endpoint),
-      systemPrompt,
-      userPrompt: protectedQuestion.prompt,
-    });
-    return { answer: stripThinking(answer), question: protectedQuestion };
-  };
+  const firstAnswer = useCallback(
+    async (
+      scope: DossierScope,
+      question: string,
+      profile: QuestionProfile,
+      vaultPath: string | null | undefined,
+      systemPrompt: string,
+      recipient: ReferralRecipient | null | undefined,
+    ) => {
+      const entries = await contextEntries(scope, vaultPathArg(vaultPath));
+      if (entries.length === 0)
+        throw new QuestionStop('No reports found in this scope. There is nothing to ask about.');
+      const { context, truncated } = buildDossierContext(entries, profile.contextBudget ?? DEFAULT_CONTEXT_BUDGET);
+      setContextTruncated(truncated);
+      const prompt = questionPrompt(context, historyRef.current, question, recipient);
+      const protectedQuestion = await pseudonymizeQuestion(prompt, systemPrompt, vaultPath, scope);
+      const answer = await guardedInvoke('generate_report', {
+        ...modelArgs(profile, profile.apiKey, profile.endpoint),
+        systemPrompt,
+        userPrompt: protectedQuestion.prompt,
+      });
+      return { answer: stripThinking(answer), question: protectedQuestion };
+    },
+    [historyRef],
+  );
 
   const fail = (e: unknown) => {
     if (e instanceof QuestionStop || e instanceof PrivacyRefusal) setError(e.message);
     else setError(`Failed to get answer: ${failureMessage(e)}`);
   };
 
-  const append = (question: string, answer: string) => {
-    const pair = { question: question.trim(), answer };
-    historyRef.current = [...historyRef.current, pair];
-    setHistory(historyRef.current);
-  };
+  const append = useCallback(
+    (question: string, answer: string) => {
+      const pair = { question: question.trim(), answer };
+      historyRef.current = [...historyRef.current, pair];
+      setHistory(historyRef.current);
+    },
+    [historyRef],
+  );
 
   const askQuestion = useCallback<UseDossierQaResult['askQuestion']>(
     async (scope, question, profile, vaultPath, systemPrompt, recipient) => {
@@ -187,8 +194,7 @@ export function useDossierQa(): UseDossierQaResult {
         setIsLoading(false);
       }
     },
-    // The helpers above read only refs and setters.
-    [],
+    [append, firstAnswer],
   );
 
   const askQuestionWithPipeline = useCallback<UseDossierQaResult['askQuestionWithPipeline']>(
@@ -258,7 +264,7 @@ export function useDossierQa(): UseDossierQaResult {
         setPipelineProgress(null);
       }
     },
-    [],
+    [append, firstAnswer],
   );
 
   const clearHistory = useCallback(() => {
@@ -267,7 +273,7 @@ export function useDossierQa(): UseDossierQaResult {
     setError('');
     setContextTruncated(false);
     setPipelineProgress(null);
-  }, []);
+  }, [historyRef]);
 
   return {
     isLoading,

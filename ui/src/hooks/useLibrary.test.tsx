@@ -5,10 +5,10 @@ import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { getSpecialtiesList, loadLibrary, saveLibrary as saveLibraryCommand } from '../commands';
 import { presetLibrary } from '../foundation';
-import { useHost } from '../testing';
+import { hostPerFile } from '../testing';
 import { useLibrary } from './useLibrary';
 
-const suite = useHost();
+const suite = hostPerFile();
 afterEach(() => localStorage.clear());
 
 async function freshVault(name: string): Promise<string> {

@@ -776,13 +776,12 @@ export function useLibrary(): UseLibraryResult {
     [live],
   );
 
-  const setter =
-    <K extends keyof TempLibrary>(key: K) =>
-    (value: TempLibrary[K]) =>
-      editTemp(() => ({ [key]: value }) as Partial<TempLibrary>);
-
-  const setters = useMemo(
-    () => ({
+  const setters = useMemo(() => {
+    const setter =
+      <K extends keyof TempLibrary>(key: K) =>
+      (value: TempLibrary[K]) =>
+        editTemp(() => ({ [key]: value }) as Partial<TempLibrary>);
+    return {
       setTempSnippets: setter('snippets'),
       setTempTemplates: setter('templates'),
       setTempCategories: setter('categories'),
@@ -795,9 +794,8 @@ export function useLibrary(): UseLibraryResult {
       setEditingSnippetId: setter('editingSnippetId'),
       setEditingTemplateId: setter('editingTemplateId'),
       setEditingPipelineId: setter('editingPipelineId'),
-    }),
-    [editTemp],
-  );
+    };
+  }, [editTemp]);
 
   return {
     library,

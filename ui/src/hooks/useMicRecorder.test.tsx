@@ -2,10 +2,10 @@
 import { existsSync, readFileSync } from 'node:fs';
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { useHost } from '../testing';
+import { hostPerFile } from '../testing';
 import { useMicRecorder } from './useMicRecorder';
 
-useHost();
+hostPerFile();
 
 // The browser's microphone and recorder, as far as the hook uses them.
 class FakeRecorder {

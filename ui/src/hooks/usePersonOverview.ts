@@ -1,4 +1,5 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
+import { useLatest } from './useLatest';
 import { getEpisodeMetadata, getEpisodeReportsMetadata, getPatientMetadata, getReportContent } from '../commands';
 import { DEFAULT_PRIMARY_DOMAIN, editionConfig, errorText, logger } from '../foundation';
 import { buildPersonOverview, latestConsultation, sortReports } from '../foundation/personOverviewBuild';
@@ -28,11 +29,10 @@ export function usePersonOverview(args: PersonOverviewArgs): UsePersonOverviewRe
   const [data, setData] = useState<PersonOverviewData | null>(null);
   const [loading, setLoading] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const latestArgs = useRef(args);
-  latestArgs.current = args;
+  const latestArgsRef = useLatest(args);
 
   const refresh = useCallback(async () => {
-    const a = latestArgs.current;
+    const a = latestArgsRef.current;
     if (!a.patient || !a.episode) return;
     const person = a.patient;
     const ep = a.episode;
@@ -80,14 +80,14 @@ export function usePersonOverview(args: PersonOverviewArgs): UsePersonOverviewRe
     } finally {
       setLoading(false);
     }
-  }, []);
+  }, [latestArgsRef]);
 
   useEffect(() => {
     void refresh();
   }, [patient, specialty, episode, vaultPath, primarySpecialty, refresh]);
 
   useBackendEvent('report-generation-updated', (payload) => {
-    const a = latestArgs.current;
+    const a = latestArgsRef.current;
     if (payload && payload.patient === a.patient && payload.episode === a.episode) void refresh();
   });
 

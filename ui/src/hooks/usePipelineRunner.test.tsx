@@ -9,10 +9,10 @@ import {
   type LlmSettings,
   type Pipeline,
 } from '../foundation';
-import { startFakeOllama, useHost, type FakeOllama } from '../testing';
+import { startFakeOllama, hostPerFile, type FakeOllama } from '../testing';
 import { usePipelineRunner, type RunPipelineArgs } from './usePipelineRunner';
 
-useHost();
+hostPerFile();
 let ollama: FakeOllama;
 beforeAll(async () => {
   ollama = await startFakeOllama();

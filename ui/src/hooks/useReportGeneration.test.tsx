@@ -3,11 +3,11 @@ import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { getEpisodeReportsMetadata, getReportContent, type ReportLocation } from '../commands';
 import { createDefaultFormData, promptHash, setPrivacyMode, type ConsultationFormData } from '../foundation';
-import { startFakeOllama, useHost, type FakeOllama } from '../testing';
+import { startFakeOllama, hostPerFile, type FakeOllama } from '../testing';
 import { useReportGeneration, type ReportRequest } from './useReportGeneration';
 import { useVaultIndex } from './useVaultIndex';
 
-const suite = useHost();
+const suite = hostPerFile();
 let ollama: FakeOllama;
 beforeAll(async () => {
   ollama = await startFakeOllama();

@@ -1,4 +1,5 @@
 import { useCallback, useRef, useState, type Dispatch, type SetStateAction } from 'react';
+import { useLatest } from './useLatest';
 import {
   cancelBackgroundReportGeneration,
   ensureOrganizationExists,
@@ -211,104 +212,109 @@ export function useReportGeneration(primaryDomain: string = DEFAULT_PRIMARY_DOMA
   const inFlight = useRef(new Set<number>());
   const cancelled = useRef(new Set<number>());
 
-  const latest = useRef({ result, generationStamp, primaryDomain });
-  latest.current = { result, generationStamp, primaryDomain };
+  const latestRef = useLatest({ result, generationStamp, primaryDomain });
 
-  const domainOf = (specialty: string | null | undefined) => specialty || latest.current.primaryDomain;
+  const domainOf = useCallback(
+    (specialty: string | null | undefined) => specialty || latestRef.current.primaryDomain,
+    [latestRef],
+  );
 
-  const generateReport = useCallback(async (request: ReportRequest): Promise<string | null> => {
-    if (!request.apiKey) {
-      setError(NO_KEY_MESSAGE);
-      return null;
-    }
-    const serverPrompt = request.serverPrompt ?? null;
-    if (!serverPrompt && !hasTemplateContent(request.template)) {
-      setError(NO_TEMPLATE_MESSAGE);
-      return null;
-    }
-    const id = ++nextRequest.current;
-    inFlight.current.add(id);
-    setLoading(true);
-    setStatus('sending');
-    setError('');
-    setResult('');
-    setThinking('');
-    setShowPreview(false);
-    setGenerationStamp(null);
-    try {
-      const realPerson = request.formData.patient_name;
-      const realCompany = request.formData.company_name;
-      const form = pseudonymizeFormData(request.formData);
-
-      let systemPrompt = '';
-      let userPrompt = '';
-      let variables: JsonValue | null = null;
-      let hash: string | null;
-      if (serverPrompt) {
-        variables = mapServerPromptVariables(serverPrompt, form).variables;
-        hash = usesServerPrompt(request.provider, serverPrompt.promptId, true)
-          ? serverPromptHash(serverPrompt.promptId)
-          : await promptHash('', '');
-      } else {
-        ({ systemPrompt, userPrompt } = buildPrompts(request, form));
-        variables = request.promptId ? (form as unknown as JsonValue) : null;
-        hash =
-          request.promptId && usesServerPrompt(request.provider, request.promptId, variables !== null)
-            ? serverPromptHash(request.promptId)
-            : await promptHash(systemPrompt, userPrompt);
+  const generateReport = useCallback(
+    async (request: ReportRequest): Promise<string | null> => {
+      if (!request.apiKey) {
+        setError(NO_KEY_MESSAGE);
+        return null;
       }
-
-      await sleep(FOREGROUND_PAUSE_MS);
-      if (cancelled.current.has(id)) return null;
-      setStatus('receiving');
-      const answer = await guardedInvoke(
-        'generate_report',
-        {
-          provider: request.provider,
-          model: request.model,
-          apiKey: request.apiKey,
-          maxTokens: request.maxTokens,
-          temperature: request.temperature,
-          systemPrompt,
-          userPrompt,
-          thinking: orNull(request.thinking),
-          effort: orNull(request.effort),
-          extendedContext: request.extendedContext ?? null,
-          endpoint: orNull(request.endpoint),
-          promptId: serverPrompt?.promptId ?? orNull(request.promptId),
-          promptVariables: variables,
-          serverPromptModel: serverPrompt?.model ?? null,
-        },
-        { mustNotContain: [realPerson, realCompany] },
-      );
-      if (cancelled.current.has(id)) return null;
-
-      const split = splitThinking(answer);
-      const text = restoreFormPseudonyms(split.content, realPerson, realCompany);
-      const stamp: GenerationStamp = {
-        module: PROVENANCE_MODULE,
-        promptHash: hash ?? '',
-        modelProfile: modelProfileLabel(request.profileName, request.provider, request.model),
-      };
-      // A save right after the answer must see it before the next render.
-      latest.current = { ...latest.current, result: text, generationStamp: stamp };
-      setThinking(restoreFormPseudonyms(split.thinking, realPerson, realCompany));
-      setResult(text);
-      setGenerationStamp(stamp);
-      setStatus('done');
-      return text;
-    } catch (e) {
-      if (!cancelled.current.has(id)) {
-        setError(errorText(e));
-        setStatus('idle');
+      const serverPrompt = request.serverPrompt ?? null;
+      if (!serverPrompt && !hasTemplateContent(request.template)) {
+        setError(NO_TEMPLATE_MESSAGE);
+        return null;
       }
-      return null;
-    } finally {
-      inFlight.current.delete(id);
-      cancelled.current.delete(id);
-      setLoading(false);
-    }
-  }, []);
+      const id = ++nextRequest.current;
+      inFlight.current.add(id);
+      setLoading(true);
+      setStatus('sending');
+      setError('');
+      setResult('');
+      setThinking('');
+      setShowPreview(false);
+      setGenerationStamp(null);
+      try {
+        const realPerson = request.formData.patient_name;
+        const realCompany = request.formData.company_name;
+        const form = pseudonymizeFormData(request.formData);
+
+        let systemPrompt = '';
+        let userPrompt = '';
+        let variables: JsonValue | null = null;
+        let hash: string | null;
+        if (serverPrompt) {
+          variables = mapServerPromptVariables(serverPrompt, form).variables;
+          hash = usesServerPrompt(request.provider, serverPrompt.promptId, true)
+            ? serverPromptHash(serverPrompt.promptId)
+            : await promptHash('', '');
+        } else {
+          ({ systemPrompt, userPrompt } = buildPrompts(request, form));
+          variables = request.promptId ? (form as unknown as JsonValue) : null;
+          hash =
+            request.promptId && usesServerPrompt(request.provider, request.promptId, variables !== null)
+              ? serverPromptHash(request.promptId)
+              : await promptHash(systemPrompt, userPrompt);
+        }
+
+        await sleep(FOREGROUND_PAUSE_MS);
+        if (cancelled.current.has(id)) return null;
+        setStatus('receiving');
+        const answer = await guardedInvoke(
+          'generate_report',
+          {
+            provider: request.provider,
+            model: request.model,
+            apiKey: request.apiKey,
+            maxTokens: request.maxTokens,
+            temperature: request.temperature,
+            systemPrompt,
+            userPrompt,
+            thinking: orNull(request.thinking),
+            effort: orNull(request.effort),
+            extendedContext: request.extendedContext ?? null,
+            endpoint: orNull(request.endpoint),
+            promptId: serverPrompt?.promptId ?? orNull(request.promptId),
+            promptVariables: variables,
+            serverPromptModel: serverPrompt?.model ?? null,
+          },
+          { mustNotContain: [realPerson, realCompany] },
+        );
+        if (cancelled.current.has(id)) return null;
+
+        const split = splitThinking(answer);
+        const text = restoreFormPseudonyms(split.content, realPerson, realCompany);
+        const stamp: GenerationStamp = {
+          module: PROVENANCE_MODULE,
+          promptHash: hash ?? '',
+          modelProfile: modelProfileLabel(request.profileName, request.provider, request.model),
+        };
+        // A save right after the answer must see it before the next render.
+        latestRef.current = { ...latestRef.current, result: text, generationStamp: stamp };
+        setThinking(restoreFormPseudonyms(split.thinking, realPerson, realCompany));
+        setResult(text);
+        setGenerationStamp(stamp);
+        setStatus('done');
+        return text;
+      } catch (e) {
+        if (!cancelled.current.has(id)) {
+          setError(errorText(e));
+          setStatus('idle');
+        }
+        return null;
+      } finally {
+        inFlight.current.delete(id);
+        cancelled.current.delete(id);
+        setLoading(false);
+      }
+    },
+    [latestRef],
+  );
 
   const cancelForegroundGeneration = useCallback(() => {
     for (const id of inFlight.current) cancelled.current.add(id);
@@ -318,96 +324,106 @@ export function useReportGeneration(primaryDomain: string = DEFAULT_PRIMARY_DOMA
     setGenerationStamp(null);
   }, []);
 
-  const generateInBackground = useCallback(async (request: ReportRequest): Promise<boolean> => {
-    setError('');
-    if (!request.apiKey) {
-      setError(NO_KEY_MESSAGE);
-      return false;
-    }
-    if (!hasTemplateContent(request.template)) {
-      setError(NO_TEMPLATE_SHORT_MESSAGE);
-      return false;
-    }
-    const real = request.formData;
-    if (!real.patient_name || !real.date) {
-      setError('Person Name and Date are required to dispatch a background report.');
-      return false;
-    }
-    try {
-      const form = pseudonymizeFormData(real);
-      const { systemPrompt, userPrompt } = buildPrompts(request, form);
-      const domain = domainOf(request.specialty);
-      const vaultPath = vaultPathArg(request.vaultPath);
-      const documents = detectSessionDocuments(request.sessionDocDetectionContent, request.snippets, request.templates);
-      const payloads: SessionDocPayload[] = documents.map((d) => ({
-        reportType: d.reportType,
-        displayFilename: d.label,
-        title: sessionDocumentTitle(real, d.label),
-        userPrompt: withConsultationMarker(
-          hydrateTemplate(d.snippet.content, request.snippets, form, request.templates),
-        ),
-      }));
-      // The privacy check comes before anything is written, so a refusal leaves the vault as it was.
-      await guardBackgroundDispatch([systemPrompt, userPrompt, payloads], [real.patient_name, real.company_name]);
-      await recordEpisode(real, domain, vaultPath);
-      await startBackgroundReportGeneration({
-        ...backgroundJobBase(request, domain, vaultPath),
-        title: consultationTitle(real),
-        reportType: 'consultation',
-        caseDetails: real.case_details.trim() || null,
-        systemPrompt,
-        userPrompt,
-        promptId: orNull(request.promptId),
-        sessionDocuments: payloads,
-      });
-      return true;
-    } catch (e) {
-      logger.error('Background dispatch failed:', e);
-      setError(errorText(e));
-      return false;
-    }
-  }, []);
-
-  const dispatchSessionDocuments = useCallback(async (request: ReportRequest): Promise<number> => {
-    const real = request.formData;
-    if (!request.apiKey || !hasTemplateContent(request.template) || !real.patient_name || !real.date) return 0;
-    const documents = detectSessionDocuments(request.template?.content, request.snippets, request.templates);
-    if (documents.length === 0) return 0;
-    try {
-      const form = pseudonymizeFormData(real);
-      const systemPrompt = buildSystemPrompt(request, form);
-      const domain = domainOf(request.specialty);
-      const vaultPath = vaultPathArg(request.vaultPath);
-      const consultation = request.consultation
-        ? pseudonymizeText(request.consultation, real.patient_name, real.company_name)
-        : '';
-      const jobs = documents.map((d) => {
-        const prompt = hydrateTemplate(d.snippet.content, request.snippets, form, request.templates);
-        return { document: d, userPrompt: consultation ? insertConsultation(prompt, consultation) : prompt };
-      });
-      await guardBackgroundDispatch(
-        jobs.map((j) => [systemPrompt, j.userPrompt]),
-        [real.patient_name, real.company_name],
-      );
-      await recordEpisode(real, domain, vaultPath);
-      for (const job of jobs) {
+  const generateInBackground = useCallback(
+    async (request: ReportRequest): Promise<boolean> => {
+      setError('');
+      if (!request.apiKey) {
+        setError(NO_KEY_MESSAGE);
+        return false;
+      }
+      if (!hasTemplateContent(request.template)) {
+        setError(NO_TEMPLATE_SHORT_MESSAGE);
+        return false;
+      }
+      const real = request.formData;
+      if (!real.patient_name || !real.date) {
+        setError('Person Name and Date are required to dispatch a background report.');
+        return false;
+      }
+      try {
+        const form = pseudonymizeFormData(real);
+        const { systemPrompt, userPrompt } = buildPrompts(request, form);
+        const domain = domainOf(request.specialty);
+        const vaultPath = vaultPathArg(request.vaultPath);
+        const documents = detectSessionDocuments(
+          request.sessionDocDetectionContent,
+          request.snippets,
+          request.templates,
+        );
+        const payloads: SessionDocPayload[] = documents.map((d) => ({
+          reportType: d.reportType,
+          displayFilename: d.label,
+          title: sessionDocumentTitle(real, d.label),
+          userPrompt: withConsultationMarker(
+            hydrateTemplate(d.snippet.content, request.snippets, form, request.templates),
+          ),
+        }));
+        // The privacy check comes before anything is written, so a refusal leaves the vault as it was.
+        await guardBackgroundDispatch([systemPrompt, userPrompt, payloads], [real.patient_name, real.company_name]);
+        await recordEpisode(real, domain, vaultPath);
         await startBackgroundReportGeneration({
           ...backgroundJobBase(request, domain, vaultPath),
-          title: sessionDocumentTitle(real, job.document.label),
-          reportType: job.document.reportType,
+          title: consultationTitle(real),
+          reportType: 'consultation',
+          caseDetails: real.case_details.trim() || null,
           systemPrompt,
-          userPrompt: job.userPrompt,
-          promptId: null,
-          displayFilename: job.document.label,
+          userPrompt,
+          promptId: orNull(request.promptId),
+          sessionDocuments: payloads,
         });
+        return true;
+      } catch (e) {
+        logger.error('Background dispatch failed:', e);
+        setError(errorText(e));
+        return false;
       }
-      return jobs.length;
-    } catch (e) {
-      logger.error('Session document dispatch failed:', e);
-      setError(errorText(e));
-      return 0;
-    }
-  }, []);
+    },
+    [domainOf],
+  );
+
+  const dispatchSessionDocuments = useCallback(
+    async (request: ReportRequest): Promise<number> => {
+      const real = request.formData;
+      if (!request.apiKey || !hasTemplateContent(request.template) || !real.patient_name || !real.date) return 0;
+      const documents = detectSessionDocuments(request.template?.content, request.snippets, request.templates);
+      if (documents.length === 0) return 0;
+      try {
+        const form = pseudonymizeFormData(real);
+        const systemPrompt = buildSystemPrompt(request, form);
+        const domain = domainOf(request.specialty);
+        const vaultPath = vaultPathArg(request.vaultPath);
+        const consultation = request.consultation
+          ? pseudonymizeText(request.consultation, real.patient_name, real.company_name)
+          : '';
+        const jobs = documents.map((d) => {
+          const prompt = hydrateTemplate(d.snippet.content, request.snippets, form, request.templates);
+          return { document: d, userPrompt: consultation ? insertConsultation(prompt, consultation) : prompt };
+        });
+        await guardBackgroundDispatch(
+          jobs.map((j) => [systemPrompt, j.userPrompt]),
+          [real.patient_name, real.company_name],
+        );
+        await recordEpisode(real, domain, vaultPath);
+        for (const job of jobs) {
+          await startBackgroundReportGeneration({
+            ...backgroundJobBase(request, domain, vaultPath),
+            title: sessionDocumentTitle(real, job.document.label),
+            reportType: job.document.reportType,
+            systemPrompt,
+            userPrompt: job.userPrompt,
+            promptId: null,
+            displayFilename: job.document.label,
+          });
+        }
+        return jobs.length;
+      } catch (e) {
+        logger.error('Session document dispatch failed:', e);
+        setError(errorText(e));
+        return 0;
+      }
+    },
+    [domainOf],
+  );
 
   const cancelBackgroundGeneration = useCallback(async (target: BackgroundReportTarget) => {
     try {
@@ -490,7 +506,7 @@ export function useReportGeneration(primaryDomain: string = DEFAULT_PRIMARY_DOMA
 
   const saveToVault = useCallback(
     async (form: ConsultationFormData, vaultPath: string | null | undefined, specialty?: string | null) => {
-      const { result: text, generationStamp: stamp } = latest.current;
+      const { result: text, generationStamp: stamp } = latestRef.current;
       if (!text) {
         setError('No report to save.');
         return false;
@@ -542,7 +558,7 @@ export function useReportGeneration(primaryDomain: string = DEFAULT_PRIMARY_DOMA
         setLoading(false);
       }
     },
-    [],
+    [domainOf, latestRef],
   );
 
   const clearResult = useCallback(() => {

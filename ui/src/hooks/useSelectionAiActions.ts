@@ -1,4 +1,5 @@
 import { useCallback, useRef, useState } from 'react';
+import { useLatest } from './useLatest';
 import { guardedInvoke, pseudonymizeNames, restorePseudonyms, stripThinking } from '../foundation';
 import type { AnchorRect, SelectionAction } from '../foundation/selectionActionTooltip';
 import type { ModelCall } from '../foundation/modelCall';
@@ -74,49 +75,50 @@ function failureMessage(e: unknown): string {
 
 export function useSelectionAiActions(profile: SelectionAiProfile): UseSelectionAiActionsResult {
   const [state, setState] = useState<SelectionAiState>(START);
-  const latest = useRef(profile);
-  latest.current = profile;
+  const latestRef = useLatest(profile);
   const busy = useRef(false);
   // Raised by `clear`: an answer to an older request is dropped.
   const generation = useRef(0);
-  const current = useRef(state);
-  current.current = state;
+  const currentRef = useLatest(state);
 
-  const request = useCallback(async (action: SelectionAction, text: string, systemPrompt: string) => {
-    const p = latest.current;
-    const names = [p.personName ?? '', p.companyName ?? '', ...(p.extraNames ?? [])];
-    const { text: protectedText, map } = pseudonymizeNames(text, names, 'P');
-    busy.current = true;
-    const mine = generation.current;
-    try {
-      const answer = await guardedInvoke(
-        'generate_report',
-        {
-          provider: p.provider,
-          model: p.model,
-          apiKey: p.apiKey,
-          maxTokens: p.maxTokens,
-          temperature: p.temperature,
-          systemPrompt,
-          userPrompt: protectedText,
-          thinking: p.thinking ?? null,
-          effort: p.effort ?? null,
-          extendedContext: p.extendedContext ?? null,
-          endpoint: p.endpoint ?? null,
-          promptId: p.promptId ?? null,
-        },
-        { mustNotContain: names },
-      );
-      if (mine !== generation.current) return;
-      const result = restorePseudonyms(stripThinking(answer), map);
-      setState((s) => ({ ...s, result, isLoading: false, awaitingInstructions: false }));
-    } catch (e) {
-      if (mine !== generation.current) return;
-      setState((s) => ({ ...s, error: `Failed to ${action}: ${failureMessage(e)}`, isLoading: false }));
-    } finally {
-      if (mine === generation.current) busy.current = false;
-    }
-  }, []);
+  const request = useCallback(
+    async (action: SelectionAction, text: string, systemPrompt: string) => {
+      const p = latestRef.current;
+      const names = [p.personName ?? '', p.companyName ?? '', ...(p.extraNames ?? [])];
+      const { text: protectedText, map } = pseudonymizeNames(text, names, 'P');
+      busy.current = true;
+      const mine = generation.current;
+      try {
+        const answer = await guardedInvoke(
+          'generate_report',
+          {
+            provider: p.provider,
+            model: p.model,
+            apiKey: p.apiKey,
+            maxTokens: p.maxTokens,
+            temperature: p.temperature,
+            systemPrompt,
+            userPrompt: protectedText,
+            thinking: p.thinking ?? null,
+            effort: p.effort ?? null,
+            extendedContext: p.extendedContext ?? null,
+            endpoint: p.endpoint ?? null,
+            promptId: p.promptId ?? null,
+          },
+          { mustNotContain: names },
+        );
+        if (mine !== generation.current) return;
+        const result = restorePseudonyms(stripThinking(answer), map);
+        setState((s) => ({ ...s, result, isLoading: false, awaitingInstructions: false }));
+      } catch (e) {
+        if (mine !== generation.current) return;
+        setState((s) => ({ ...s, error: `Failed to ${action}: ${failureMessage(e)}`, isLoading: false }));
+      } finally {
+        if (mine === generation.current) busy.current = false;
+      }
+    },
+    [latestRef],
+  );
 
   const run = useCallback<UseSelectionAiActionsResult['run']>(
     (action, text, editorId, from, to, anchor) => {
@@ -141,13 +143,13 @@ export function useSelectionAiActions(profile: SelectionAiProfile): UseSelection
 
   const executeRephrase = useCallback(
     (instructions?: string) => {
-      const text = current.current.originalText;
+      const text = currentRef.current.originalText;
       if (!text || busy.current) return;
       const trimmed = (instructions ?? '').trim();
       setState((s) => ({ ...s, isLoading: true, awaitingInstructions: false }));
       void request('rephrase', text, trimmed ? rephrasePromptWith(trimmed) : REPHRASE_PROMPT);
     },
-    [request],
+    [currentRef, request],
   );
 
   const clear = useCallback(() => {

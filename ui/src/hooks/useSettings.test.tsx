@@ -5,11 +5,11 @@ import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { getProviderApiKeys, loadSettings, saveSettings as saveSettingsCommand } from '../commands';
 import { getPrivacyMode, setPrivacyMode } from '../foundation';
-import { useHost } from '../testing';
+import { hostPerFile } from '../testing';
 import { readImportedSettings } from '../foundation/settingsDocument';
 import { useSettings } from './useSettings';
 
-const suite = useHost();
+const suite = hostPerFile();
 
 afterEach(() => localStorage.clear());
 

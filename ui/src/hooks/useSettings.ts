@@ -1,4 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type ChangeEvent } from 'react';
+import { useLatest } from './useLatest';
+import { useResetOn } from './useResetOn';
 import { getProviderApiKeys, loadSettings, saveSettings as saveSettingsCommand, setProviderApiKey } from '../commands';
 import { confirm } from '../shell';
 import {
@@ -185,7 +187,7 @@ function downloadText(fileName: string, text: string, mediaType: string): void {
 }
 
 export function useSettings(): UseSettingsResult {
-  const initial = useMemo(readInitialValues, []);
+  const [initial] = useState(readInitialValues);
 
   const [llm, setLlmSettings] = useState<LlmSettings>(initial.llm);
   const [transcriptionProvider, setTranscriptionProvider] = useState(initial.transcriptionProvider);
@@ -217,7 +219,7 @@ export function useSettings(): UseSettingsResult {
   }, []);
 
   // The latest live values, for the operations that build a document from them.
-  const live = useRef<SettingsValuesForDocument>({
+  const liveRef = useLatest<SettingsValuesForDocument>({
     llm,
     transcriptionProvider,
     transcriptionModel,
@@ -225,14 +227,6 @@ export function useSettings(): UseSettingsResult {
     useCaseMemory,
     privacyMode,
   });
-  live.current = {
-    llm,
-    transcriptionProvider,
-    transcriptionModel,
-    transcriptionMaxFileSize,
-    useCaseMemory,
-    privacyMode,
-  };
 
   const applyPrivacyModeSetting = useCallback((mode: PrivacyMode | string) => {
     const normalized = normalizePrivacyMode(mode);
@@ -311,10 +305,11 @@ export function useSettings(): UseSettingsResult {
 
   // Each vault has its own privacy mode: "protected" from the moment another vault is live until
   // that vault's document says "open". The empty path is the default vault.
+  useResetOn(vaultPath, (path) => pageVaultSeen !== path && setLivePrivacyMode('protected'));
   useEffect(() => {
     if (pageVaultSeen === vaultPath) return;
     pageVaultSeen = vaultPath;
-    applyPrivacyModeSetting('protected');
+    setPrivacyMode('protected');
     const path = vaultPath;
     loadSettings({ vaultPath: vaultPathArg(path) })
       .then((text) => {
@@ -326,7 +321,7 @@ export function useSettings(): UseSettingsResult {
       .catch(() => undefined);
   }, [vaultPath, applyPrivacyModeSetting]);
 
-  const temp = useRef<TempSettings & { privacyMode: PrivacyMode }>({
+  const tempRef = useLatest<TempSettings & { privacyMode: PrivacyMode }>({
     llm: tempLlm,
     transcriptionProvider: tempTranscriptionProvider,
     transcriptionModel: tempTranscriptionModel,
@@ -335,31 +330,21 @@ export function useSettings(): UseSettingsResult {
     vaultPath: tempVaultPath,
     privacyMode: tempPrivacyMode,
   });
-  temp.current = {
-    llm: tempLlm,
-    transcriptionProvider: tempTranscriptionProvider,
-    transcriptionModel: tempTranscriptionModel,
-    transcriptionMaxFileSize: tempTranscriptionMaxFileSize,
-    useCaseMemory: tempUseCaseMemory,
-    vaultPath: tempVaultPath,
-    privacyMode: tempPrivacyMode,
-  };
-  const liveVaultPath = useRef(vaultPath);
-  liveVaultPath.current = vaultPath;
+  const liveVaultPathRef = useLatest(vaultPath);
 
   const openSettings = useCallback(() => {
-    const v = live.current;
+    const v = liveRef.current;
     setTempLlmSettings(v.llm);
     setTempTranscriptionProvider(v.transcriptionProvider);
     setTempTranscriptionModel(v.transcriptionModel);
     setTempTranscriptionMaxFileSize(v.transcriptionMaxFileSize);
     setTempUseCaseMemory(v.useCaseMemory);
-    setTempVaultPath(liveVaultPath.current);
+    setTempVaultPath(liveVaultPathRef.current);
     setTempPrivacyMode(v.privacyMode);
-  }, []);
+  }, [liveRef, liveVaultPathRef]);
 
   const saveSettings = useCallback(async () => {
-    const t = temp.current;
+    const t = tempRef.current;
     storeLlmSettings(t.llm);
     writeStored(storageKeys.TRANSCRIPTION_PROVIDER, t.transcriptionProvider);
     writeStored(storageKeys.TRANSCRIPTION_MODEL, t.transcriptionModel);
@@ -396,72 +381,78 @@ export function useSettings(): UseSettingsResult {
       logger.error('[Settings] Failed to save to vault file:', e);
       if (mounted.current) setSaveError(errorText(e));
     }
-  }, [applyPrivacyModeSetting]);
+  }, [applyPrivacyModeSetting, tempRef]);
 
-  const switchActiveProfile = useCallback(async (profileId: string) => {
-    const current = live.current;
-    if (!current.llm.profiles.some((p) => p.id === profileId)) return;
-    const next: LlmSettings = { ...current.llm, activeProfileId: profileId };
-    live.current = { ...current, llm: next };
-    setLlmSettings(next);
-    storeLlmSettings(next);
-    const path = readStoredText(storageKeys.VAULT_PATH);
-    try {
-      await saveSettingsCommand({
-        settingsData: JSON.stringify(buildSettingsDocument({ ...current, llm: next })),
-        vaultPath: vaultPathArg(path),
-      });
-    } catch (e) {
-      logger.error('[Settings] Failed to persist profile switch:', e);
-    }
-  }, []);
+  const switchActiveProfile = useCallback(
+    async (profileId: string) => {
+      const current = liveRef.current;
+      if (!current.llm.profiles.some((p) => p.id === profileId)) return;
+      const next: LlmSettings = { ...current.llm, activeProfileId: profileId };
+      liveRef.current = { ...current, llm: next };
+      setLlmSettings(next);
+      storeLlmSettings(next);
+      const path = readStoredText(storageKeys.VAULT_PATH);
+      try {
+        await saveSettingsCommand({
+          settingsData: JSON.stringify(buildSettingsDocument({ ...current, llm: next })),
+          vaultPath: vaultPathArg(path),
+        });
+      } catch (e) {
+        logger.error('[Settings] Failed to persist profile switch:', e);
+      }
+    },
+    [liveRef],
+  );
 
   const exportSettings = useCallback(() => {
-    const t = temp.current;
+    const t = tempRef.current;
     const doc = buildSettingsExport(t);
     downloadText(`mavrel-vault-settings-${utcDate()}.json`, JSON.stringify(doc, null, 2), 'application/json');
-  }, []);
+  }, [tempRef]);
 
-  const importSettings = useCallback(async (event: FileInputChange) => {
-    const input = event.target;
-    const file = input.files?.[0];
-    if (!file) return;
-    try {
-      const text = await file.text();
-      if (!mounted.current) return;
+  const importSettings = useCallback(
+    async (event: FileInputChange) => {
+      const input = event.target;
+      const file = input.files?.[0];
+      if (!file) return;
       try {
-        const imported = readImportedSettings(text, () => crypto.randomUUID());
-        if (!(await confirm('Are you sure? This will overwrite your current technical settings.'))) return;
+        const text = await file.text();
         if (!mounted.current) return;
-        const current = temp.current.llm;
-        if (imported.profiles) {
-          setTempLlmSettings({
-            credentials: current.credentials,
-            profiles: imported.profiles,
-            activeProfileId: imported.activeProfileId ?? current.activeProfileId,
-          });
-        } else if (imported.flatProfile) {
-          setTempLlmSettings({
-            credentials: current.credentials,
-            profiles: [imported.flatProfile, ...current.profiles],
-            activeProfileId: imported.flatProfile.id,
+        try {
+          const imported = readImportedSettings(text, () => crypto.randomUUID());
+          if (!(await confirm('Are you sure? This will overwrite your current technical settings.'))) return;
+          if (!mounted.current) return;
+          const current = tempRef.current.llm;
+          if (imported.profiles) {
+            setTempLlmSettings({
+              credentials: current.credentials,
+              profiles: imported.profiles,
+              activeProfileId: imported.activeProfileId ?? current.activeProfileId,
+            });
+          } else if (imported.flatProfile) {
+            setTempLlmSettings({
+              credentials: current.credentials,
+              profiles: [imported.flatProfile, ...current.profiles],
+              activeProfileId: imported.flatProfile.id,
+            });
+          }
+          if (imported.transcriptionProvider) setTempTranscriptionProvider(imported.transcriptionProvider);
+          if (imported.transcriptionModel) setTempTranscriptionModel(imported.transcriptionModel);
+          if (imported.transcriptionMaxFileSize !== undefined)
+            setTempTranscriptionMaxFileSize(imported.transcriptionMaxFileSize);
+          setLastImportResult({ type: 'success', message: "Settings loaded! Click 'Save Settings' to apply them." });
+        } catch (e) {
+          setLastImportResult({
+            type: 'error',
+            message: `Import error: ${e instanceof Error ? e.message : errorText(e)}`,
           });
         }
-        if (imported.transcriptionProvider) setTempTranscriptionProvider(imported.transcriptionProvider);
-        if (imported.transcriptionModel) setTempTranscriptionModel(imported.transcriptionModel);
-        if (imported.transcriptionMaxFileSize !== undefined)
-          setTempTranscriptionMaxFileSize(imported.transcriptionMaxFileSize);
-        setLastImportResult({ type: 'success', message: "Settings loaded! Click 'Save Settings' to apply them." });
-      } catch (e) {
-        setLastImportResult({
-          type: 'error',
-          message: `Import error: ${e instanceof Error ? e.message : errorText(e)}`,
-        });
+      } finally {
+        input.value = '';
       }
-    } finally {
-      input.value = '';
-    }
-  }, []);
+    },
+    [tempRef],
+  );
 
   const activeProfile = useMemo(() => activeProfileOf(llm), [llm]);
   const activeApiKey = useMemo(() => activeApiKeyOf(llm), [llm]);

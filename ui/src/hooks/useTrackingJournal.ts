@@ -1,4 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { useLatest } from './useLatest';
+import { useResetOn } from './useResetOn';
 import {
   addTrackingEntry,
   deleteTrackingEntry,
@@ -65,19 +67,18 @@ export function useTrackingJournal(
   const [loading, setLoading] = useState(false);
   const [error, setError] = useState<string | null>(null);
 
-  const where = useRef({ vaultPath, target });
-  where.current = { vaultPath, target };
+  const whereRef = useLatest({ vaultPath, target });
   const request = useRef(0);
 
   const keys = useCallback(() => {
-    const t = where.current.target;
+    const t = whereRef.current.target;
     return {
       patient: t?.patient ?? '',
       specialty: t?.specialty ?? '',
       episode: t?.episode ?? '',
-      vaultPath: vaultPathArg(where.current.vaultPath),
+      vaultPath: vaultPathArg(whereRef.current.vaultPath),
     };
-  }, []);
+  }, [whereRef]);
 
   const apply = useCallback((file: TrackingFile) => {
     setEntries(file.entries);
@@ -85,36 +86,49 @@ export function useTrackingJournal(
     setConfirmedAt(file.medicationsConfirmedAt);
   }, []);
 
-  const reload = useCallback(async () => {
+  // Reads the file of the target of the moment; only the newest request's answer is applied.
+  const fetchFile = useCallback(() => {
     const mine = ++request.current;
+    if (!whereRef.current.target) return Promise.resolve();
+    return getTrackingData(keys())
+      .then(
+        (file) => {
+          if (mine === request.current) apply(file);
+        },
+        (e: unknown) => {
+          if (mine !== request.current) return;
+          logger.error('Failed to load tracking data:', e);
+          setError(`Failed to load tracking data: ${errorText(e)}`);
+        },
+      )
+      .finally(() => {
+        if (mine === request.current) setLoading(false);
+      });
+  }, [apply, keys, whereRef]);
+
+  const clear = (hasTarget: boolean) => {
     setEntries([]);
     setMedicationsState([]);
     setConfirmedAt(null);
-    if (!where.current.target) {
-      setLoading(false);
-      return;
-    }
-    setLoading(true);
-    setError(null);
-    try {
-      const file = await getTrackingData(keys());
-      if (mine !== request.current) return;
-      apply(file);
-    } catch (e) {
-      if (mine !== request.current) return;
-      logger.error('Failed to load tracking data:', e);
-      setError(`Failed to load tracking data: ${errorText(e)}`);
-    } finally {
-      if (mine === request.current) setLoading(false);
-    }
-  }, [apply, keys]);
+    setLoading(hasTarget);
+    if (hasTarget) setError(null);
+  };
 
+  const reload = useCallback(async () => {
+    clear(!!whereRef.current.target);
+    await fetchFile();
+  }, [fetchFile, whereRef]);
+
+  // Read while active, again whenever the vault or the target changes.
   const patient = target?.patient;
   const specialty = target?.specialty;
   const episode = target?.episode;
+  useResetOn(active ? [vaultPath, patient, specialty, episode].join('\u0000') : null, (key) => {
+    if (key !== null) clear(!!target);
+  });
   useEffect(() => {
-    if (active) void reload();
-  }, [active, vaultPath, patient, specialty, episode, reload]);
+    if (active) void fetchFile();
+  }, [active, vaultPath, patient, specialty, episode, fetchFile]);
 
   const addEntry = useCallback(
     async (entry: NewTrackingEntry) => {

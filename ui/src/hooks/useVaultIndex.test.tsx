@@ -2,10 +2,10 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { deleteVaultFile, saveReport } from '../commands';
-import { useHost } from '../testing';
+import { hostPerFile } from '../testing';
 import { useVaultIndex } from './useVaultIndex';
 
-const suite = useHost();
+const suite = hostPerFile();
 const DOMAIN = 'Occupational Medicine';
 const ELODIE = 'Élodie Test (1980-01-01)';
 let filename = '';

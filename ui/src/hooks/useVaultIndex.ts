@@ -20,6 +20,7 @@ import {
   writeStored,
 } from '../foundation';
 import { useBackendEvent } from './useBackendEvent';
+import { useLatest } from './useLatest';
 import { vaultPathArg } from '../foundation/vaultPathArg';
 import { keepUnchanged } from '../foundation/vaultSearch';
 
@@ -93,47 +94,51 @@ export function useVaultIndex(
   const [showVault, setShowVault] = useState(initialShowVault);
   const [currentReport, setCurrentReport] = useState<CurrentReport | null>(null);
 
-  const where = useRef({ vaultPath, onError, primarySpecialty });
-  where.current = { vaultPath, onError, primarySpecialty };
-  const current = useRef(currentReport);
-  current.current = currentReport;
+  const whereRef = useLatest({ vaultPath, onError, primarySpecialty });
+  const currentRef = useLatest(currentReport);
   // The persons whose whole entries are held or being read, oldest first, for the vault path
   // they belong to.
   const held = useRef({ path: vaultPath, persons: new Set<string>() });
-  if (held.current.path !== vaultPath) held.current = { path: vaultPath, persons: new Set() };
+  const heldFor = useCallback((path: string) => {
+    if (held.current.path !== path) held.current = { path, persons: new Set() };
+    return held.current.persons;
+  }, []);
 
   // Reads the whole entries of `persons` and puts them in, each changed one alone; a person
   // gone from the vault is dropped.
-  const readEntries = useCallback(async (persons: readonly string[]) => {
-    const path = where.current.vaultPath;
-    const answers = await Promise.all(
-      persons.map((patient) =>
-        getPersonIndex({ patient, vaultPath: vaultPathArg(path) }).then(
-          (entry) => [patient, entry] as const,
-          () => [patient, undefined] as const,
+  const readEntries = useCallback(
+    async (persons: readonly string[]) => {
+      const path = whereRef.current.vaultPath;
+      const answers = await Promise.all(
+        persons.map((patient) =>
+          getPersonIndex({ patient, vaultPath: vaultPathArg(path) }).then(
+            (entry) => [patient, entry] as const,
+            () => [patient, undefined] as const,
+          ),
         ),
-      ),
-    );
-    if (where.current.vaultPath !== path) return;
-    setEntries((was) => {
-      const before = was.path === path ? was.persons : NO_ENTRIES;
-      const next: VaultIndex = {};
-      const kept = held.current.persons;
-      for (const name of kept) if (Object.hasOwn(before, name)) next[name] = before[name];
-      for (const [name, entry] of answers) {
-        if (entry === null) {
-          kept.delete(name);
-          delete next[name];
-        } else if (entry !== undefined && kept.has(name)) next[name] = entry;
-      }
-      const persons = keepUnchanged(before, next);
-      return persons === was.persons ? was : { path, persons };
-    });
-  }, []);
+      );
+      if (whereRef.current.vaultPath !== path) return;
+      setEntries((was) => {
+        const before = was.path === path ? was.persons : NO_ENTRIES;
+        const next: VaultIndex = {};
+        const kept = heldFor(path);
+        for (const name of kept) if (Object.hasOwn(before, name)) next[name] = before[name];
+        for (const [name, entry] of answers) {
+          if (entry === null) {
+            kept.delete(name);
+            delete next[name];
+          } else if (entry !== undefined && kept.has(name)) next[name] = entry;
+        }
+        const persons = keepUnchanged(before, next);
+        return persons === was.persons ? was : { path, persons };
+      });
+    },
+    [heldFor, whereRef],
+  );
 
   const showPersons = useCallback(
     (persons: readonly string[]) => {
-      const kept = held.current.persons;
+      const kept = heldFor(whereRef.current.vaultPath);
       const wanted = persons.filter((p) => !kept.has(p));
       if (wanted.length === 0) return;
       for (const p of wanted) kept.add(p);
@@ -144,24 +149,24 @@ export function useVaultIndex(
       }
       void readEntries(wanted);
     },
-    [readEntries],
+    [heldFor, readEntries, whereRef],
   );
 
   const refreshVault = useCallback(async () => {
-    const path = where.current.vaultPath;
+    const path = whereRef.current.vaultPath;
     try {
       const loaded = await getVaultPersons({ vaultPath: vaultPathArg(path) });
-      if (where.current.vaultPath !== path) return;
+      if (whereRef.current.vaultPath !== path) return;
       setVaultIndex((before) => keepUnchanged(before, loaded));
-      const persons = [...held.current.persons].filter((p) => Object.hasOwn(loaded, p));
+      const persons = [...heldFor(path)].filter((p) => Object.hasOwn(loaded, p));
       if (persons.length > 0) await readEntries(persons);
     } catch (e) {
       logger.error('Failed to fetch vault index:', e);
-      where.current.onError(`Vuvod Error: ${errorText(e)}`);
+      whereRef.current.onError(`Vuvod Error: ${errorText(e)}`);
     } finally {
-      if (where.current.vaultPath === path) setLoadedFor(path);
+      if (whereRef.current.vaultPath === path) setLoadedFor(path);
     }
-  }, [readEntries]);
+  }, [heldFor, readEntries, whereRef]);
 
   useEffect(() => {
     void refreshVault();
@@ -175,50 +180,59 @@ export function useVaultIndex(
     writeStored(storageKeys.SHOW_VAULT, showVault ? 'true' : 'false');
   }, [showVault]);
 
-  const loadReport = useCallback(async (patient: string, episode: string, filename: string, specialty?: string) => {
-    const { vaultPath: path, primarySpecialty: primary } = where.current;
-    const domain = specialty || primary;
-    const vault = vaultPathArg(path);
-    // The text and the list of running jobs are asked for together: a long report's transfer
-    // does not wait for the other answer.
-    const running = getInProgressReports({ vaultPath: vault }).then(
-      (list) =>
-        list.find(
-          (r) => r.patient === patient && r.specialty === domain && r.episode === episode && r.filename === filename,
-        )?.status ?? null,
-      (): ReportStatus | null => null,
-    );
-    performance.mark('report-load');
-    const text = await getReportContent({ patient, episode, specialty: domain, filename, vaultPath: vault });
-    performance.mark('report-received');
-    const status: ReportStatus | null = await running;
-    setCurrentReport({ patient, specialty: domain, episode, filename, status });
-    return text;
-  }, []);
+  const loadReport = useCallback(
+    async (patient: string, episode: string, filename: string, specialty?: string) => {
+      const { vaultPath: path, primarySpecialty: primary } = whereRef.current;
+      const domain = specialty || primary;
+      const vault = vaultPathArg(path);
+      // The text and the list of running jobs are asked for together: a long report's transfer
+      // does not wait for the other answer.
+      const running = getInProgressReports({ vaultPath: vault }).then(
+        (list) =>
+          list.find(
+            (r) => r.patient === patient && r.specialty === domain && r.episode === episode && r.filename === filename,
+          )?.status ?? null,
+        (): ReportStatus | null => null,
+      );
+      performance.mark('report-load');
+      const text = await getReportContent({ patient, episode, specialty: domain, filename, vaultPath: vault });
+      performance.mark('report-received');
+      const status: ReportStatus | null = await running;
+      setCurrentReport({ patient, specialty: domain, episode, filename, status });
+      return text;
+    },
+    [whereRef],
+  );
 
-  const loadLastNote = useCallback(async (patient: string, episode: string, specialty?: string) => {
-    const { vaultPath: path, primarySpecialty: primary } = where.current;
-    try {
-      return await getLatestConsultationContext({
-        patient,
-        episode,
-        specialty: specialty || primary,
-        vaultPath: vaultPathArg(path),
-      });
-    } catch (e) {
-      logger.error('Failed to load last note:', e);
-      return null;
-    }
-  }, []);
+  const loadLastNote = useCallback(
+    async (patient: string, episode: string, specialty?: string) => {
+      const { vaultPath: path, primarySpecialty: primary } = whereRef.current;
+      try {
+        return await getLatestConsultationContext({
+          patient,
+          episode,
+          specialty: specialty || primary,
+          vaultPath: vaultPathArg(path),
+        });
+      } catch (e) {
+        logger.error('Failed to load last note:', e);
+        return null;
+      }
+    },
+    [whereRef],
+  );
 
-  const isCurrent = (patient: string, episode: string, filename: string) => {
-    const c = current.current;
-    return c !== null && c.patient === patient && c.episode === episode && c.filename === filename;
-  };
+  const isCurrent = useCallback(
+    (patient: string, episode: string, filename: string) => {
+      const c = currentRef.current;
+      return c !== null && c.patient === patient && c.episode === episode && c.filename === filename;
+    },
+    [currentRef],
+  );
 
   const deleteReport = useCallback(
     async (patient: string, episode: string, filename: string, specialty?: string) => {
-      const { vaultPath: path, primarySpecialty: primary, onError: report } = where.current;
+      const { vaultPath: path, primarySpecialty: primary, onError: report } = whereRef.current;
       try {
         await deleteVaultFile({
           patient,
@@ -236,12 +250,12 @@ export function useVaultIndex(
       await refreshVault();
       return true;
     },
-    [refreshVault],
+    [isCurrent, refreshVault, whereRef],
   );
 
   const renameReport = useCallback(
     async (patient: string, episode: string, oldFilename: string, newFilename: string, specialty?: string) => {
-      const { vaultPath: path, primarySpecialty: primary, onError: report } = where.current;
+      const { vaultPath: path, primarySpecialty: primary, onError: report } = whereRef.current;
       try {
         await renameVaultFile({
           patient,
@@ -260,7 +274,7 @@ export function useVaultIndex(
       await refreshVault();
       return true;
     },
-    [refreshVault],
+    [isCurrent, refreshVault, whereRef],
   );
 
   return {

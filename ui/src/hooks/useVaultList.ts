@@ -1,4 +1,6 @@
-import { useCallback, useEffect, useRef, useState, type Dispatch, type SetStateAction } from 'react';
+import { useCallback, useEffect, useState, type Dispatch, type SetStateAction } from 'react';
+import { useLatest } from './useLatest';
+import { useResetOn } from './useResetOn';
 import { errorText, logger } from '../foundation';
 import { vaultPathArg } from '../foundation/vaultPathArg';
 
@@ -23,28 +25,37 @@ export function useVaultList<T>(
   const [items, setItems] = useState<T[]>([]);
   const [loading, setLoading] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const path = useRef(vaultPath);
-  path.current = vaultPath;
-  const loader = useRef(load);
-  loader.current = load;
+  const pathRef = useLatest(vaultPath);
+  const loaderRef = useLatest(load);
+
+  const fetchList = useCallback(
+    (path: string) =>
+      loaderRef
+        .current(vaultPathArg(path))
+        .then(setItems, (e: unknown) => {
+          logger.error(`Failed to load ${what}:`, e);
+          setError(`Failed to load ${what}: ${errorText(e)}`);
+        })
+        .finally(() => setLoading(false)),
+    [loaderRef, what],
+  );
 
   const reload = useCallback(async () => {
     setLoading(true);
     setError(null);
-    try {
-      setItems(await loader.current(vaultPathArg(path.current)));
-    } catch (e) {
-      logger.error(`Failed to load ${what}:`, e);
-      setError(`Failed to load ${what}: ${errorText(e)}`);
-    } finally {
-      setLoading(false);
-    }
-  }, [what]);
+    await fetchList(pathRef.current);
+  }, [fetchList, pathRef]);
 
+  // Read while active, again whenever the vault changes.
+  useResetOn(active ? vaultPath : null, (path) => {
+    if (path === null) return;
+    setLoading(true);
+    setError(null);
+  });
   useEffect(() => {
-    if (active) void reload();
-  }, [active, vaultPath, reload]);
+    if (active) void fetchList(vaultPath);
+  }, [active, vaultPath, fetchList]);
 
-  const vaultArg = useCallback(() => vaultPathArg(path.current), []);
+  const vaultArg = useCallback(() => vaultPathArg(pathRef.current), [pathRef]);
   return { items, setItems, loading, error, reload, vaultArg };
 }

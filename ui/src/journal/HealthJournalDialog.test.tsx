@@ -4,15 +4,15 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { useState } from 'react';
+import { useLayoutEffect, useState } from 'react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { TrackingFile } from '../commands';
-import { useHost } from '../testing';
+import { hostPerFile } from '../testing';
 import { HealthJournalDialog } from './HealthJournalDialog';
 import { localDateKey } from './journalDates';
 import type { JournalTarget, PendingAttachment } from './journalTypes';
 
-const suite = useHost();
+const suite = hostPerFile();
 afterEach(cleanup);
 
 const target: JournalTarget = {
@@ -31,7 +31,9 @@ async function stored(): Promise<TrackingFile> {
 let dropFile: (drop: PendingAttachment) => void = () => {};
 function Harness({ onNotify }: { onNotify: (message: string, kind: string) => void }) {
   const [pending, setPending] = useState<PendingAttachment | null>(null);
-  dropFile = (drop) => setPending(drop);
+  useLayoutEffect(() => {
+    dropFile = (drop) => setPending(drop);
+  });
   return (
     <HealthJournalDialog
       isOpen

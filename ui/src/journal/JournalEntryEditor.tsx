@@ -1,4 +1,5 @@
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
+import { useResetOn } from '../hooks/useResetOn';
 import { Loader2, X } from 'lucide-react';
 import type { TrackingEntry } from '../commands';
 import { Button } from '../components';
@@ -27,13 +28,13 @@ export function JournalEntryEditor({ entry, tracking, today, onClose, onNotify }
   const [detail, setDetail] = useState('');
   const [saving, setSaving] = useState(false);
 
-  useEffect(() => {
+  useResetOn([entry, today], () => {
     setKind(entry?.kind ?? 'appointment');
     setDate(entry?.date ?? today);
     setTime(entry?.time ?? '');
     setTitle(entry?.title ?? '');
     setDetail(entry?.detail ?? '');
-  }, [entry, today]);
+  });
 
   const save = async () => {
     if (!title.trim() || saving) return;

@@ -1,4 +1,5 @@
 import { useEffect, useRef } from 'react';
+import { useLatest } from '../hooks/useLatest';
 import { uploadEpisodeAttachment, type TrackingEntry } from '../commands';
 import { fileBaseName } from '../components/fileNames';
 import { errorText } from '../foundation/errors';
@@ -30,18 +31,17 @@ export function useDroppedAttachments({
 }: DroppedAttachmentsOptions): void {
   const lastHandled = useRef<string | null>(null);
   const inProgress = useRef<string | null>(null);
-  const latest = useRef({ pending, target, vaultPath, tracking, onNotify, onHandled });
-  latest.current = { pending, target, vaultPath, tracking, onNotify, onHandled };
+  const latestRef = useLatest({ pending, target, vaultPath, tracking, onNotify, onHandled });
 
   const key = pending ? dropKey(pending) : null;
   const targetKey = target ? `${target.patient}\u0000${target.specialty}\u0000${target.episode}` : null;
 
   useEffect(() => {
-    const { pending: drop, target: where } = latest.current;
+    const { pending: drop, target: where } = latestRef.current;
     if (!drop || !where || key === null) return;
     let cancelled = false;
     const run = async () => {
-      const { tracking: journal, onNotify: notify, onHandled: handled, vaultPath: vault } = latest.current;
+      const { tracking: journal, onNotify: notify, onHandled: handled, vaultPath: vault } = latestRef.current;
       if (key === lastHandled.current) {
         notify('That file is already attached to this entry', 'info');
         handled();
@@ -73,7 +73,7 @@ export function useDroppedAttachments({
         }
       }
       if (stored.length > 0) {
-        const current = latest.current.tracking.entries.find((e) => e.id === entry.id) ?? entry;
+        const current = latestRef.current.tracking.entries.find((e) => e.id === entry.id) ?? entry;
         try {
           await journal.updateEntry(entry.id, { attachments: [...current.attachments, ...stored] });
           if (!cancelled) lastHandled.current = key;
@@ -82,7 +82,7 @@ export function useDroppedAttachments({
         }
       }
       if (cancelled) {
-        if (inProgress.current === key) latest.current.onHandled();
+        if (inProgress.current === key) latestRef.current.onHandled();
         return;
       }
       inProgress.current = null;
@@ -95,5 +95,5 @@ export function useDroppedAttachments({
     return () => {
       cancelled = true;
     };
-  }, [key, targetKey, vaultPath]);
+  }, [key, latestRef, targetKey, vaultPath]);
 }

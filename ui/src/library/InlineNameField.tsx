@@ -26,6 +26,7 @@ export function InlineNameField({
     <input
       type="text"
       aria-label={label}
+      // eslint-disable-next-line jsx-a11y/no-autofocus -- the field appears when the user asks to rename, ready for typing
       autoFocus
       value={draft}
       onChange={(e) => onChange(e.target.value)}

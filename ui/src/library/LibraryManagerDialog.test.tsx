@@ -4,18 +4,18 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { act, cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { useState } from 'react';
+import { useLayoutEffect, useState } from 'react';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { createDefaultFormData } from '../foundation/formData';
 import { setPrivacyMode } from '../foundation/privacyMode';
 import type { LlmSettings } from '../foundation/types';
 import { useLibrary, type UseLibraryResult } from '../hooks/useLibrary';
 import { usePipelineRunner, type UsePipelineRunnerResult } from '../hooks/usePipelineRunner';
-import { startFakeOllama, useHost, type FakeOllama } from '../testing';
+import { startFakeOllama, hostPerFile, type FakeOllama } from '../testing';
 import { LibraryManagerDialog } from './LibraryManagerDialog';
 
 // Outside addresses fail at a closed local proxy.
-const suite = useHost({
+const suite = hostPerFile({
   env: {
     https_proxy: 'http://127.0.0.1:9',
     HTTPS_PROXY: 'http://127.0.0.1:9',
@@ -36,15 +36,19 @@ let runner: UsePipelineRunnerResult;
 
 // The shell's library path in small: open copies the live library, Save makes it live and stores it.
 function Shell() {
-  lib = useLibrary();
-  runner = usePipelineRunner();
+  const library = useLibrary();
+  const pipelines = usePipelineRunner();
+  useLayoutEffect(() => {
+    lib = library;
+    runner = pipelines;
+  });
   const [open, setOpen] = useState(false);
   return (
     <>
       <button
         type="button"
         onClick={() => {
-          lib.actions.openLibrary();
+          library.actions.openLibrary();
           setOpen(true);
         }}
       >
@@ -54,15 +58,15 @@ function Shell() {
         <LibraryManagerDialog
           isOpen
           onClose={() => setOpen(false)}
-          onSave={() => void lib.actions.saveLibrary()}
-          tempLibrary={lib.tempLibrary}
-          setEditingSnippetId={lib.setEditingSnippetId}
-          setEditingTemplateId={lib.setEditingTemplateId}
-          setEditingPipelineId={lib.setEditingPipelineId}
+          onSave={() => void library.actions.saveLibrary()}
+          tempLibrary={library.tempLibrary}
+          setEditingSnippetId={library.setEditingSnippetId}
+          setEditingTemplateId={library.setEditingTemplateId}
+          setEditingPipelineId={library.setEditingPipelineId}
           modelProfileOptions={[{ id: 'local', name: 'Local Llama' }]}
-          actions={lib.actions}
+          actions={library.actions}
           activeServerPromptId={null}
-          lastImportResult={lib.lastImportResult}
+          lastImportResult={library.lastImportResult}
         />
       )}
     </>

@@ -39,15 +39,27 @@ export function PipelineStepEditor({
   return (
     <div className="rounded-lg border border-slate-200" data-testid={`pipeline-step-${index}`}>
       <div
+        role="presentation"
         className="flex cursor-pointer items-center gap-1 border-b border-slate-100 px-2 py-1.5"
         onClick={() => setExpanded((e) => !e)}
       >
-        {expanded ? (
-          <ChevronDown aria-hidden="true" className="h-3.5 w-3.5 text-slate-400" />
-        ) : (
-          <ChevronRight aria-hidden="true" className="h-3.5 w-3.5 text-slate-400" />
-        )}
-        <span onClick={(e) => e.stopPropagation()} className="flex">
+        <button
+          type="button"
+          aria-expanded={expanded}
+          aria-label={expanded ? 'Collapse step' : 'Expand step'}
+          onClick={(e) => {
+            e.stopPropagation();
+            setExpanded((x) => !x);
+          }}
+          className="flex"
+        >
+          {expanded ? (
+            <ChevronDown aria-hidden="true" className="h-3.5 w-3.5 text-slate-500" />
+          ) : (
+            <ChevronRight aria-hidden="true" className="h-3.5 w-3.5 text-slate-500" />
+          )}
+        </button>
+        <span role="presentation" onClick={(e) => e.stopPropagation()} className="flex">
           <IconButton title="Move up" disabled={index === 0} onClick={() => onMove('up')}>
             <ChevronUp aria-hidden="true" className="h-4 w-4" />
           </IconButton>
@@ -73,7 +85,7 @@ export function PipelineStepEditor({
             stop-if
           </span>
         )}
-        <span onClick={(e) => e.stopPropagation()} className="flex">
+        <span role="presentation" onClick={(e) => e.stopPropagation()} className="flex">
           <IconButton title={only ? 'Cannot delete the last step' : 'Delete step'} disabled={only} onClick={onDelete}>
             <Trash2 aria-hidden="true" className="h-4 w-4" />
           </IconButton>

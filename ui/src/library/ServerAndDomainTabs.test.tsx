@@ -3,7 +3,7 @@ import { cleanup, render, screen, waitFor, within } from '@testing-library/react
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { SpecialtyDefinition } from '../foundation/types';
-import { useHost } from '../testing';
+import { hostPerFile } from '../testing';
 import { DomainRow } from './DomainRow';
 import { HostedPromptCard } from './HostedPromptCard';
 import { LibraryManagerDialog } from './LibraryManagerDialog';
@@ -23,7 +23,7 @@ vi.mock('../commands', async (importOriginal) => {
 });
 
 // The hosted-prompt service is out of reach here: its address fails at a closed local proxy.
-useHost({
+hostPerFile({
   env: {
     https_proxy: 'http://127.0.0.1:9',
     HTTPS_PROXY: 'http://127.0.0.1:9',

@@ -5,11 +5,11 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { readTodoFile, saveTodoFile } from '../commands';
 import { setPrivacyMode } from '../foundation/privacyMode';
 import type { LlmSettings } from '../foundation/types';
-import { startFakeOllama, useHost, type FakeOllama } from '../testing';
+import { startFakeOllama, hostPerFile, type FakeOllama } from '../testing';
 import { BulkTodoReview } from './BulkTodoReview';
 
 // Outside addresses fail at a closed local proxy.
-const suite = useHost({
+const suite = hostPerFile({
   env: {
     https_proxy: 'http://127.0.0.1:9',
     HTTPS_PROXY: 'http://127.0.0.1:9',

@@ -1,14 +1,15 @@
 // @vitest-environment happy-dom
+import { CloudAccountPanel } from '../cloud/CloudAccountPanel';
 import { mkdtempSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { act, cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { useEffect, useState } from 'react';
+import { useEffect, useEffectEvent, useLayoutEffect, useState } from 'react';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { getProviderApiKeys } from '../commands';
 import { idleCloudCredit } from '../cloud/creditState.fixture';
 import { useSettings, type UseSettingsResult } from '../hooks/useSettings';
-import { startFakeServer, useHost, type FakeServer } from '../testing';
+import { startFakeServer, hostPerFile, type FakeServer } from '../testing';
 import { SettingsDialog, type SettingsDialogValues } from './SettingsDialog';
 
 let anthropic: FakeServer;
@@ -29,7 +30,7 @@ afterAll(async () => {
 
 // The model list of the Anthropic account comes from a fake; any other outside address fails
 // at a closed local proxy.
-const suite = useHost(() => ({
+const suite = hostPerFile(() => ({
   env: {
     MAVREL_HOST_ANTHROPIC_BASE: anthropic.url,
     https_proxy: 'http://127.0.0.1:9',
@@ -48,17 +49,21 @@ let saves = 0;
 // dialog's save goes through the hook's own save.
 function Shell() {
   const s = useSettings();
-  latest = s;
+  useLayoutEffect(() => {
+    latest = s;
+  });
   const [open, setOpen] = useState(false);
-  const [pending, setPending] = useState(false);
-  useEffect(() => {
-    if (!pending) return;
-    setPending(false);
+  // Each Save asks once; the save runs after the temp values it set are committed.
+  const [saveRequests, setSaveRequests] = useState(0);
+  const save = useEffectEvent(() => {
     void s.actions.saveSettings().then(() => {
       saves += 1;
       setOpen(false);
     });
-  }, [pending, s.actions]);
+  });
+  useEffect(() => {
+    if (saveRequests > 0) save();
+  }, [saveRequests]);
   const onSave = (v: SettingsDialogValues) => {
     s.setTempLlmSettings(v.llm);
     s.setTempTranscriptionProvider(v.transcriptionProvider);
@@ -67,7 +72,7 @@ function Shell() {
     s.setTempUseCaseMemory(v.useCaseMemory);
     s.setTempVaultPath(v.vaultPath);
     s.setTempPrivacyMode(v.privacyMode);
-    setPending(true);
+    setSaveRequests((n) => n + 1);
   };
   const {
     llm,
@@ -106,7 +111,7 @@ function Shell() {
         updating={false}
         onCheckForUpdate={() => undefined}
         onInstallUpdate={() => undefined}
-        cloud={cloud}
+        cloudPanel={<CloudAccountPanel cloud={cloud} />}
       />
     </>
   );
@@ -367,7 +372,7 @@ function ValuesOnlyShell({ onSaved }: { onSaved: (v: SettingsDialogValues) => vo
         updating={false}
         onCheckForUpdate={() => undefined}
         onInstallUpdate={() => undefined}
-        cloud={cloud}
+        cloudPanel={<CloudAccountPanel cloud={cloud} />}
       />
     </>
   );

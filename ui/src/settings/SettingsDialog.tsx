@@ -1,5 +1,5 @@
+import type { ReactNode } from 'react';
 import type { LlmSettings, PrivacyMode } from '../foundation/types';
-import type { CloudCreditState } from '../cloud/creditTypes';
 import { SettingsDialogPanel } from './SettingsDialogPanel';
 import type { UpdateCheckStatus } from './UpdatesSection';
 
@@ -29,7 +29,8 @@ export interface SettingsDialogProps {
   updating: boolean;
   onCheckForUpdate: () => void;
   onInstallUpdate: () => void;
-  cloud: CloudCreditState;
+  // The cloud account panel shown on the cloud tab, composed by the app.
+  cloudPanel: ReactNode;
 }
 
 // The settings modal. Its working copy is taken from `settings` each time it opens, because the

@@ -1,13 +1,14 @@
 // @vitest-environment happy-dom
+import { CloudAccountPanel } from '../cloud/CloudAccountPanel';
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, expect, it, vi } from 'vitest';
 import { idleCloudCredit } from '../cloud/creditState.fixture';
-import { useHost } from '../testing';
+import { hostPerFile } from '../testing';
 import { SettingsDialog } from './SettingsDialog';
 
 // A desktop without a credential store; the model list goes to a closed local port.
-useHost({ secrets: false, env: { MAVREL_HOST_ANTHROPIC_BASE: 'http://127.0.0.1:9' } });
+hostPerFile({ secrets: false, env: { MAVREL_HOST_ANTHROPIC_BASE: 'http://127.0.0.1:9' } });
 afterEach(() => cleanup());
 
 const cloud = idleCloudCredit();
@@ -52,7 +53,7 @@ it('a key that cannot be stored keeps the dialog open with the reason and saves 
       updating={false}
       onCheckForUpdate={() => undefined}
       onInstallUpdate={() => undefined}
-      cloud={cloud}
+      cloudPanel={<CloudAccountPanel cloud={cloud} />}
     />,
   );
   const dialog = screen.getByTestId('settings-dialog');

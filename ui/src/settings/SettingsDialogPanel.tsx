@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
+import { useResetOn } from '../hooks/useResetOn';
 import { Library, Plus, X } from 'lucide-react';
 import { listAnthropicModels, loadSettings, readExportFile, writeExportFile } from '../commands';
 import { Button } from '../components/Button';
@@ -11,7 +12,6 @@ import { normalizePrivacyMode } from '../foundation/privacyMode';
 import type { LlmSettings, ModelProfile, ProviderCredential } from '../foundation/types';
 import { buildSettingsExport, utcDate } from '../foundation/settingsDocument';
 import { dialog } from '../shell';
-import { CloudAccountPanel } from '../cloud/CloudAccountPanel';
 import { ApiKeysSection } from './ApiKeysSection';
 import { BulkTodoReview } from './BulkTodoReview';
 import { FeaturesSection } from './FeaturesSection';
@@ -49,7 +49,7 @@ function copyLlm(llm: LlmSettings): LlmSettings {
 
 // The open settings dialog: a private working copy of the settings, saved only by "Save Settings".
 export function SettingsDialogPanel(props: SettingsDialogProps) {
-  const { settings, cloud } = props;
+  const { settings, cloudPanel } = props;
   const [work, setWork] = useState<SettingsDialogValues>(() => ({ ...settings, llm: copyLlm(settings.llm) }));
   const [expandedId, setExpandedId] = useState<string | null>(null);
   const [banner, setBanner] = useState<Banner | null>(null);
@@ -71,11 +71,9 @@ export function SettingsDialogPanel(props: SettingsDialogProps) {
 
   // The account's own Anthropic models while a key is there; a reply for an older key, or one
   // that arrives after the dialog closed, is dropped.
+  useResetOn(anthropicKey, (key) => !key && setLiveAnthropic(null));
   useEffect(() => {
-    if (!anthropicKey) {
-      setLiveAnthropic(null);
-      return;
-    }
+    if (!anthropicKey) return;
     let current = true;
     listAnthropicModels({ apiKey: anthropicKey }).then(
       (reply) => {
@@ -333,9 +331,7 @@ export function SettingsDialogPanel(props: SettingsDialogProps) {
           onInstall={props.onInstallUpdate}
         />
 
-        <div className="py-4">
-          <CloudAccountPanel cloud={cloud} />
-        </div>
+        <div className="py-4">{cloudPanel}</div>
 
         <div className="pb-4">
           <BulkTodoReview llm={settings.llm} vaultPath={settings.vaultPath} />

@@ -15,9 +15,9 @@ import {
 import { startFakeOllama, type FakeOllama } from './fakeOllama';
 import { startFakeServer, type FakeServer } from './fakeServer';
 import { startHost } from './host';
-import { useHost } from './useHost';
+import { hostPerFile } from './hostPerFile';
 
-const suite = useHost();
+const suite = hostPerFile();
 let ollama: FakeOllama;
 beforeAll(async () => {
   ollama = await startFakeOllama();

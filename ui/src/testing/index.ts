@@ -2,8 +2,8 @@
 // vault) as the page's transport, scriptable dialogs, and fake outside services.
 export { hostBinary, startHost } from './host';
 export type { Host, HostEvent, StartHostOptions } from './host';
-export { useHost } from './useHost';
-export type { HostSuite } from './useHost';
+export { hostPerFile } from './hostPerFile';
+export type { HostSuite } from './hostPerFile';
 export { Dialogs } from './dialogs';
 export type { DialogCall, DialogCommand } from './dialogs';
 export { productName, productVersion } from './shellStandIns';

@@ -5,11 +5,11 @@ import { cleanup, render, screen, waitFor, within } from '@testing-library/react
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { createPatient, saveCompanyMetadata } from '../commands';
-import { useHost } from '../testing';
+import { hostPerFile } from '../testing';
 import { TimeTrackingDialog } from './TimeTrackingDialog';
 import { localDateKey } from './timeMath';
 
-const suite = useHost();
+const suite = hostPerFile();
 afterEach(cleanup);
 
 async function storedEntries(): Promise<

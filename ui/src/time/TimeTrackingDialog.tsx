@@ -1,4 +1,5 @@
 import { useEffect, useMemo, useState } from 'react';
+import { useResetOn } from '../hooks/useResetOn';
 import { Loader2, Trash2 } from 'lucide-react';
 import { getAllCompanies, getAllPersonsSummary, type TimeEntry } from '../commands';
 import { Button, ModalDialog, type SelectOption } from '../components';
@@ -60,11 +61,14 @@ export function TimeTrackingDialog({ isOpen, vaultPath, onClose, onNotify }: Tim
   const [companies, setCompanies] = useState<SelectOption[]>([]);
   const [persons, setPersons] = useState<SelectOption[]>([]);
 
-  useEffect(() => {
-    if (!isOpen) return;
+  useResetOn(isOpen ? [vaultPath] : null, (opened) => {
+    if (!opened) return;
     setDate(localDateKey(new Date()));
     setBusy(false);
     setDeleting(new Set());
+  });
+  useEffect(() => {
+    if (!isOpen) return;
     let live = true;
     const vp = vaultPath || null;
     getAllCompanies({ vaultPath: vp })

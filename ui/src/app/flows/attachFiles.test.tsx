@@ -7,7 +7,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest
 import { saveEpisodeMetadata } from '../../commands';
 import { droppedFile, type FileDrop } from '../../components';
 import { setPrivacyMode } from '../../foundation/privacyMode';
-import { startFakeServer, useHost, type FakeServer } from '../../testing';
+import { startFakeServer, hostPerFile, type FakeServer } from '../../testing';
 import type { NotifyKind } from '../types';
 import { attachSummary, useAttachFiles } from './useAttachFiles';
 import { useDropRouting } from './useDropRouting';
@@ -25,7 +25,7 @@ afterAll(async () => {
 });
 afterEach(() => setPrivacyMode('protected'));
 
-const suite = useHost(() => ({ env: { MAVREL_HOST_ANTHROPIC_BASE: anthropic.url } }));
+const suite = hostPerFile(() => ({ env: { MAVREL_HOST_ANTHROPIC_BASE: anthropic.url } }));
 const DOMAIN = 'Occupational Medicine';
 const EPISODE = 'Episode_2026-03-01';
 

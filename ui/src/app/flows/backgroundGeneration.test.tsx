@@ -13,11 +13,11 @@ import { useConsultationForm } from '../../hooks/useConsultationForm';
 import { usePipelineRunner } from '../../hooks/usePipelineRunner';
 import { useReportGeneration } from '../../hooks/useReportGeneration';
 import { useVaultIndex } from '../../hooks/useVaultIndex';
-import { startFakeOllama, useHost, type FakeOllama } from '../../testing';
+import { startFakeOllama, hostPerFile, type FakeOllama } from '../../testing';
 import { useGenerationActions } from '../useGenerationActions';
 import { useReportSaving } from '../useReportSaving';
 
-const suite = useHost();
+const suite = hostPerFile();
 let ollama: FakeOllama;
 beforeAll(async () => {
   ollama = await startFakeOllama();

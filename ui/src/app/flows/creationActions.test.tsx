@@ -4,11 +4,11 @@ import { join } from 'node:path';
 import { act, renderHook } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { getCases, getEpisodeMetadata, savePatientMetadata } from '../../commands';
-import { useHost } from '../../testing';
+import { hostPerFile } from '../../testing';
 import type { MainView } from '../types';
 import { useCreationActions, type CreationActionsDeps } from './useCreationActions';
 
-const suite = useHost();
+const suite = hostPerFile();
 const DOMAIN = 'Occupational Medicine';
 
 function mount(targets: Partial<CreationActionsDeps>) {

@@ -5,10 +5,10 @@ import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { saveEpisodeMetadata, saveReport } from '../../commands';
 import { getMemoryProposal, getPatientMemory, saveMemoryProposal } from '../../foundation/patientMemory';
-import { startFakeOllama, useHost, type FakeOllama } from '../../testing';
+import { startFakeOllama, hostPerFile, type FakeOllama } from '../../testing';
 import { useMemoryFollowUps, type MemoryFollowUpsDeps } from './useMemoryFollowUps';
 
-const suite = useHost();
+const suite = hostPerFile();
 let ollama: FakeOllama;
 const DOMAIN = 'Occupational Medicine';
 const EPISODE = 'Episode_2026-01-10';

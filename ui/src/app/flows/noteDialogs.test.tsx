@@ -5,12 +5,12 @@ import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { getAllCompanies, saveCompanyMetadata, savePatientMetadata } from '../../commands';
-import { useHost } from '../../testing';
+import { hostPerFile } from '../../testing';
 import { AddReferralDialog } from '../AddReferralDialog';
 import { AddTodoDialog } from '../AddTodoDialog';
 import { insertReferral } from './referralText';
 
-const suite = useHost();
+const suite = hostPerFile();
 const todoFile = (person: string) => readFileSync(join(suite.vaultPath, person, 'todo.md'), 'utf8');
 
 afterEach(cleanup);

@@ -10,10 +10,10 @@ import type { ConsultationFormData } from '../../foundation/types';
 import { useConsultationForm } from '../../hooks/useConsultationForm';
 import { useReportGeneration } from '../../hooks/useReportGeneration';
 import { useVaultIndex, type CurrentReport } from '../../hooks/useVaultIndex';
-import { useHost } from '../../testing';
+import { hostPerFile } from '../../testing';
 import { useReportSaving, type StoredReport } from '../useReportSaving';
 
-const suite = useHost();
+const suite = hostPerFile();
 const DOMAIN = 'Occupational Medicine';
 
 // Every file under a folder, as paths relative to it.

@@ -5,12 +5,12 @@ import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-li
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { saveEpisodeMetadata, savePatientMetadata, saveReport } from '../../commands';
-import { useHost } from '../../testing';
+import { hostPerFile } from '../../testing';
 import { giveScrollAreasHeight } from '../../vault/fixtureVault';
 import { App } from '../App';
 import { questionContexts } from './questionContexts';
 
-const suite = useHost();
+const suite = hostPerFile();
 const DOMAIN = 'Occupational Medicine';
 const PERSON = 'Mila Groen (1988-08-08)';
 const LONER = 'Nora Wit (1999-09-09)';

@@ -1,4 +1,5 @@
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useState } from 'react';
+import { useLatest } from '../../hooks/useLatest';
 import { ocrDocument, saveReport, uploadEpisodeAttachment } from '../../commands';
 import { importedDocumentTitle, type AttachTarget, type DroppedFile } from '../../components';
 import { errorText } from '../../foundation/errors';
@@ -45,14 +46,13 @@ export function attachSummary(
 // read are read by the active model and filed as imported reports beside them. Every file is
 // tried; one toast sums up what was stored, what was read and what went wrong.
 export function useAttachFiles(d: AttachFilesDeps) {
-  const deps = useRef(d);
-  deps.current = d;
+  const depsRef = useLatest(d);
   const [attaching, setAttaching] = useState(false);
 
   const attach = useCallback(
     async (files: DroppedFile[], target: AttachTarget, readText: boolean, sendAgreed: boolean) => {
       setAttaching(true);
-      const { profile, apiKey, endpoint, vaultPath } = deps.current;
+      const { profile, apiKey, endpoint, vaultPath } = depsRef.current;
       const vault = vaultPath || null;
       let stored = 0;
       let read = 0;
@@ -102,12 +102,12 @@ export function useAttachFiles(d: AttachFilesDeps) {
         }
       }
       setAttaching(false);
-      deps.current.clearDrop();
-      void deps.current.refreshVault();
+      depsRef.current.clearDrop();
+      void depsRef.current.refreshVault();
       const summary = attachSummary(files.length, stored, read, problems);
-      deps.current.notify(summary.message, summary.kind);
+      depsRef.current.notify(summary.message, summary.kind);
     },
-    [],
+    [depsRef],
   );
 
   return { attaching, attach };

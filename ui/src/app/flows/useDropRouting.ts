@@ -1,4 +1,5 @@
-import { useEffect, useRef, useState } from 'react';
+import { useState } from 'react';
+import { useResetOn } from '../../hooks/useResetOn';
 import { trackingEntryAtPoint, type FileDrop } from '../../components';
 
 export interface DropRoute {
@@ -12,19 +13,17 @@ export interface DropRoute {
 // else into the attach dialog. The place is decided once, when the files land.
 export function useDropRouting(drop: FileDrop | null, journalOpen: boolean): DropRoute {
   const [route, setRoute] = useState<DropRoute>({ attachPaths: null, journalAttachment: null });
-  const open = useRef(journalOpen);
-  open.current = journalOpen;
-  useEffect(() => {
-    if (!drop) {
+  useResetOn(drop, (landed) => {
+    if (!landed) {
       setRoute({ attachPaths: null, journalAttachment: null });
       return;
     }
-    const entryId = open.current ? trackingEntryAtPoint(drop.position) : null;
+    const entryId = journalOpen ? trackingEntryAtPoint(landed.position) : null;
     setRoute(
       entryId
-        ? { attachPaths: null, journalAttachment: { entryId, paths: drop.paths } }
-        : { attachPaths: drop.paths, journalAttachment: null },
+        ? { attachPaths: null, journalAttachment: { entryId, paths: landed.paths } }
+        : { attachPaths: landed.paths, journalAttachment: null },
     );
-  }, [drop]);
+  });
   return route;
 }

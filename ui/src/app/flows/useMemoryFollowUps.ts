@@ -1,4 +1,5 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
+import { useLatest } from '../../hooks/useLatest';
 import { getReportContent, updateReportWorkCapacity, type MemoryProposalInput } from '../../commands';
 import { editionConfig } from '../../foundation/edition';
 import { errorText } from '../../foundation/errors';
@@ -96,18 +97,20 @@ function failed(proposal: MemoryProposalInput, error: string): MemoryProposalInp
 }
 
 export function useMemoryFollowUps(deps: MemoryFollowUpsDeps): MemoryFollowUps {
-  const ref = useRef(deps);
-  ref.current = deps;
+  const ref = useLatest(deps);
   const [review, setReview] = useState<MemoryReviewState | null>(null);
   const [saving, setSaving] = useState(false);
 
-  const store = useCallback(async (patient: string, proposal: MemoryProposalInput) => {
-    try {
-      await saveMemoryProposal(patient, proposal, ref.current.vaultPath);
-    } catch {
-      // The proposal's state is advisory; a failed write is not reported.
-    }
-  }, []);
+  const store = useCallback(
+    async (patient: string, proposal: MemoryProposalInput) => {
+      try {
+        await saveMemoryProposal(patient, proposal, ref.current.vaultPath);
+      } catch {
+        // The proposal's state is advisory; a failed write is not reported.
+      }
+    },
+    [ref],
+  );
 
   const synthesize = useCallback(
     async (patient: string, reportMarkdown: string, proposal: MemoryProposalInput) => {
@@ -143,7 +146,7 @@ export function useMemoryFollowUps(deps: MemoryFollowUpsDeps): MemoryFollowUps {
         await store(patient, failed(proposal, errorText(e)));
       }
     },
-    [store],
+    [ref, store],
   );
 
   const proposeMemory = useCallback(
@@ -163,7 +166,7 @@ export function useMemoryFollowUps(deps: MemoryFollowUpsDeps): MemoryFollowUps {
       await store(input.patient, proposal);
       await synthesize(input.patient, input.reportMarkdown, proposal);
     },
-    [store, synthesize],
+    [ref, store, synthesize],
   );
 
   const readSource = useCallback(
@@ -175,7 +178,7 @@ export function useMemoryFollowUps(deps: MemoryFollowUpsDeps): MemoryFollowUps {
         filename: proposal.source_report ?? '',
         vaultPath: ref.current.vaultPath,
       }),
-    [],
+    [ref],
   );
 
   // Proposals left "synthesizing" by a page that was closed are taken up again, one at a time;
@@ -212,48 +215,51 @@ export function useMemoryFollowUps(deps: MemoryFollowUpsDeps): MemoryFollowUps {
     };
   }, [vaultPath, useCaseMemory, readSource, store, synthesize]);
 
-  const extract = useCallback(async (input: WorkCapacityInput) => {
-    const d = ref.current;
-    const person = nameBeforeParen(input.patient);
-    const company = input.companyName;
-    const systemPrompt = workCapacitySystemPrompt();
-    const userPrompt = workCapacityUserPrompt(pseudonymizeText(input.reportMarkdown, person, company));
-    const answer = await guardedInvoke(
-      'generate_report',
-      {
-        provider: d.profile.provider,
-        model: d.profile.model,
-        apiKey: d.profile.apiKey,
-        maxTokens: d.profile.maxTokens,
-        temperature: d.profile.temperature,
-        systemPrompt,
-        userPrompt,
-        thinking: null,
-        effort: null,
-        extendedContext: null,
-        endpoint: d.cloudEndpoint || null,
-        promptId: null,
-      },
-      { mustNotContain: [person, company] },
-    );
-    const read = readWorkCapacityAnswer(restoreFormPseudonyms(answer, person, company));
-    // An answer that is no JSON object at all leaves the stored facts as they are.
-    if (!read.usable) return;
-    const facts = read.facts;
-    await updateReportWorkCapacity({
-      patient: input.patient,
-      episode: input.episode,
-      specialty: input.specialty,
-      filename: input.filename,
-      hoursLimitation: facts?.hours_limitation ?? null,
-      workResumption: facts?.work_resumption ?? null,
-      limitations: facts?.limitations ?? null,
-      vaultPath: d.vaultPath,
-      extractionModule: 'core',
-      extractionPromptHash: await promptHash(systemPrompt, userPrompt),
-      extractionModelProfile: modelProfileLabel(d.profile.name, d.profile.provider, d.profile.model),
-    });
-  }, []);
+  const extract = useCallback(
+    async (input: WorkCapacityInput) => {
+      const d = ref.current;
+      const person = nameBeforeParen(input.patient);
+      const company = input.companyName;
+      const systemPrompt = workCapacitySystemPrompt();
+      const userPrompt = workCapacityUserPrompt(pseudonymizeText(input.reportMarkdown, person, company));
+      const answer = await guardedInvoke(
+        'generate_report',
+        {
+          provider: d.profile.provider,
+          model: d.profile.model,
+          apiKey: d.profile.apiKey,
+          maxTokens: d.profile.maxTokens,
+          temperature: d.profile.temperature,
+          systemPrompt,
+          userPrompt,
+          thinking: null,
+          effort: null,
+          extendedContext: null,
+          endpoint: d.cloudEndpoint || null,
+          promptId: null,
+        },
+        { mustNotContain: [person, company] },
+      );
+      const read = readWorkCapacityAnswer(restoreFormPseudonyms(answer, person, company));
+      // An answer that is no JSON object at all leaves the stored facts as they are.
+      if (!read.usable) return;
+      const facts = read.facts;
+      await updateReportWorkCapacity({
+        patient: input.patient,
+        episode: input.episode,
+        specialty: input.specialty,
+        filename: input.filename,
+        hoursLimitation: facts?.hours_limitation ?? null,
+        workResumption: facts?.work_resumption ?? null,
+        limitations: facts?.limitations ?? null,
+        vaultPath: d.vaultPath,
+        extractionModule: 'core',
+        extractionPromptHash: await promptHash(systemPrompt, userPrompt),
+        extractionModelProfile: modelProfileLabel(d.profile.name, d.profile.provider, d.profile.model),
+      });
+    },
+    [ref],
+  );
 
   const followUpWorkCapacity = useCallback(
     async (input: WorkCapacityInput) => {
@@ -279,35 +285,40 @@ export function useMemoryFollowUps(deps: MemoryFollowUpsDeps): MemoryFollowUps {
       });
       await extract({ ...input, reportMarkdown });
     },
-    [extract],
+    [extract, ref],
   );
 
-  const onSelectMemoryProposal = useCallback(async (patient: string) => {
-    const d = ref.current;
-    const proposal = await getMemoryProposal(patient, d.vaultPath);
-    if (!proposal) return;
-    const current = await getPatientMemory(patient, d.vaultPath);
-    setReview({ patient, current: current ?? null, proposal });
-  }, []);
+  const onSelectMemoryProposal = useCallback(
+    async (patient: string) => {
+      const d = ref.current;
+      const proposal = await getMemoryProposal(patient, d.vaultPath);
+      if (!proposal) return;
+      const current = await getPatientMemory(patient, d.vaultPath);
+      setReview({ patient, current: current ?? null, proposal });
+    },
+    [ref],
+  );
 
-  const reviewRef = useRef(review);
-  reviewRef.current = review;
+  const reviewRef = useLatest(review);
 
-  const onApprove = useCallback(async (text: string) => {
-    const state = reviewRef.current;
-    if (!state) return;
-    setSaving(true);
-    try {
-      await savePatientMemory(state.patient, text, ref.current.vaultPath);
-      await deleteMemoryProposal(state.patient, ref.current.vaultPath);
-      setReview(null);
-    } catch (e) {
-      console.error('Failed to save patient memory:', e);
-      ref.current.setError(`Failed to save memory: ${errorText(e)}`);
-    } finally {
-      setSaving(false);
-    }
-  }, []);
+  const onApprove = useCallback(
+    async (text: string) => {
+      const state = reviewRef.current;
+      if (!state) return;
+      setSaving(true);
+      try {
+        await savePatientMemory(state.patient, text, ref.current.vaultPath);
+        await deleteMemoryProposal(state.patient, ref.current.vaultPath);
+        setReview(null);
+      } catch (e) {
+        console.error('Failed to save patient memory:', e);
+        ref.current.setError(`Failed to save memory: ${errorText(e)}`);
+      } finally {
+        setSaving(false);
+      }
+    },
+    [ref, reviewRef],
+  );
 
   const onSkip = useCallback(async () => {
     const state = reviewRef.current;
@@ -318,7 +329,7 @@ export function useMemoryFollowUps(deps: MemoryFollowUpsDeps): MemoryFollowUps {
     } catch {
       // Nothing to undo: the review is closed either way.
     }
-  }, []);
+  }, [ref, reviewRef]);
 
   const onRetry = useCallback(async () => {
     const state = reviewRef.current;
@@ -334,7 +345,7 @@ export function useMemoryFollowUps(deps: MemoryFollowUpsDeps): MemoryFollowUps {
       return;
     }
     await synthesize(state.patient, text, proposal);
-  }, [readSource, store, synthesize]);
+  }, [readSource, reviewRef, store, synthesize]);
 
   return {
     proposeMemory,

@@ -1,4 +1,5 @@
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useState } from 'react';
+import { useLatest } from '../../hooks/useLatest';
 import type { VaultIndex } from '../../commands';
 import { latestEpisodeOf } from '../../foundation/aliases';
 import type { PersonOverviewTarget } from '../../vault/overview/PersonOverviewModal';
@@ -8,16 +9,18 @@ import type { EpisodeTarget } from '../types';
 // sidebar, the episode the form was filled from, or the episode a report was just saved into.
 export function useOverviewTarget(vaultIndex: VaultIndex, primarySpecialty: string) {
   const [target, setTarget] = useState<PersonOverviewTarget | null>(null);
-  const index = useRef(vaultIndex);
-  index.current = vaultIndex;
-  const primary = useRef(primarySpecialty);
-  primary.current = primarySpecialty;
+  const indexRef = useLatest(vaultIndex);
+  const primaryRef = useLatest(primarySpecialty);
 
   // A person without any episode has nothing to show.
-  const openForPerson = useCallback((patient: string) => {
-    const choice = latestEpisodeOf(index.current[patient], primary.current);
-    if (choice) setTarget({ patient, specialty: choice.specialty, episode: choice.episode, openedFor: 'pre-consult' });
-  }, []);
+  const openForPerson = useCallback(
+    (patient: string) => {
+      const choice = latestEpisodeOf(indexRef.current[patient], primaryRef.current);
+      if (choice)
+        setTarget({ patient, specialty: choice.specialty, episode: choice.episode, openedFor: 'pre-consult' });
+    },
+    [indexRef, primaryRef],
+  );
 
   const openForEpisode = useCallback((episode: EpisodeTarget, openedFor: 'pre-consult' | 'post-save') => {
     setTarget({ patient: episode.patient, specialty: episode.specialty, episode: episode.episode, openedFor });

@@ -1,4 +1,5 @@
-import { useCallback, useRef } from 'react';
+import { useCallback } from 'react';
+import { useLatest } from '../../hooks/useLatest';
 import { readTodoFile } from '../../commands';
 import { errorText } from '../../foundation/errors';
 import type { UseReportGenerationResult } from '../../hooks/useReportGeneration';
@@ -22,58 +23,60 @@ export function freshTodoList(patient: string): string {
 // What the sidebar opens from the vault's files: a person's to-do file into the report panel,
 // and an episode's stored recordings, transcribed into the form or shown in the file manager.
 export function useVaultFileActions(d: VaultFileActionsDeps) {
-  const deps = useRef(d);
-  deps.current = d;
+  const depsRef = useLatest(d);
 
-  const onOpenTodoFile = useCallback(async (patient: string) => {
-    const { vaultPath, generation, vault } = deps.current;
-    try {
-      const text = await readTodoFile({ patientName: patient, vaultPath: vaultPath || null });
-      generation.setResult(text && text.trim() !== '' ? text : freshTodoList(patient));
-      generation.setThinking('');
-      generation.setGenerationStamp(null);
-      vault.setCurrentReport({ patient, specialty: '', episode: '', filename: 'todo.md', status: null });
-      generation.setStatus('done');
-    } catch (e) {
-      console.error('Failed to load todo.md:', e);
-    }
-  }, []);
+  const onOpenTodoFile = useCallback(
+    async (patient: string) => {
+      const { vaultPath, generation, vault } = depsRef.current;
+      try {
+        const text = await readTodoFile({ patientName: patient, vaultPath: vaultPath || null });
+        generation.setResult(text && text.trim() !== '' ? text : freshTodoList(patient));
+        generation.setThinking('');
+        generation.setGenerationStamp(null);
+        vault.setCurrentReport({ patient, specialty: '', episode: '', filename: 'todo.md', status: null });
+        generation.setStatus('done');
+      } catch (e) {
+        console.error('Failed to load todo.md:', e);
+      }
+    },
+    [depsRef],
+  );
 
-  const recordingPath = async (
-    what: string,
-    patient: string,
-    specialty: string,
-    episode: string,
-    file: string,
-  ): Promise<string | null> => {
-    const { vaultPath, generation } = deps.current;
-    if (!vaultPath) {
-      generation.setError(`Please set a vault path in Settings before ${what} recordings.`);
-      return null;
-    }
-    return path.join(vaultPath, patient, specialty, episode, 'Recordings', file);
-  };
+  const recordingPath = useCallback(
+    async (what: string, patient: string, specialty: string, episode: string, file: string): Promise<string | null> => {
+      const { vaultPath, generation } = depsRef.current;
+      if (!vaultPath) {
+        generation.setError(`Please set a vault path in Settings before ${what} recordings.`);
+        return null;
+      }
+      return path.join(vaultPath, patient, specialty, episode, 'Recordings', file);
+    },
+    [depsRef],
+  );
 
   const onTranscribeRecording = useCallback(
     async (patient: string, specialty: string, episode: string, file: string) => {
       try {
         const p = await recordingPath('transcribing', patient, specialty, episode, file);
-        if (p) await deps.current.transcribeStored(p);
+        if (p) await depsRef.current.transcribeStored(p);
       } catch (e) {
-        deps.current.generation.setError(errorText(e));
+        depsRef.current.generation.setError(errorText(e));
       }
     },
-    [],
+    [depsRef, recordingPath],
   );
 
-  const onRevealRecording = useCallback(async (patient: string, specialty: string, episode: string, file: string) => {
-    try {
-      const p = await recordingPath('revealing', patient, specialty, episode, file);
-      if (p) await opener.revealItemInDir(p);
-    } catch (e) {
-      deps.current.generation.setError(errorText(e));
-    }
-  }, []);
+  const onRevealRecording = useCallback(
+    async (patient: string, specialty: string, episode: string, file: string) => {
+      try {
+        const p = await recordingPath('revealing', patient, specialty, episode, file);
+        if (p) await opener.revealItemInDir(p);
+      } catch (e) {
+        depsRef.current.generation.setError(errorText(e));
+      }
+    },
+    [depsRef, recordingPath],
+  );
 
   return { onOpenTodoFile, onTranscribeRecording, onRevealRecording };
 }

@@ -1,4 +1,5 @@
-import { useCallback, useRef } from 'react';
+import { useCallback } from 'react';
+import { useLatest } from '../../hooks/useLatest';
 import {
   closeEpisode,
   deleteCase,
@@ -55,13 +56,12 @@ export function moveFailureText(failure: unknown): string {
 }
 
 export function useVaultItemActions(deps: VaultItemActionsDeps): VaultItemActions {
-  const ref = useRef(deps);
-  ref.current = deps;
+  const ref = useLatest(deps);
 
   const clearPanel = useCallback(() => {
     ref.current.clearResult();
     ref.current.setCurrentReport(null);
-  }, []);
+  }, [ref]);
 
   const onDeletePerson = useCallback(
     async (patient: string) => {
@@ -82,7 +82,7 @@ export function useVaultItemActions(deps: VaultItemActionsDeps): VaultItemAction
       if (ref.current.currentReport?.patient === patient) clearPanel();
       await ref.current.refreshVault();
     },
-    [clearPanel],
+    [clearPanel, ref],
   );
 
   const onDeleteEpisode = useCallback(
@@ -105,33 +105,39 @@ export function useVaultItemActions(deps: VaultItemActionsDeps): VaultItemAction
       if (open && open.patient === patient && open.episode === episode) clearPanel();
       await ref.current.refreshVault();
     },
-    [clearPanel],
+    [clearPanel, ref],
   );
 
-  const onDeleteCase = useCallback(async (patient: string, caseId: string) => {
-    const d = ref.current;
-    const ok = await d.confirm({
-      title: 'Delete case?',
-      message: 'Episodes stay in the vault — they are only unlinked from this case.',
-      confirmLabel: 'Delete case',
-      variant: 'danger',
-    });
-    if (!ok) return;
-    try {
-      await deleteCase({ patient, caseId, vaultPath: d.vaultPath });
-    } catch (e) {
-      d.notify(`Couldn't delete the case — ${errorText(e)}`, 'error');
-      return;
-    }
-    await ref.current.refreshVault();
-  }, []);
+  const onDeleteCase = useCallback(
+    async (patient: string, caseId: string) => {
+      const d = ref.current;
+      const ok = await d.confirm({
+        title: 'Delete case?',
+        message: 'Episodes stay in the vault — they are only unlinked from this case.',
+        confirmLabel: 'Delete case',
+        variant: 'danger',
+      });
+      if (!ok) return;
+      try {
+        await deleteCase({ patient, caseId, vaultPath: d.vaultPath });
+      } catch (e) {
+        d.notify(`Couldn't delete the case — ${errorText(e)}`, 'error');
+        return;
+      }
+      await ref.current.refreshVault();
+    },
+    [ref],
+  );
 
   // The open report follows its episode's new folder name.
-  const followEpisode = useCallback((patient: string, episode: string, newName: string) => {
-    const open = ref.current.currentReport;
-    if (open && open.patient === patient && open.episode === episode)
-      ref.current.setCurrentReport({ ...open, episode: newName });
-  }, []);
+  const followEpisode = useCallback(
+    (patient: string, episode: string, newName: string) => {
+      const open = ref.current.currentReport;
+      if (open && open.patient === patient && open.episode === episode)
+        ref.current.setCurrentReport({ ...open, episode: newName });
+    },
+    [ref],
+  );
 
   const onReopenEpisode = useCallback(
     async (patient: string, episode: string, specialty: string) => {
@@ -153,7 +159,7 @@ export function useVaultItemActions(deps: VaultItemActionsDeps): VaultItemAction
       followEpisode(patient, episode, reopened);
       await ref.current.refreshVault();
     },
-    [followEpisode],
+    [followEpisode, ref],
   );
 
   const onConfirmCloseEpisode = useCallback(
@@ -171,89 +177,103 @@ export function useVaultItemActions(deps: VaultItemActionsDeps): VaultItemAction
       followEpisode(target.patient, target.episode, closed);
       await ref.current.refreshVault();
     },
-    [followEpisode],
+    [followEpisode, ref],
   );
 
-  const onEpisodeRenamed = useCallback((patient: string, specialty: string, oldName: string, newName: string) => {
-    const d = ref.current;
-    const open = d.currentReport;
-    if (open && open.patient === patient && open.specialty === specialty && open.episode === oldName) {
-      d.setCurrentReport({ ...open, episode: newName });
-    }
-    const selected = d.selectedEpisode;
-    if (selected && selected.patient === patient && selected.specialty === specialty && selected.episode === oldName) {
-      d.setSelectedEpisode({ patient, specialty, episode: newName });
-    }
-  }, []);
-
-  const onConfirmMoveItem = useCallback(async (choice: { toSpecialty: string; toEpisode?: string }) => {
-    const d = ref.current;
-    const target = d.moveTarget;
-    if (!target) return;
-    try {
+  const onEpisodeRenamed = useCallback(
+    (patient: string, specialty: string, oldName: string, newName: string) => {
+      const d = ref.current;
       const open = d.currentReport;
-      if (target.kind === 'episode') {
-        await moveEpisode({
-          patient: target.patient,
-          fromSpecialty: target.fromSpecialty,
-          toSpecialty: choice.toSpecialty,
-          episode: target.episode,
-          vaultPath: d.vaultPath,
-        });
-        if (
-          open &&
-          open.patient === target.patient &&
-          open.episode === target.episode &&
-          open.specialty === target.fromSpecialty
-        ) {
-          d.setCurrentReport({ ...open, specialty: choice.toSpecialty });
-        }
-      } else {
-        const toEpisode = choice.toEpisode ?? target.fromEpisode;
-        await moveReport({
-          patient: target.patient,
-          fromSpecialty: target.fromSpecialty,
-          fromEpisode: target.fromEpisode,
-          toSpecialty: choice.toSpecialty,
-          toEpisode,
-          filename: target.filename,
-          vaultPath: d.vaultPath,
-        });
-        if (
-          open &&
-          open.patient === target.patient &&
-          open.episode === target.fromEpisode &&
-          open.specialty === target.fromSpecialty &&
-          open.filename === target.filename
-        ) {
-          d.setCurrentReport({ ...open, specialty: choice.toSpecialty, episode: toEpisode });
-        }
+      if (open && open.patient === patient && open.specialty === specialty && open.episode === oldName) {
+        d.setCurrentReport({ ...open, episode: newName });
       }
-    } catch (e) {
-      console.error('Move failed:', e);
-      d.notify(`Couldn't move that item — ${moveFailureText(e)}`, 'error');
-      return;
-    }
-    ref.current.setMoveTarget(null);
-    await ref.current.refreshVault();
-  }, []);
+      const selected = d.selectedEpisode;
+      if (
+        selected &&
+        selected.patient === patient &&
+        selected.specialty === specialty &&
+        selected.episode === oldName
+      ) {
+        d.setSelectedEpisode({ patient, specialty, episode: newName });
+      }
+    },
+    [ref],
+  );
 
-  const onDeleteReport = useCallback(async (patient: string, episode: string, filename: string, specialty: string) => {
-    const d = ref.current;
-    const ok = await d.confirm({
-      title: 'Delete report?',
-      message: `Delete "${filename}"? This action cannot be undone.`,
-      confirmLabel: 'Delete',
-      cancelLabel: 'Cancel',
-      variant: 'danger',
-    });
-    if (!ok) return false;
-    const open = d.currentReport;
-    const wasOpen = !!open && open.patient === patient && open.episode === episode && open.filename === filename;
-    const deleted = await d.deleteReport(patient, episode, filename, specialty);
-    if (deleted && wasOpen) ref.current.clearResult();
-    return deleted;
-  }, []);
+  const onConfirmMoveItem = useCallback(
+    async (choice: { toSpecialty: string; toEpisode?: string }) => {
+      const d = ref.current;
+      const target = d.moveTarget;
+      if (!target) return;
+      try {
+        const open = d.currentReport;
+        if (target.kind === 'episode') {
+          await moveEpisode({
+            patient: target.patient,
+            fromSpecialty: target.fromSpecialty,
+            toSpecialty: choice.toSpecialty,
+            episode: target.episode,
+            vaultPath: d.vaultPath,
+          });
+          if (
+            open &&
+            open.patient === target.patient &&
+            open.episode === target.episode &&
+            open.specialty === target.fromSpecialty
+          ) {
+            d.setCurrentReport({ ...open, specialty: choice.toSpecialty });
+          }
+        } else {
+          const toEpisode = choice.toEpisode ?? target.fromEpisode;
+          await moveReport({
+            patient: target.patient,
+            fromSpecialty: target.fromSpecialty,
+            fromEpisode: target.fromEpisode,
+            toSpecialty: choice.toSpecialty,
+            toEpisode,
+            filename: target.filename,
+            vaultPath: d.vaultPath,
+          });
+          if (
+            open &&
+            open.patient === target.patient &&
+            open.episode === target.fromEpisode &&
+            open.specialty === target.fromSpecialty &&
+            open.filename === target.filename
+          ) {
+            d.setCurrentReport({ ...open, specialty: choice.toSpecialty, episode: toEpisode });
+          }
+        }
+      } catch (e) {
+        console.error('Move failed:', e);
+        d.notify(`Couldn't move that item — ${moveFailureText(e)}`, 'error');
+        return;
+      }
+      ref.current.setMoveTarget(null);
+      await ref.current.refreshVault();
+    },
+    [ref],
+  );
+
+  const onDeleteReport = useCallback(
+    async (patient: string, episode: string, filename: string, specialty: string) => {
+      const d = ref.current;
+      const ok = await d.confirm({
+        title: 'Delete report?',
+        message: `Delete "${filename}"? This action cannot be undone.`,
+        confirmLabel: 'Delete',
+        cancelLabel: 'Cancel',
+        variant: 'danger',
+      });
+      if (!ok) return false;
+      const open = d.currentReport;
+      const wasOpen = !!open && open.patient === patient && open.episode === episode && open.filename === filename;
+      const deleted = await d.deleteReport(patient, episode, filename, specialty);
+      if (deleted && wasOpen) ref.current.clearResult();
+      return deleted;
+    },
+    [ref],
+  );
 
   return {
     onDeletePerson,

@@ -7,12 +7,12 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { createCase, getCases, saveEpisodeMetadata, saveReport } from '../../commands';
 import type { ConfirmRequest } from '../../hooks/useConfirm';
 import { useVaultIndex, type CurrentReport } from '../../hooks/useVaultIndex';
-import { useHost } from '../../testing';
+import { hostPerFile } from '../../testing';
 import type { MoveItemTarget } from '../MainLayout';
 import type { EpisodeTarget, SelectedEpisode } from '../types';
 import { useVaultItemActions } from './useVaultItemActions';
 
-const suite = useHost();
+const suite = hostPerFile();
 const DOMAIN = 'Occupational Medicine';
 const OTHER = 'Neurology';
 

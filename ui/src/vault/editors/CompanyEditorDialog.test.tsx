@@ -4,10 +4,10 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { getAllCompanies, getCompanyMetadata, saveCompanyMetadata } from '../../commands';
-import { useHost } from '../../testing';
+import { hostPerFile } from '../../testing';
 import { CompanyEditorDialog } from './CompanyEditorDialog';
 
-const suite = useHost();
+const suite = hostPerFile();
 afterEach(cleanup);
 
 describe('the company editor', () => {

@@ -1,4 +1,5 @@
-import { useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { useResetOn } from '../../hooks/useResetOn';
 import { Check, ExternalLink, Pencil, X } from 'lucide-react';
 import {
   ensureOrganizationExists,
@@ -101,31 +102,35 @@ export function CompanyEditorDialog({
   const isNew = company === '';
   const loadId = useRef(0);
 
-  useEffect(() => {
-    if (!isOpen) return;
-    const id = ++loadId.current;
-    const live = () => id === loadId.current;
+  const reset = useCallback((name: string) => {
+    setForm(newCompanyForm(name));
+    setLoaded(null);
+    setDeadlineText('');
+  }, []);
+  useResetOn(isOpen ? [company, vp] : null, (opened) => {
+    if (!opened) return;
     setError('');
     setDirty(false);
     setRenaming(false);
     setRenameText(company);
-    const reset = (name: string) => {
-      setForm(newCompanyForm(name));
-      setLoaded(null);
-      setDeadlineText('');
-    };
+    if (isNew) {
+      reset('');
+      setLinkedPersons([]);
+    } else setLoading(true);
+  });
+  useEffect(() => {
+    if (!isOpen) return;
+    const id = ++loadId.current;
+    const live = () => id === loadId.current;
     const loadArbos = () =>
       getOrganizationsByType({ organizationType: 'arbodienst', vaultPath: vp }).then(
         (l) => live() && setArbodiensten(l),
         () => live() && setArbodiensten([]),
       );
     if (isNew) {
-      reset('');
-      setLinkedPersons([]);
       void loadArbos();
       return;
     }
-    setLoading(true);
     getCompanyMetadata({ companyName: company, vaultPath: vp })
       .then(async (meta) => {
         if (!live()) return;
@@ -145,7 +150,7 @@ export function CompanyEditorDialog({
         reset(company);
       })
       .finally(() => live() && setLoading(false));
-  }, [isOpen, company, vp, isNew]);
+  }, [isOpen, company, vp, isNew, reset]);
 
   useEffect(() => {
     if (!isOpen) return;
@@ -255,6 +260,7 @@ export function CompanyEditorDialog({
                   <div className="flex gap-1">
                     <input
                       id={id}
+                      // eslint-disable-next-line jsx-a11y/no-autofocus -- the field appears when the user asks to rename, ready for typing
                       autoFocus
                       className={inputClass}
                       value={renameText}

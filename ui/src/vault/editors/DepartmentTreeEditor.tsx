@@ -98,6 +98,7 @@ export function DepartmentTreeEditor({ departments, onChange }: DepartmentTreeEd
   const addInput = (path: DepartmentPath) => (
     <div className="flex items-center gap-1 py-0.5">
       <input
+        // eslint-disable-next-line jsx-a11y/no-autofocus -- the field appears when the user asks to add a department, ready for typing
         autoFocus
         className={inputClass}
         placeholder="Department name..."
@@ -179,6 +180,7 @@ export function DepartmentTreeEditor({ departments, onChange }: DepartmentTreeEd
             {renaming === key ? (
               <>
                 <input
+                  // eslint-disable-next-line jsx-a11y/no-autofocus -- the field appears when the user asks to rename, ready for typing
                   autoFocus
                   className={inputClass}
                   value={renameText}

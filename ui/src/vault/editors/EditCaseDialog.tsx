@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'react';
+import { useResetOn } from '../../hooks/useResetOn';
 import { getCases, updateCase } from '../../commands';
 import { Button, MarkdownEditor, ModalDialog } from '../../components';
 import { errorText } from '../../foundation/errors';
@@ -23,11 +24,14 @@ export function EditCaseDialog({ isOpen, target, vaultPath, onClose, onSaved }: 
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState('');
 
+  useResetOn(isOpen && target ? [target, vp] : null, (opened) => {
+    if (!opened) return;
+    setError('');
+    setLoading(true);
+  });
   useEffect(() => {
     if (!isOpen || !target) return;
     let live = true;
-    setError('');
-    setLoading(true);
     getCases({ patient: target.patient, vaultPath: vp })
       .then((list) => {
         if (!live) return;

@@ -15,11 +15,11 @@ import {
   saveReport,
 } from '../../commands';
 import type { VaultIndex } from '../../commands';
-import { useHost } from '../../testing';
+import { hostPerFile } from '../../testing';
 import { EditEpisodeDialog } from './EditEpisodeDialog';
 import { MoveDialog, type MoveChoice, type MoveTarget } from './MoveDialog';
 
-const suite = useHost();
+const suite = hostPerFile();
 afterEach(cleanup);
 const OM = 'Occupational Medicine';
 

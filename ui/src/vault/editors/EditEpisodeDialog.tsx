@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'react';
+import { useResetOn } from '../../hooks/useResetOn';
 import { getEpisodeMetadata, renameEpisode, saveEpisodeMetadata } from '../../commands';
 import { Button, FrontmatterEditor, ModalDialog, type FrontmatterField } from '../../components';
 import { errorText } from '../../foundation/errors';
@@ -49,11 +50,14 @@ export function EditEpisodeDialog({
   const [error, setError] = useState('');
   const [saving, setSaving] = useState(false);
 
+  useResetOn(isOpen && target ? [target, vp] : null, (opened) => {
+    if (!opened) return;
+    setLoaded(null);
+    setError('');
+  });
   useEffect(() => {
     if (!isOpen || !target) return;
     let live = true;
-    setLoaded(null);
-    setError('');
     getEpisodeMetadata({ patient: target.patient, episode: target.episode, specialty: target.specialty, vaultPath: vp })
       .then((m) => {
         if (!live) return;

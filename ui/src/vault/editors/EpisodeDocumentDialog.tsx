@@ -1,4 +1,5 @@
-import { useEffect, useState, type ReactNode } from 'react';
+import { useState, type ReactNode } from 'react';
+import { useResetOn } from '../../hooks/useResetOn';
 import { saveReport, uploadEpisodeAttachment } from '../../commands';
 import { Button, MarkdownEditor, ModalDialog, OcrButton } from '../../components';
 import { errorText } from '../../foundation/errors';
@@ -66,12 +67,12 @@ export function EpisodeDocumentDialog({
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState('');
 
-  useEffect(() => {
-    if (!isOpen) return;
+  useResetOn(isOpen, (opened) => {
+    if (!opened) return;
     setValues({ date: localDateString(), meta: '', author: '', content: '' });
     setOcr(null);
     setError('');
-  }, [isOpen]);
+  });
 
   const set = (patch: Partial<EpisodeDocumentValues>) => setValues((v) => ({ ...v, ...patch }));
   const provenance = ocr && values.content === ocr.markdown ? ocr.modelProfile : null;

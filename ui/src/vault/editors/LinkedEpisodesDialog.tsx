@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
+import { useResetOn } from '../../hooks/useResetOn';
 import { Trash2 } from 'lucide-react';
 import { getEpisodeMetadata, type EpisodeReference, type VaultPersonEntry } from '../../commands';
 import { Button, ModalDialog } from '../../components';
@@ -36,8 +37,7 @@ export function LinkedEpisodesDialog({
   const [target, setTarget] = useState('');
   const [note, setNote] = useState('');
 
-  const load = useCallback(() => {
-    setRefs(null);
+  const fetchRefs = useCallback(() => {
     getEpisodeMetadata({ patient, episode, specialty, vaultPath: vp }).then(
       (m) => setRefs(m?.references ?? []),
       (e: unknown) => {
@@ -46,15 +46,22 @@ export function LinkedEpisodesDialog({
       },
     );
   }, [patient, episode, specialty, vp]);
+  const load = () => {
+    setRefs(null);
+    fetchRefs();
+  };
 
-  useEffect(() => {
-    if (!isOpen) return;
+  useResetOn(isOpen ? fetchRefs : null, (opened) => {
+    if (!opened) return;
     setError('');
     setDomain('');
     setTarget('');
     setNote('');
-    load();
-  }, [isOpen, load]);
+    setRefs(null);
+  });
+  useEffect(() => {
+    if (isOpen) fetchRefs();
+  }, [isOpen, fetchRefs]);
 
   const candidates: [string, string[]][] = Object.entries(patientEntry?.specialties ?? {})
     .map(([d, node]): [string, string[]] => [

@@ -1,5 +1,6 @@
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
 import { X } from 'lucide-react';
+import { useResetOn } from '../../hooks/useResetOn';
 import { Button, MarkdownEditor, ModalDialog } from '../../components';
 import { errorText } from '../../foundation/errors';
 
@@ -30,7 +31,7 @@ export function MemoryReviewDialog({
   onRetry,
 }: MemoryReviewDialogProps) {
   const [text, setText] = useState(proposed);
-  useEffect(() => setText(proposed), [proposed]);
+  useResetOn(proposed, setText);
   return (
     <ModalDialog
       isOpen={open}

@@ -14,10 +14,10 @@ import {
   saveCompanyMetadata,
   savePatientMetadata,
 } from '../../commands';
-import { useHost } from '../../testing';
+import { hostPerFile } from '../../testing';
 import { PersonEditorDialog } from './PersonEditorDialog';
 
-const suite = useHost();
+const suite = hostPerFile();
 afterEach(cleanup);
 
 const open = (patient: string, onSave = vi.fn(), onClose = vi.fn()) => {

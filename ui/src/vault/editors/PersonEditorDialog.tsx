@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
+import { useResetOn } from '../../hooks/useResetOn';
 import {
   checkDuplicatePerson,
   createPatient,
@@ -82,24 +83,26 @@ export function PersonEditorDialog({
 
   const loadOrganisations = () => getAllCompanies({ vaultPath: vp }).then(setOrganisations, () => setOrganisations([]));
 
-  useEffect(() => {
-    if (!isOpen) return;
-    const id = ++loadId.current;
+  useResetOn(isOpen ? [patient, vp] : null, (opened) => {
+    if (!opened) return;
     setError('');
     setDirty(false);
     setFolder(patient);
+    if (!patient) {
+      setRecord(newPersonRecord());
+      setDob('');
+      setStoredDob('');
+    } else setLoading(true);
+  });
+  useEffect(() => {
+    if (!isOpen) return;
+    const id = ++loadId.current;
     void loadOrganisations();
     getSpecialtiesList({ vaultPath: vp }).then(
       (l) => setSpecialties(l.map((s) => s.name)),
       () => setSpecialties([]),
     );
-    if (!patient) {
-      setRecord(newPersonRecord());
-      setDob('');
-      setStoredDob('');
-      return;
-    }
-    setLoading(true);
+    if (!patient) return;
     getPatientMetadata({ patient, vaultPath: vp })
       .then((meta) => {
         if (id !== loadId.current) return;

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
+import { useResetOn } from '../../hooks/useResetOn';
 import { Plus, Trash2 } from 'lucide-react';
 import {
   ensureOrganizationExists,
@@ -50,11 +51,9 @@ export function TreatersEditor({ treaters, onChange, vaultPath }: TreatersEditor
   useEffect(loadOrgs, [loadOrgs]);
 
   const match = orgs?.find((o) => o.name === orgName.trim()) ?? null;
+  useResetOn(match, (m) => !m && setPros([]));
   useEffect(() => {
-    if (!match) {
-      setPros([]);
-      return;
-    }
+    if (!match) return;
     let live = true;
     getCompanyMetadata({ companyName: match.name, vaultPath: vp }).then(
       (m) => live && setPros(m?.professionals ?? []),

@@ -4,11 +4,11 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import { createPatient, saveEpisodeMetadata, saveReport, updateReportWorkCapacity } from '../../commands';
 import { localDateString } from '../../foundation/formData';
-import { useHost } from '../../testing';
+import { hostPerFile } from '../../testing';
 import { PersonOverview } from './PersonOverview';
 import { PoortwachterBar } from './PoortwachterBar';
 
-const suite = useHost();
+const suite = hostPerFile();
 afterEach(cleanup);
 const OM = 'Occupational Medicine';
 

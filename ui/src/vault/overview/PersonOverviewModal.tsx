@@ -29,6 +29,8 @@ export function PersonOverviewModal({ target, onClose, ...rest }: PersonOverview
   }, [target, onClose]);
   if (!target) return null;
   return createPortal(
+    // A press on the dimmed backdrop around the overview closes it, as Escape does.
+    // eslint-disable-next-line jsx-a11y/no-noninteractive-element-interactions -- see above
     <div
       role="dialog"
       aria-modal="true"

@@ -87,7 +87,7 @@ export function DropdownMenu({ items, title = 'Actions' }: DropdownMenuProps) {
 
   const list = open ? (typeof items === 'function' ? items() : items) : [];
   return (
-    <div ref={rootRef} className="relative inline-block" onClick={(e) => e.stopPropagation()}>
+    <div ref={rootRef} role="presentation" className="relative inline-block" onClick={(e) => e.stopPropagation()}>
       <button
         ref={buttonRef}
         type="button"
@@ -114,6 +114,7 @@ export function DropdownMenu({ items, title = 'Actions' }: DropdownMenuProps) {
             ref={menuRef}
             role="menu"
             aria-label={title}
+            tabIndex={-1}
             style={style}
             onKeyDown={(e) => {
               e.stopPropagation();

@@ -91,6 +91,7 @@ export function TreeRow({
       {badge && <span className="flex min-w-0 shrink-[1000] items-center gap-1 overflow-hidden">{badge}</span>}
       {actions && (
         <span
+          role="presentation"
           className="absolute inset-y-0 right-0 flex items-center gap-0.5 bg-inherit pl-1 pr-1 opacity-0 group-focus-within:opacity-100 group-hover:opacity-100"
           onClick={(e) => e.stopPropagation()}
         >

@@ -10,13 +10,13 @@ import { join } from 'node:path';
 import { getVaultIndex, saveCompanyMetadata, type VaultIndex } from '../../commands';
 import { useVaultIndex } from '../../hooks/useVaultIndex';
 import { emitForTest } from '../../shell/event';
-import { useHost } from '../../testing';
+import { hostPerFile } from '../../testing';
 import { buildFixtureVault, giveScrollAreasHeight, OM, type FixtureVault } from '../fixtureVault';
 import type { VaultSidebarProps } from './sidebarTypes';
 import { episodeKey, specialtyKey } from './treeKeys';
 import { VaultSidebar } from './VaultSidebar';
 
-const suite = useHost();
+const suite = hostPerFile();
 let fx: FixtureVault;
 let index: VaultIndex;
 

@@ -1,4 +1,5 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useLatest } from '../../hooks/useLatest';
 import { Building2, ChevronsDownUp, Filter, Plus, RefreshCw, Search, Users, X } from 'lucide-react';
 import {
   cancelBackgroundReportGeneration,
@@ -85,8 +86,7 @@ export function VaultSidebar(props: VaultSidebarProps) {
   const [inProgress, setInProgress] = useState<InProgressReport[]>([]);
   const [proposals, setProposals] = useState<MemoryProposalItem[]>([]);
   const vp = vaultPath || null;
-  const propsRef = useRef(props);
-  propsRef.current = props;
+  const propsRef = useLatest(props);
 
   const loadInProgress = useCallback(() => {
     getInProgressReports({ vaultPath: vp }).then(setInProgress, () => setInProgress([]));
@@ -164,7 +164,7 @@ export function VaultSidebar(props: VaultSidebarProps) {
         (e: unknown) => propsRef.current.onNotify?.(`Retry failed: ${errorText(e)}`, 'error'),
       );
     },
-    [vp, loadInProgress],
+    [vp, propsRef, loadInProgress],
   );
   const stop = useCallback(
     (item: InProgressReport) => {
@@ -191,11 +191,11 @@ export function VaultSidebar(props: VaultSidebarProps) {
         }
       })();
     },
-    [loadInProgress],
+    [loadInProgress, propsRef],
   );
   const openItem = useCallback(
     (i: InProgressReport) => propsRef.current.onLoadReport?.(i.patient, i.episode, i.filename, i.specialty),
-    [],
+    [propsRef],
   );
   const goToFolder = useCallback(
     (person: string, specialty: string, episode: string) => {
@@ -396,15 +396,18 @@ export function VaultSidebar(props: VaultSidebarProps) {
         }
       }
     },
-    [currentReport, personTodoCounts, personReferralCounts, metadata, vaultPath, goToFolder],
+    [currentReport, personTodoCounts, personReferralCounts, propsRef, vaultPath, goToFolder, metadata],
   );
 
   // The whole entries of the open persons in view are asked for; those held are not read again.
-  const showPersons = useCallback((persons: string[]) => {
-    const held = propsRef.current.personEntries;
-    const missing = held ? persons.filter((p) => !Object.hasOwn(held, p)) : persons;
-    if (missing.length > 0) propsRef.current.onShowPersons?.(missing);
-  }, []);
+  const showPersons = useCallback(
+    (persons: string[]) => {
+      const held = propsRef.current.personEntries;
+      const missing = held ? persons.filter((p) => !Object.hasOwn(held, p)) : persons;
+      if (missing.length > 0) propsRef.current.onShowPersons?.(missing);
+    },
+    [propsRef],
+  );
 
   const peopleBody = () => {
     const empty = emptyState();

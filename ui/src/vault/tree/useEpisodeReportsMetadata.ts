@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { useLatest } from '../../hooks/useLatest';
 import { getEpisodeReportsMetadata, type ReportMetadata } from '../../commands';
 import { useBackendEvent } from '../../hooks/useBackendEvent';
 
@@ -15,22 +16,20 @@ export type EpisodeMetadataMap = ReadonlyMap<string, ReadonlyMap<string, ReportM
 // The report metadata of every expanded episode, by episode key and file name. An episode is
 // loaded when it opens and whenever its list of report files changes, all open episodes again
 // on every report update; a load that ends after its episode closed is dropped.
+const sigOf = (e: OpenEpisode) => e.files.join('\u0000');
+
 export function useEpisodeReportsMetadata(open: OpenEpisode[], vaultPath: string): EpisodeMetadataMap {
   const [data, setData] = useState<Map<string, Map<string, ReportMetadata>>>(() => new Map());
   const loadedSig = useRef(new Map<string, string>());
-  const current = useRef(new Map<string, string>());
-  const openRef = useRef(open);
-  openRef.current = open;
-
-  const sigOf = (e: OpenEpisode) => e.files.join('\u0000');
-  current.current = new Map(open.map((e) => [e.key, sigOf(e)]));
+  const openRef = useLatest(open);
+  const sigsRef = useLatest(new Map(open.map((e) => [e.key, sigOf(e)])));
 
   const load = useCallback(
     (e: OpenEpisode) => {
       const sig = sigOf(e);
       loadedSig.current.set(e.key, sig);
       const store = (list: ReportMetadata[]) => {
-        if (current.current.get(e.key) === undefined) return;
+        if (sigsRef.current.get(e.key) === undefined) return;
         setData((d) => {
           const n = new Map(d);
           n.set(e.key, new Map(list.map((m) => [m.filename, m])));
@@ -44,7 +43,7 @@ export function useEpisodeReportsMetadata(open: OpenEpisode[], vaultPath: string
         vaultPath: vaultPath || null,
       }).then(store, () => store([]));
     },
-    [vaultPath],
+    [sigsRef, vaultPath],
   );
 
   const signature = open.map((e) => `${e.key}\u0001${sigOf(e)}`).join('\u0002');
@@ -62,7 +61,7 @@ export function useEpisodeReportsMetadata(open: OpenEpisode[], vaultPath: string
       if ([...d.keys()].every((k) => keys.has(k))) return d;
       return new Map([...d].filter(([k]) => keys.has(k)));
     });
-  }, [signature, load]);
+  }, [signature, load, openRef]);
 
   useBackendEvent('report-generation-updated', () => {
     for (const e of openRef.current) load(e);

@@ -2,11 +2,11 @@
 import { act, renderHook } from '@testing-library/react';
 import { beforeAll, describe, expect, it } from 'vitest';
 import { getVaultIndex, saveReport, type VaultIndex } from '../../commands';
-import { useHost } from '../../testing';
+import { hostPerFile } from '../../testing';
 import { anyOpen } from '../../foundation/searchExpansion';
 import { useSidebarTree } from './useSidebarTree';
 
-const suite = useHost();
+const suite = hostPerFile();
 const DOMAIN = 'Occupational Medicine';
 const ELODIE = 'Élodie Test (1980-01-01)';
 const JAN = 'Jan Vries (1975-03-03)';

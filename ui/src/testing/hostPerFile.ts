@@ -11,7 +11,7 @@ export interface HostSuite {
 // One host per test file: started before the file's first test on a private home and vault,
 // installed as the page's transport, stopped after its last test. Queued dialog answers and
 // recorded dialogs are cleared before each test.
-export function useHost(options: StartHostOptions | (() => StartHostOptions) = {}): HostSuite {
+export function hostPerFile(options: StartHostOptions | (() => StartHostOptions) = {}): HostSuite {
   let current: Host | undefined;
   beforeAll(async () => {
     current = await startHost(typeof options === 'function' ? options() : options);
@@ -22,7 +22,7 @@ export function useHost(options: StartHostOptions | (() => StartHostOptions) = {
   }, 30_000);
   beforeEach(() => current?.dialogs.reset());
   const running = (): Host => {
-    if (!current) throw new Error('the host runs only inside the tests of the file that called useHost()');
+    if (!current) throw new Error('the host runs only inside the tests of the file that called hostPerFile()');
     return current;
   };
   return {

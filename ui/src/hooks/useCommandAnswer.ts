@@ -1,0 +1,84 @@
+import { useCallback, useEffect, useState } from 'react';
+import { onBackendEvent, type BackendEvents } from '../commands';
+import { logger } from '../foundation/logger';
+import { useLatest } from './useLatest';
+import { useResetOn } from './useResetOn';
+
+export interface CommandAnswer<T> {
+  // The answer for the current key; undefined while none has come, when the key is null and
+  // when the command failed.
+  value: T | undefined;
+  // Why the command failed for the current key; undefined otherwise.
+  error: unknown;
+  // An answer for the current key (first or reloaded) is on its way.
+  loading: boolean;
+  // Asks again for the current key; the answer in hand stays until the new one comes.
+  reload: () => void;
+}
+
+interface Held<T> {
+  key: string;
+  round: number;
+  failed: boolean;
+  value?: T;
+  error?: unknown;
+}
+
+// The answer of a back-end command for `key` (null: nothing to ask, and the answer in hand is
+// let go). `load` asks; it is called again whenever the key changes, on reload() and on each
+// of the named back-end events. An answer that arrives after its key was left (or after a
+// newer request) is dropped.
+export function useCommandAnswer<T>(
+  key: string | null,
+  load: () => Promise<T>,
+  reloadOn: readonly (keyof BackendEvents)[] = [],
+): CommandAnswer<T> {
+  const [round, setRound] = useState(0);
+  const [held, setHeld] = useState<Held<T> | null>(null);
+  const loadRef = useLatest(load);
+  // Nothing is held across a pause: asking again after a null key starts afresh.
+  useResetOn(key, (k) => k === null && setHeld(null));
+
+  useEffect(() => {
+    if (key === null) return;
+    let live = true;
+    loadRef.current().then(
+      (value) => {
+        if (live) setHeld({ key, round, failed: false, value });
+      },
+      (error: unknown) => {
+        if (live) setHeld({ key, round, failed: true, error });
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, [key, round, loadRef]);
+
+  const events = reloadOn.join('\n');
+  useEffect(() => {
+    if (events === '') return;
+    let active = true;
+    const stops: (() => void)[] = [];
+    for (const event of events.split('\n') as (keyof BackendEvents)[]) {
+      onBackendEvent(event, () => {
+        if (active) setRound((r) => r + 1);
+      })
+        .then((stop) => (active ? stops.push(stop) : stop()))
+        .catch((e: unknown) => logger.warn(`Could not listen to "${event}":`, e));
+    }
+    return () => {
+      active = false;
+      for (const stop of stops) stop();
+    };
+  }, [events]);
+
+  const reload = useCallback(() => setRound((r) => r + 1), []);
+  const mine = key !== null && held?.key === key ? held : null;
+  return {
+    value: mine && !mine.failed ? mine.value : undefined,
+    error: mine?.failed ? mine.error : undefined,
+    loading: key !== null && (mine === null || mine.round !== round),
+    reload,
+  };
+}
