@@ -1,5 +1,5 @@
 import { useCallback, useRef } from 'react';
-import { readTodoFile } from '../../commands';
+import { readTodoFile, resolveVaultPath } from '../../commands';
 import { errorText } from '../../foundation/errors';
 import type { UseReportGenerationResult } from '../../hooks/useReportGeneration';
 import type { UseVaultIndexResult } from '../../hooks/useVaultIndex';
@@ -39,26 +39,16 @@ export function useVaultFileActions(d: VaultFileActionsDeps) {
     }
   }, []);
 
-  const recordingPath = async (
-    what: string,
-    patient: string,
-    specialty: string,
-    episode: string,
-    file: string,
-  ): Promise<string | null> => {
-    const { vaultPath, generation } = deps.current;
-    if (!vaultPath) {
-      generation.setError(`Please set a vault path in Settings before ${what} recordings.`);
-      return null;
-    }
-    return path.join(vaultPath, patient, specialty, episode, 'Recordings', file);
+  // The recording's file in the vault's real folder (the default vault's too).
+  const recordingPath = async (patient: string, specialty: string, episode: string, file: string): Promise<string> => {
+    const root = await resolveVaultPath({ vaultPath: deps.current.vaultPath || null });
+    return path.join(root, patient, specialty, episode, 'Recordings', file);
   };
 
   const onTranscribeRecording = useCallback(
     async (patient: string, specialty: string, episode: string, file: string) => {
       try {
-        const p = await recordingPath('transcribing', patient, specialty, episode, file);
-        if (p) await deps.current.transcribeStored(p);
+        await deps.current.transcribeStored(await recordingPath(patient, specialty, episode, file));
       } catch (e) {
         deps.current.generation.setError(errorText(e));
       }
@@ -68,8 +58,7 @@ export function useVaultFileActions(d: VaultFileActionsDeps) {
 
   const onRevealRecording = useCallback(async (patient: string, specialty: string, episode: string, file: string) => {
     try {
-      const p = await recordingPath('revealing', patient, specialty, episode, file);
-      if (p) await opener.revealItemInDir(p);
+      await opener.revealItemInDir(await recordingPath(patient, specialty, episode, file));
     } catch (e) {
       deps.current.generation.setError(errorText(e));
     }
