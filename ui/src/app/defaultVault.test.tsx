@@ -141,7 +141,8 @@ describe('the default vault', () => {
 
   it('a stored recording is transcribed into the form and revealed; "Go to Folder" opens the episode folder', async () => {
     const user = userEvent.setup();
-    // The cloud credential of this page, not a settings document another test saved.
+    // The cloud credential this page holds, not the empty one of a settings document that an
+    // earlier test saved without a cloud account.
     rmSync(metaFile('settings.json'), { force: true });
     localStorage.setItem('mv_show_vault', 'true');
     localStorage.setItem(
