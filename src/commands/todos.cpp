@@ -55,6 +55,12 @@ Result<std::uint32_t> count_open_referrals(const App&, std::string patient, OptS
   return count(patient, vault_path, true);
 }
 
+Result<todos::OpenItemCounts> count_open_items_all(const App&, OptString vault_path) {
+  auto vault = core::resolve_vault_root(vault_path);
+  if (!vault) return core::fail(std::move(vault.error()));
+  return todos::count_open_items_all(*vault);
+}
+
 Result<std::vector<todos::OpenTodoItem>> scan_all_open_todos(const App&, OptString vault_path) {
   auto vault = core::resolve_vault_root(vault_path);
   if (!vault) return core::fail(std::move(vault.error()));
@@ -108,6 +114,7 @@ std::vector<lib::Command> todos_commands() {
               arg<OptString>("vaultPath")),
       command("count_open_referrals", Mode::Task, &count_open_referrals, arg<std::string>("patientName"),
               arg<OptString>("vaultPath")),
+      command("count_open_items_all", Mode::Task, &count_open_items_all, arg<OptString>("vaultPath")),
       command("scan_all_open_todos", Mode::Task, &scan_all_open_todos, arg<OptString>("vaultPath")),
       command("read_todo_file", Mode::Task, &read_todo_file, arg<std::string>("patientName"),
               arg<OptString>("vaultPath")),

@@ -96,6 +96,41 @@ TEST(BackgroundGeneration, StartToReadyWithFollowUps) {
   EXPECT_TRUE(eventually([&] { return app.events->count() >= 4u; }));  // start, follow-up, parent done, follow-up done
 }
 
+TEST(BackgroundGeneration, ThreeHundredWaitingGenerationsLeaveQuickCommandsAnswered) {
+  constexpr int kJobs = 300;
+  mv::test::FakeModel model(kJobs + 16);
+  mv::test::JobsApp app(model.base());
+  mv::test::TempDir dir;
+  const fs::path vault = dir / "vault";
+  for (int i = 0; i < kJobs; ++i) {
+    json args = mv::test::start_args(vault, "HOLD " + std::to_string(i));
+    args["episodeName"] = "E" + std::to_string(i);
+    auto started = app.call("start_background_report_generation", args);
+    ASSERT_TRUE(started.ok) << started.value.dump();
+  }
+  // Every one of them is waiting on the model at once, far more than there are workers.
+  ASSERT_TRUE(model.wait_held(kJobs, std::chrono::seconds(60)));
+  EXPECT_LE(app.app.runtime().threads() - app.app.runtime().waiting(), app.app.runtime().max_threads());
+
+  // Quick commands are answered while they all wait.
+  for (int i = 0; i < 10; ++i) {
+    auto index = app.call("get_vault_index", {{"vaultPath", vault.string()}});
+    ASSERT_TRUE(index.ok) << index.value.dump();
+  }
+
+  model.release();
+  ASSERT_TRUE(eventually(
+      [&] {
+        for (int i = 0; i < kJobs; ++i) {
+          auto reports = vault / "Jan" / "OM" / ("E" + std::to_string(i)) / "Reports";
+          for (const auto& e : fs::directory_iterator(reports))
+            if (e.path().filename().string().starts_with(".")) return false;  // a job file: still running
+        }
+        return true;
+      },
+      std::chrono::seconds(120)));
+}
+
 TEST(BackgroundGeneration, CancelDuringASlowAnswer) {
   mv::test::FakeModel model;
   mv::test::JobsApp app(model.base());

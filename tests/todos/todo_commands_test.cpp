@@ -206,6 +206,32 @@ TEST_F(TodoCommands, ScanSkipsHiddenAndUnreadableFolders) {
   EXPECT_EQ(none.value, json::array());
 }
 
+TEST_F(TodoCommands, CountsOfAllPersonsInOneCallMatchThePerPersonCounts) {
+  vault_.write("B (1990-01-01)/todo.md",
+               "- [ ] top\n## Referrals\n- [ ] r1\n#### Deeper\n- [ ] r2\n## Todos\n- [ ] t1\n- [x] done\n");
+  vault_.write("A/todo.md", "## Referrals\n- [ ] a1\n");
+  vault_.write("C/todo.md", "- [x] all done\n## Referrals\n- [x] sent\n");
+  vault_.write("_meta/todo.md", "- [ ] meta\n");
+  vault_.write(".hidden/todo.md", "- [ ] hidden\n");
+  vault_.write("Bad/todo.md", "- [ ] \xff\n");
+  vault_.write("NoFile/notes.md", "- [ ] x\n");
+  fs::create_directory_symlink(vault_ / "B (1990-01-01)", vault_ / "Linked");
+  const json all = ok("count_open_items_all", json::object());
+  EXPECT_EQ(all, json({{"todos", {{"B (1990-01-01)", 2}, {"Linked", 2}}},
+                       {"referrals", {{"A", 1}, {"B (1990-01-01)", 2}, {"Linked", 2}}}}))
+      << all.dump();
+  for (const char* person : {"A", "B (1990-01-01)", "C", "Linked", "NoFile"}) {
+    EXPECT_EQ(ok("count_open_todos", {{"patientName", person}}), all["todos"].value(person, 0)) << person;
+    EXPECT_EQ(ok("count_open_referrals", {{"patientName", person}}), all["referrals"].value(person, 0)) << person;
+  }
+
+  auto none = lib::program_commands()
+                  .find("count_open_items_all")
+                  ->invoke(app_, lib::Payload{json{{"vaultPath", (vault_ / "missing").string()}}});
+  EXPECT_TRUE(none.ok);
+  EXPECT_EQ(none.value, json({{"todos", json::object()}, {"referrals", json::object()}}));
+}
+
 TEST_F(TodoCommands, ConcurrentAppendsLoseNothing) {
   std::vector<std::thread> threads;
   for (int i = 0; i < 20; ++i) {

@@ -215,6 +215,7 @@ core::Result<PersonMetadata> get_patient_metadata(std::string_view patient, cons
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return std::unexpected(std::move(root.error()));
   frontmatter::FileLock lock(*root / std::string(patient) / "person.md");
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto loaded = load_person(*root, patient);
   if (!loaded) return std::unexpected(std::move(loaded.error()));
   if (!loaded->has_value()) return folder_name_record(patient);
@@ -235,6 +236,7 @@ core::Status save_patient_metadata(std::string_view patient, const PersonMetadat
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return std::unexpected(std::move(root.error()));
   frontmatter::FileLock lock(*root / std::string(patient) / "person.md");
+  if (!lock.held()) return core::fail(lock.busy_error());
   if (opened) {
     // The record stored now must be the one the editor opened; compared under the lock, so
     // that no other save slips in between the check and the write.
@@ -259,6 +261,7 @@ core::Status link_patient_to_company(std::string_view patient, std::string_view 
   if (!root) return std::unexpected(std::move(root.error()));
   // Read, change and write under the record's lock, so that a concurrent change is not lost.
   frontmatter::FileLock lock(*root / std::string(patient) / "person.md");
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto loaded = load_person(*root, patient);
   if (!loaded) return std::unexpected(std::move(loaded.error()));
   PersonMetadata r = loaded->has_value() ? std::move(**loaded) : folder_name_record(patient);

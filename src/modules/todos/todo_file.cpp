@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "core/clock.h"
+#include "core/slices.h"
 #include "core/text.h"
 #include "core/vault_path.h"
 #include "modules/frontmatter/atomic_write.h"
@@ -57,6 +58,26 @@ std::string strip_md_suffixes(std::string_view name) {
   return std::string(name);
 }
 
+// The folders directly in the vault whose names begin with neither "." nor "_" (links to
+// folders followed), in byte order of their names.
+std::vector<fs::path> person_folders(const fs::path& vault) {
+  std::vector<fs::path> folders;
+  std::error_code ec;
+  fs::directory_iterator it(vault, ec);
+  if (ec) return folders;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const auto name = it->path().filename().native();
+    if (name.empty() || name.front() == '.' || name.front() == '_') continue;
+    std::error_code kind_ec;
+    if (!it->is_directory(kind_ec) || kind_ec) continue;  // follows links to folders
+    folders.push_back(it->path());
+  }
+  std::sort(folders.begin(), folders.end(),
+            [](const fs::path& a, const fs::path& b) { return a.filename().native() < b.filename().native(); });
+  return folders;
+}
+
 }  // namespace
 
 core::Result<fs::path> todo_path(const fs::path& vault, std::string_view patient_folder) {
@@ -79,6 +100,8 @@ core::Status append_todo_item(const fs::path& vault, std::string_view patient_fo
   const std::string display = todo_display_name(patient_folder);
 
   frontmatter::FileLock lock(*file);
+
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto old = read_or_empty(*file);
   if (!old) return core::fail(std::move(old.error()));
   const std::string updated = referral ? insert_referral(*old, item, display) : insert_quick_note(*old, item, display);
@@ -94,23 +117,44 @@ core::Result<std::uint32_t> count_open(const fs::path& vault, std::string_view p
   return count_open_todo_lines(*text, referrals);
 }
 
+const core::Record<OpenItemCounts>& OpenItemCounts::record_spec() {
+  static const auto spec = core::Record<OpenItemCounts>("OpenItemCounts")
+                               .required("todos", &OpenItemCounts::todos)
+                               .required("referrals", &OpenItemCounts::referrals);
+  return spec;
+}
+
+OpenItemCounts count_open_items_all(const fs::path& vault) {
+  const std::vector<fs::path> folders = person_folders(vault);
+  struct Counted {
+    std::uint32_t todos = 0;
+    std::uint32_t referrals = 0;
+  };
+  // Most of the time goes into opening the files, so they are read on several threads.
+  std::vector<Counted> counted(folders.size());
+  core::for_each_slice(folders.size(), core::slice_count(folders.size(), 2048),
+                       [&](std::size_t, std::size_t from, std::size_t to) {
+                         for (std::size_t i = from; i < to; ++i) {
+                           const auto file = folders[i] / std::string(kFileName);
+                           if (!file_present(file)) continue;
+                           auto text = core::read_text_file(file);
+                           if (!text) continue;
+                           counted[i] = {count_open_todo_lines(*text, false), count_open_todo_lines(*text, true)};
+                         }
+                       });
+  OpenItemCounts out;
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    if (counted[i].todos == 0 && counted[i].referrals == 0) continue;
+    const std::string name = core::utf8_lossy(folders[i].filename().native());
+    if (counted[i].todos != 0) out.todos.emplace(name, counted[i].todos);
+    if (counted[i].referrals != 0) out.referrals.emplace(name, counted[i].referrals);
+  }
+  return out;
+}
+
 std::vector<OpenTodoItem> scan_open_todos(const fs::path& vault) {
   std::vector<OpenTodoItem> out;
-  std::error_code ec;
-  fs::directory_iterator it(vault, ec);
-  if (ec) return out;
-  std::vector<fs::path> folders;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    const auto name = it->path().filename().native();
-    if (name.empty() || name.front() == '.' || name.front() == '_') continue;
-    std::error_code kind_ec;
-    if (!it->is_directory(kind_ec) || kind_ec) continue;  // follows links to folders
-    folders.push_back(it->path());
-  }
-  std::sort(folders.begin(), folders.end(),
-            [](const fs::path& a, const fs::path& b) { return a.filename().native() < b.filename().native(); });
-  for (const auto& folder : folders) {
+  for (const auto& folder : person_folders(vault)) {
     const auto file = folder / std::string(kFileName);
     if (!file_present(file)) continue;
     auto text = core::read_text_file(file);
@@ -153,6 +197,8 @@ core::Status extract_report_todos_to_file(const fs::path& vault, std::string_vie
   for (const auto& t : todos) block.append(todo_item_line(t, source)).append("\n");
 
   frontmatter::FileLock lock(*file);
+
+  if (!lock.held()) return core::fail(lock.busy_error());
   std::string updated;
   if (!file_present(*file)) {
     updated = "# Todos - " + todo_display_name(patient_folder) + "\n\n" + block + "\n";
@@ -183,6 +229,7 @@ core::Result<std::uint32_t> complete_todos(const fs::path& vault, const std::vec
   for (auto& [folder, lines_wanted] : wanted) {
     const auto file = vault / folder / std::string(kFileName);
     frontmatter::FileLock lock(file);
+    if (!lock.held()) return core::fail(lock.busy_error());
     if (!file_present(file)) continue;
     auto text = core::read_text_file(file);
     if (!text) return core::fail(std::move(text.error()));

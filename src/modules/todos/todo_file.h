@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,17 @@ core::Status append_todo_item(const std::filesystem::path& vault, std::string_vi
 // Open to-dos (referrals false) or open referrals of a person; 0 without a file.
 core::Result<std::uint32_t> count_open(const std::filesystem::path& vault, std::string_view patient_folder,
                                        bool referrals);
+
+// The open to-dos and open referrals of every person folder of the vault (the folders the scan
+// below reads), by folder name, each file read once; a person without a file, or whose file
+// cannot be read, has none and is left out, as is every count of 0.
+// {"todos": {"<folder>": n, …}, "referrals": {"<folder>": n, …}}
+struct OpenItemCounts {
+  std::map<std::string, std::uint32_t> todos;
+  std::map<std::string, std::uint32_t> referrals;
+  static const core::Record<OpenItemCounts>& record_spec();
+};
+OpenItemCounts count_open_items_all(const std::filesystem::path& vault);
 
 // The open items of every person folder of the vault, persons in byte order of their names.
 std::vector<OpenTodoItem> scan_open_todos(const std::filesystem::path& vault);

@@ -624,6 +624,10 @@ export function App() {
           <aside className="flex w-72 shrink-0 flex-col border-r border-slate-200 bg-white" aria-label="Vault">
             <VaultSidebarPane
               vaultIndex={vault.vaultIndex}
+              personEntries={vault.personEntries}
+              onShowPersons={vault.showPersons}
+              loading={!vault.indexLoaded}
+              countsLoading={!counts.counted}
               vaultPath={vaultPath}
               onRefresh={() => void vault.refreshVault()}
               onSelectVaultFolder={() => void onSelectVaultFolder()}
@@ -739,6 +743,7 @@ export function App() {
               setFormData={setFormData}
               existingCompanies={existingCompanies}
               formScrollRef={formScrollRef}
+              reportsOpened={fill.reportsOpened}
               inputTemplates={library.inputTemplates}
               templates={library.templates}
               pipelines={library.pipelines}

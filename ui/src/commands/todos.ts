@@ -1,5 +1,5 @@
 import type { OpenTodoItem } from './types';
-import type { Args } from './map.gen';
+import type { Args, OpenItemCounts } from './map.gen';
 import { call } from './call';
 
 export function appendTodoToFile(args: Args<'append_todo_to_file'>): Promise<null> {
@@ -16,6 +16,12 @@ export function countOpenTodos(args: Args<'count_open_todos'>): Promise<number> 
 
 export function countOpenReferrals(args: Args<'count_open_referrals'>): Promise<number> {
   return call('count_open_referrals', args);
+}
+
+// The open to-do and referral counts of every person in one call, by person folder (counts of
+// 0 left out).
+export function countOpenItemsAll(args: Args<'count_open_items_all'>): Promise<OpenItemCounts> {
+  return call('count_open_items_all', args);
 }
 
 export function scanAllOpenTodos(args: Args<'scan_all_open_todos'>): Promise<OpenTodoItem[]> {

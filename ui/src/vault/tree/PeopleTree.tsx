@@ -13,6 +13,8 @@ export interface PeopleTreeProps {
   query: string;
   // Draws one row; the tree draws again only when this or another prop changes.
   renderRow: (row: RowWithDepth) => ReactNode;
+  // Told, after the rows are drawn, the open persons that rows in view belong to.
+  onOpenPersonsShown?: (persons: string[]) => void;
 }
 
 // The rows of the People tab in view. Every slot of the list has the same height (case notes
@@ -23,7 +25,7 @@ export interface PeopleTreeProps {
 // offset moves (a transform, which needs no new layout). Each row is laid out on its own (it has
 // a fixed height), so new rows do not make the browser lay out the others again; a row with its
 // menu open is drawn above the rows below it, which the menu overlaps.
-export const PeopleTree = memo(function PeopleTree({ rows, query, renderRow }: PeopleTreeProps) {
+export const PeopleTree = memo(function PeopleTree({ rows, query, renderRow, onOpenPersonsShown }: PeopleTreeProps) {
   const scrollRef = useRef<HTMLDivElement>(null);
   // The length this render uses: rows counted while drawing can change the list's estimate.
   const length = rows.length;
@@ -58,12 +60,16 @@ export const PeopleTree = memo(function PeopleTree({ rows, query, renderRow }: P
   });
   const pages = virtualizer.getVirtualItems();
   const slots: ReactNode[] = [];
+  const openPersons: string[] = [];
   if (pages.length > 0) {
     const first = pages[0].index * PAGE_ROWS;
     const end = Math.min((pages[pages.length - 1].index + 1) * PAGE_ROWS, length);
     for (let i = first; i < end; i++) {
       const row = rows.at(i);
       if (!row || row.kind === 'gap') continue;
+      if (row.kind !== 'private-header' && (row.kind !== 'person' || row.expanded)) {
+        if (openPersons[openPersons.length - 1] !== row.person) openPersons.push(row.person);
+      }
       slots.push(
         <div
           key={row.key}
@@ -83,6 +89,10 @@ export const PeopleTree = memo(function PeopleTree({ rows, query, renderRow }: P
       );
     }
   }
+  const shownKey = openPersons.join('\u0000');
+  useEffect(() => {
+    if (shownKey) onOpenPersonsShown?.(shownKey.split('\u0000'));
+  }, [shownKey, onOpenPersonsShown]);
   return (
     <div ref={scrollRef} data-testid="sidebar-scroll" data-query={query} className={SCROLL_AREA}>
       <div role="tree" aria-label="People" style={{ height: virtualizer.getTotalSize(), position: 'relative' }}>

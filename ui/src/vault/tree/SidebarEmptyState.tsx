@@ -2,7 +2,7 @@ import type { ReactNode } from 'react';
 
 export interface SidebarEmptyStateProps {
   title: string;
-  message: string;
+  message?: string;
   children?: ReactNode;
 }
 
@@ -11,7 +11,7 @@ export function SidebarEmptyState({ title, message, children }: SidebarEmptyStat
   return (
     <div className="px-4 py-8 text-center">
       <p className="text-sm font-medium text-slate-700">{title}</p>
-      <p className="mt-1 text-xs text-slate-500">{message}</p>
+      {message && <p className="mt-1 text-xs text-slate-500">{message}</p>}
       {children && <div className="mt-3 flex justify-center gap-2">{children}</div>}
     </div>
   );

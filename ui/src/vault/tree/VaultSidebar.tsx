@@ -74,6 +74,7 @@ export function VaultSidebar(props: VaultSidebarProps) {
     currentReport,
     personTodoCounts = NO_COUNTS,
     personReferralCounts = NO_COUNTS,
+    personEntries,
   } = props;
   const [tab, setTab] = useState<Tab>('people');
   const [openSections, setOpenSections] = useState<ReadonlySet<CompanySection>>(
@@ -102,9 +103,11 @@ export function VaultSidebar(props: VaultSidebarProps) {
     loadInProgress();
     loadProposals();
   }, [loadInProgress, loadProposals]);
+  // The organisations are read again with every new vault index (the root refreshes it after a
+  // company is created, renamed or removed) while their tab is shown.
   useEffect(() => {
     if (tab === 'companies') loadCompanies();
-  }, [tab, loadCompanies]);
+  }, [tab, loadCompanies, vaultIndex]);
 
   // The index itself is reloaded by its owner on this event; the sidebar reloads what it holds.
   useBackendEvent('report-generation-updated', () => loadInProgress());
@@ -126,8 +129,10 @@ export function VaultSidebar(props: VaultSidebarProps) {
       todoCounts: personTodoCounts,
       referralCounts: personReferralCounts,
       privateOpen,
+      wholeEntries: personEntries,
     }),
     [
+      personEntries,
       props.expandedPersons,
       props.expandedSpecialties,
       props.expandedEpisodes,
@@ -274,6 +279,12 @@ export function VaultSidebar(props: VaultSidebarProps) {
         }
         case 'gap':
           return null;
+        case 'episode-loading':
+          return (
+            <div style={{ paddingLeft: 26 + row.depth * 14, height: ROW_HEIGHT }} className="text-xs text-slate-400">
+              Loading…
+            </div>
+          );
         case 'case-notes':
           return (
             <div
@@ -390,9 +401,17 @@ export function VaultSidebar(props: VaultSidebarProps) {
     [currentReport, personTodoCounts, personReferralCounts, metadata, vaultPath, goToFolder],
   );
 
+  // The whole entries of the open persons in view are asked for; those held are not read again.
+  const showPersons = useCallback((persons: string[]) => {
+    const held = propsRef.current.personEntries;
+    const missing = held ? persons.filter((p) => !Object.hasOwn(held, p)) : persons;
+    if (missing.length > 0) propsRef.current.onShowPersons?.(missing);
+  }, []);
+
   const peopleBody = () => {
     const empty = emptyState();
-    if (!empty) return <PeopleTree rows={rows} query={shownQuery} renderRow={renderRow} />;
+    if (!empty)
+      return <PeopleTree rows={rows} query={shownQuery} renderRow={renderRow} onOpenPersonsShown={showPersons} />;
     return (
       <div data-testid="sidebar-scroll" data-query={shownQuery} className={SCROLL_AREA}>
         {empty}
@@ -400,6 +419,8 @@ export function VaultSidebar(props: VaultSidebarProps) {
     );
   };
   const emptyState = () => {
+    if ((indexEmpty && props.loading) || (filter !== 'off' && props.countsLoading && persons.length === 0))
+      return <SidebarEmptyState title="Loading…" />;
     if (indexEmpty && filter === 'off') {
       return shownQuery.trim() ? (
         <SidebarEmptyState title="No matches found" message="Try a different search term." />

@@ -8,14 +8,45 @@ export interface EpisodeContents {
   files: string[];
   recordings: string[];
   count: number;
+  // False while only the number of items is known (their names are still being read).
+  listed: boolean;
 }
 
-export function episodeContents(entry: VaultEpisodeEntry): EpisodeContents {
-  if (Array.isArray(entry)) return { consultations: [], files: entry, recordings: [], count: entry.length };
+const NO_NAMES: string[] = [];
+
+// An episode's items; `entry` is a number when the index holds only their number.
+export function episodeContents(entry: VaultEpisodeEntry | number): EpisodeContents {
+  if (typeof entry === 'number')
+    return { consultations: [], files: NO_NAMES, recordings: NO_NAMES, count: entry, listed: false };
+  if (Array.isArray(entry))
+    return { consultations: [], files: entry, recordings: [], count: entry.length, listed: true };
   const consultations = Object.entries(entry.consultations ?? {});
   const files = entry.files ?? [];
   const recordings = entry.recordings ?? [];
-  return { consultations, files, recordings, count: consultations.length + files.length + recordings.length };
+  return {
+    consultations,
+    files,
+    recordings,
+    count: consultations.length + files.length + recordings.length,
+    listed: true,
+  };
+}
+
+// An episode's entry with its names: from the person's whole entry when the index holds only
+// the number of its items and the whole entry has been read.
+function episodeEntry(
+  value: VaultEpisodeEntry | number,
+  whole: VaultPersonEntry | undefined,
+  specialty: string,
+  episode: string,
+): VaultEpisodeEntry | number {
+  if (typeof value !== 'number' || !whole) return value;
+  const node = whole.specialties?.[specialty];
+  const listed =
+    node && node.type === 'episodes' && node.episodes && Object.hasOwn(node.episodes, episode)
+      ? node.episodes[episode]
+      : undefined;
+  return listed ?? value;
 }
 
 export type SidebarRow =
@@ -47,7 +78,9 @@ export type SidebarRow =
       fileCount: number;
     }
   | { kind: 'report'; key: string; person: string; specialty: string; episode: string; file: string }
-  | { kind: 'recording'; key: string; person: string; specialty: string; episode: string; file: string };
+  | { kind: 'recording'; key: string; person: string; specialty: string; episode: string; file: string }
+  // An open episode whose items are still being read.
+  | { kind: 'episode-loading'; key: string; person: string };
 
 export type RowWithDepth = SidebarRow & { depth: number };
 
@@ -79,6 +112,7 @@ function personRows(
   out: RowWithDepth[],
   person: string,
   entry: VaultPersonEntry,
+  whole: VaultPersonEntry | undefined,
   expanded: ExpandedSets,
   referralCount: number,
   depth: number,
@@ -114,10 +148,14 @@ function personRows(
     if (!spOpen) continue;
     for (const [episode, epEntry] of episodes) {
       const ek = episodeKey(person, specialty, episode);
-      const contents = episodeContents(epEntry);
+      const contents = episodeContents(episodeEntry(epEntry, whole, specialty, episode));
       const epOpen = expanded.episodes.has(ek);
       out.push({ kind: 'episode', key: ek, person, specialty, episode, contents, expanded: epOpen, depth: d + 1 });
       if (!epOpen) continue;
+      if (!contents.listed) {
+        out.push({ kind: 'episode-loading', key: `${ek}\u0000loading`, person, depth: d + 2 });
+        continue;
+      }
       const base = { person, specialty, episode, depth: d + 2 };
       for (const [folder, files] of contents.consultations) {
         out.push({
@@ -136,7 +174,13 @@ function personRows(
 }
 
 // The number of rows of one person, found with key lookups only; personRows makes exactly these.
-function countRows(person: string, entry: VaultPersonEntry, expanded: ExpandedSets, referralCount: number): number {
+function countRows(
+  person: string,
+  entry: VaultPersonEntry,
+  whole: VaultPersonEntry | undefined,
+  expanded: ExpandedSets,
+  referralCount: number,
+): number {
   if (!expanded.persons.has(person)) return 1;
   let n = referralCount > 0 ? 3 : 2;
   const anyCase = expanded.cases.size > 0;
@@ -154,7 +198,8 @@ function countRows(person: string, entry: VaultPersonEntry, expanded: ExpandedSe
     for (const episode in episodes) {
       n += 1;
       if (anyEpisode && expanded.episodes.has(episodeKey(person, specialty, episode))) {
-        n += episodeContents(episodes[episode]).count;
+        const contents = episodeContents(episodeEntry(episodes[episode], whole, specialty, episode));
+        n += contents.listed ? contents.count : 1;
       }
     }
   }
@@ -170,6 +215,7 @@ type Tokens = [object, object, object, object];
 // nothing per closed person.
 interface OpenCount {
   person: string;
+  whole: VaultPersonEntry | undefined;
   referrals: boolean;
   tokens: Tokens;
   count: number;
@@ -180,23 +226,25 @@ const openCounts = new WeakMap<VaultPersonEntry, OpenCount>();
 function openCount(
   person: string,
   entry: VaultPersonEntry,
+  whole: VaultPersonEntry | undefined,
   expanded: ExpandedSets,
   tokens: Tokens,
   referralCount: number,
 ): number {
   const referrals = referralCount > 0;
   const kept = openCounts.get(entry);
-  if (kept && kept.person === person && kept.referrals === referrals) {
+  if (kept && kept.person === person && kept.whole === whole && kept.referrals === referrals) {
     const t = kept.tokens;
     if (t === tokens || (t[0] === tokens[0] && t[1] === tokens[1] && t[2] === tokens[2] && t[3] === tokens[3]))
       return kept.count;
   }
-  const count = countRows(person, entry, expanded, referralCount);
+  const count = countRows(person, entry, whole, expanded, referralCount);
   if (kept && kept.person === person) {
+    kept.whole = whole;
     kept.referrals = referrals;
     kept.tokens = tokens;
     kept.count = count;
-  } else openCounts.set(entry, { person, referrals, tokens, count });
+  } else openCounts.set(entry, { person, whole, referrals, tokens, count });
   return count;
 }
 
@@ -206,6 +254,8 @@ export interface BuildRowsOptions {
   todoCounts: Readonly<Record<string, number>>;
   referralCounts: Readonly<Record<string, number>>;
   privateOpen: boolean;
+  // The whole entries (with the episodes' file names) of the persons read so far, by folder.
+  wholeEntries?: Readonly<VaultIndex>;
 }
 
 // The persons listed last for an index, kept so that a search text typed again (whose narrowed
@@ -248,6 +298,7 @@ export interface SidebarRowList {
 // The row list made last for an index, and from what.
 interface BuiltList {
   persons: string[];
+  wholeEntries: Readonly<VaultIndex> | undefined;
   tokens: Tokens;
   referralCounts: Readonly<Record<string, number>>;
   privateOpen: boolean;
@@ -264,6 +315,7 @@ export function buildSidebarRows(index: VaultIndex, persons: string[], o: BuildR
   if (
     kept &&
     kept.persons === persons &&
+    kept.wholeEntries === o.wholeEntries &&
     kept.referralCounts === o.referralCounts &&
     kept.privateOpen === o.privateOpen &&
     kept.tokens.every((t, i) => t === tokens[i])
@@ -271,7 +323,14 @@ export function buildSidebarRows(index: VaultIndex, persons: string[], o: BuildR
     return kept.list;
   }
   const list = new LazyRows(personOrder(index, persons, o.privateOpen), o, tokens);
-  builtLists.set(index, { persons, tokens, referralCounts: o.referralCounts, privateOpen: o.privateOpen, list });
+  builtLists.set(index, {
+    persons,
+    wholeEntries: o.wholeEntries,
+    tokens,
+    referralCounts: o.referralCounts,
+    privateOpen: o.privateOpen,
+    list,
+  });
   return list;
 }
 
@@ -348,8 +407,13 @@ class LazyRows implements SidebarRowList {
     const person = this.p.order[at];
     const e = this.o.expanded;
     return e.persons.has(person)
-      ? openCount(person, this.p.entries[at], e, this.tokens, this.o.referralCounts[person] ?? 0)
+      ? openCount(person, this.p.entries[at], this.whole(person), e, this.tokens, this.o.referralCounts[person] ?? 0)
       : 1;
+  }
+
+  private whole(person: string): VaultPersonEntry | undefined {
+    const w = this.o.wholeEntries;
+    return w && Object.hasOwn(w, person) ? w[person] : undefined;
   }
 
   // Counts the persons before `end`.
@@ -409,6 +473,7 @@ class LazyRows implements SidebarRowList {
         rows,
         person,
         this.p.entries[at],
+        this.whole(person),
         this.o.expanded,
         this.o.referralCounts[person] ?? 0,
         at < this.p.privateShown ? 1 : 0,
@@ -458,7 +523,9 @@ export function shownOpenEpisodes(
         ? node.episodes[episode]
         : undefined;
     if (epEntry === undefined) continue;
-    shown.push({ key, person, specialty, episode, files: episodeContents(epEntry).files });
+    const whole = o.wholeEntries && Object.hasOwn(o.wholeEntries, person) ? o.wholeEntries[person] : undefined;
+    const contents = episodeContents(episodeEntry(epEntry, whole, specialty, episode));
+    if (contents.listed) shown.push({ key, person, specialty, episode, files: contents.files });
   }
   return shown;
 }

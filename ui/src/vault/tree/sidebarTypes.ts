@@ -67,6 +67,8 @@ export interface VaultSidebarCallbacks {
   onToggleCase: (key: string) => void;
   onSelectVaultFolder?: () => void;
   onNotify?: (text: string, kind: NotifyKind) => void;
+  // Asks for the whole entries of open persons shown whose episodes' items are not listed yet.
+  onShowPersons?: (persons: string[]) => void;
 }
 
 export interface VaultSidebarProps extends VaultSidebarCallbacks {
@@ -81,6 +83,13 @@ export interface VaultSidebarProps extends VaultSidebarCallbacks {
   expandedSpecialties: KeySet;
   expandedEpisodes: ReadonlySet<string>;
   expandedCases: ReadonlySet<string>;
+  // While the index is still being read the list says so instead of calling the vault empty;
+  // while the counts are, a to-do or referral filter says so instead of finding no one.
+  loading?: boolean;
+  countsLoading?: boolean;
+  // The whole entries (with the episodes' file names) read so far, by person folder; the index
+  // may hold only the number of an episode's items.
+  personEntries?: Readonly<VaultIndex>;
   personTodoCounts?: Readonly<Record<string, number>>;
   personReferralCounts?: Readonly<Record<string, number>>;
   currentReport?: CurrentReportRef | null;
