@@ -224,6 +224,12 @@ test('the default vault: recordings, files, settings and library without a chose
         15000,
         'the saved template in the library',
       );
+      await wd.executeScript(
+        `const d = document.querySelector('[data-testid="library-manager"]');
+         const hit = [...d.querySelectorAll('*')].find((el) => el.childElementCount === 0 && el.textContent.trim() === arguments[0]);
+         if (hit) hit.scrollIntoView({ block: 'center' });`,
+        TEMPLATE,
+      );
       await screenshot(wd, 'default-vault-4-library-after-restart.png');
     });
   } finally {
