@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "core/vault_path.h"
+#include "support/command_call.h"
 
 namespace mv::core {
 namespace {
@@ -120,6 +122,32 @@ TEST(PathSegment, Table) {
       EXPECT_EQ(r.error().text(), c.error);
     }
   }
+}
+
+TEST(VaultRoot, ResolveVaultPathAnswersTheAbsoluteFolderWithoutMakingIt) {
+  EnvGuard data("XDG_DATA_HOME", "/srv/data-none");
+  const std::string cwd = std::filesystem::current_path().string();
+  struct Case {
+    nlohmann::json args;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {nlohmann::json::object(), "/srv/data-none/com.torvexa.mavrel-vault/reports"},
+      {{{"vaultPath", nullptr}}, "/srv/data-none/com.torvexa.mavrel-vault/reports"},
+      {{{"vaultPath", ""}}, "/srv/data-none/com.torvexa.mavrel-vault/reports"},
+      {{{"vaultPath", "/home/u/Vault/"}}, "/home/u/Vault"},
+      {{{"vaultPath", "/home/u/./Vault"}}, "/home/u/Vault"},
+      {{{"vaultPath", "rel/vault"}}, cwd + "/rel/vault"},
+  };
+  for (const auto& c : cases) {
+    auto r = test::call("resolve_vault_path", c.args);
+    ASSERT_TRUE(r.ok) << c.args << " " << r.value;
+    EXPECT_EQ(r.value, c.folder) << c.args;
+  }
+  EXPECT_FALSE(std::filesystem::exists("/srv/data-none"));
+  auto refused = test::call("resolve_vault_path", {{"vaultPath", "/a/../b"}});
+  EXPECT_EQ(refused.type(), "ValidationError");
+  EXPECT_EQ(refused.message(), "Vuvod path must not contain '..' components");
 }
 
 TEST(PathDisplay, InvalidBytesBecomeReplacementCharacters) {

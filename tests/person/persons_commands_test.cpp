@@ -170,6 +170,13 @@ TEST(PersonRecordCommands, ReadWithoutWritingAndStaleSaves) {
   EXPECT_EQ(read.value["person_id"].get<std::string>().size(), 36u);
   EXPECT_EQ(test::read_file(t / "Ann/person.md"), stored);
   fs::remove_all(t / "Ann" / "person.md.tmp");
+  // Likewise a legacy record that cannot be stored as person.md yet: answered, left as it was.
+  t.write("Old/person.json", R"({"name":"Old","date_of_birth":"d","person_id":"p-1"})");
+  fs::create_directories(t / "Old" / "person.md.tmp");
+  auto legacy = call("get_patient_metadata", {{"patient", "Old"}, {"vaultPath", vp}});
+  ASSERT_TRUE(legacy.ok) << legacy.value;
+  EXPECT_EQ(legacy.value["person_id"], "p-1");
+  EXPECT_TRUE(fs::exists(t / "Old/person.json"));
 
   // Two editors opened the same record, as the page holds it (40.0 reads back as 40).
   json opened = read.value;

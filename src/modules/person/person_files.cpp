@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,7 +88,11 @@ core::Result<std::optional<PersonMetadata>> load_person(const fs::path& vault_ro
   auto record = person_metadata_from_json(*doc);
   if (!record) return core::fail(core::error_from_json(record.error()));
   convert_linked_organizations(*record);
-  if (auto ok = write_person_file(vault_root, folder, *record); !ok) return std::unexpected(std::move(ok.error()));
+  // The record is answered even when it cannot be stored as person.md now (a full disk, a
+  // read-only folder): the legacy file stays, and the next read converts it again.
+  if (auto ok = write_person_file(vault_root, folder, *record); !ok)
+    std::cerr << "[persons] a legacy person record could not be stored as person.md yet: "
+              << core::describe_error(ok.error()) << '\n';
   return std::optional<PersonMetadata>(std::move(*record));
 }
 

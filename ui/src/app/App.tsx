@@ -17,6 +17,7 @@ import { setCreditGuard } from '../foundation/guard';
 import { storeLlmSettings } from '../foundation/profiles';
 import { writeStored } from '../foundation/storage';
 import { storageKeys } from '../foundation/storageKeys';
+import { vaultPathArg } from '../foundation/vaultPathArg';
 import type { ConsultationFormData } from '../foundation/types';
 import { useAudioFileTranscription } from '../hooks/useAudioFileTranscription';
 import { useCloudAccount } from '../hooks/useCloudAccount';
@@ -458,24 +459,23 @@ export function App() {
   }, [credential, llmRef, setLlmSettings]);
   useVaultStartupChecks({ vaultPath, confirm: confirmHook.confirm, refreshVault: vault.refreshVault, notify });
 
-  // Settings saved in the dialog.
+  // Settings saved in the dialog; the vault's settings document is written on the default vault
+  // (an empty path) as on a chosen folder.
   const onSaveSettings = async (next: SettingsForModal) => {
-    if (next.vaultPath !== '') {
-      try {
-        const document = {
-          version: '2.0',
-          timestamp: new Date().toISOString(),
-          llm: next.llm,
-          transcriptionProvider: next.transcriptionProvider,
-          transcriptionModel: next.transcriptionModel,
-          transcriptionMaxFileSize: next.transcriptionMaxFileSize,
-          useCaseMemory: next.useCaseMemory,
-          privacyMode: next.privacyMode,
-        };
-        await saveSettings({ settingsData: JSON.stringify(document), vaultPath: next.vaultPath });
-      } catch (e) {
-        console.error('[Settings] Failed to save to vault file:', e);
-      }
+    try {
+      const document = {
+        version: '2.0',
+        timestamp: new Date().toISOString(),
+        llm: next.llm,
+        transcriptionProvider: next.transcriptionProvider,
+        transcriptionModel: next.transcriptionModel,
+        transcriptionMaxFileSize: next.transcriptionMaxFileSize,
+        useCaseMemory: next.useCaseMemory,
+        privacyMode: next.privacyMode,
+      };
+      await saveSettings({ settingsData: JSON.stringify(document), vaultPath: vaultPathArg(next.vaultPath) });
+    } catch (e) {
+      console.error('[Settings] Failed to save to vault file:', e);
     }
     settingsHook.setLlmSettings(next.llm);
     settingsHook.setTranscriptionProvider(next.transcriptionProvider);

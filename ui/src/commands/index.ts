@@ -27,4 +27,5 @@ export * from './time_tracking';
 export * from './todos';
 export * from './tracking';
 export * from './transcription';
+export * from './vault_location';
 export * from './web_import';

@@ -1674,6 +1674,13 @@ export interface CommandMap {
     };
     result: JsonValue;
   };
+  resolve_vault_path: {
+    mode: 'task';
+    args: {
+      vaultPath?: string | null;
+    };
+    result: string;
+  };
   fetch_url_text: {
     mode: 'task';
     args: {

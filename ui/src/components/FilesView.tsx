@@ -18,6 +18,7 @@ import {
   getSpecialtyFiles,
   readConsultationNote,
   renameConsultation,
+  resolveVaultPath,
   saveConsultationNote,
   uploadConsultationFile,
   uploadSpecialtyFile,
@@ -122,14 +123,12 @@ export function FilesView({
     }
   }, [fetchList]);
 
-  const fullPath = async (name: string): Promise<string | null> => {
-    if (!vp) {
-      setError('Please set a vault path in Settings before opening files.');
-      return null;
-    }
+  // The folder shown, in the vault's real folder (the default vault's too).
+  const folderPath = async (): Promise<string> => {
+    const root = await resolveVaultPath({ vaultPath: vp });
     return session
-      ? shellPath.join(vp, patient, specialty, session.episode, session.consultation, name)
-      : shellPath.join(vp, patient, specialty, name);
+      ? shellPath.join(root, patient, specialty, session.episode, session.consultation)
+      : shellPath.join(root, patient, specialty);
   };
 
   const openFile = async (name: string) => {
@@ -147,8 +146,7 @@ export function FilesView({
         setNote({ filename: name, title: n.title, content: n.content });
         return;
       }
-      const p = await fullPath(name);
-      if (p) await opener.openPath(p);
+      await opener.openPath(await shellPath.join(await folderPath(), name));
     } catch (e) {
       setError(errorText(e));
     }
@@ -157,16 +155,7 @@ export function FilesView({
   const revealFolder = async () => {
     setError('');
     try {
-      const p = vp
-        ? session
-          ? await shellPath.join(vp, patient, specialty, session.episode, session.consultation)
-          : await shellPath.join(vp, patient, specialty)
-        : null;
-      if (!p) {
-        setError('Please set a vault path in Settings before opening files.');
-        return;
-      }
-      await opener.openPath(p);
+      await opener.openPath(await folderPath());
     } catch (e) {
       setError(errorText(e));
     }

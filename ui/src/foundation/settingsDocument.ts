@@ -130,7 +130,8 @@ export function readImportedSettings(text: string, newId: () => string): Importe
     if (typeof data.transcriptionModel !== 'string') throw new Error('Invalid transcription model: must be a string.');
     if (data.transcriptionModel) result.transcriptionModel = data.transcriptionModel;
   }
-  if ('transcriptionMaxFileSize' in data) {
+  // A zero is "not set" and is skipped; only a size the program cannot use is refused.
+  if ('transcriptionMaxFileSize' in data && data.transcriptionMaxFileSize !== 0) {
     const size = data.transcriptionMaxFileSize;
     if (typeof size !== 'number' || !(size >= 1 && size <= 25))
       throw new Error('Invalid transcription max file size: must be a number between 1 and 25.');

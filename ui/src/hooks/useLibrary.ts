@@ -169,6 +169,7 @@ function newId(): string {
   return crypto.randomUUID();
 }
 
+// The stored vault path as the commands take it: none means the default vault.
 function vaultPathArg(): string | null {
   return readStoredText(storageKeys.VAULT_PATH) || null;
 }
@@ -227,12 +228,10 @@ export function useLibrary(): UseLibraryResult {
     timers.current.add(t);
   }, []);
 
-  // The vault's library document at start.
+  // The vault's library document at start; without a stored path, the default vault's.
   useEffect(() => {
-    const path = readStoredText(storageKeys.VAULT_PATH);
-    if (!path) return;
     let cancelled = false;
-    loadLibrary({ vaultPath: path })
+    loadLibrary({ vaultPath: vaultPathArg() })
       .then((text) => {
         if (cancelled || !text) return;
         let doc: unknown;
@@ -285,15 +284,14 @@ export function useLibrary(): UseLibraryResult {
     setLive(saved);
     setTemp({ ...t, templates: saved.templates, specialties: saved.specialties });
 
+    // An empty vault path saves into the default vault.
     const vaultPath = vaultPathArg();
-    const toVault = vaultPath
-      ? saveLibraryCommand({ libraryData: JSON.stringify(buildLibraryDocument(saved)), vaultPath }).catch(
-          (e: unknown) => {
-            logger.error('[Library] Failed to save to vault file:', e);
-            if (alive.current) setSaveError(errorText(e));
-          },
-        )
-      : Promise.resolve();
+    const toVault = saveLibraryCommand({ libraryData: JSON.stringify(buildLibraryDocument(saved)), vaultPath }).catch(
+      (e: unknown) => {
+        logger.error('[Library] Failed to save to vault file:', e);
+        if (alive.current) setSaveError(errorText(e));
+      },
+    );
     const specialties = saveSpecialtiesList({ specialties: asStoredSpecialties(saved.specialties), vaultPath }).catch(
       (e: unknown) => {
         logger.error('Failed to sync specialties to vault:', e);
@@ -308,7 +306,6 @@ export function useLibrary(): UseLibraryResult {
     writeStoredJson(storageKeys.PIPELINES, next.pipelines);
     writeStoredJson(storageKeys.SNIPPETS, next.snippets);
     const vaultPath = vaultPathArg();
-    if (!vaultPath) return;
     try {
       await saveLibraryCommand({ libraryData: JSON.stringify(buildLibraryDocument(next)), vaultPath });
     } catch (e) {

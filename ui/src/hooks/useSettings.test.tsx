@@ -194,6 +194,11 @@ describe('settings import checks', () => {
     expect(() => readImportedSettings(text, id)).toThrow(message);
   });
 
+  it('skips a max file size of 0 and takes the rest of the file', () => {
+    const r = readImportedSettings('{"transcriptionModel":"m2","transcriptionMaxFileSize":0}', id);
+    expect(r).toEqual({ transcriptionModel: 'm2' });
+  });
+
   it('reads a flat file with a byte-order mark and turns temperature 0 into 1', () => {
     const r = readImportedSettings('\uFEFF{"provider":"anthropic","temperature":0}', id);
     expect(r.flatProfile).toEqual({

@@ -286,6 +286,26 @@ describe('settings export and import', () => {
     expect(within(d).getByText('20MB')).toBeTruthy();
   }, 60_000);
 
+  it('takes an import whose max file size is 0, skipping the zero and keeping the size shown', async () => {
+    const file = join(dir, 'zero.json');
+    writeFileSync(
+      file,
+      JSON.stringify({ provider: 'groq', transcriptionModel: 'transcribing_v2', transcriptionMaxFileSize: 0 }),
+      'utf8',
+    );
+    render(<Shell />);
+    await userEvent.click(screen.getByRole('button', { name: 'Open settings' }));
+    const d = dialogEl();
+    const before = within(d).getByText(/^\d+MB$/).textContent;
+    suite.host.dialogs.answer('dialog:open', file);
+    await userEvent.click(within(d).getByRole('button', { name: 'Import' }));
+    const confirm = await screen.findByRole('alertdialog', { name: 'Import Settings' });
+    await userEvent.click(within(confirm).getByRole('button', { name: 'Import' }));
+    expect((await within(d).findByRole('status')).textContent).toBe("Settings loaded! Click 'Save Settings' to apply.");
+    expect(within(d).getByText('Imported (groq)')).toBeTruthy();
+    expect(within(d).getByText(/^\d+MB$/).textContent).toBe(before);
+  }, 60_000);
+
   it.each([
     [
       '{"provider":"openai"}',

@@ -52,9 +52,10 @@ export function checkSettingsFile(data: Record<string, unknown>): void {
     throw new Error('Invalid transcription provider: must be a string.');
   if ('transcriptionModel' in data && typeof data.transcriptionModel !== 'string')
     throw new Error('Invalid transcription model: must be a string.');
+  // A zero is "not set" and is skipped on import; only a size the program cannot use is refused.
   if ('transcriptionMaxFileSize' in data) {
     const size = data.transcriptionMaxFileSize;
-    if (typeof size !== 'number' || !(size >= 1 && size <= 25))
+    if (size !== 0 && (typeof size !== 'number' || !(size >= 1 && size <= 25)))
       throw new Error('Invalid transcription max file size: must be a number between 1 and 25.');
   }
 }

@@ -42,6 +42,7 @@ export function answerShellCall(
     case 'event:unlisten':
     case 'opener:open_url':
     case 'opener:reveal_item_in_dir':
+    case 'opener:open_path':
     case 'shell:open':
     case 'process:restart':
       return Promise.resolve(null);

@@ -185,11 +185,12 @@ export function useMemoryFollowUps(deps: MemoryFollowUpsDeps): MemoryFollowUps {
   // a change of vault or of the memory switch stops the loop and drops a late answer.
   const { vaultPath, useCaseMemory } = deps;
   useEffect(() => {
-    if (!useCaseMemory || !vaultPath) return;
+    if (!useCaseMemory) return;
     let stopped = false;
     void (async () => {
       let list: Awaited<ReturnType<typeof listMemoryProposals>> = [];
       try {
+        // An empty vault path is the default vault.
         list = await listMemoryProposals(vaultPath);
       } catch {
         list = [];

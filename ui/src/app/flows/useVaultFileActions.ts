@@ -1,6 +1,6 @@
 import { useCallback } from 'react';
 import { useLatest } from '../../hooks/useLatest';
-import { readTodoFile } from '../../commands';
+import { readTodoFile, resolveVaultPath } from '../../commands';
 import { errorText } from '../../foundation/errors';
 import type { UseReportGenerationResult } from '../../hooks/useReportGeneration';
 import type { UseVaultIndexResult } from '../../hooks/useVaultIndex';
@@ -42,14 +42,11 @@ export function useVaultFileActions(d: VaultFileActionsDeps) {
     [depsRef],
   );
 
+  // The recording's file in the vault's real folder (the default vault's too).
   const recordingPath = useCallback(
-    async (what: string, patient: string, specialty: string, episode: string, file: string): Promise<string | null> => {
-      const { vaultPath, generation } = depsRef.current;
-      if (!vaultPath) {
-        generation.setError(`Please set a vault path in Settings before ${what} recordings.`);
-        return null;
-      }
-      return path.join(vaultPath, patient, specialty, episode, 'Recordings', file);
+    async (patient: string, specialty: string, episode: string, file: string): Promise<string> => {
+      const root = await resolveVaultPath({ vaultPath: depsRef.current.vaultPath || null });
+      return path.join(root, patient, specialty, episode, 'Recordings', file);
     },
     [depsRef],
   );
@@ -57,8 +54,7 @@ export function useVaultFileActions(d: VaultFileActionsDeps) {
   const onTranscribeRecording = useCallback(
     async (patient: string, specialty: string, episode: string, file: string) => {
       try {
-        const p = await recordingPath('transcribing', patient, specialty, episode, file);
-        if (p) await depsRef.current.transcribeStored(p);
+        await depsRef.current.transcribeStored(await recordingPath(patient, specialty, episode, file));
       } catch (e) {
         depsRef.current.generation.setError(errorText(e));
       }
@@ -69,8 +65,7 @@ export function useVaultFileActions(d: VaultFileActionsDeps) {
   const onRevealRecording = useCallback(
     async (patient: string, specialty: string, episode: string, file: string) => {
       try {
-        const p = await recordingPath('revealing', patient, specialty, episode, file);
-        if (p) await opener.revealItemInDir(p);
+        await opener.revealItemInDir(await recordingPath(patient, specialty, episode, file));
       } catch (e) {
         depsRef.current.generation.setError(errorText(e));
       }

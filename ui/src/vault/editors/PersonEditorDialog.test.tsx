@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import '../slowHost';
 import { existsSync } from 'node:fs';
-import { readdir, readFile } from 'node:fs/promises';
+import { mkdir, readdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
@@ -123,6 +123,47 @@ describe('the person editor', () => {
     await user.click(within(dialog).getByRole('button', { name: 'Cancel' }));
     expect(onSave).not.toHaveBeenCalled();
     expect(await readdir(suite.vaultPath)).toEqual(before);
+  });
+
+  it('of two editors on one person the second Save is refused, and the first edit stays', async () => {
+    const folder = await createPatient({ name: 'Lea Dijk', dateOfBirth: '1981-01-01', vaultPath: suite.vaultPath });
+    const meta = await getPatientMetadata({ patient: folder, vaultPath: suite.vaultPath });
+    await savePatientMetadata({
+      patient: folder,
+      metadata: { ...meta, first_name: 'Lea', last_name: 'Dijk' },
+      vaultPath: suite.vaultPath,
+    });
+    const user = userEvent.setup();
+    const first = open(folder);
+    const second = open(folder);
+    await waitFor(() => expect(screen.getAllByLabelText('Partner Name')).toHaveLength(2));
+    await waitFor(() => expect(screen.getAllByDisplayValue('Lea')).toHaveLength(2));
+    const [a, b] = screen.getAllByRole('dialog');
+    await user.type(within(a).getByLabelText('Partner Name'), 'Bram');
+    await user.click(within(a).getByRole('button', { name: 'Save' }));
+    await waitFor(() => expect(first.onSave).toHaveBeenCalledWith(folder));
+
+    await user.type(within(b).getByLabelText('Home Phone'), '020-7');
+    await user.click(within(b).getByRole('button', { name: 'Save' }));
+    expect(
+      await within(b).findByText(
+        'Failed to save person details: This record was changed elsewhere since you opened it. Reopen it to see the changes.',
+      ),
+    ).toBeTruthy();
+    expect(second.onSave).not.toHaveBeenCalled();
+    const saved = await getPatientMetadata({ patient: folder, vaultPath: suite.vaultPath });
+    expect([saved.partner_name, saved.phone ?? null]).toEqual(['Bram', null]);
+  });
+
+  it('shows a failed read and offers no Save over the record', async () => {
+    const folder = 'Unreadable (1990-02-02)';
+    await mkdir(join(suite.vaultPath, folder), { recursive: true });
+    const text = '---\nname: [unclosed\n---\n\nKeep me\n';
+    await writeFile(join(suite.vaultPath, folder, 'person.md'), text);
+    open(folder);
+    expect(await screen.findByText(/^Failed to load person details: /)).toBeTruthy();
+    expect(screen.queryByRole('button', { name: 'Save' })).toBeNull();
+    expect(await readFile(join(suite.vaultPath, folder, 'person.md'), 'utf8')).toBe(text);
   });
 
   it('requires both names, and a date of birth for a client', async () => {

@@ -9,6 +9,8 @@ import {
   renamePatient,
   savePatientMetadata,
   type CompanyMetadata,
+  type JsonValue,
+  type PersonMetadata,
 } from '../../commands';
 import { Button, Combobox, ConfirmDialog, MarkdownEditor, ModalDialog } from '../../components';
 import { editionConfig } from '../../foundation/edition';
@@ -50,6 +52,11 @@ export interface PersonEditorDialogProps {
   importModel?: ImportModel | null;
 }
 
+// The record as the back end answered it, in the form the stale check compares.
+function asJson(meta: PersonMetadata): JsonValue {
+  return meta as unknown as JsonValue;
+}
+
 interface PendingDuplicate {
   matches: string[];
   resolve: (go: boolean) => void;
@@ -80,14 +87,19 @@ export function PersonEditorDialog({
   const [duplicate, setDuplicate] = useState<PendingDuplicate | null>(null);
   const [creatingOrg, setCreatingOrg] = useState(false);
   const loadId = useRef(0);
+  // The record as it was read, sent with a save so that the back end refuses it when the record
+  // changed since; and whether the read failed, in which case there is nothing to save over.
+  const opened = useRef<JsonValue | null>(null);
+  const [loadFailed, setLoadFailed] = useState(false);
 
   const loadOrganisations = () => getAllCompanies({ vaultPath: vp }).then(setOrganisations, () => setOrganisations([]));
 
-  useResetOn(isOpen ? [patient, vp] : null, (opened) => {
-    if (!opened) return;
+  useResetOn(isOpen ? [patient, vp] : null, (justOpened) => {
+    if (!justOpened) return;
     setError('');
     setDirty(false);
     setFolder(patient);
+    setLoadFailed(false);
     if (!patient) {
       setRecord(newPersonRecord());
       setDob('');
@@ -97,6 +109,7 @@ export function PersonEditorDialog({
   useEffect(() => {
     if (!isOpen) return;
     const id = ++loadId.current;
+    opened.current = null;
     void loadOrganisations();
     getSpecialtiesList({ vaultPath: vp }).then(
       (l) => setSpecialties(l.map((s) => s.name)),
@@ -106,6 +119,7 @@ export function PersonEditorDialog({
     getPatientMetadata({ patient, vaultPath: vp })
       .then((meta) => {
         if (id !== loadId.current) return;
+        opened.current = asJson(meta);
         const r = normalizeLoadedPerson(meta);
         setRecord(r);
         // The stored date of birth is the one to edit; the folder name only fills in for a
@@ -114,7 +128,11 @@ export function PersonEditorDialog({
         setStoredDob(d);
         setDob(d);
       })
-      .catch((e: unknown) => id === loadId.current && setError(`Failed to load person details: ${errorText(e)}`))
+      .catch((e: unknown) => {
+        if (id !== loadId.current) return;
+        setLoadFailed(true);
+        setError(`Failed to load person details: ${errorText(e)}`);
+      })
       .finally(() => id === loadId.current && setLoading(false));
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [isOpen, patient, vp]);
@@ -174,7 +192,14 @@ export function PersonEditorDialog({
           });
           const stored = await getPatientMetadata({ patient: created, vaultPath: vp });
           const merged = mergeCreatedPerson(stored, record);
-          await savePatientMetadata({ patient: created, metadata: merged, vaultPath: vp });
+          await savePatientMetadata({
+            patient: created,
+            metadata: merged,
+            vaultPath: vp,
+            openedMetadata: asJson(stored),
+          });
+          // The editor stays open on the new person: a later save compares with what is stored now.
+          opened.current = asJson(await getPatientMetadata({ patient: created, vaultPath: vp }));
           setFolder(created);
           setRecord(merged);
           setStoredDob(merged.date_of_birth);
@@ -188,12 +213,20 @@ export function PersonEditorDialog({
       }
       try {
         const target = impliedFolderName(name, dateOfBirth);
-        if (target !== folder) await renamePatient({ oldName: folder, newName: target, vaultPath: vp });
-        await savePatientMetadata({
-          patient: target,
-          metadata: { ...record, name, date_of_birth: dateOfBirth },
-          vaultPath: vp,
-        });
+        const renamed = target !== folder;
+        if (renamed) await renamePatient({ oldName: folder, newName: target, vaultPath: vp });
+        try {
+          await savePatientMetadata({
+            patient: target,
+            metadata: { ...record, name, date_of_birth: dateOfBirth },
+            vaultPath: vp,
+            openedMetadata: opened.current,
+          });
+        } catch (e) {
+          // A refused save leaves the person as it was, folder name included.
+          if (renamed) await renamePatient({ oldName: target, newName: folder, vaultPath: vp }).catch(() => {});
+          throw e;
+        }
         setFolder(target);
         setDirty(false);
         onSave?.(target);
@@ -224,9 +257,11 @@ export function PersonEditorDialog({
             <Button variant="secondary" onClick={onClose}>
               Cancel
             </Button>
-            <Button onClick={() => void save()} disabled={loading || saving || (!isNew && !dirty)}>
-              {isNew ? 'Create' : 'Save'}
-            </Button>
+            {!loadFailed && (
+              <Button onClick={() => void save()} disabled={loading || saving || (!isNew && !dirty)}>
+                {isNew ? 'Create' : 'Save'}
+              </Button>
+            )}
           </>
         }
       >

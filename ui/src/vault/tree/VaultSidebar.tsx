@@ -6,6 +6,7 @@ import {
   getAllCompanies,
   getInProgressReports,
   listMemoryProposals,
+  resolveVaultPath,
   retryBackgroundReportGeneration,
   type CompanyMetadata,
   type InProgressReport,
@@ -197,14 +198,15 @@ export function VaultSidebar(props: VaultSidebarProps) {
     (i: InProgressReport) => propsRef.current.onLoadReport?.(i.patient, i.episode, i.filename, i.specialty),
     [propsRef],
   );
+  // Opens the episode's folder with the system, on the default vault too; failures are ignored.
   const goToFolder = useCallback(
     (person: string, specialty: string, episode: string) => {
-      path
-        .join(vaultPath, person, specialty, episode)
-        .then((folder) => opener.openExternal(folder))
+      resolveVaultPath({ vaultPath: vp })
+        .then((root) => path.join(root, person, specialty, episode))
+        .then((folder) => opener.openPath(folder))
         .catch(() => {});
     },
-    [vaultPath],
+    [vp],
   );
 
   const anyExpanded = anyOpen(props.expandedPersons);
@@ -342,7 +344,7 @@ export function VaultSidebar(props: VaultSidebarProps) {
               onCloseEpisode={pse(() => propsRef.current.onCloseEpisode, p, e, s)}
               onReopenEpisode={pse(() => propsRef.current.onReopenEpisode, p, e, s)}
               onLinkToCase={pse(() => propsRef.current.onLinkEpisodeToCase, p, s, e)}
-              onGoToFolder={vaultPath ? () => goToFolder(p, s, e) : undefined}
+              onGoToFolder={() => goToFolder(p, s, e)}
               onDelete={pse(() => propsRef.current.onDeleteEpisode, p, e, s)}
             />
           );
