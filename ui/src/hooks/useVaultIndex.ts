@@ -150,7 +150,9 @@ export function useVaultIndex(
   const refreshVault = useCallback(async () => {
     const path = where.current.vaultPath;
     try {
+      performance.mark('vault-index-asked');
       const loaded = await getVaultPersons({ vaultPath: vaultPathArg(path) });
+      performance.mark('vault-index-received');
       if (where.current.vaultPath !== path) return;
       setVaultIndex((before) => keepUnchanged(before, loaded));
       const persons = [...held.current.persons].filter((p) => Object.hasOwn(loaded, p));
