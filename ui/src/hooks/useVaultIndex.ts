@@ -121,10 +121,12 @@ export function useVaultIndex(
       const kept = held.current.persons;
       for (const name of kept) if (Object.hasOwn(before, name)) next[name] = before[name];
       for (const [name, entry] of answers) {
-        if (entry === null) {
+        // A person gone from the vault is dropped; one whose read failed is read again when
+        // the tree next shows it.
+        if (entry === null || entry === undefined) {
           kept.delete(name);
-          delete next[name];
-        } else if (entry !== undefined && kept.has(name)) next[name] = entry;
+          if (entry === null) delete next[name];
+        } else if (kept.has(name)) next[name] = entry;
       }
       const persons = keepUnchanged(before, next);
       return persons === was.persons ? was : { path, persons };
@@ -155,12 +157,12 @@ export function useVaultIndex(
       performance.mark('vault-index-received');
       if (where.current.vaultPath !== path) return;
       setVaultIndex((before) => keepUnchanged(before, loaded));
+      setLoadedFor(path);
       const persons = [...held.current.persons].filter((p) => Object.hasOwn(loaded, p));
       if (persons.length > 0) await readEntries(persons);
     } catch (e) {
       logger.error('Failed to fetch vault index:', e);
       where.current.onError(`Vuvod Error: ${errorText(e)}`);
-    } finally {
       if (where.current.vaultPath === path) setLoadedFor(path);
     }
   }, [readEntries]);
