@@ -4,8 +4,9 @@
 //   bench_host --host=<mavrel-vuvod-host> [--vault=<folder>] [--persons=N --episodes=N --reports=N]
 //              [--runs=N] [--save-replies=<folder>] [--only=roundtrip|scans]
 //
-// - round trip: sequential quick calls against a bare JSON-lines echo over the same kind of pipe
-//   (median per call, and the difference);
+// - round trip: sequential calls of a quick command that does no I/O (answered on the reading
+//   thread) against a bare JSON-lines echo over the same kind of pipe (median per call, and the
+//   difference), and of a quick command that reads the vault (answered on a worker);
 // - burst: 10,000 pipelined quick calls against the same echo (per-call cost, peak threads);
 // - scans: vault index, in-progress, appointments and persons summary against one thread
 //   opening and reading once every folder and file the scan must look at (warm cache);
@@ -151,7 +152,13 @@ int run_echo() {
 std::string g_self, g_host, g_vault, g_empty_vault, g_save;
 int g_runs = 5;
 
+// A quick command that does no I/O.
 std::string quick_call(int id) {
+  return "{\"id\":" + std::to_string(id) + ",\"cmd\":\"system_audio_support\",\"args\":{}}\n";
+}
+
+// A quick command that looks at the (empty) vault.
+std::string quick_io_call(int id) {
   return "{\"id\":" + std::to_string(id) + ",\"cmd\":\"detect_vault_version\",\"args\":{\"vaultPath\":\"" +
          g_empty_vault + "\"}}\n";
 }
@@ -160,11 +167,11 @@ std::unique_ptr<Child> start_host() { return std::make_unique<Child>(std::vector
 std::unique_ptr<Child> start_echo() { return std::make_unique<Child>(std::vector<std::string>{g_self, "--echo"}); }
 
 // Median seconds of one sequential call.
-double round_trip(Child& c, int calls) {
+double round_trip(Child& c, int calls, std::string (*call)(int) = quick_call) {
   std::vector<double> each;
   each.reserve(static_cast<std::size_t>(calls));
   for (int i = 0; i < calls; ++i) {
-    std::string req = quick_call(i);
+    std::string req = call(i);
     auto t = Clock::now();
     c.send(req);
     c.read_line();
@@ -208,7 +215,7 @@ void print_ratio(const char* name, double value, double floor, const char* unit,
 
 void bench_round_trip() {
   constexpr int kCalls = 2000, kBurst = 10000;
-  std::vector<double> echo_rt, host_rt, echo_b, host_b;
+  std::vector<double> echo_rt, host_rt, host_io_rt, echo_b, host_b;
   std::vector<double> threads;
   for (int r = 0; r < g_runs; ++r) {
     {
@@ -221,6 +228,8 @@ void bench_round_trip() {
       auto h = start_host();
       round_trip(*h, 200);
       host_rt.push_back(round_trip(*h, kCalls));
+      round_trip(*h, 200, quick_io_call);
+      host_io_rt.push_back(round_trip(*h, kCalls, quick_io_call));
       auto b = burst(*h, kBurst);
       host_b.push_back(b.per_call);
       threads.push_back(static_cast<double>(b.peak_threads));
@@ -229,6 +238,9 @@ void bench_round_trip() {
   double e = median(echo_rt), h = median(host_rt);
   print_ratio("round trip (median)", h, e, "us", 1e6);
   std::printf("%-28s %10.2f us above the echo\n", "", (h - e) * 1e6);
+  double hio = median(host_io_rt);
+  print_ratio("round trip, reads the vault", hio, e, "us", 1e6);
+  std::printf("%-28s %10.2f us above the echo\n", "", (hio - e) * 1e6);
   print_ratio("burst of 10,000 (per call)", median(host_b), median(echo_b), "us", 1e6);
   std::printf("%-28s %10.0f threads at most (median of runs)\n", "", median(threads));
 }

@@ -23,7 +23,9 @@ int main(int argc, char** argv) {
     nlohmann::ordered_json args = nlohmann::ordered_json::array();
     for (const auto& a : c.args) args.push_back({{"key", a.key}, {"type", a.type}, {"optional", a.optional}});
     commands.push_back({{"name", c.name},
-                        {"mode", c.mode == mv::lib::Mode::MainThread ? "main-thread" : "task"},
+                        {"mode", c.mode == mv::lib::Mode::MainThread ? "main-thread"
+                                 : c.mode == mv::lib::Mode::Inline   ? "inline"
+                                                                     : "task"},
                         {"args", std::move(args)},
                         {"result", c.result}});
   }

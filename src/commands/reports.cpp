@@ -289,6 +289,7 @@ Reply save_episode_metadata(const lib::App&, std::string patient, std::string ep
   if (!w) return core::fail(std::move(w.error()));
   fs::path folder = reports::episode_dir(w->root, patient, w->specialty, episode);
   frontmatter::FileLock lock(folder / std::string(reports::kEpisodeFile));
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto stored = reports::load_episode_metadata(folder);
   if (!stored) return core::fail(std::move(stored.error()));
   std::uint64_t now = core::unix_seconds_now();
@@ -317,6 +318,7 @@ Result<std::string> change_closed_state(const Where& w, const std::string& patie
                                         const std::string& new_name, const std::optional<std::string>& closed_date) {
   fs::path folder = reports::episode_dir(w.root, patient, w.specialty, episode);
   frontmatter::FileLock lock(folder / std::string(reports::kEpisodeFile));
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto md = reports::load_episode_metadata(folder);
   if (!md) return core::fail(std::move(md.error()));
   if (!*md) return core::fail(MavrelError::file_not_found("Episode metadata not found"));
@@ -404,6 +406,7 @@ Reply add_episode_reference(const lib::App&, std::string patient, std::string ep
   if (!w) return core::fail(std::move(w.error()));
   frontmatter::FileLock lock(reports::episode_dir(w->root, patient, w->specialty, episode) /
                              std::string(reports::kEpisodeFile));
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto md = reports::load_episode_metadata_required(w->root, patient, w->specialty, episode);
   if (!md) return core::fail(std::move(md.error()));
   for (const auto& r : md->references)
@@ -423,6 +426,7 @@ Reply remove_episode_reference(const lib::App&, std::string patient, std::string
   if (!w) return core::fail(std::move(w.error()));
   frontmatter::FileLock lock(reports::episode_dir(w->root, patient, w->specialty, episode) /
                              std::string(reports::kEpisodeFile));
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto md = reports::load_episode_metadata_required(w->root, patient, w->specialty, episode);
   if (!md) return core::fail(std::move(md.error()));
   std::size_t before = md->references.size();

@@ -37,7 +37,7 @@ std::vector<lib::Command> system_audio_commands() {
   return {
       lib::command("start_system_audio_capture", Mode::Task, &start_system_audio_capture),
       lib::command("stop_system_audio_capture", Mode::Task, &stop_system_audio_capture),
-      lib::command("system_audio_support", Mode::Task, &system_audio_support),
+      lib::command("system_audio_support", Mode::Inline, &system_audio_support),
   };
 }
 

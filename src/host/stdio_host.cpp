@@ -20,6 +20,7 @@
 #include "core/slices.h"
 #include "lib/app.h"
 #include "lib/command_table.h"
+#include "lib/memory_return.h"
 #include "lib/runtime.h"
 #include "modules/llm/service_addresses.h"
 
@@ -131,18 +132,27 @@ class LineWriter {
     if (writing_) return;
     writing_ = true;
     std::vector<std::string> batch;
+    std::size_t written = 0;
     while (!queue_.empty()) {
       batch.clear();
       batch.swap(queue_);
       lock.unlock();
-      write_batch(batch);
+      written += write_batch(batch);
       lock.lock();
     }
     writing_ = false;
+    if (written >= lib::kLargeReply) {
+      lock.unlock();
+      batch = {};
+      lib::return_freed_memory();  // what the large reply and the work behind it left
+    }
   }
 
-  // Small pieces are gathered into one buffer; large ones are written as they are.
-  void write_batch(const std::vector<std::string>& batch) {
+  // Small pieces are gathered into one buffer; large ones are written as they are. Returns the
+  // bytes written.
+  std::size_t write_batch(const std::vector<std::string>& batch) {
+    std::size_t total = 0;
+    for (const auto& p : batch) total += p.size();
     constexpr std::size_t kGather = 1 << 16;
     buffer_.clear();
     for (const auto& p : batch) {
@@ -157,6 +167,7 @@ class LineWriter {
     }
     if (!buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), out_);
     std::fflush(out_);
+    return total;
   }
 
   std::mutex mu_;
@@ -224,14 +235,16 @@ struct Session {
   Session(const lib::CommandTable& t, std::shared_ptr<LineWriter> w, lib::App a)
       : table(t), writer(std::move(w)), app(std::move(a)) {
     for (const lib::Command& c : table.commands())
-      if (c.mode == lib::Mode::MainThread) main_thread_names.push_back(c.name);
+      if (c.mode != lib::Mode::Task) reading_thread_names.push_back(c.name);
   }
 
-  // Whether a line may call a main-thread command: it holds the name of one, or an escape
-  // that could spell one. Only such lines need reading on the reading thread.
-  bool may_call_main_thread(std::string_view line) const {
+  // Whether a line may call a command that runs on the reading thread (a main-thread or an
+  // inline one): it holds the name of one, or an escape that could spell one. Only such lines
+  // need reading on the reading thread; an inline command is then answered there, with no
+  // hand-off to a worker.
+  bool may_run_here(std::string_view line) const {
     if (line.find('\\') != std::string_view::npos) return true;
-    for (std::string_view name : main_thread_names)
+    for (std::string_view name : reading_thread_names)
       if (line.find(name) != std::string_view::npos) return true;
     return false;
   }
@@ -240,12 +253,12 @@ struct Session {
   std::shared_ptr<LineWriter> writer;
   InFlight in_flight;
   lib::App app;
-  std::vector<std::string_view> main_thread_names;
+  std::vector<std::string_view> reading_thread_names;
 };
 
 // Reads one request line and answers it (counted in flight by the caller, done here once). A
-// task command runs on this thread when `here`, else goes to the runtime; a main-thread
-// command always runs on this thread.
+// task command runs on this thread when `here`, else goes to the runtime; a main-thread or
+// inline command always runs on this thread.
 void take_line(const std::shared_ptr<Session>& s, std::string_view text, bool here) {
   auto parsed = core::parse_json_frame(text);
   nlohmann::json req = parsed ? std::move(*parsed) : nlohmann::json();
@@ -291,10 +304,10 @@ int serve_stdio(std::istream& in, std::FILE* out, const lib::CommandTable& table
   apply_service_overrides(app.state());
   auto session = std::make_shared<Session>(table, writer, std::move(app));
 
-  // A line that cannot call a main-thread command is read, decoded and answered on a worker,
-  // as one task; the others are read here, so that a main-thread command runs here after the
-  // calls read before it. Lines read while more input is already at hand go to the workers
-  // together; before a read that may wait, what is held is handed over.
+  // A line that cannot call a main-thread or inline command is read, decoded and answered on a
+  // worker, as one task; the others are read here, so that a main-thread command runs here after
+  // the calls read before it, and an inline one is answered at once. Lines read while more input is already at hand go
+  // to the workers together; before a read that may wait, what is held is handed over.
   lib::Runtime::Batch batch(*runtime);
   std::string text;
   for (;;) {
@@ -303,7 +316,7 @@ int serve_stdio(std::istream& in, std::FILE* out, const lib::CommandTable& table
     if (!text.empty() && text.back() == '\r') text.pop_back();
     if (text.find_first_not_of(" \t") == std::string::npos) continue;
     session->in_flight.add();
-    if (!session->may_call_main_thread(text)) {
+    if (!session->may_run_here(text)) {
       runtime->spawn([session, line = std::move(text)] { take_line(session, line, true); });
       text = std::string();
       continue;

@@ -10,8 +10,8 @@ namespace mv::host {
 //   {"id":1,"cmd":"get_vault_index","args":{"vaultPath":"v"}}
 // answered by one line each, in any order:
 //   {"id":1,"ok":<result>}   or   {"id":1,"err":<error JSON or text>}
-// and events as {"event":"<name>","payload":<value>}. Main-thread commands run on the reading
-// thread; writes to `out` are serialised. Returns the process exit code.
+// and events as {"event":"<name>","payload":<value>}. Main-thread and inline commands run on the
+// reading thread; writes to `out` are serialised. Returns the process exit code.
 // The environment may point the outside services at fake servers: MAVREL_HOST_ANTHROPIC_BASE,
 // MAVREL_HOST_GROQ_BASE, MAVREL_HOST_CLOUD_ACCOUNT_BASE, MAVREL_HOST_CLOUD_PROXY_BASE.
 int serve_stdio(std::istream& in, std::FILE* out);

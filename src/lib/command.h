@@ -45,7 +45,11 @@
 
 namespace mv::lib {
 
-enum class Mode { Task, MainThread };
+// Where a call runs. Task: on a worker of the runtime. MainThread: on the main thread (the
+// shell's GTK thread, the host's reading thread). Inline: on whichever thread delivers the call,
+// answered before the dispatch returns, with no hand-off to another thread; only for bodies that
+// do no I/O and return at once.
+enum class Mode { Task, MainThread, Inline };
 
 // The page's arguments as the shell delivers them: a JSON value, or raw bytes.
 struct Payload {

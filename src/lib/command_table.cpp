@@ -107,6 +107,11 @@ bool CommandTable::handle(const App& app, std::string_view name, Payload payload
                           const MainThreadRunner& main_thread) const {
   const Command* cmd = find(name);
   if (cmd == nullptr) return false;
+  if (cmd->mode == Mode::Inline) {
+    OnceAnswer once(cmd->name, std::move(answer));
+    run_call(*cmd, app, payload, once);
+    return true;
+  }
   if (cmd->mode == Mode::MainThread) {
     auto once = std::make_shared<OnceAnswer>(cmd->name, std::move(answer));
     auto job = [cmd, app, payload = std::move(payload), once]() mutable { run_call(*cmd, app, payload, *once); };

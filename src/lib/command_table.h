@@ -4,9 +4,10 @@
 //
 // The table is made of the declarations of every command module (one per file of
 // src/commands, plus the lib's own): names are matched exactly, byte for byte. A task command
-// runs on the runtime; a main-thread command runs on the thread that delivers the call and is
-// answered before the dispatch returns. Every call that is found is answered exactly once,
-// also when its body throws.
+// runs on the runtime; a main-thread command runs on the thread that delivers the call (or
+// through the main-thread runner) and is answered before the dispatch returns, and so is an
+// inline command, always on the thread that delivers the call. Every call that is found is
+// answered exactly once, also when its body throws.
 
 #include <expected>
 #include <functional>

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "lib/runtime.h"
+
 namespace mv::platform {
 
 namespace {
@@ -338,7 +340,13 @@ std::expected<HttpResponse, HttpError> HttpClient::perform(const HttpRequest& re
   }
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.list);
 
-  CURLcode code = curl_easy_perform(h);
+  CURLcode code;
+  {
+    // The transfer waits on the peer (a model may take minutes): on a worker of the runtime it
+    // holds no worker meanwhile.
+    lib::Runtime::Wait wait;
+    code = curl_easy_perform(h);
+  }
 
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);

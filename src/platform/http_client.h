@@ -26,6 +26,10 @@
 // Header values are checked before anything is sent: a value holding CR, LF, NUL or another
 // control character (tab excepted) fails with NetworkError "invalid header value". Only http
 // and https addresses are used, also for redirects. TLS peers are always verified.
+//
+// A request made on a worker of the task runtime waits as a `lib::Runtime::Wait`: while the
+// peer takes its time the worker is not one of those that serve commands, so any number of
+// slow requests at once never hold up a quick command.
 
 #include <chrono>
 #include <cstddef>

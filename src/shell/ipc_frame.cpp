@@ -37,6 +37,21 @@ std::string ipc_envelope(bool ok, const nlohmann::json& value) {
   return out;
 }
 
+std::string ipc_envelope_written(std::vector<std::string> pieces) {
+  static constexpr std::string_view kHead = "{\"ok\":true,\"value\":";
+  std::size_t size = kHead.size() + 1;
+  for (const auto& p : pieces) size += p.size();
+  std::string out;
+  out.reserve(size);
+  out += kHead;
+  for (auto& p : pieces) {
+    out += p;
+    p = std::string();
+  }
+  out += '}';
+  return out;
+}
+
 std::string event_script(std::string_view event, const nlohmann::json& payload) {
   const auto dump = [](const nlohmann::json& v) {
     return v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

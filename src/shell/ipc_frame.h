@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +22,9 @@ std::optional<IpcCall> parse_ipc_call(std::string_view message);
 
 // The envelope as JSON text. Invalid UTF-8 in strings is replaced, never thrown on.
 std::string ipc_envelope(bool ok, const nlohmann::json& value);
+// The envelope of a success whose value is already written as JSON text, in pieces (each is
+// released once copied).
+std::string ipc_envelope_written(std::vector<std::string> pieces);
 
 // The script that hands an event to the page's bridge (dropped when the bridge is not there).
 std::string event_script(std::string_view event, const nlohmann::json& payload);

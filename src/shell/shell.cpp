@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/command_table.h"
+#include "lib/memory_return.h"
 #include "lib/runtime.h"
 #include "shell/argument_depth.h"
 #include "shell/automation.h"
@@ -40,12 +41,13 @@ struct PendingReply {
 gboolean on_ipc_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
-  auto answer = [pending](bool ok, const nlohmann::json& v) {
-    const std::string text = ipc_envelope(ok, v);
+  // Main thread: the finished text goes to the page.
+  auto send_text = [pending](const std::string& text) {
     JSCValue* s = jsc_value_new_string(pending->context, text.c_str());
     webkit_script_message_reply_return_value(pending->reply, s);
     g_object_unref(s);
   };
+  auto answer = [send_text](bool ok, const nlohmann::json& v) { send_text(ipc_envelope(ok, v)); };
   guarded("the page bridge", [&] {
     std::optional<IpcCall> call;
     if (jsc_value_is_string(value)) {
@@ -57,7 +59,7 @@ gboolean on_ipc_message(WebKitUserContentManager*, JSCValue* value, WebKitScript
       answer(false, "invalid IPC message");
       return;
     }
-    shell->dispatch(call->cmd, std::move(call->args), answer);
+    shell->dispatch(call->cmd, std::move(call->args), answer, send_text);
   });
   return TRUE;  // answered now or later through `pending`
 }
@@ -126,7 +128,8 @@ void Shell::emit_on_main(const std::string& event, const nlohmann::json& payload
   webkit_web_view_evaluate_javascript(view_, js.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
-void Shell::dispatch(const std::string& cmd, nlohmann::json args, ShellReply reply) {
+void Shell::dispatch(const std::string& cmd, nlohmann::json args, ShellReply reply,
+                     std::function<void(std::string envelope)> text) {
   if (is_shell_command(cmd)) {
     // The application's commands check their arguments' nesting in the command table; the
     // shell's own are checked here, before a handler copies, writes out or walks them.
@@ -150,15 +153,34 @@ void Shell::dispatch(const std::string& cmd, nlohmann::json args, ShellReply rep
   // An application command: answers may come from a worker thread; the page is answered on
   // the main thread.
   auto shared = std::make_shared<ShellReply>(std::move(reply));
-  auto answer = [this, shared](mv::lib::Answer a) {
-    if (on_main_thread()) {
-      (*shared)(a.ok, a.value);
-      return;
-    }
-    post_to_main([shared, a = std::move(a)] { (*shared)(a.ok, a.value); });
-  };
   mv::lib::Payload payload;
   payload.json = std::move(args);
+  mv::lib::AnswerFn answer;
+  if (text) {
+    // The envelope is written by the thread that answers, from the listing's text when the
+    // command wrote one; the main thread only hands the finished text to the page.
+    payload.written = true;
+    answer = [this, send = std::make_shared<std::function<void(std::string)>>(std::move(text))](mv::lib::Answer a) {
+      std::string envelope =
+          a.ok && !a.text.empty() ? ipc_envelope_written(std::move(a.text)) : ipc_envelope(a.ok, a.value);
+      a = mv::lib::Answer{};  // released before the page copies the text
+      const bool large = envelope.size() >= mv::lib::kLargeReply;
+      if (on_main_thread()) {
+        (*send)(std::move(envelope));
+        return;
+      }
+      if (large) mv::lib::return_freed_memory();
+      post_to_main([send, envelope = std::move(envelope)]() mutable { (*send)(std::move(envelope)); });
+    };
+  } else {
+    answer = [this, shared](mv::lib::Answer a) {
+      if (on_main_thread()) {
+        (*shared)(a.ok, a.value);
+        return;
+      }
+      post_to_main([shared, a = std::move(a)] { (*shared)(a.ok, a.value); });
+    };
+  }
   if (!mv::lib::handle_command(app_, cmd, std::move(payload), answer))
     (*shared)(false, mv::lib::command_not_found(cmd));
 }

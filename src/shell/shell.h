@@ -48,8 +48,11 @@ class Shell {
   GtkBox* menu_slot() const { return menu_slot_; }
   WebKitWebView* view() const { return view_; }
 
-  // One call from the page, answered through `reply` on the main thread.
-  void dispatch(const std::string& cmd, nlohmann::json args, ShellReply reply);
+  // One call from the page, answered through `reply` on the main thread. With `text`, the
+  // application's commands are answered through it instead, with the envelope's JSON text,
+  // which the thread that answers writes (a large reply is never written on the main thread).
+  void dispatch(const std::string& cmd, nlohmann::json args, ShellReply reply,
+                std::function<void(std::string envelope)> text = {});
 
  private:
   void emit_on_main(const std::string& event, const nlohmann::json& payload);

@@ -27,7 +27,10 @@ namespace mv::test {
 // echoed with the two pseudonyms.
 class FakeModel {
  public:
-  FakeModel() {
+  // `connections`: how many requests it can hold at once (0: the server's default).
+  explicit FakeModel(std::size_t connections = 0) {
+    if (connections != 0)
+      server_.server().new_task_queue = [connections] { return new httplib::ThreadPool(connections); };
     server_.server().Post("/openai/v1/chat/completions", [this](const httplib::Request& req, httplib::Response& res) {
       server_.record(req);
       auto body = nlohmann::json::parse(req.body);
@@ -57,9 +60,9 @@ class FakeModel {
     cv_.notify_all();
   }
   // Waits until n requests are held.
-  bool wait_held(int n) {
+  bool wait_held(int n, std::chrono::seconds limit = std::chrono::seconds(20)) {
     std::unique_lock lock(mu_);
-    return cv_.wait_for(lock, std::chrono::seconds(20), [&] { return held_ >= n; });
+    return cv_.wait_for(lock, limit, [&] { return held_ >= n; });
   }
   std::string base() const { return server_.base(); }
   FakeServer& server() { return server_; }

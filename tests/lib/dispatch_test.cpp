@@ -73,6 +73,8 @@ TEST(CommandTable, ProgramTableHasUniqueWellFormedNames) {
     EXPECT_FALSE(c.name.empty());
     for (char ch : c.name) EXPECT_TRUE((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_') << c.name;
     EXPECT_EQ(c.mode == Mode::MainThread, main_thread.count(c.name) == 1) << c.name;
+    // Inline commands answer on the delivering thread (the shell's GTK thread): bodies without I/O.
+    EXPECT_EQ(c.mode == Mode::Inline, c.name == "system_audio_support") << c.name;
     EXPECT_EQ(t.find(c.name), &c);
   }
   ASSERT_NE(t.find("read_export_file"), nullptr);
@@ -113,6 +115,26 @@ TEST(CommandTable, MainThreadCommandsAnswerOnTheCallingThreadBeforeReturning) {
   ASSERT_TRUE(t->handle(app, "echo", Payload{json::object()}, answers.sink()));
   ASSERT_EQ(answers.all().size(), 2u);
   EXPECT_EQ(answers.all()[1].value, json("invalid args `s` for command `echo`: command echo missing required key s"));
+}
+
+TEST(CommandTable, InlineCommandsAnswerOnTheCallingThreadWithoutTheRuntime) {
+  auto runtime = std::make_shared<mv::lib::Runtime>();
+  App app(runtime, nullptr);
+  auto t = CommandTable::make({mv::lib::command(
+      "echo", Mode::Inline, [](const App&, std::string s) -> Reply { return json(s); }, arg<std::string>("s"))});
+  ASSERT_TRUE(t);
+  Answers answers;
+  // Through a main-thread runner too: an inline call never goes through it.
+  bool runner_used = false;
+  ASSERT_TRUE(t->handle(app, "echo", Payload{json{{"s", "x"}}}, answers.sink(), [&](std::function<void()> job) {
+    runner_used = true;
+    job();
+  }));
+  ASSERT_EQ(answers.all().size(), 1u);
+  EXPECT_EQ(answers.all()[0].value, json("x"));
+  EXPECT_EQ(answers.threads()[0], std::this_thread::get_id());
+  EXPECT_FALSE(runner_used);
+  EXPECT_EQ(runtime->threads(), 0u);  // no worker was started for it
 }
 
 TEST(CommandTable, TaskCommandsRunOffTheCallingThread) {

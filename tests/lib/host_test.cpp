@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -334,13 +336,14 @@ TEST(Host, TypedListingsAreWrittenAsTheirJsonValueWouldBe) {
 
 namespace {
 
-TEST(Host, MainThreadCommandsRunOnTheReadingThreadHoweverTheirNameIsWritten) {
+TEST(Host, MainThreadAndInlineCommandsRunOnTheReadingThreadHoweverTheirNameIsWritten) {
   const std::thread::id reader = std::this_thread::get_id();
   auto on_reader = [reader](const mv::lib::App&) -> mv::lib::Reply {
     return json(std::this_thread::get_id() == reader);
   };
   auto table = mv::lib::CommandTable::make({
       mv::lib::command("here", mv::lib::Mode::MainThread, on_reader),
+      mv::lib::command("quick", mv::lib::Mode::Inline, on_reader),
       mv::lib::command("task", mv::lib::Mode::Task, on_reader),
   });
   ASSERT_TRUE(table);
@@ -355,6 +358,10 @@ TEST(Host, MainThreadCommandsRunOnTheReadingThreadHoweverTheirNameIsWritten) {
                       R"({"id":5,"cmd":"t\u0061sk"})"
                       "\n"
                       R"({"id":6,"cmd":"nothing\u0020here"})"
+                      "\n"
+                      R"({"id":7,"cmd":"quick"})"
+                      "\n"
+                      R"({"id":8,"cmd":"q\u0075ick"})"
                       "\n";
   std::istringstream lines(serve_text(*table, input));
   std::map<int, json> got;
@@ -362,8 +369,9 @@ TEST(Host, MainThreadCommandsRunOnTheReadingThreadHoweverTheirNameIsWritten) {
     json j = json::parse(line);
     got[j["id"].get<int>()] = j;
   }
-  ASSERT_EQ(got.size(), 6u);
-  for (int id : {1, 2}) EXPECT_EQ(got[id]["ok"], true) << id;
+  ASSERT_EQ(got.size(), 8u);
+  // Main-thread and inline commands are answered on the reading thread, with no hand-off.
+  for (int id : {1, 2, 7, 8}) EXPECT_EQ(got[id]["ok"], true) << id;
   for (int id : {3, 4, 5}) EXPECT_EQ(got[id]["ok"], false) << id;
   EXPECT_EQ(got[6]["err"], "Command nothing here not found");
 }

@@ -85,6 +85,53 @@ TEST(Runtime, APileOfSlowTasksNeverTakesMoreThreadsThanTheCap) {
   EXPECT_GE(mv::lib::Runtime().max_threads(), 51u);  // the default cap leaves room for fifty slow calls
 }
 
+TEST(Runtime, TasksWaitingOnTheOutsideHoldNoWorker) {
+  // A small cap, so that the old way (every waiting task holding a worker) would stall at once.
+  mv::lib::Runtime rt(10s, 4);
+  Gate reply;  // the "model": every waiting task waits for it inside a Wait
+  std::atomic<int> finished{0};
+  constexpr int kWaiting = 300;
+  for (int i = 0; i < kWaiting; ++i)
+    rt.spawn([&] {
+      {
+        mv::lib::Runtime::Wait wait;
+        reply.wait();
+      }
+      ++finished;
+    });
+  // All of them wait at once, far past the cap.
+  ASSERT_TRUE(reply.wait_waiting(kWaiting));
+  EXPECT_EQ(rt.waiting(), static_cast<std::size_t>(kWaiting));
+
+  // Quick tasks are still served while every one of them waits.
+  for (int i = 0; i < 20; ++i) {
+    std::promise<void> quick;
+    rt.spawn([&] { quick.set_value(); });
+    ASSERT_EQ(quick.get_future().wait_for(20s), std::future_status::ready) << i;
+  }
+  EXPECT_EQ(finished.load(), 0);
+
+  // Tasks that compute rather than wait are still bounded by the cap.
+  Gate busy;
+  for (int i = 0; i < 20; ++i) rt.spawn([&] { busy.wait(); });
+  ASSERT_TRUE(busy.wait_waiting(4));
+  std::this_thread::sleep_for(30ms);  // room for the watcher to go past the cap if it would
+  EXPECT_EQ(rt.threads() - rt.waiting(), 4u);
+
+  reply.open();
+  busy.open();
+  for (int i = 0; i < 4000 && finished < kWaiting; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(finished.load(), kWaiting);
+  EXPECT_EQ(rt.waiting(), 0u);
+}
+
+TEST(Runtime, AWaitOffTheWorkersChangesNothing) {
+  mv::lib::Runtime rt;
+  { mv::lib::Runtime::Wait wait; }  // on the test's own thread
+  EXPECT_EQ(rt.waiting(), 0u);
+  EXPECT_EQ(rt.threads(), 0u);
+}
+
 TEST(Runtime, ABatchHandsItsTasksOverTogether) {
   mv::lib::Runtime rt;
   std::atomic<int> ran{0};

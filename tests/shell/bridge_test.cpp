@@ -44,6 +44,16 @@ TEST(IpcFrame, EnvelopesNeverThrowOnBadText) {
   EXPECT_EQ(mv::shell::ipc_envelope(true, text), "{\"ok\":true,\"value\":\"" + text + "\"}");
 }
 
+TEST(IpcFrame, AWrittenReplyMakesTheSameEnvelopeAsItsValue) {
+  const nlohmann::json value = {{"a", {1, 2}}, {"b", "t\u00e9xt"}};
+  const std::string compact = value.dump();
+  // However the text is cut into pieces.
+  for (std::size_t cut : {std::size_t{0}, std::size_t{5}, compact.size()}) {
+    std::vector<std::string> pieces = {compact.substr(0, cut), compact.substr(cut)};
+    EXPECT_EQ(mv::shell::ipc_envelope_written(std::move(pieces)), mv::shell::ipc_envelope(true, value)) << cut;
+  }
+}
+
 TEST(IpcFrame, EventScriptCarriesJsonLiterals) {
   EXPECT_EQ(mv::shell::event_script("cloud-error", "</script>\u2028"),
             "window.__mvShell && window.__mvShell.emit(\"cloud-error\", \"</script>\u2028\");");

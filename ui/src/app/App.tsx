@@ -743,6 +743,7 @@ export function App() {
               setFormData={setFormData}
               existingCompanies={existingCompanies}
               formScrollRef={formScrollRef}
+              reportsOpened={fill.reportsOpened}
               inputTemplates={library.inputTemplates}
               templates={library.templates}
               pipelines={library.pipelines}

@@ -5,10 +5,19 @@ import { join } from 'node:path';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { createPatient, getEpisodeMetadata, saveEpisodeMetadata, saveReport } from '../../commands';
+import { useState } from 'react';
+import {
+  createPatient,
+  getEpisodeMetadata,
+  getVaultIndex,
+  moveEpisode,
+  saveEpisodeMetadata,
+  saveReport,
+} from '../../commands';
+import type { VaultIndex } from '../../commands';
 import { useHost } from '../../testing';
 import { EditEpisodeDialog } from './EditEpisodeDialog';
-import { MoveDialog } from './MoveDialog';
+import { MoveDialog, type MoveChoice, type MoveTarget } from './MoveDialog';
 
 const suite = useHost();
 afterEach(cleanup);
@@ -111,5 +120,61 @@ describe('the move dialog', () => {
     );
     expect(screen.getByText('No other domains available for this person. Add one first.')).toBeTruthy();
     expect((screen.getByRole('button', { name: 'Move' }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it('keeps the chosen domain and an enabled Move after the back end refuses the move', async () => {
+    const person = await createPatient({ name: 'Rik Hol', dateOfBirth: '1970-03-03', vaultPath: suite.vaultPath });
+    const episode = 'Episode_2025-02-01';
+    for (const specialty of [OM, 'Psychology']) {
+      await saveReport({
+        title: 'R',
+        content: 'x',
+        reportType: 'consultation',
+        patientName: person,
+        episodeName: episode,
+        specialty,
+        vaultPath: suite.vaultPath,
+      });
+    }
+    const index: VaultIndex = await getVaultIndex({ vaultPath: suite.vaultPath });
+    const refusals: string[] = [];
+    function Host() {
+      const [target, setTarget] = useState<MoveTarget | null>({
+        kind: 'episode',
+        patient: person,
+        fromSpecialty: OM,
+        episode,
+      });
+      const onConfirm = async (choice: MoveChoice) => {
+        try {
+          await moveEpisode({
+            patient: person,
+            fromSpecialty: OM,
+            toSpecialty: choice.toSpecialty,
+            episode,
+            vaultPath: suite.vaultPath,
+          });
+          setTarget(null);
+        } catch (e) {
+          refusals.push(String(e));
+        }
+      };
+      return (
+        <MoveDialog
+          isOpen={target !== null}
+          onClose={() => setTarget(null)}
+          target={target}
+          vaultIndex={index}
+          onConfirm={onConfirm}
+        />
+      );
+    }
+    const user = userEvent.setup();
+    render(<Host />);
+    await user.selectOptions(screen.getByLabelText('Destination domain'), 'Psychology');
+    await user.click(screen.getByRole('button', { name: 'Move' }));
+    await waitFor(() => expect(refusals).toHaveLength(1));
+    expect((screen.getByLabelText('Destination domain') as HTMLSelectElement).value).toBe('Psychology');
+    expect((screen.getByRole('button', { name: 'Move' }) as HTMLButtonElement).disabled).toBe(false);
   });
 });

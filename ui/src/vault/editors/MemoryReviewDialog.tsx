@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'react';
+import { X } from 'lucide-react';
 import { Button, MarkdownEditor, ModalDialog } from '../../components';
 
 export interface MemoryReviewDialogProps {
@@ -35,6 +36,19 @@ export function MemoryReviewDialog({
       title="Review person memory"
       onClose={onSkip}
       className="max-w-3xl"
+      showCloseButton={false}
+      headerActions={
+        <button
+          type="button"
+          aria-label="Skip (don't update memory)"
+          title="Skip (don't update memory)"
+          data-dialog-close="true"
+          onClick={onSkip}
+          className="rounded p-1 text-slate-500 hover:bg-slate-100 hover:text-slate-800 focus:outline-none focus-visible:ring-2 focus-visible:ring-blue-500"
+        >
+          <X aria-hidden="true" className="h-4 w-4" />
+        </button>
+      }
       footer={
         <>
           <Button variant="secondary" disabled={saving} onClick={onSkip}>

@@ -18,11 +18,23 @@ export interface MoveDialogProps {
   onConfirm: (choice: MoveChoice) => void;
 }
 
-// Chooses the domain (and for a report the episode) an episode or report moves to.
-export function MoveDialog({ isOpen, onClose, target, vaultIndex, onConfirm }: MoveDialogProps) {
+function targetKey(target: MoveTarget): string {
+  return target.kind === 'episode'
+    ? JSON.stringify([target.kind, target.patient, target.fromSpecialty, target.episode])
+    : JSON.stringify([target.kind, target.patient, target.fromSpecialty, target.fromEpisode, target.filename]);
+}
+
+// Chooses the domain (and for a report the episode) an episode or report moves to. The choice
+// belongs to one target: a refused move leaves it standing so the user can try again, and
+// the next target starts with an empty choice.
+export function MoveDialog(props: MoveDialogProps) {
+  if (!props.target) return null;
+  return <MoveDialogBody key={targetKey(props.target)} {...props} target={props.target} />;
+}
+
+function MoveDialogBody({ isOpen, onClose, target, vaultIndex, onConfirm }: MoveDialogProps & { target: MoveTarget }) {
   const [domain, setDomain] = useState('');
   const [episode, setEpisode] = useState('');
-  if (!target) return null;
   const entry = vaultIndex[target.patient];
   const domains = Object.keys(entry?.specialties ?? {})
     .filter((d) => target.kind === 'report' || d !== target.fromSpecialty)
@@ -70,7 +82,6 @@ export function MoveDialog({ isOpen, onClose, target, vaultIndex, onConfirm }: M
               onConfirm(
                 target.kind === 'episode' ? { toSpecialty: domain } : { toSpecialty: domain, toEpisode: episode },
               );
-              clear();
             }}
           >
             Move

@@ -15,8 +15,8 @@ const tones = {
   red: 'bg-red-100 text-red-700',
 };
 
-// A small rounded label beside a tree row's name.
-const BASE = 'max-w-[8rem] shrink-0 truncate rounded px-1 text-[10px] leading-4';
+// A small rounded label beside a tree row's name; it gives up its room before the name does.
+const BASE = 'min-w-0 max-w-[8rem] shrink truncate rounded px-1 text-[10px] leading-4';
 
 export function Badge({ children, title, tone = 'slate', className }: BadgeProps) {
   return (

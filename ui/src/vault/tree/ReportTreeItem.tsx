@@ -30,14 +30,16 @@ export function correspondenceFrom(m: ReportMetadata): string {
 export function ReportTreeItem(p: ReportTreeItemProps) {
   const letter = p.metadata?.report_type === 'clinical_correspondence';
   const from = letter && p.metadata ? correspondenceFrom(p.metadata) : '';
+  const label = reportFileLabel(p.file);
   return (
     <TreeRow
+      title={letter ? `${label} — From: ${from}` : label}
       depth={p.depth}
       highlighted={p.highlighted}
       onClick={p.onOpen}
       testId="report-item"
       icon={letter ? LETTER : REPORT}
-      label={reportFileLabel(p.file)}
+      label={label}
       badge={
         letter ? (
           <Badge tone="amber" title={`Clinical correspondence from ${from}`}>

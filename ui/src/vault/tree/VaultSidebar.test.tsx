@@ -327,6 +327,79 @@ describe('the People tree of a real vault', () => {
   });
 });
 
+describe('the tree by keyboard and hover', () => {
+  const focused = () => document.activeElement as HTMLElement;
+  const person = (name: string) => screen.getAllByTestId('person-node').find((el) => el.textContent?.startsWith(name))!;
+
+  it("moves between visible rows, opens and closes them, and goes to a row's parent", async () => {
+    const user = userEvent.setup();
+    render(<Harness personTodoCounts={{ [fx.anna]: 2 }} />);
+    const anna = person('Anna de Vries');
+    expect(anna.title).toBe('Anna de Vries');
+    anna.focus();
+    await user.keyboard('{ArrowDown}');
+    expect(focused()).toBe(person('Bert Jansen'));
+    await user.keyboard('{ArrowUp}{ArrowRight}');
+    expect(person('Anna de Vries').getAttribute('aria-expanded')).toBe('true');
+    expect(focused()).toBe(person('Anna de Vries'));
+    await user.keyboard('{ArrowRight}');
+    expect(focused().getAttribute('aria-level')).toBe('2');
+    expect(focused().textContent).toContain('todo.md');
+    // Down through a domain opened with Right, then Left twice: to the domain, then to the person.
+    const domain = screen.getAllByTestId('specialty-node').find((el) => el.textContent?.startsWith(OM))!;
+    domain.focus();
+    await user.keyboard('{ArrowRight}{ArrowDown}');
+    expect(focused().dataset.testid).toBe('episode-node');
+    await user.keyboard('{ArrowLeft}');
+    expect(focused()).toBe(screen.getAllByTestId('specialty-node').find((el) => el.textContent?.startsWith(OM)));
+    await user.keyboard('{ArrowLeft}');
+    expect(focused().getAttribute('aria-expanded')).toBe('false');
+    await user.keyboard('{ArrowLeft}');
+    expect(focused()).toBe(person('Anna de Vries'));
+    await user.keyboard('{ArrowLeft}');
+    expect(person('Anna de Vries').getAttribute('aria-expanded')).toBe('false');
+    await user.keyboard('{ArrowDown}{Enter}');
+    expect(person('Bert Jansen').getAttribute('aria-expanded')).toBe('true');
+  });
+
+  it("shows a letter row's whole text on hover", async () => {
+    render(
+      <Harness
+        initial={{
+          persons: [fx.anna],
+          specialties: [specialtyKey(fx.anna, OM)],
+          episodes: [episodeKey(fx.anna, OM, fx.openEpisode)],
+        }}
+      />,
+    );
+    await screen.findByText('From: Psychology — Dr. Smit');
+    const titles = screen.getAllByTestId('report-item').map((el) => el.title);
+    expect(titles).toContainEqual(expect.stringMatching(/^\S.* — From: Psychology — Dr\. Smit$/));
+  });
+
+  it('walks a node menu by keys and gives the focus back to its button on Escape', async () => {
+    const user = userEvent.setup();
+    const onEdit = vi.fn();
+    render(<Harness onOpenPersonDetail={onEdit} onDeletePerson={() => {}} />);
+    const button = within(person('Anna de Vries')).getByTitle('Actions');
+    await user.click(button);
+    const entries = within(screen.getByRole('menu')).getAllByRole('menuitem');
+    expect(focused()).toBe(entries[0]);
+    await user.keyboard('{ArrowUp}');
+    expect(focused().textContent).toBe('Delete');
+    await user.keyboard('{ArrowDown}');
+    expect(focused()).toBe(entries[0]);
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('menu')).toBeNull();
+    expect(focused()).toBe(button);
+    await user.keyboard('{ArrowDown}');
+    expect(focused().textContent).toBe('Edit');
+    await user.keyboard('{Enter}');
+    expect(onEdit).toHaveBeenCalledWith(fx.anna);
+    expect(screen.queryByRole('menu')).toBeNull();
+  });
+});
+
 describe('the in-progress box', () => {
   it('lists a failed background report with its deadline and removes it through the root', async () => {
     await saveCompanyMetadata({
@@ -381,5 +454,20 @@ describe('the Companies tab', () => {
     expect(onOpen).toHaveBeenCalledWith('ArboNu');
     await user.type(screen.getByPlaceholderText('Search companies...'), 'zzz');
     expect(screen.getByText('No companies found')).toBeTruthy();
+  });
+
+  it('lists a company created while the tab is shown once the root refreshes the vault', async () => {
+    const user = userEvent.setup();
+    const { rerender } = render(<Harness />);
+    await user.click(screen.getByRole('button', { name: 'Companies' }));
+    await waitFor(() => expect(screen.getAllByTestId('company-node').length).toBeGreaterThan(0));
+    await saveCompanyMetadata({
+      metadata: { name: 'Bakkerij Zon', organization_type: 'client' },
+      vaultPath: suite.vaultPath,
+    });
+    // What the root does after the company editor saved: a fresh vault index.
+    const fresh = await getVaultIndex({ vaultPath: suite.vaultPath });
+    rerender(<Harness vaultIndex={fresh} />);
+    await waitFor(() => expect(rowTexts('company-node')).toContain('Bakkerij Zon'));
   });
 });

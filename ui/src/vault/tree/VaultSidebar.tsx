@@ -102,9 +102,11 @@ export function VaultSidebar(props: VaultSidebarProps) {
     loadInProgress();
     loadProposals();
   }, [loadInProgress, loadProposals]);
+  // The organisations are read again with every new vault index (the root refreshes it after a
+  // company is created, renamed or removed) while their tab is shown.
   useEffect(() => {
     if (tab === 'companies') loadCompanies();
-  }, [tab, loadCompanies]);
+  }, [tab, loadCompanies, vaultIndex]);
 
   // The index itself is reloaded by its owner on this event; the sidebar reloads what it holds.
   useBackendEvent('report-generation-updated', () => loadInProgress());
