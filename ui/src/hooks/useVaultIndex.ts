@@ -124,10 +124,12 @@ export function useVaultIndex(
         const kept = heldFor(path);
         for (const name of kept) if (Object.hasOwn(before, name)) next[name] = before[name];
         for (const [name, entry] of answers) {
-          if (entry === null) {
+          // A person gone from the vault is dropped; one whose read failed is read again when
+          // the tree next shows it.
+          if (entry === null || entry === undefined) {
             kept.delete(name);
-            delete next[name];
-          } else if (entry !== undefined && kept.has(name)) next[name] = entry;
+            if (entry === null) delete next[name];
+          } else if (kept.has(name)) next[name] = entry;
         }
         const persons = keepUnchanged(before, next);
         return persons === was.persons ? was : { path, persons };
@@ -155,15 +157,17 @@ export function useVaultIndex(
   const refreshVault = useCallback(async () => {
     const path = whereRef.current.vaultPath;
     try {
+      performance.mark('vault-index-asked');
       const loaded = await getVaultPersons({ vaultPath: vaultPathArg(path) });
+      performance.mark('vault-index-received');
       if (whereRef.current.vaultPath !== path) return;
       setVaultIndex((before) => keepUnchanged(before, loaded));
+      setLoadedFor(path);
       const persons = [...heldFor(path)].filter((p) => Object.hasOwn(loaded, p));
       if (persons.length > 0) await readEntries(persons);
     } catch (e) {
       logger.error('Failed to fetch vault index:', e);
       whereRef.current.onError(`Vuvod Error: ${errorText(e)}`);
-    } finally {
       if (whereRef.current.vaultPath === path) setLoadedFor(path);
     }
   }, [heldFor, readEntries, whereRef]);

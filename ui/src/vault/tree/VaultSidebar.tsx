@@ -209,6 +209,15 @@ export function VaultSidebar(props: VaultSidebarProps) {
     [vp],
   );
 
+  // The first frame that shows the vault (its rows or its empty state, not "Loading…") is marked
+  // on the page's timeline, for the start-up benchmarks.
+  const loaded = !props.loading;
+  useEffect(() => {
+    if (!loaded || performance.getEntriesByName('vault-sidebar-shown').length > 0) return;
+    const frame = requestAnimationFrame(() => setTimeout(() => performance.mark('vault-sidebar-shown'), 0));
+    return () => cancelAnimationFrame(frame);
+  }, [loaded]);
+
   const anyExpanded = anyOpen(props.expandedPersons);
   const indexEmpty = isEmpty(vaultIndex);
 
