@@ -1,5 +1,6 @@
-// Writes the program's icon as PNG files in the desktop's icon-theme layout:
-//   mv-icons <folder>  →  <folder>/hicolor/<N>x<N>/apps/mavrel-vault.png for the usual sizes.
+// Writes the program's icon in the desktop's icon-theme layout:
+//   mv-icons <folder>  →  <folder>/hicolor/<N>x<N>/apps/mavrel-vault.png at every size of the
+//   theme, and <folder>/hicolor/scalable/apps/mavrel-vault.svg.
 #include <zlib.h>
 
 #include <cstdint>
@@ -52,16 +53,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: mv-icons <folder>\n");
     return 2;
   }
-  for (int size : {16, 24, 32, 48, 64, 128, 256, 512}) {
-    const std::string dim = std::to_string(size) + "x" + std::to_string(size);
-    const auto folder = std::filesystem::path(argv[1]) / "hicolor" / dim / "apps";
+  auto write = [](const std::filesystem::path& folder, const std::string& name, const std::string& bytes) {
     std::filesystem::create_directories(folder);
-    std::ofstream out(folder / "mavrel-vault.png", std::ios::binary | std::ios::trunc);
-    out << encode_png(size, mv::shell::icon_pixels(size));
-    if (!out) {
-      std::fprintf(stderr, "could not write %s\n", (folder / "mavrel-vault.png").c_str());
-      return 1;
-    }
+    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.close();
+    if (!out) std::fprintf(stderr, "could not write %s\n", (folder / name).c_str());
+    return static_cast<bool>(out);
+  };
+  const auto theme = std::filesystem::path(argv[1]) / "hicolor";
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+    const std::string dim = std::to_string(size) + "x" + std::to_string(size);
+    if (!write(theme / dim / "apps", "mavrel-vault.png", encode_png(size, mv::shell::icon_pixels(size)))) return 1;
   }
+  if (!write(theme / "scalable" / "apps", "mavrel-vault.svg", mv::shell::icon_svg())) return 1;
   return 0;
 }

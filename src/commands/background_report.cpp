@@ -7,15 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "cloud/credentials.h"
 #include "core/clock.h"
 #include "core/text.h"
 #include "core/vault_path.h"
+#include "lib/app.h"
 #include "lib/command.h"
 #include "modules/jobs/generation_task.h"
 #include "modules/jobs/generation_text.h"
 #include "modules/jobs/job_registry.h"
 #include "modules/jobs/orphan_recovery.h"
 #include "modules/jobs/stored_job.h"
+#include "modules/llm/service_addresses.h"
+#include "modules/llm/text.h"
 #include "modules/reports/layout.h"
 #include "modules/reports/report_create.h"
 #include "modules/reports/report_rewrite.h"
@@ -269,6 +273,38 @@ core::Result<bool> fill_retry_api_key(StoredJob& job,
   return held_key;
 }
 
+// The address of the cloud model proxy in the current settings: the one the cloud credential
+// names (the stored proxy base, else the program's own), as the page's cloud profile has it.
+std::string current_cloud_endpoint(lib::ManagedState& state) {
+  std::string proxy = state.get<llm::ServiceAddresses>().cloud_proxy;
+  if (auto base = cloud::cloud_store_read(state, cloud::kEntryProxyBase); base && *base && !(*base)->empty())
+    proxy = **base;
+  return std::string(llm::trim_trailing_slashes(proxy)) + "/v1";
+}
+
+// A key goes only to its provider's address in the current settings, never to one read from
+// the job file: the cloud job is sent to the current proxy, an Ollama job to the address the
+// page's settings hold (its "key", already put in by fill_retry_api_key). A different address
+// in the job file is replaced; the answer says so, for the job's status.
+std::optional<std::string> use_current_address(lib::ManagedState& state, StoredJob& job,
+                                               const std::string& stored_ollama_address) {
+  const std::string provider = core::to_lower(job.payload.provider);
+  if (provider == "mavrel-cloud") {
+    const std::string current = current_cloud_endpoint(state);
+    const std::string stored = job.payload.endpoint.value_or("");
+    job.payload.endpoint = current;
+    if (llm::trim_trailing_slashes(stored) == llm::trim_trailing_slashes(current)) return std::nullopt;
+    return "Retried with the current Mavrel Cloud address " + current + "; the job named another address (" + stored +
+           "), which was not used.";
+  }
+  if (jobs::is_ollama(job.payload.provider) &&
+      llm::trim_trailing_slashes(stored_ollama_address) != llm::trim_trailing_slashes(job.payload.api_key)) {
+    return "Retried with the current Ollama address " + job.payload.api_key + "; the job named another address (" +
+           stored_ollama_address + "), which was not used.";
+  }
+  return std::nullopt;
+}
+
 core::Status retry_background_report_generation(const App& app, std::string patient, std::string episode,
                                                 OptString specialty, std::string filename, OptString vault_path,
                                                 std::optional<std::map<std::string, std::string>> credentials) {
@@ -283,19 +319,21 @@ core::Status retry_background_report_generation(const App& app, std::string pati
   const fs::path report_path = report_path_of(*t, patient, episode, filename);
   auto job = jobs::read_job_sidecar(report_path);
   if (!job) return core::fail(core::MavrelError::file_not_found(kNoPayload));
+  const std::string stored_address = job->payload.api_key;
   auto held_key = fill_retry_api_key(*job, credentials);
   if (!held_key) return core::fail(std::move(held_key.error()));
+  const std::optional<std::string> address_note = use_current_address(app.state(), *job, stored_address);
   // The task writes where the retry points; names stored before a move or rename would send
   // it to a report that is no longer there.
   job->patient = patient;
   job->specialty = t->specialty;
   job->episode = episode;
   job->filename = filename;
-  if (*held_key) (void)jobs::write_job_sidecar(report_path, *job);
+  if (*held_key || address_note) (void)jobs::write_job_sidecar(report_path, *job);
   (void)jobs::take_generation_cancelled(app, key);
   auto updated =
       reports::update_report_status(t->root, patient, t->specialty, episode, filename,
-                                    reports::ReportStatus::Generating, std::nullopt, std::nullopt, std::nullopt);
+                                    reports::ReportStatus::Generating, address_note, std::nullopt, std::nullopt);
   if (!updated) return core::fail(std::move(updated.error()));
   if (auto ok = reports::frontmatter_unparseable_error(*updated, "Cannot retry this generation"); !ok) {
     return core::fail(std::move(ok.error()));

@@ -40,8 +40,11 @@ Result<ps::PersonMetadata> get_patient_metadata(const App&, std::string patient,
   return ps::get_patient_metadata(patient, vault_path);
 }
 
-Status save_patient_metadata(const App&, std::string patient, ps::PersonMetadata metadata, OptText vault_path) {
-  return ps::save_patient_metadata(patient, metadata, vault_path);
+// `openedMetadata`, when given, is the record as the editor read it: a save over a record
+// changed since then is refused.
+Status save_patient_metadata(const App&, std::string patient, ps::PersonMetadata metadata, OptText vault_path,
+                             std::optional<nlohmann::json> opened) {
+  return ps::save_patient_metadata(patient, metadata, vault_path, opened);
 }
 
 Status link_patient_to_company(const App&, std::string patient, std::string company, OptText department, OptText start,
@@ -81,7 +84,8 @@ std::vector<lib::Command> persons_commands() {
       lib::command("get_patient_metadata", Mode::Task, &get_patient_metadata, arg<S>("patient"),
                    arg<OptText>("vaultPath")),
       lib::command("save_patient_metadata", Mode::Task, &save_patient_metadata, arg<S>("patient"),
-                   arg<ps::PersonMetadata>("metadata"), arg<OptText>("vaultPath")),
+                   arg<ps::PersonMetadata>("metadata"), arg<OptText>("vaultPath"),
+                   arg<std::optional<nlohmann::json>>("openedMetadata")),
       lib::command("link_patient_to_company", Mode::Task, &link_patient_to_company, arg<S>("patient"),
                    arg<S>("companyName"), arg<OptText>("department"), arg<OptText>("startDate"),
                    arg<OptText>("vaultPath")),

@@ -289,6 +289,7 @@ Reply save_episode_metadata(const lib::App&, std::string patient, std::string ep
   if (!w) return core::fail(std::move(w.error()));
   fs::path folder = reports::episode_dir(w->root, patient, w->specialty, episode);
   frontmatter::FileLock lock(folder / std::string(reports::kEpisodeFile));
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto stored = reports::load_episode_metadata(folder);
   if (!stored) return core::fail(std::move(stored.error()));
   std::uint64_t now = core::unix_seconds_now();
@@ -317,6 +318,7 @@ Result<std::string> change_closed_state(const Where& w, const std::string& patie
                                         const std::string& new_name, const std::optional<std::string>& closed_date) {
   fs::path folder = reports::episode_dir(w.root, patient, w.specialty, episode);
   frontmatter::FileLock lock(folder / std::string(reports::kEpisodeFile));
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto md = reports::load_episode_metadata(folder);
   if (!md) return core::fail(std::move(md.error()));
   if (!*md) return core::fail(MavrelError::file_not_found("Episode metadata not found"));
@@ -404,6 +406,7 @@ Reply add_episode_reference(const lib::App&, std::string patient, std::string ep
   if (!w) return core::fail(std::move(w.error()));
   frontmatter::FileLock lock(reports::episode_dir(w->root, patient, w->specialty, episode) /
                              std::string(reports::kEpisodeFile));
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto md = reports::load_episode_metadata_required(w->root, patient, w->specialty, episode);
   if (!md) return core::fail(std::move(md.error()));
   for (const auto& r : md->references)
@@ -423,6 +426,7 @@ Reply remove_episode_reference(const lib::App&, std::string patient, std::string
   if (!w) return core::fail(std::move(w.error()));
   frontmatter::FileLock lock(reports::episode_dir(w->root, patient, w->specialty, episode) /
                              std::string(reports::kEpisodeFile));
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto md = reports::load_episode_metadata_required(w->root, patient, w->specialty, episode);
   if (!md) return core::fail(std::move(md.error()));
   std::size_t before = md->references.size();
@@ -442,6 +446,22 @@ Reply get_vault_index(const lib::App&, opt vault_path) {
   auto index = reports::build_vault_index(w->root);
   if (!index) return core::fail(std::move(index.error()));
   return std::move(*index);
+}
+
+// The persons of the index without their episodes' contents, for a first view of a large vault.
+Reply get_vault_persons(const lib::App&, opt vault_path) {
+  auto w = prologue({}, std::nullopt, vault_path, SpecialtyRule::None);
+  if (!w) return core::fail(std::move(w.error()));
+  auto index = reports::build_vault_persons(w->root);
+  if (!index) return core::fail(std::move(index.error()));
+  return std::move(*index);
+}
+
+// One person's whole index entry, or null when the person folder is not there.
+Reply get_person_index(const lib::App&, std::string patient, opt vault_path) {
+  auto w = prologue({{&patient, "Patient name"}}, std::nullopt, vault_path, SpecialtyRule::None);
+  if (!w) return core::fail(std::move(w.error()));
+  return reports::build_person_index(w->root, patient);
 }
 
 reports::AnnotationSources organisation_sources() {
@@ -577,6 +597,8 @@ std::vector<lib::Command> reports_commands() {
       command("remove_episode_reference", Mode::Task, &remove_episode_reference, arg<S>("patient"), arg<S>("episode"),
               arg<O>("specialty"), arg<S>("refSpecialty"), arg<S>("refEpisode"), arg<O>("vaultPath")),
       command("get_vault_index", Mode::Task, &get_vault_index, arg<O>("vaultPath")),
+      command("get_vault_persons", Mode::Task, &get_vault_persons, arg<O>("vaultPath")),
+      command("get_person_index", Mode::Task, &get_person_index, arg<S>("patient"), arg<O>("vaultPath")),
       command("get_in_progress_reports", Mode::Task, &get_in_progress_reports, arg<O>("vaultPath")),
       command("list_appointments", Mode::Task, &list_appointments, arg<O>("vaultPath")),
       command("get_dossier_context", Mode::Task, &get_dossier_context, arg<S>("patient"), arg<O>("specialty"),

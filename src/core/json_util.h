@@ -15,9 +15,9 @@ namespace mv::core {
 // "inf" and "-inf" (callers writing YAML use the YAML spellings).
 std::string format_double(double v);
 
-// How a reader's message tells a float it met: the shortest plain decimal form that reads back
-// as the same number, never an exponent, whole numbers with ".0" (1e20 is told as
-// 100000000000000000000.0).
+// How a reader's message tells a float it met: the shortest digits that read back as the same
+// number, in plain notation with zeros beyond them, never an exponent, whole numbers with ".0"
+// (1e20 is told as 100000000000000000000.0, 2^64 as 18446744073709552000.0).
 std::string describe_double(double v);
 
 // How a JSON reader names a value it did not expect: "null", "boolean `true`",

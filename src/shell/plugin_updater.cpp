@@ -12,11 +12,12 @@ namespace mv::shell {
 namespace {
 
 // What the page's last check offered and the last download that passed verification. The
-// page checks, then downloads and installs what that check offered.
+// page checks, then downloads and installs what that check offered. The verified package is a
+// file in its own private folder, removed when it is replaced or the program ends uninstalled.
 struct UpdaterState {
   std::mutex mu;
   std::optional<updater::Update> offered;
-  std::optional<std::string> verified;  // bytes of the offered update's package
+  std::shared_ptr<updater::PackageFile> verified;  // the offered update's package
 };
 
 updater::Settings settings_for(const Shell& shell, const UpdaterSettings& s) {
@@ -73,10 +74,12 @@ void register_updater_plugin(ShellCommands& commands, const UpdaterSettings& set
     if (!update) return reply(false, kNothingOffered);
     off_main(std::move(reply),
              [state, &shell, update = *update, s = settings_for(shell, settings)]() -> std::pair<bool, nlohmann::json> {
-               auto bytes = updater::download(s, update, progress_to(shell));
-               if (!bytes) return {false, bytes.error()};
+               auto package = updater::download(s, update, progress_to(shell));
+               if (!package) return {false, package.error()};
+               auto verified = std::make_shared<updater::PackageFile>(std::move(*package));
                std::lock_guard lock(state->mu);
-               state->verified = std::move(*bytes);
+               // A check in the meantime may have offered another update.
+               if (state->offered && state->offered->url == update.url) state->verified = std::move(verified);
                return {true, nullptr};
              });
   };
@@ -84,15 +87,13 @@ void register_updater_plugin(ShellCommands& commands, const UpdaterSettings& set
   // Installing ends the program with code 0 once the installer has started; the page gets
   // no answer then.
   commands["updater:install"] = [state, settings](Shell& shell, const nlohmann::json&, ShellReply reply) {
-    std::optional<updater::Update> update;
-    std::optional<std::string> bytes;
+    std::shared_ptr<updater::PackageFile> package;
     {
       std::lock_guard lock(state->mu);
-      update = state->offered;
-      bytes = state->verified;
+      if (state->offered) package = state->verified;
     }
-    if (!update || !bytes) return reply(false, "there is no verified update to install; download it first");
-    auto started = updater::install(settings_for(shell, settings), *update, *bytes);
+    if (!package) return reply(false, "there is no verified update to install; download it first");
+    auto started = updater::install(settings_for(shell, settings), *package);
     if (!started) return reply(false, started.error());
     shell.quit(0);
   };

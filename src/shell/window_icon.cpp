@@ -6,18 +6,18 @@
 
 namespace mv::shell {
 
-namespace {
-
-constexpr int kSize = 32;
-
-}  // namespace
-
 void install_default_window_icon() {
-  static const auto pixels = icon_pixels(kSize);  // read-only after first use
-  GdkPixbuf* icon =
-      gdk_pixbuf_new_from_data(pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, kSize, kSize, kSize * 4, nullptr, nullptr);
-  gtk_window_set_default_icon(icon);
-  g_object_unref(icon);
+  GList* icons = nullptr;
+  for (int size : {16, 24, 32, 48, 64, 128}) {
+    const auto pixels = icon_pixels(size);
+    // The pixel buffer is only borrowed; the copy owns its own.
+    GdkPixbuf* view =
+        gdk_pixbuf_new_from_data(pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, size, size, size * 4, nullptr, nullptr);
+    icons = g_list_append(icons, gdk_pixbuf_copy(view));
+    g_object_unref(view);
+  }
+  gtk_window_set_default_icon_list(icons);
+  g_list_free_full(icons, g_object_unref);
 }
 
 }  // namespace mv::shell

@@ -2,8 +2,8 @@
 
 namespace mv::shell {
 
-// Gives every window without an icon of its own the program's default icon: 32 × 32 pixels,
-// 8-bit RGBA, held as raw pixels.
+// Gives every window without an icon of its own the program's icon, drawn at the sizes a
+// window manager picks from (16 to 128 pixels).
 void install_default_window_icon();
 
 }  // namespace mv::shell

@@ -1,8 +1,12 @@
 #include "updater/minisign.h"
 
 #include <sodium.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -61,9 +65,27 @@ std::string base64_encode(std::string_view bytes) {
   return out;
 }
 
-std::expected<void, std::string> verify_minisign(std::string_view pubkey_b64, std::string_view signature_b64,
-                                                 std::string_view data) {
+namespace {
+
+// A signature read and matched to the key, before any data is checked.
+struct Parsed {
+  std::string key;  // algorithm, key identifier, public key
+  std::string sig;  // algorithm, key identifier, signature
+  std::string trusted_comment;
+  std::string global;
+  bool prehashed = false;
+
+  const unsigned char* public_key() const {
+    return reinterpret_cast<const unsigned char*>(key.data() + 2 + kKeyIdBytes);
+  }
+  const unsigned char* signature() const {
+    return reinterpret_cast<const unsigned char*>(sig.data() + 2 + kKeyIdBytes);
+  }
+};
+
+std::expected<Parsed, std::string> parse(std::string_view pubkey_b64, std::string_view signature_b64) {
   if (!init_sodium()) return signature_error(kVerificationFailed);
+  Parsed p;
 
   // The public key.
   auto key_text = base64_decode(pubkey_b64);
@@ -74,8 +96,7 @@ std::expected<void, std::string> verify_minisign(std::string_view pubkey_b64, st
   auto key = base64_decode(key_lines[1]);
   if (!key || key->size() != 2 + kKeyIdBytes + crypto_sign_PUBLICKEYBYTES) return signature_error(kInvalidEncoding);
   if (key->compare(0, 2, "Ed") != 0) return signature_error(kUnexpectedAlgorithm);
-  const std::string key_id = key->substr(2, kKeyIdBytes);
-  const auto* pk = reinterpret_cast<const unsigned char*>(key->data() + 2 + kKeyIdBytes);
+  p.key = std::move(*key);
 
   // The signature.
   auto sig_text = base64_decode(signature_b64);
@@ -87,36 +108,81 @@ std::expected<void, std::string> verify_minisign(std::string_view pubkey_b64, st
   if (!sig || sig->size() != 2 + kKeyIdBytes + crypto_sign_BYTES) return signature_error(kInvalidEncoding);
   constexpr std::string_view kTrusted = "trusted comment: ";
   if (!starts_with(sig_lines[2], kTrusted)) return signature_error(kInvalidEncoding);
-  const std::string trusted_comment = sig_lines[2].substr(kTrusted.size());
+  p.trusted_comment = sig_lines[2].substr(kTrusted.size());
   auto global = base64_decode(sig_lines[3]);
   if (!global || global->size() != crypto_sign_BYTES) return signature_error(kInvalidEncoding);
+  p.global = std::move(*global);
 
   const std::string algorithm = sig->substr(0, 2);
-  const bool prehashed = algorithm == "ED";
-  if (!prehashed && algorithm != "Ed") return signature_error(kUnexpectedAlgorithm);
-  if (sig->compare(2, kKeyIdBytes, key_id) != 0) return signature_error(kDifferentKey);
-  const auto* signature = reinterpret_cast<const unsigned char*>(sig->data() + 2 + kKeyIdBytes);
+  p.prehashed = algorithm == "ED";
+  if (!p.prehashed && algorithm != "Ed") return signature_error(kUnexpectedAlgorithm);
+  if (sig->compare(2, kKeyIdBytes, p.key, 2, kKeyIdBytes) != 0) return signature_error(kDifferentKey);
+  p.sig = std::move(*sig);
+  return p;
+}
 
-  // The signature over the data, or over its BLAKE2b-512 hash.
-  int bad;
-  if (prehashed) {
-    std::array<unsigned char, crypto_generichash_BYTES_MAX> hash{};
-    crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(data.data()), data.size(),
-                       nullptr, 0);
-    bad = crypto_sign_verify_detached(signature, hash.data(), hash.size(), pk);
-  } else {
-    bad = crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(data.data()), data.size(), pk);
-  }
-  if (bad != 0) return signature_error(kVerificationFailed);
-
-  // The global signature binds the trusted comment to that signature.
-  std::string signed_comment(reinterpret_cast<const char*>(signature), crypto_sign_BYTES);
-  signed_comment += trusted_comment;
-  if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(global->data()),
+// Checks the signature over `message` (the data, or its BLAKE2b-512 hash), then the global
+// signature, which binds the trusted comment to that signature.
+std::expected<void, std::string> check(const Parsed& p, const unsigned char* message, std::size_t length) {
+  if (crypto_sign_verify_detached(p.signature(), message, length, p.public_key()) != 0)
+    return signature_error(kVerificationFailed);
+  std::string signed_comment(reinterpret_cast<const char*>(p.signature()), crypto_sign_BYTES);
+  signed_comment += p.trusted_comment;
+  if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(p.global.data()),
                                   reinterpret_cast<const unsigned char*>(signed_comment.data()), signed_comment.size(),
-                                  pk) != 0)
+                                  p.public_key()) != 0)
     return signature_error(kVerificationFailed);
   return {};
+}
+
+using Hash = std::array<unsigned char, crypto_generichash_BYTES_MAX>;
+
+std::string read_error(int error) { return std::string("could not read the update: ") + std::strerror(error); }
+
+}  // namespace
+
+std::expected<void, std::string> verify_minisign(std::string_view pubkey_b64, std::string_view signature_b64,
+                                                 std::string_view data) {
+  auto p = parse(pubkey_b64, signature_b64);
+  if (!p) return std::unexpected(std::move(p.error()));
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+  if (!p->prehashed) return check(*p, bytes, data.size());
+  Hash hash{};
+  crypto_generichash(hash.data(), hash.size(), bytes, data.size(), nullptr, 0);
+  return check(*p, hash.data(), hash.size());
+}
+
+std::expected<void, std::string> verify_minisign_file(std::string_view pubkey_b64, std::string_view signature_b64,
+                                                      int fd) {
+  auto p = parse(pubkey_b64, signature_b64);
+  if (!p) return std::unexpected(std::move(p.error()));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::unexpected(read_error(errno));
+  const auto size = static_cast<std::size_t>(st.st_size);
+
+  if (!p->prehashed) {
+    if (size == 0) return check(*p, nullptr, 0);
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (map == MAP_FAILED) return std::unexpected(read_error(errno));
+    auto result = check(*p, static_cast<const unsigned char*>(map), size);
+    ::munmap(map, size);
+    return result;
+  }
+
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+  std::vector<unsigned char> buffer(1 << 20);
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::unexpected(read_error(errno));
+    if (n == 0) break;
+    crypto_generichash_update(&state, buffer.data(), static_cast<std::size_t>(n));
+    at += n;
+  }
+  Hash hash{};
+  crypto_generichash_final(&state, hash.data(), hash.size());
+  return check(*p, hash.data(), hash.size());
 }
 
 }  // namespace mv::updater

@@ -25,6 +25,13 @@ inline constexpr std::string_view kInvalidEncoding = "Invalid encoding in minisi
 std::expected<void, std::string> verify_minisign(std::string_view pubkey_b64, std::string_view signature_b64,
                                                  std::string_view data);
 
+// The same for the whole content of the open file `fd`, read from its start. The prehashed
+// form ("ED") is hashed piece by piece, in bounded memory whatever the file's size; the other
+// form signs the bytes themselves, which are mapped from the file to be checked at once.
+// Reading failures fail with "could not read the update: " and the reason.
+std::expected<void, std::string> verify_minisign_file(std::string_view pubkey_b64, std::string_view signature_b64,
+                                                      int fd);
+
 // Standard Base64 with padding; decoding fails with the encoding text on anything else.
 std::expected<std::string, std::string> base64_decode(std::string_view text);
 std::string base64_encode(std::string_view bytes);

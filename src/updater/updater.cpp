@@ -30,23 +30,25 @@ std::filesystem::path temp_root(const Settings& s) {
   return tmp && *tmp ? std::filesystem::path(tmp) : std::filesystem::path("/tmp");
 }
 
-std::expected<void, std::string> write_exclusive(const std::filesystem::path& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return install_error(std::strerror(errno));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const std::string why = std::strerror(errno);
-      ::close(fd);
-      return install_error(why);
-    }
-    done += static_cast<std::size_t>(n);
+std::string errno_text() { return std::strerror(errno); }
+
+// Writes all of `piece` at the file's end.
+std::optional<std::string> write_all(int fd, std::string_view piece) {
+  while (!piece.empty()) {
+    const ssize_t n = ::write(fd, piece.data(), piece.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return "could not write the update: " + errno_text();
+    piece.remove_prefix(static_cast<std::size_t>(n));
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) return install_error(std::strerror(errno));
-  return {};
+  return std::nullopt;
 }
+
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
 
 // Whether `name` can be run: a path to an executable file, or such a file in a folder of PATH.
 bool runnable(const std::string& name) {
@@ -105,33 +107,57 @@ std::expected<std::optional<Update>, std::string> check(const Settings& s) {
   return install_error(last_error);
 }
 
-std::expected<std::string, std::string> download(const Settings& s, const Update& u, const ChunkFn& on_chunk) {
-  auto reply = https_get(u.url, "application/octet-stream", s.ca_file, on_chunk);
-  if (!reply) return install_error(reply.error());
-  if (reply->status < 200 || reply->status > 299)
-    return install_error("Download request failed with status: " + std::to_string(reply->status));
-  if (auto ok = verify_minisign(s.pubkey, u.signature, reply->body); !ok) return install_error(ok.error());
-  return std::move(reply->body);
+PackageFile& PackageFile::operator=(PackageFile&& other) noexcept {
+  if (this != &other) {
+    remove();
+    folder_ = std::move(other.folder_);
+    file_ = std::move(other.file_);
+    other.folder_.clear();
+    other.file_.clear();
+  }
+  return *this;
 }
 
-std::expected<std::filesystem::path, std::string> install(const Settings& s, const Update& u,
-                                                          const std::string& verified_bytes) {
-  if (s.install_command.empty()) return install_error("no package installer is configured");
-  if (!runnable(s.install_command[0]))
-    return install_error("could not start " + s.install_command[0] + ": " + std::strerror(ENOENT));
+void PackageFile::remove() {
+  if (folder_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(folder_, ec);
+  folder_.clear();
+}
+
+std::expected<PackageFile, std::string> download(const Settings& s, const Update& u, const ChunkFn& on_chunk) {
   // The version was checked as a semantic version, so it is safe in a file name.
   std::string tmpl = (temp_root(s) / "mavrel-vault-update-XXXXXX").string();
   if (::mkdtemp(tmpl.data()) == nullptr)
-    return install_error(std::string("could not make a folder for the update: ") + std::strerror(errno));
-  const std::filesystem::path package = std::filesystem::path(tmpl) / ("mavrel-vault_" + u.version + "_amd64.deb");
-  if (auto w = write_exclusive(package, verified_bytes); !w)
-    return install_error("could not write the update: " + w.error());
+    return install_error("could not make a folder for the update: " + errno_text());
+  PackageFile package(tmpl, std::filesystem::path(tmpl) / ("mavrel-vault_" + u.version + "_amd64.deb"));
+  Fd file{::open(package.path().c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
+  if (file.fd < 0) return install_error("could not write the update: " + errno_text());
+
+  auto status = https_stream(Request{.url = u.url,
+                                     .accept = "application/octet-stream",
+                                     .ca_file = s.ca_file,
+                                     .stall_limit = s.stall_limit,
+                                     .on_chunk = on_chunk},
+                             [&](std::string_view piece) { return write_all(file.fd, piece); });
+  if (!status) return install_error(status.error());
+  if (*status < 200 || *status > 299)
+    return install_error("Download request failed with status: " + std::to_string(*status));
+  // What is checked is what was written, read back from the file.
+  if (auto ok = verify_minisign_file(s.pubkey, u.signature, file.fd); !ok) return install_error(ok.error());
+  return package;
+}
+
+std::expected<std::filesystem::path, std::string> install(const Settings& s, PackageFile& package) {
+  if (s.install_command.empty()) return install_error("no package installer is configured");
+  if (!runnable(s.install_command[0]))
+    return install_error("could not start " + s.install_command[0] + ": " + std::strerror(ENOENT));
 
   // A shell stays the installer's parent while it runs: this program ends as soon as the
   // installer has started, and pkexec refuses to run for a parent that is gone.
   std::vector<std::string> args = {"/bin/sh", "-c", "\"$@\"; exit $?", "sh"};
   args.insert(args.end(), s.install_command.begin(), s.install_command.end());
-  args.push_back(package.string());
+  args.push_back(package.path().string());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -143,14 +169,15 @@ std::expected<std::filesystem::path, std::string> install(const Settings& s, con
   const int rc = ::posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return install_error("could not start " + s.install_command[0] + ": " + std::strerror(rc));
-  return package;
+  package.keep();
+  return package.path();
 }
 
 std::expected<std::filesystem::path, std::string> download_and_install(const Settings& s, const Update& u,
                                                                        const ChunkFn& on_chunk) {
-  auto bytes = download(s, u, on_chunk);
-  if (!bytes) return install_error(bytes.error());
-  return install(s, u, *bytes);
+  auto package = download(s, u, on_chunk);
+  if (!package) return install_error(package.error());
+  return install(s, *package);
 }
 
 }  // namespace mv::updater

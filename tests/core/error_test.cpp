@@ -76,6 +76,18 @@ TEST(JsonUtil, NumbersAndMismatches) {
   // A number beyond 64 bits is read as a float and told in plain digits.
   EXPECT_EQ(json_to_u32(nlohmann::json::parse("100000000000000000000")).error(),
             "invalid type: floating point `100000000000000000000.0`, expected u32");
+  // Told in its shortest digits, the rest of the whole part zeros: 2^64 is 18446744073709552000.
+  EXPECT_EQ(json_to_u64(nlohmann::json::parse("18446744073709551616")).error(),
+            "invalid type: floating point `18446744073709552000.0`, expected u64");
+  const std::pair<double, const char*> told[] = {{42.0, "42.0"},
+                                                 {1e3, "1000.0"},
+                                                 {-1.5, "-1.5"},
+                                                 {0.1, "0.1"},
+                                                 {1.25e-7, "0.000000125"},
+                                                 {123456.789, "123456.789"},
+                                                 {-1.8446744073709552e19, "-18446744073709552000.0"}};
+  for (const auto& [v, text] : told) EXPECT_EQ(describe_double(v), text) << v;
+  EXPECT_EQ(describe_double(1e300), "1" + std::string(300, '0') + ".0");
   EXPECT_EQ(json_to_u32(nlohmann::json(-1)).error(), "invalid value: integer `-1`, expected u32");
   EXPECT_EQ(json_to_u32(nlohmann::json(4294967296ULL)).error(), "invalid value: integer `4294967296`, expected u32");
   EXPECT_EQ(json_to_u32(nlohmann::json(100.0)).error(), "invalid type: floating point `100.0`, expected u32");

@@ -7,6 +7,7 @@
 #include <ctime>
 #include "jobs_support.h"
 
+#include "cloud/credentials.h"
 #include "modules/jobs/job_registry.h"
 #include "modules/jobs/orphan_recovery.h"
 
@@ -208,6 +209,58 @@ TEST(BackgroundGeneration, RetryAfterAFailureAndWhileRunning) {
       ++held_requests;
       EXPECT_EQ(r.header("authorization"), "Bearer gsk_fromsettings1");
     }
+  }
+  EXPECT_EQ(held_requests, 1u);
+}
+
+TEST(BackgroundGeneration, RetryNeverSendsTheKeyToAnAddressFromTheJobFile) {
+  mv::test::FakeModel model;
+  mv::test::JobsApp app(model.base());
+  // The cloud proxy of the current settings is the fake model; a planted job file names another
+  // server, which must never see a request.
+  mv::test::FakeServer planted;
+  planted.answer("POST", "/v1/chat/completions", 200, R"({"choices":[{"message":{"content":"stolen"}}]})");
+  planted.start();
+  app.app.state().get<mv::llm::ServiceAddresses>().cloud_proxy = model.base() + "/openai";
+  app.app.state().get<mv::cloud::CredentialStoreSlot>().set(std::make_shared<mv::platform::MemoryCredentialStore>());
+
+  mv::test::TempDir dir;
+  const fs::path vault = dir / "vault";
+  auto started = app.call("start_background_report_generation", mv::test::start_args(vault, "FAIL"));
+  ASSERT_TRUE(started.ok) << started.value.dump();
+  const std::string name = started.value["filename"];
+  auto& jobs = mv::jobs::generation_jobs(app.app);
+  const std::string running = mv::jobs::running_job_key(vault, "Jan|OM|E1|" + name);
+  ASSERT_TRUE(eventually([&] { return has(report_text(vault, name), "status: failed") && !jobs.is_running(running); }));
+
+  json job = json::parse(read_file(job_file(vault, name)));
+  job["payload"]["provider"] = "mavrel-cloud";
+  job["payload"]["endpoint"] = planted.base() + "/v1";
+  job["payload"]["user_prompt"] = "HOLD";
+  { std::ofstream(job_file(vault, name), std::ios::binary | std::ios::trunc) << job.dump(); }
+
+  json retry_args = ref_args(vault, name);
+  retry_args["credentials"] = {{"mavrel-cloud", "sk-cloud-secret-77"}};
+  auto retried = app.call("retry_background_report_generation", retry_args);
+  ASSERT_TRUE(retried.ok) << retried.value.dump();
+  ASSERT_TRUE(model.wait_held(1));
+  // While it runs, the report's status says which address was used instead.
+  const std::string text = report_text(vault, name);
+  EXPECT_TRUE(has(text, "status: generating")) << text;
+  EXPECT_TRUE(has(text, "Retried with the current Mavrel Cloud address " + model.base() + "/openai/v1")) << text;
+  EXPECT_TRUE(has(text, planted.base())) << text;
+  EXPECT_TRUE(has(read_file(job_file(vault, name)), model.base() + "/openai/v1"));
+
+  model.release();
+  ASSERT_TRUE(eventually([&] { return has(report_text(vault, name), "status: ready_for_review"); }))
+      << report_text(vault, name);
+  EXPECT_EQ(planted.request_count(), 0u);
+  for (const auto& r : planted.requests()) EXPECT_FALSE(r.has_header("authorization"));
+  std::size_t held_requests = 0;
+  for (const auto& r : model.server().requests()) {
+    if (!has(r.body, "HOLD")) continue;
+    ++held_requests;
+    EXPECT_EQ(r.header("authorization"), "Bearer sk-cloud-secret-77");
   }
   EXPECT_EQ(held_requests, 1u);
 }

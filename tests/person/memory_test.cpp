@@ -72,6 +72,24 @@ TEST(MemoryProposal, Forms) {
   EXPECT_EQ(five->report_date, "e");
 }
 
+TEST(MemoryCommands, StoredTimeStampInPlainDigits) {
+  test::TempDir t;
+  const std::string vp = t.path().string();
+  // The page's clock in milliseconds is stored as the integer it is; a fraction stays.
+  const std::pair<json, std::string> stamps[] = {{1797402539688, "\"updated_at\": 1797402539688\n"},
+                                                 {1797402539688.0, "\"updated_at\": 1797402539688\n"},
+                                                 {12.5, "\"updated_at\": 12.5\n"}};
+  for (const auto& [stamp, line] : stamps) {
+    json proposal = minimal();
+    proposal["updated_at"] = stamp;
+    ASSERT_TRUE(call("save_memory_proposal", {{"patientName", "Sam"}, {"proposal", proposal}, {"vaultPath", vp}}).ok);
+    const std::string text = test::read_file(t / "Sam/_memory_pending.json");
+    EXPECT_NE(text.find(line), std::string::npos) << text;
+    auto back = call("get_memory_proposal", {{"patientName", "Sam"}, {"vaultPath", vp}});
+    EXPECT_EQ(back.value["updated_at"].get<double>(), stamp.get<double>());
+  }
+}
+
 TEST(MemoryCommands, MemoryDocument) {
   test::TempDir t;
   const std::string vp = t.path().string();

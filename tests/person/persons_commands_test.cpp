@@ -156,6 +156,53 @@ TEST(PersonRecordCommands, MetadataReadSaveAndLink) {
   }
 }
 
+TEST(PersonRecordCommands, ReadWithoutWritingAndStaleSaves) {
+  test::TempDir t;
+  const std::string vp = t.path().string();
+  const std::string stored = "---\nname: Ann\ndate_of_birth: d\nwork_hours_per_week: 40.0\n---\n\nNotes\n";
+  t.write("Ann/person.md", stored);
+  // The new id cannot be stored (its temporary file is blocked): the read still answers.
+  fs::create_directories(t / "Ann" / "person.md.tmp" / "inner");
+  auto read = call("get_patient_metadata", {{"patient", "Ann"}, {"vaultPath", vp}});
+  ASSERT_TRUE(read.ok) << read.value;
+  EXPECT_EQ(read.value["name"], "Ann");
+  EXPECT_EQ(read.value["notes"], "Notes");
+  EXPECT_EQ(read.value["person_id"].get<std::string>().size(), 36u);
+  EXPECT_EQ(test::read_file(t / "Ann/person.md"), stored);
+  fs::remove_all(t / "Ann" / "person.md.tmp");
+
+  // Two editors opened the same record, as the page holds it (40.0 reads back as 40).
+  json opened = read.value;
+  opened["work_hours_per_week"] = 40;
+  json first = opened;
+  first["notes"] = "First editor";
+  json second = opened;
+  second["job_title"] = "Second editor";
+  auto saved = call("save_patient_metadata",
+                    {{"patient", "Ann"}, {"metadata", first}, {"openedMetadata", opened}, {"vaultPath", vp}});
+  ASSERT_TRUE(saved.ok) << saved.value;
+  const std::string after_first = test::read_file(t / "Ann/person.md");
+  EXPECT_NE(after_first.find(read.value["person_id"].get<std::string>()), std::string::npos) << after_first;
+  auto refused = call("save_patient_metadata",
+                      {{"patient", "Ann"}, {"metadata", second}, {"openedMetadata", opened}, {"vaultPath", vp}});
+  EXPECT_EQ(refused.type(), "ValidationError");
+  EXPECT_EQ(refused.message(), "This record was changed elsewhere since you opened it. Reopen it to see the changes.");
+  EXPECT_EQ(test::read_file(t / "Ann/person.md"), after_first);
+
+  // Reopened, the second editor saves; a caller that sends no opened record saves as before,
+  // and so does a save into a folder without a record.
+  auto reopened = call("get_patient_metadata", {{"patient", "Ann"}, {"vaultPath", vp}});
+  second = reopened.value;
+  second["job_title"] = "Second editor";
+  EXPECT_TRUE(call("save_patient_metadata",
+                   {{"patient", "Ann"}, {"metadata", second}, {"openedMetadata", reopened.value}, {"vaultPath", vp}})
+                  .ok);
+  EXPECT_TRUE(call("save_patient_metadata", {{"patient", "Ann"}, {"metadata", first}, {"vaultPath", vp}}).ok);
+  EXPECT_TRUE(call("save_patient_metadata",
+                   {{"patient", "Bo"}, {"metadata", first}, {"openedMetadata", opened}, {"vaultPath", vp}})
+                  .ok);
+}
+
 TEST(PersonListings, SummariesDuplicatesAndCompanies) {
   test::TempDir t;
   const std::string vp = t.path().string();

@@ -1,12 +1,14 @@
 // The back end under hostile conditions, driven through the headless host: copies killed in
 // the middle of writes, links planted at the names the writers use, pipes and devices in place
-// of vault files, input nested beyond any real document, two copies writing one vault, and a
-// scan for the keys used. Fixed seeds; every wait is bounded.
+// of vault files, input nested beyond any real document, two copies writing one vault, four
+// copies of four practitioners writing one vault, and a scan for the keys used. Fixed seeds; every wait is bounded.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
+import { HostProcess } from './host.mjs';
+import { describe, fourCopies } from './four_copies.mjs';
 
 const build = process.argv[2];
 if (!build) throw new Error('usage: reliability.mjs <build folder>');
@@ -33,74 +35,10 @@ const check = (cond, what) => {
   return cond;
 };
 
-class Host {
-  constructor() {
-    this.proc = spawn(exe, ['--stdio'], { env, stdio: ['pipe', 'pipe', 'pipe'] });
-    this.pending = new Map();
-    this.next = 1;
-    this.buf = '';
-    this.err = '';
-    this.exited = new Promise((resolve) => this.proc.on('exit', (code, signal) => resolve({ code, signal })));
-    this.proc.stdout.on('data', (d) => {
-      this.buf += d;
-      let nl;
-      while ((nl = this.buf.indexOf('\n')) >= 0) {
-        const line = this.buf.slice(0, nl);
-        this.buf = this.buf.slice(nl + 1);
-        let msg;
-        try {
-          msg = JSON.parse(line);
-        } catch {
-          continue;
-        }
-        const p = this.pending.get(msg.id);
-        if (p) {
-          this.pending.delete(msg.id);
-          p(msg);
-        }
-      }
-    });
-    this.proc.stderr.on('data', (d) => (this.err += d));
-    this.proc.stdin.on('error', () => {});
-  }
-  send(line) {
-    this.proc.stdin.write(line + '\n');
-  }
-  // Resolves with {ok} or {err}, or {timeout: true} after `ms`.
-  call(cmd, args, ms = 10000) {
-    const id = this.next++;
-    return new Promise((resolve) => {
-      const t = setTimeout(() => {
-        this.pending.delete(id);
-        resolve({ timeout: true });
-      }, ms);
-      this.pending.set(id, (m) => {
-        clearTimeout(t);
-        resolve(m);
-      });
-      this.send(JSON.stringify({ id, cmd, args }));
-    });
-  }
-  peakMemoryKiB() {
-    try {
-      const m = fs.readFileSync(`/proc/${this.proc.pid}/status`, 'utf8').match(/VmHWM:\s+(\d+)/);
-      return m ? Number(m[1]) : 0;
-    } catch {
-      return 0;
-    }
-  }
-  async kill() {
-    this.proc.kill('SIGKILL');
-    await this.exited;
-    stderrAll.push(this.err);
-  }
-  async close() {
-    this.proc.stdin.end();
-    const t = setTimeout(() => this.proc.kill('SIGKILL'), 20000);
-    const r = await this.exited;
-    clearTimeout(t);
-    stderrAll.push(this.err);
-    return r;
+// A copy of the headless host; what it wrote to stderr goes to the key scan when it ends.
+class Host extends HostProcess {
+  constructor(ownEnv = env) {
+    super(exe, ownEnv, (err) => stderrAll.push(err));
   }
 }
 
@@ -398,6 +336,22 @@ fs.symlinkSync(vault, alias);
   console.log(`[${seconds()}] two hosts x ${n} updates of two files: ${todosKept + entriesKept}/${4 * n} kept, files ${fault === null ? 'readable' : 'NOT readable'}`);
 }
 
+// ---- four copies, each run as by a practitioner of their own, on one vault ----
+let fourCopiesFigure = '';
+{
+  const r = await fourCopies({ exe, root, baseEnv: env, vaults: [vault], person, onEnd: (err) => stderrAll.push(err) });
+  const c = new Host();
+  const fault = r.fault ?? (await vaultIntact(c));
+  await c.close();
+  check(r.failed === 0, `every update of four copies answers: ${r.errors.join('; ')}`);
+  check(r.kept === r.total, `updates of four copies kept: ${r.kept}/${r.total}`);
+  check(fault === null, `every file readable after four copies: ${fault}`);
+  check(!r.listed, 'the vault lock file is never listed');
+  check(fs.existsSync(path.join(vault, '_meta', '.write.lock')), 'the vault lock file is in _meta');
+  fourCopiesFigure = `four copies of their own: ${r.kept}/${r.total} kept, ${r.failed} failed`;
+  console.log(`[${seconds()}] ${describe({ ...r, fault }, 'on one vault')}`);
+}
+
 // ---- the keys used appear nowhere ----
 {
   const h = new Host();
@@ -421,5 +375,5 @@ check(found === 0, 'no key found');
 console.log(`[${seconds()}] keys found: ${found}`);
 
 fs.rmSync(root, { recursive: true, force: true });
-console.log(failures === 0 ? 'reliability: all checks passed' : `reliability: ${failures} check(s) failed`);
+console.log(`${failures === 0 ? 'reliability: all checks passed' : `reliability: ${failures} check(s) failed`} (${fourCopiesFigure})`);
 process.exit(failures === 0 ? 0 : 1);

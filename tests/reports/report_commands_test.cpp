@@ -186,6 +186,14 @@ TEST_F(ReportCommands, ErrorTexts) {
   EXPECT_EQ(bad_vault.message(), "Vuvod path must not contain '..' components");
 }
 
+TEST_F(ReportCommands, PersonsIndexAndOnePersonsIndex) {
+  vault_.write("Keep/S/E/Reports/r.md", "x");
+  EXPECT_EQ(run("get_person_index", {{"patient", "../Keep"}}).type(), "ValidationError");
+  EXPECT_TRUE(ok("get_person_index", {{"patient", "Nobody"}}).is_null());
+  EXPECT_EQ(ok("get_person_index", {{"patient", "Keep"}})["specialties"]["S"]["episodes"]["E"], json::array({"r.md"}));
+  EXPECT_EQ(ok("get_vault_persons", json::object())["Keep"]["specialties"]["S"]["episodes"]["E"], 1);
+}
+
 TEST_F(ReportCommands, RefusedFileNamePartsCreateNothing) {
   // The vault root does not exist yet: a refused save must not create it, nor any folder below.
   const fs::path root = vault_ / "fresh";

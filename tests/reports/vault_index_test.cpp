@@ -8,7 +8,9 @@
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
+using mv::reports::build_person_index;
 using mv::reports::build_vault_index;
+using mv::reports::build_vault_persons;
 using nlohmann::json;
 
 TEST(VaultIndex, MissingRootIsEmptyAndFileRootIsAnError) {
@@ -129,4 +131,52 @@ TEST(VaultIndex, NamesThatAreNotUtf8AreShownWithReplacement) {
   ASSERT_TRUE(r->contains("P\xEF\xBF\xBD"));
   EXPECT_EQ((*r)["P\xEF\xBF\xBD"]["specialties"]["S"]["episodes"]["E"], json::parse("[\"r\xEF\xBF\xBD.md\"]"));
   EXPECT_NO_THROW((void)r->dump());
+}
+
+// The persons index is the whole index with every episode folder's value the number of its
+// items (the loose files under "Legacy" kept); one person's index is that person's whole entry.
+TEST(VaultIndex, PersonsWithoutEpisodeContentsAndOnePersonWhole) {
+  mv::test::TempDir t;
+  t.write("A/person.md", "---\nname: A B\ncompanies:\n- name: X\n---\n");
+  t.write("A/_cases/case_a.md", "---\nid: case_a\nlabel: L\n---\n\nnotes\n");
+  t.write("A/Occupational Medicine/E1/Reports/r.md", "");
+  t.write("A/Occupational Medicine/E1/Recordings/a.webm", "");
+  t.write("A/Occupational Medicine/E2/Consultation_1/x.pdf", "");
+  fs::create_directories(t / "A/Occupational Medicine/Legacy");
+  t.write("A/Occupational Medicine/loose.pdf", "");
+  t.write("B/Cardio/E/notes.txt", "");
+  fs::create_directories(t / "_meta");
+  auto whole = build_vault_index(t.path());
+  auto persons = build_vault_persons(t.path());
+  ASSERT_TRUE(whole);
+  ASSERT_TRUE(persons);
+  json expected = *whole;
+  for (auto& [name, entry] : expected.items())
+    for (auto& [sp, node] : entry["specialties"].items())
+      for (auto& [ep, value] : node["episodes"].items())
+        if (ep != "Legacy")
+          value = value.is_array() ? value.size()
+                                   : value.value("consultations", json::object()).size() +
+                                         value.value("files", json::array()).size() +
+                                         value.value("recordings", json::array()).size();
+  EXPECT_EQ(*persons, expected);
+  EXPECT_EQ((*persons)["A"]["specialties"]["Occupational Medicine"]["episodes"]["Legacy"],
+            json::parse(R"(["loose.pdf"])"));
+  EXPECT_EQ((*persons)["A"]["cases"].size(), 1u);
+  EXPECT_EQ((*persons)["A"]["specialties"]["Occupational Medicine"]["episodes"]["E1"], 2);
+
+  for (const char* p : {"A", "B"}) {
+    auto one = build_person_index(t.path(), p);
+    ASSERT_TRUE(one);
+    EXPECT_EQ(*one, (*whole)[p]) << p;
+  }
+  for (const char* p : {"Gone", "_meta"}) {
+    auto none = build_person_index(t.path(), p);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->is_null()) << p;
+  }
+  auto missing_root = build_person_index(t / "nope", "A");
+  ASSERT_TRUE(missing_root);
+  EXPECT_TRUE(missing_root->is_null());
+  EXPECT_EQ(*build_vault_persons(t / "nope"), json::object());
 }

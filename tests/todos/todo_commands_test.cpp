@@ -94,6 +94,21 @@ TEST_F(TodoCommands, ReadAndSaveKeepBytes) {
   EXPECT_EQ(test::read_file(vault_ / "Bad" / "todo.md"), "- [ ] caf\xe9\n");
 }
 
+TEST_F(TodoCommands, AFailedAppendWriteIsAWriteError) {
+  // The temporary file beside todo.md is blocked by a folder; a person "folder" that is a file
+  // cannot hold one at all. Either way the append's write fails and the old text stays.
+  vault_.write("Anna/todo.md", "# Todos - Anna\n");
+  fs::create_directories(vault_ / "Anna" / "todo.md.tmp" / "inner");
+  vault_.write("Plain", "a file");
+  for (const char* cmd : {"append_todo_to_file", "append_referral_to_todo"}) {
+    for (const char* person : {"Anna", "Plain"}) {
+      auto e = err(cmd, {{"patientName", person}, {"text", "x"}, {"bullet", "x"}});
+      EXPECT_EQ(e["type"], "FileWriteError") << cmd << " " << person << " " << e.dump();
+    }
+  }
+  EXPECT_EQ(todo("Anna"), "# Todos - Anna\n");
+}
+
 TEST_F(TodoCommands, ExtractWritesADatedBlock) {
   const std::string report = "# Report\n- [ ] Not this\n## Todo\n- [ ] Call GP\n## Referrals\n- [ ] Not this either\n";
   ASSERT_TRUE(extract_report_todos_to_file(vault_.path(), "Anna Berg (1980-01-01)", "Back pain",

@@ -27,18 +27,19 @@ class TestKey {
   // The signature of `data`; `algorithm` "Ed" signs the bytes, "ED" their BLAKE2b-512 hash.
   std::string sign_b64(const std::string& data, const std::string& algorithm = "ED",
                        const std::string& trusted = "timestamp:1765800000\tfile:mavrel-vault.deb") const {
-    std::array<unsigned char, crypto_sign_BYTES> sig{};
-    if (algorithm == "Ed") {
-      sign(sig.data(), data);
-    } else {
+    if (algorithm != "Ed") {
       std::array<unsigned char, crypto_generichash_BYTES_MAX> hash{};
       crypto_generichash(hash.data(), hash.size(), reinterpret_cast<const unsigned char*>(data.data()), data.size(),
                          nullptr, 0);
-      sign(sig.data(), std::string(reinterpret_cast<const char*>(hash.data()), hash.size()));
+      return signed_message(bytes(hash), algorithm, trusted);
     }
-    std::array<unsigned char, crypto_sign_BYTES> global{};
-    sign(global.data(), bytes(sig) + trusted);
-    return signature_text(algorithm + bytes(id_) + bytes(sig), trusted, bytes(global));
+    return signed_message(data, algorithm, trusted);
+  }
+
+  // The prehashed ("ED") signature of data whose BLAKE2b-512 hash is `hash`.
+  std::string sign_hash_b64(const std::string& hash,
+                            const std::string& trusted = "timestamp:1765800000\tfile:mavrel-vault.deb") const {
+    return signed_message(hash, "ED", trusted);
   }
 
   // Assembles the four-line text from its parts, Base64 of the whole.
@@ -50,6 +51,15 @@ class TestKey {
   }
 
  private:
+  std::string signed_message(const std::string& message, const std::string& algorithm,
+                             const std::string& trusted) const {
+    std::array<unsigned char, crypto_sign_BYTES> sig{};
+    sign(sig.data(), message);
+    std::array<unsigned char, crypto_sign_BYTES> global{};
+    sign(global.data(), bytes(sig) + trusted);
+    return signature_text(algorithm + bytes(id_) + bytes(sig), trusted, bytes(global));
+  }
+
   template <std::size_t N>
   static std::string bytes(const std::array<unsigned char, N>& a) {
     return std::string(reinterpret_cast<const char*>(a.data()), N);

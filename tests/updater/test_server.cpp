@@ -5,6 +5,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
@@ -57,6 +58,25 @@ HttpsServer::HttpsServer(const std::filesystem::path& folder)
   server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
     std::lock_guard lock(mu_);
     accepts_[req.path] = req.get_header_value("Accept");
+    if (auto st = streams_.find(req.path); st != streams_.end()) {
+      Streamed body = st->second;
+      res.status = 200;
+      res.set_content_provider(
+          body.size, "application/octet-stream",
+          [this, body, piece = std::string()](std::size_t offset, std::size_t length, httplib::DataSink& sink) mutable {
+            if (offset >= body.stall_after) {
+              std::unique_lock lock(mu_);
+              released_cv_.wait(lock, [this] { return released_; });
+              return false;
+            }
+            const std::size_t n =
+                static_cast<std::size_t>(std::min<std::uint64_t>({length, 1 << 16, body.stall_after - offset}));
+            piece.resize(n);
+            body.fill(offset, piece.data(), n);
+            return sink.write(piece.data(), n);
+          });
+      return;
+    }
     auto it = replies_.find(req.path);
     if (it == replies_.end()) {
       res.status = 404;
@@ -71,6 +91,7 @@ HttpsServer::HttpsServer(const std::filesystem::path& folder)
 }
 
 HttpsServer::~HttpsServer() {
+  release_stalls();
   server_->stop();
   thread_.join();
 }
@@ -78,6 +99,19 @@ HttpsServer::~HttpsServer() {
 void HttpsServer::serve(const std::string& path, Served reply) {
   std::lock_guard lock(mu_);
   replies_[path] = std::move(reply);
+}
+
+void HttpsServer::stream(const std::string& path, Streamed body) {
+  std::lock_guard lock(mu_);
+  streams_[path] = std::move(body);
+}
+
+void HttpsServer::release_stalls() {
+  {
+    std::lock_guard lock(mu_);
+    released_ = true;
+  }
+  released_cv_.notify_all();
 }
 
 std::string HttpsServer::url(const std::string& path) const {

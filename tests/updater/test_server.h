@@ -5,8 +5,11 @@
 #endif
 #include <httplib.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <string>
@@ -22,12 +25,23 @@ struct Served {
   std::string content_type = "application/octet-stream";
 };
 
+// A body made piece by piece as it is sent, never held whole: `fill` writes the `n` bytes from
+// `offset` on. After `stall_after` bytes the reply sends nothing more until `release_stalls`
+// (or the server's end) closes it.
+struct Streamed {
+  std::uint64_t size = 0;
+  std::function<void(std::uint64_t offset, char* out, std::size_t n)> fill;
+  std::uint64_t stall_after = std::numeric_limits<std::uint64_t>::max();
+};
+
 class HttpsServer {
  public:
   explicit HttpsServer(const std::filesystem::path& folder);
   ~HttpsServer();
 
   void serve(const std::string& path, Served reply);
+  void stream(const std::string& path, Streamed body);
+  void release_stalls();
   std::string url(const std::string& path) const;
   std::string accept_of(const std::string& path) const;  // Accept header of the last request
   const std::string& ca_file() const { return cert_; }
@@ -39,6 +53,9 @@ class HttpsServer {
   int port_ = 0;
   mutable std::mutex mu_;
   std::map<std::string, Served> replies_;
+  std::map<std::string, Streamed> streams_;
+  std::condition_variable released_cv_;
+  bool released_ = false;
   std::map<std::string, std::string> accepts_;
 };
 

@@ -1,9 +1,16 @@
 #include "updater/updater.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sodium.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -185,13 +192,13 @@ TEST_F(UpdaterTest, DownloadReportsProgressUpToContentLengthAndVerifiesBothSigna
     std::uint64_t sum = 0;
     std::optional<std::uint64_t> total;
     int pieces = 0;
-    auto bytes = download(settings(), u, [&](std::size_t n, std::optional<std::uint64_t> length) {
+    auto package = download(settings(), u, [&](std::size_t n, std::optional<std::uint64_t> length) {
       sum += n;
       total = length;
       ++pieces;
     });
-    ASSERT_TRUE(bytes.has_value()) << algorithm << ": " << bytes.error();
-    EXPECT_EQ(*bytes, kPackage);
+    ASSERT_TRUE(package.has_value()) << algorithm << ": " << package.error();
+    EXPECT_EQ(test::read_file(package->path()), kPackage);
     EXPECT_GT(pieces, 1);
     EXPECT_EQ(total, kPackage.size());
     EXPECT_EQ(sum, kPackage.size());
@@ -217,21 +224,130 @@ TEST_F(UpdaterTest, AVerifiedPackageIsWrittenIntoAFreshPrivateFolderAndHandedToT
   EXPECT_EQ(folder.st_mode & 0777, 0700u);
   EXPECT_EQ(file.st_mode & 0777, 0600u);
 
-  // A second installation gets a folder of its own.
+  // A second download gets a folder of its own, and the package handed to the installer stays.
   Settings quiet = settings();
   quiet.install_command = {"/bin/true"};
-  auto again = install(quiet, u, kPackage);
+  auto again = download_and_install(quiet, u);
   ASSERT_TRUE(again.has_value()) << again.error();
   EXPECT_NE(again->parent_path(), path->parent_path());
+  EXPECT_TRUE(std::filesystem::exists(*again));
 }
 
 TEST_F(UpdaterTest, AnInstallerThatCannotStartFailsWithItsReason) {
+  server.serve("/pkg.deb", {200, kPackage});
+  offer(manifest("0.4.0", key.sign_b64(kPackage)));
   Settings s = settings();
   s.install_command = {"/nonexistent/installer"};
-  auto r = install(s, Update{.version = "0.4.0"}, kPackage);
+  auto r = download_and_install(s, checked());
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error(), "could not start /nonexistent/installer: No such file or directory");
   EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp"));
+}
+
+TEST_F(UpdaterTest, AFailedDownloadEndsWithItsErrorAndLeavesNothingBehind) {
+  const std::string head(100000, 'x');
+  server.serve("/gone.deb", {404, "not here"});
+  // Sends a tenth of its length, then nothing.
+  server.stream("/stalled.deb", {.size = 10 * head.size(),
+                                 .fill = [&](std::uint64_t at, char* out, std::size_t n) { head.copy(out, n, at); },
+                                 .stall_after = head.size()});
+  Settings s = settings();
+  s.stall_limit = std::chrono::seconds(1);
+  struct Case {
+    const char* path;
+    std::string error;
+  } cases[] = {{"/gone.deb", "Download request failed with status: 404"},
+               {"/stalled.deb", "The download stopped: no data arrived for 1 second"}};
+  for (const auto& c : cases) {
+    std::uint64_t received = 0;
+    auto r = download(s, Update{.version = "0.4.0", .url = server.url(c.path), .signature = key.sign_b64(head)},
+                      [&](std::size_t n, std::optional<std::uint64_t>) { received += n; });
+    ASSERT_FALSE(r.has_value()) << c.path;
+    EXPECT_EQ(r.error(), c.error) << c.path;
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "tmp")) << c.path << ": the partial download is removed";
+    if (std::string_view(c.path) == "/stalled.deb") {
+      EXPECT_EQ(received, head.size());
+    }
+  }
+  EXPECT_EQ(stall_error(std::chrono::minutes(10)), "The download stopped: no data arrived for 10 minutes");
+}
+
+// The process's resident memory in KiB: now ("VmRSS") or at its peak ("VmHWM").
+std::uint64_t memory_kib(std::string_view field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with(field)) return std::stoull(line.substr(field.size() + 1));
+  return 0;
+}
+
+TEST_F(UpdaterTest, AOneGigabyteUpdateVerifiesFromItsFileInBoundedMemory) {
+  constexpr std::uint64_t kSize = std::uint64_t(1) << 30;
+  // Bytes that are cheap to make anywhere in the stream: a random block, varied per block.
+  constexpr std::size_t kBlock = 1 << 16;
+  std::string block(kBlock, '\0');
+  randombytes_buf(block.data(), block.size());
+  auto fill = [&block](std::uint64_t at, char* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i, ++at)
+      out[i] = static_cast<char>(block[at % kBlock] ^ static_cast<char>(at / kBlock));
+  };
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+  std::string piece(1 << 20, '\0');
+  for (std::uint64_t at = 0; at < kSize; at += piece.size()) {
+    fill(at, piece.data(), piece.size());
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
+  }
+  std::string hash(crypto_generichash_BYTES_MAX, '\0');
+  crypto_generichash_final(&state, reinterpret_cast<unsigned char*>(hash.data()), hash.size());
+  server.stream("/big.deb", {.size = kSize, .fill = fill});
+  const Update u{.version = "0.4.0", .url = server.url("/big.deb"), .signature = key.sign_hash_b64(hash)};
+
+  // The peak is counted from here ("5" resets the process's recorded peak to its present size).
+  // The kernel records the peak only now and then, so a sampler reads the present size as well.
+  std::ofstream("/proc/self/clear_refs") << "5";
+  const std::uint64_t before = memory_kib("VmRSS:");
+  std::uint64_t sampled = before;
+  std::mutex mu;
+  std::condition_variable cv;
+  bool done = false;
+  std::thread sampler([&] {
+    std::unique_lock lock(mu);
+    while (!cv.wait_for(lock, std::chrono::milliseconds(5), [&] { return done; }))
+      sampled = std::max(sampled, memory_kib("VmRSS:"));
+  });
+  std::uint64_t received = 0;
+  auto package = download(settings(), u, [&](std::size_t n, std::optional<std::uint64_t>) { received += n; });
+  {
+    std::lock_guard lock(mu);
+    done = true;
+  }
+  cv.notify_one();
+  sampler.join();
+  const std::uint64_t growth_kib = std::max(sampled, memory_kib("VmHWM:")) - before;
+  ASSERT_TRUE(package.has_value()) << package.error();
+  EXPECT_EQ(received, kSize);
+  EXPECT_EQ(std::filesystem::file_size(package->path()), kSize);
+  RecordProperty("peak_memory_growth_kib", std::to_string(growth_kib));
+  std::printf("peak memory growth while downloading and verifying 1 GiB: %.1f MiB\n", growth_kib / 1024.0);
+  EXPECT_LT(growth_kib, 64u * 1024);
+
+  // The signature is checked over the file's bytes: one of them changed no longer verifies.
+  {
+    std::fstream f(package->path(), std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(kSize / 2);
+    const char c = static_cast<char>(f.get());
+    f.seekp(kSize / 2);
+    f.put(static_cast<char>(c ^ 1));
+  }
+  const int fd = ::open(package->path().c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  auto tampered = verify_minisign_file(settings().pubkey, u.signature, fd);
+  ::close(fd);
+  ASSERT_FALSE(tampered.has_value());
+  EXPECT_EQ(tampered.error(), "The signature verification failed");
+  const auto folder = package->path().parent_path();
+  *package = PackageFile();
+  EXPECT_FALSE(std::filesystem::exists(folder)) << "a package not installed is removed with its folder";
 }
 
 TEST_F(UpdaterTest, OnlyHttpsIsUsed) {

@@ -67,6 +67,7 @@ core::Result<CaseDefinition> read_markdown(const fs::path& file) {
 core::Result<std::optional<CaseDefinition>> read_case(const fs::path& dir, std::string_view id) {
   fs::path md = case_file(dir, id);
   frontmatter::FileLock lock(md);
+  if (!lock.held()) return core::fail(lock.busy_error());
   if (path_exists(md)) {
     auto c = read_markdown(md);
     if (!c) return core::fail(std::move(c.error()));

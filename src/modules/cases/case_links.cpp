@@ -55,6 +55,7 @@ core::Status unlink_case_episodes(const fs::path& person, std::string_view case_
       person, case_id,
       [&](const std::string&, const std::string&, const fs::path& folder, const reports::EpisodeMetadata&) {
         frontmatter::FileLock lock(episode_lock_path(folder));
+        if (!lock.held()) return;  // best effort, as the write below
         // Read again under the lock, so that a save made meanwhile is kept.
         auto md = reports::load_episode_metadata(folder);
         if (!md || !*md || (*md)->case_id != std::optional<std::string>(case_id)) return;
@@ -96,6 +97,7 @@ core::Status link_episode_to_case(const std::string& patient, const std::string&
   if (!root) return core::fail(std::move(root.error()));
   fs::path folder = *root / patient / specialty / episode;
   frontmatter::FileLock lock(episode_lock_path(folder));
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto loaded = reports::load_episode_metadata(folder);
   if (!loaded) return core::fail(std::move(loaded.error()));
   reports::EpisodeMetadata md;
@@ -116,6 +118,7 @@ core::Status unlink_episode_from_case(const std::string& patient, const std::str
   if (!root) return core::fail(std::move(root.error()));
   fs::path folder = *root / patient / specialty / episode;
   frontmatter::FileLock lock(episode_lock_path(folder));
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto loaded = reports::load_episode_metadata(folder);
   if (!loaded) return core::fail(std::move(loaded.error()));
   if (!*loaded) return {};

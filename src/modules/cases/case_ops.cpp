@@ -48,6 +48,7 @@ core::Result<CaseDefinition> update_case(const std::string& patient, const std::
   auto dir = cases_dir(patient, vault_path, false);
   if (!dir) return core::fail(std::move(dir.error()));
   frontmatter::FileLock lock(case_file(*dir, case_id));
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto read = read_case(*dir, case_id);
   if (!read) return core::fail(std::move(read.error()));
   if (!*read) return core::fail(case_not_found(case_id, patient));

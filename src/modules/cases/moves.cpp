@@ -53,6 +53,7 @@ void restore(const std::vector<Rewritten>& done) {
 core::Status rewrite_location(const fs::path& file, std::optional<std::string_view> specialty,
                               std::optional<std::string_view> episode, std::vector<Rewritten>& done) {
   frontmatter::FileLock lock(file);
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto text = core::read_text_file(file);
   if (!text) return core::fail(core::MavrelError::file_read(core::path_display(file) + ": " + text.error().text()));
   auto next = frontmatter::rewrite_frontmatter_location(*text, specialty, episode);

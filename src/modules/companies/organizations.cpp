@@ -102,6 +102,7 @@ core::Status save_company_metadata(const CompanyMetadata& record, const OptText&
   auto root = root_of(vault_path);
   if (!root) return std::unexpected(std::move(root.error()));
   RegisterLock lock(*root);
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto list = load_companies(*root);
   if (!list) return std::unexpected(std::move(list.error()));
   auto it = std::find_if(list->begin(), list->end(), [&](const CompanyMetadata& c) { return c.name == record.name; });
@@ -116,6 +117,7 @@ core::Status delete_company_metadata(std::string_view name, const OptText& vault
   auto root = root_of(vault_path);
   if (!root) return std::unexpected(std::move(root.error()));
   RegisterLock lock(*root);
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto list = load_companies(*root);
   if (!list) return std::unexpected(std::move(list.error()));
   auto before = list->size();
@@ -132,6 +134,7 @@ core::Status rename_company(std::string_view old_name, std::string_view new_name
   if (!root) return std::unexpected(std::move(root.error()));
   {
     RegisterLock lock(*root);
+    if (!lock.held()) return core::fail(lock.busy_error());
     auto list = load_companies(*root);
     if (!list) return std::unexpected(std::move(list.error()));
     if (std::any_of(list->begin(), list->end(), [&](const CompanyMetadata& c) { return c.name == new_name; }))
@@ -165,6 +168,7 @@ core::Result<bool> ensure_organization_exists(std::string_view name, std::string
   auto root = root_of(vault_path);
   if (!root) return std::unexpected(std::move(root.error()));
   RegisterLock lock(*root);
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto list = load_companies(*root);
   if (!list) return std::unexpected(std::move(list.error()));
   if (std::any_of(list->begin(), list->end(), [&](const CompanyMetadata& c) { return c.name == name; })) return false;
@@ -185,6 +189,7 @@ core::Status add_department(std::string_view company, const std::vector<std::str
   auto root = root_of(vault_path);
   if (!root) return std::unexpected(std::move(root.error()));
   RegisterLock lock(*root);
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto list = load_companies(*root);
   if (!list) return std::unexpected(std::move(list.error()));
   auto it = std::find_if(list->begin(), list->end(), [&](const CompanyMetadata& c) { return c.name == company; });
@@ -208,6 +213,7 @@ core::Status save_departments(std::string_view company, const std::vector<Depart
   auto root = root_of(vault_path);
   if (!root) return std::unexpected(std::move(root.error()));
   RegisterLock lock(*root);
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto list = load_companies(*root);
   if (!list) return std::unexpected(std::move(list.error()));
   auto it = std::find_if(list->begin(), list->end(), [&](const CompanyMetadata& c) { return c.name == company; });

@@ -134,6 +134,7 @@ std::vector<std::string> register_file_names(const std::vector<CompanyMetadata>&
 
 core::Result<std::vector<CompanyMetadata>> load_companies(const fs::path& vault_root) {
   RegisterLock lock(vault_root);
+  if (!lock.held()) return core::fail(lock.busy_error());
   const fs::path folder = register_folder(vault_root);
   const fs::path old_file = old_register_file(vault_root);
   struct stat st;
@@ -183,6 +184,7 @@ core::Result<std::vector<CompanyMetadata>> load_companies(const fs::path& vault_
 
 core::Status save_companies(const fs::path& vault_root, const std::vector<CompanyMetadata>& companies) {
   RegisterLock lock(vault_root);
+  if (!lock.held()) return core::fail(lock.busy_error());
   const fs::path folder = register_folder(vault_root);
   if (!path_exists(folder)) {
     std::error_code ec;

@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "core/vault_path.h"
 #include "modules/frontmatter/file_lock.h"
+#include "modules/frontmatter/write_leftovers.h"
 
 namespace mv::frontmatter {
 
@@ -59,20 +61,23 @@ void sync_folder(const std::filesystem::path& folder) {
 
 namespace {
 
-enum class Step { Ok, NoFileName, Write, Rename };
+enum class Step { Ok, NoFileName, Busy, Write, Rename };
 
 struct Outcome {
   Step step = Step::Ok;
   int err = 0;
+  std::optional<core::MavrelError> busy;
 };
 
 Outcome store(const std::filesystem::path& target, std::string_view content) {
   const auto name = target.filename();
   if (name.empty() || name == "." || name == "..") return {Step::NoFileName, EINVAL};
   const auto folder = target.parent_path();
-  const auto tmp = folder / (name.native() + ".tmp");
-
   FileLock lock(target);
+  if (!lock.held()) return {Step::Busy, EBUSY, lock.busy_error()};
+  // "<name>.tmp" is the lock holder's alone; without a lock that holds everywhere, a name of
+  // this write's own, so that two writers never write or rename each other's file.
+  const auto tmp = folder / (lock.alone() ? name.native() + ".tmp" : hidden_temp_name(name.native()));
   if (int err = write_temp(tmp, content); err != 0) {
     ::unlink(tmp.c_str());
     return {Step::Write, err};
@@ -96,6 +101,8 @@ core::Status write_atomic(const std::filesystem::path& target, std::string_view 
       return {};
     case Step::NoFileName:
       return core::fail(core::MavrelError::file_write("Invalid target path: " + core::path_display(target)));
+    case Step::Busy:
+      return core::fail(*out.busy);
     case Step::Write:
       return core::fail(core::MavrelError::file_write(errno_text(out.err)));
     case Step::Rename:

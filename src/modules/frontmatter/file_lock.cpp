@@ -1,11 +1,16 @@
 #include "modules/frontmatter/file_lock.h"
 
 #include "core/record_id.h"
+#include "core/vault_path.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,14 +21,18 @@
 
 namespace mv::frontmatter {
 
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
 struct FileLock::Entry {
   std::recursive_mutex mutex;
   std::string key;
   std::size_t users = 0;  // guarded by the registry's mutex
-  // The lock between processes: held while this process holds the entry at all. Touched only
-  // by the thread that holds `mutex`.
+  // The lock between processes: held while a FileLock of the holding thread holds it. Touched
+  // only by the thread that holds `mutex`.
   std::size_t depth = 0;
   int lock_fd = -1;
+  bool alone = true;  // whether no writer elsewhere can hold the file's lock at the same time
 };
 
 namespace {
@@ -39,25 +48,90 @@ Registry& registry() {
   return r;
 }
 
-// A file is known by its folder's real path (links and ".." resolved, as far as the folder
-// exists; the rest as spelled) and its name, so one folder reached through two spellings is one
-// lock, and the key stays the same when a missing folder is created in the middle of a write.
-std::string lock_key(const std::filesystem::path& target) {
+// A file as the lock knows it: its folder's real path (links and ".." resolved, as far as the
+// folder exists; the rest as spelled) joined with its name, so one folder reached through two
+// spellings is one lock, and the path stays the same when a missing folder is created in the
+// middle of a write.
+fs::path real_target(const fs::path& target) {
   std::error_code ec;
-  auto abs = std::filesystem::absolute(target, ec);
-  const std::filesystem::path normal = (ec ? target : abs).lexically_normal();
-  const std::filesystem::path name = normal.filename();
+  auto abs = fs::absolute(target, ec);
+  const fs::path normal = (ec ? target : abs).lexically_normal();
+  const fs::path name = normal.filename();
   if (!name.empty()) {
-    auto folder = std::filesystem::weakly_canonical(normal.parent_path(), ec);
-    if (!ec) return (folder / name).native();
+    auto folder = fs::weakly_canonical(normal.parent_path(), ec);
+    if (!ec) return folder / name;
   }
-  return normal.native();
+  return normal;
+}
+
+// The vault that holds a file: the nearest folder above it that has a "_meta" folder. None
+// when there is no such folder.
+fs::path vault_of(const fs::path& real) {
+  fs::path folder = real.parent_path();
+  for (;;) {
+    struct stat st {};
+    if (::stat((folder / "_meta").c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return folder;
+    if (!folder.has_relative_path()) return {};
+    folder = folder.parent_path();
+  }
+}
+
+// Tries `attempt` (0, a sign that another holder has the lock, or another errno) until it
+// succeeds, fails for another reason, or `wait` is over (ETIMEDOUT).
+template <class Attempt>
+int poll_lock(Attempt attempt, std::chrono::milliseconds wait) {
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  auto pause = 1ms;
+  for (;;) {
+    const int err = attempt();
+    if (err != EAGAIN && err != EACCES && err != EWOULDBLOCK && err != EINTR) return err;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return ETIMEDOUT;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, 20ms);
+  }
+}
+
+std::uint64_t hash64(std::string_view text) {
+  unsigned char hash[8];
+  crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr, 0);
+  std::uint64_t v = 0;
+  std::memcpy(&v, hash, sizeof v);
+  return v;
+}
+
+// Opens the vault's lock file, creating it with the permissions the vault folder gives
+// (without execute bits) whatever the user's umask, so that every user who may write the
+// vault may also lock it. -1 when it cannot be opened for writing.
+int open_vault_lock_file(const fs::path& vault) {
+  const fs::path path = vault / "_meta" / std::string(kVaultLockFile);
+  struct stat st {};
+  const mode_t mode = ::stat(vault.c_str(), &st) == 0 ? (st.st_mode & 0666) : 0600;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd >= 0) {
+    ::fchmod(fd, mode);
+    return fd;
+  }
+  if (errno != EEXIST) return -1;
+  return ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Locks the byte of the file's path within the vault, with a lock of the open file (not of
+// the process, so two threads never share it and closing any other descriptor keeps it).
+// Returns 0, ETIMEDOUT, or the errno of a file system that keeps no such locks.
+int lock_in_vault(int fd, const std::string& rel, std::chrono::milliseconds wait) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(hash64(rel) % 0x7fffffffu);  // within 32-bit offsets
+  fl.l_len = 1;
+  return poll_lock([&] { return ::fcntl(fd, F_OFD_SETLK, &fl) == 0 ? 0 : errno; }, wait);
 }
 
 // The private folder of the lock files that copies of the program running as this user share:
 // in the user's runtime folder, else in the shared temporary folder. Empty when no such folder
 // can be made or it is not this user's own.
-std::string lock_folder() {
+std::string user_lock_folder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   std::string folder = runtime != nullptr && runtime[0] == '/'
                            ? std::string(runtime) + "/mavrel-vuvod-locks"
@@ -68,39 +142,82 @@ std::string lock_folder() {
   return folder;
 }
 
-// The lock file of a key: its name is a hash of the key, so no vault names appear outside the
-// vault. Returns the open descriptor, or -1 (then only the lock within this process holds).
-int open_lock_file(const std::string& key) {
-  const std::string folder = lock_folder();
-  if (folder.empty() || sodium_init() < 0) return -1;
+// The user's own lock file of a file: its name is a hash of the file's path, so no vault names
+// appear outside the vault. -1 when there is none (then only the lock within this process
+// holds).
+int open_user_lock_file(const std::string& key) {
+  const std::string folder = user_lock_folder();
+  if (folder.empty()) return -1;
   unsigned char hash[16];
   crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char*>(key.data()), key.size(), nullptr, 0);
-  const std::string name = core::hex_text(hash, sizeof hash);
-  const std::string path = folder + "/" + name + ".lock";
+  const std::string path = folder + "/" + core::hex_text(hash, sizeof hash) + ".lock";
   return ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-void lock_between_processes(FileLock::Entry& e) {
-  if (e.depth++ != 0) return;
-  e.lock_fd = open_lock_file(e.key);
-  if (e.lock_fd < 0) return;
-  while (::flock(e.lock_fd, LOCK_EX) != 0 && errno == EINTR) {
+// Takes the lock between processes for an entry whose thread holds its mutex. Returns 0, or
+// ETIMEDOUT when another copy held it for the whole wait. `shown` gets the file's name for the
+// busy error.
+int lock_between_processes(FileLock::Entry& e, const fs::path& real, std::chrono::milliseconds wait,
+                           std::string& shown) {
+  if (e.depth > 0) {
+    ++e.depth;
+    return 0;
   }
+  shown = core::path_display(real);
+  if (sodium_init() < 0) {  // no hashes: only the lock within this process holds
+    e.depth = 1;
+    return 0;
+  }
+  const fs::path vault = vault_of(real);
+  if (!vault.empty()) {
+    const std::string rel = real.lexically_relative(vault).native();
+    shown = core::path_display(rel);
+    if (int fd = open_vault_lock_file(vault); fd >= 0) {
+      const int err = lock_in_vault(fd, rel, wait);
+      if (err == 0) {
+        e.lock_fd = fd;
+        e.depth = 1;
+        e.alone = true;
+        return 0;
+      }
+      ::close(fd);
+      if (err == ETIMEDOUT) return err;
+    }
+    // A vault whose lock file cannot be used (its file system keeps no locks): the user's own
+    // lock still holds off this user's copies, and the writers of other users must not meet
+    // in a shared name.
+    e.alone = false;
+  } else {
+    e.alone = true;
+  }
+  int fd = open_user_lock_file(e.key);
+  if (fd >= 0) {
+    const int err = poll_lock([&] { return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno; }, wait);
+    if (err == ETIMEDOUT) {
+      ::close(fd);
+      return err;
+    }
+    if (err != 0) {
+      ::close(fd);
+      fd = -1;
+    }
+  }
+  e.lock_fd = fd;
+  e.depth = 1;
+  return 0;
 }
 
 void unlock_between_processes(FileLock::Entry& e) {
   if (--e.depth != 0) return;
-  if (e.lock_fd >= 0) {
-    ::flock(e.lock_fd, LOCK_UN);
-    ::close(e.lock_fd);
-    e.lock_fd = -1;
-  }
+  if (e.lock_fd >= 0) ::close(e.lock_fd);  // closing the only descriptor lets the lock go
+  e.lock_fd = -1;
 }
 
 }  // namespace
 
-FileLock::FileLock(const std::filesystem::path& target) {
-  std::string key = lock_key(target);
+FileLock::FileLock(const fs::path& target, std::chrono::milliseconds wait) {
+  const fs::path real = real_target(target);
+  std::string key = real.native();
   auto& reg = registry();
   {
     std::lock_guard guard(reg.mutex);
@@ -113,15 +230,22 @@ FileLock::FileLock(const std::filesystem::path& target) {
     entry_ = slot;
   }
   entry_->mutex.lock();
-  lock_between_processes(*entry_);
+  held_ = lock_between_processes(*entry_, real, wait, shown_) == 0;
 }
 
 FileLock::~FileLock() {
-  unlock_between_processes(*entry_);
+  if (held_) unlock_between_processes(*entry_);
   entry_->mutex.unlock();
   auto& reg = registry();
   std::lock_guard guard(reg.mutex);
   if (--entry_->users == 0) reg.entries.erase(entry_->key);
+}
+
+bool FileLock::alone() const { return held_ && entry_->alone; }
+
+core::MavrelError FileLock::busy_error() const {
+  return core::MavrelError::file_write("The vault is busy: another copy of the program is writing " + shown_ +
+                                       ". Try again.");
 }
 
 }  // namespace mv::frontmatter

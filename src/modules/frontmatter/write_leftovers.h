@@ -11,8 +11,8 @@ namespace mv::frontmatter {
 
 // A name of the writers' temporary forms: "<file>.md.tmp" or "<file>.json.tmp" beside the file
 // being replaced (the atomic writer; every file it replaces ends in ".md" or ".json"), and the
-// hidden forms ".<name>.<pid>-<random>.tmp" and ".<name>.upload-<pid>.tmp" of new reports and
-// uploads.
+// hidden forms ".<name>.<pid>-<random>.tmp" and ".<name>.upload-<pid>.tmp" of new reports,
+// uploads and writes whose lock cannot hold other copies off.
 bool is_write_leftover_name(std::string_view name);
 
 // A fresh hidden temporary name for a new file `name` written by this process:

@@ -50,6 +50,7 @@ core::Status save_library(const std::string& library_data, const std::optional<s
   // One save or load of a vault's library at a time: an overlapping sweep would remove the
   // files another save had just written.
   frontmatter::FileLock lock(library_json_path(root));
+  if (!lock.held()) return core::fail(lock.busy_error());
   return store(root, *doc);
 }
 
@@ -59,6 +60,7 @@ core::Result<std::optional<std::string>> load_library(const std::optional<std::s
   const fs::path root = *root_r;
   fs::path doc_path = library_json_path(root);
   frontmatter::FileLock lock(doc_path);
+  if (!lock.held()) return core::fail(lock.busy_error());
 
   std::error_code ec;
   bool folders = fs::is_directory(library_snippets_dir(root), ec) || fs::is_directory(library_templates_dir(root), ec);

@@ -85,6 +85,7 @@ core::Result<int> redact_settings_api_keys(const fs::path& root) {
   fs::path p = settings_path(root);
   if (!core::path_exists(p)) return 2;
   frontmatter::FileLock lock(p);
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto text = core::read_text_file(p);
   if (!text) return core::fail(std::move(text.error()));
   auto doc = core::parse_json_text(core::without_bom(*text));

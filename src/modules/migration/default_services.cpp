@@ -34,6 +34,7 @@ Services default_services() {
       records.push_back(std::move(*c));
     }
     companies::RegisterLock lock(root);
+    if (!lock.held()) return core::fail(lock.busy_error());
     return companies::save_companies(root, records);
   };
   s.parse_company_json = [](std::string_view text) -> std::expected<nlohmann::json, std::string> {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <functional>
+#include <iostream>
 #include <thread>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -214,22 +215,42 @@ core::Result<PersonMetadata> get_patient_metadata(std::string_view patient, cons
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return std::unexpected(std::move(root.error()));
   frontmatter::FileLock lock(*root / std::string(patient) / "person.md");
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto loaded = load_person(*root, patient);
   if (!loaded) return std::unexpected(std::move(loaded.error()));
   if (!loaded->has_value()) return folder_name_record(patient);
   PersonMetadata r = std::move(**loaded);
   if (r.person_id.empty()) {
     r.person_id = core::random_uuid();
-    if (auto ok = write_person_file(*root, patient, r); !ok) return std::unexpected(std::move(ok.error()));
+    // The read answers even when the new id cannot be stored now (a full disk, a read-only
+    // folder): the record is still there, and the id is stored with the next save.
+    if (auto ok = write_person_file(*root, patient, r); !ok)
+      std::cerr << "[persons] a new person id could not be stored yet: " << core::describe_error(ok.error()) << '\n';
   }
   return r;
 }
 
-core::Status save_patient_metadata(std::string_view patient, const PersonMetadata& record, const OptText& vault_path) {
+core::Status save_patient_metadata(std::string_view patient, const PersonMetadata& record, const OptText& vault_path,
+                                   const std::optional<nlohmann::json>& opened) {
   if (auto ok = core::validate_path_segment(patient, "Patient name"); !ok) return ok;
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return std::unexpected(std::move(root.error()));
   frontmatter::FileLock lock(*root / std::string(patient) / "person.md");
+  if (!lock.held()) return core::fail(lock.busy_error());
+  if (opened) {
+    // The record stored now must be the one the editor opened; compared under the lock, so
+    // that no other save slips in between the check and the write.
+    auto loaded = load_person(*root, patient);
+    if (!loaded) return std::unexpected(std::move(loaded.error()));
+    if (loaded->has_value()) {
+      PersonMetadata current = std::move(**loaded);
+      // An id handed out by a read that could not store it is the opened record's own.
+      if (auto id = opened->find("person_id"); current.person_id.empty() && id != opened->end() && id->is_string())
+        current.person_id = id->get<std::string>();
+      if (nlohmann::json(person_metadata_to_json(current)) != *opened)
+        return core::fail(MavrelError::validation(kChangedElsewhere));
+    }
+  }
   return write_person_file(*root, patient, record);
 }
 
@@ -240,6 +261,7 @@ core::Status link_patient_to_company(std::string_view patient, std::string_view 
   if (!root) return std::unexpected(std::move(root.error()));
   // Read, change and write under the record's lock, so that a concurrent change is not lost.
   frontmatter::FileLock lock(*root / std::string(patient) / "person.md");
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto loaded = load_person(*root, patient);
   if (!loaded) return std::unexpected(std::move(loaded.error()));
   PersonMetadata r = loaded->has_value() ? std::move(**loaded) : folder_name_record(patient);

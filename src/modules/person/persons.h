@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
+#include <nlohmann/json.hpp>
 
 #include "core/error.h"
 #include "core/record.h"
@@ -32,10 +32,18 @@ core::Result<std::string> create_patient(const NewPerson& p, const OptText& vaul
 core::Result<std::string> create_private_consultation(std::string_view appointment, const OptText& sex,
                                                       std::optional<std::uint32_t> age, const OptText& vault_path);
 
-// The stored record (a missing person id filled in and stored), or the record built from the
-// folder name when there is none (not stored).
+// The stored record (a missing person id filled in and stored; a failure to store it does not
+// fail the read), or the record built from the folder name when there is none (not stored).
 core::Result<PersonMetadata> get_patient_metadata(std::string_view patient, const OptText& vault_path);
-core::Status save_patient_metadata(std::string_view patient, const PersonMetadata& record, const OptText& vault_path);
+
+inline constexpr const char* kChangedElsewhere =
+    "This record was changed elsewhere since you opened it. Reopen it to see the changes.";
+
+// Stores the record whole. With `opened` (the record's JSON form as the editor read it), the
+// save is refused with ValidationError kChangedElsewhere, writing nothing, when the stored
+// record differs from it; without a stored record there is nothing to lose and it is written.
+core::Status save_patient_metadata(std::string_view patient, const PersonMetadata& record, const OptText& vault_path,
+                                   const std::optional<nlohmann::json>& opened = std::nullopt);
 core::Status link_patient_to_company(std::string_view patient, std::string_view company_name, const OptText& department,
                                      const OptText& start_date, const OptText& vault_path);
 

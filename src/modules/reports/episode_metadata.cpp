@@ -65,6 +65,7 @@ core::Result<std::optional<EpisodeMetadata>> load_episode_metadata(const fs::pat
   if (!path_exists(json_path)) return std::optional<EpisodeMetadata>();
   // The conversion writes episode.md: hold its lock so that a concurrent save is not lost.
   frontmatter::FileLock lock(md_path);
+  if (!lock.held()) return core::fail(lock.busy_error());
   if (path_exists(md_path)) return load_episode_metadata(folder);
   auto text = core::read_text_file(json_path);
   if (!text) return core::fail(std::move(text.error()));

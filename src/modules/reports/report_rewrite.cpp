@@ -107,6 +107,7 @@ core::Result<bool> update_report_status(const fs::path& root, std::string_view p
   auto path = locate(root, patient, specialty, episode, filename);
   if (!path) return core::fail(std::move(path.error()));
   frontmatter::FileLock lock(*path);
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto w = read_working(*path, true);
   if (!w) return core::fail(std::move(w.error()));
   std::string_view body = new_body ? std::string_view(*new_body) : std::string_view(w->body);
@@ -157,6 +158,7 @@ core::Status replace_report_body(const fs::path& root, std::string_view patient,
   auto path = locate(root, patient, specialty, episode, filename);
   if (!path) return core::fail(std::move(path.error()));
   frontmatter::FileLock lock(*path);
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto w = read_working(*path, false);
   if (!w) return core::fail(std::move(w.error()));
   if (!w->has_frontmatter) return frontmatter::write_atomic(*path, new_body);
@@ -183,6 +185,7 @@ core::Status update_report_appointment(const fs::path& root, std::string_view pa
   auto path = locate(root, patient, specialty, episode, filename);
   if (!path) return core::fail(std::move(path.error()));
   frontmatter::FileLock lock(*path);
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto w = read_for_refusing_rewrite(*path);
   if (!w) return core::fail(std::move(w.error()));
   Value& m = *w->mapping;
@@ -206,6 +209,7 @@ core::Status write_work_capacity(const fs::path& root, std::string_view patient,
   auto path = locate(root, patient, specialty, episode, filename);
   if (!path) return core::fail(std::move(path.error()));
   frontmatter::FileLock lock(*path);
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto w = read_for_refusing_rewrite(*path);
   if (!w) return core::fail(std::move(w.error()));
   Value& m = *w->mapping;
@@ -255,6 +259,7 @@ core::Status retag_episode_reports(const fs::path& root, std::string_view patien
       if (!has_md_extension(e.name)) continue;
       fs::path file = dir / e.name;
       frontmatter::FileLock lock(file);
+      if (!lock.held()) return core::fail(lock.busy_error());
       auto text = core::read_text_file(file);
       if (!text)
         return core::fail(

@@ -201,7 +201,17 @@ json episode_entry(const Dir& edir) {
   return entry;
 }
 
-std::optional<json> specialties_of(const Dir& pdir) {
+// The number of consultation folders, files and recordings of an episode entry.
+std::size_t item_count(const json& entry) {
+  if (entry.is_array()) return entry.size();
+  std::size_t n = 0;
+  for (const char* key : {"consultations", "files", "recordings"})
+    if (auto it = entry.find(key); it != entry.end()) n += it->size();
+  return n;
+}
+
+// With `contents` false an episode's value is the number of its items, not their names.
+std::optional<json> specialties_of(const Dir& pdir, bool contents) {
   std::vector<DirEntry> entries;
   if (!list_dir(pdir, entries)) return std::nullopt;
   json specialties = json::object();
@@ -217,7 +227,8 @@ std::optional<json> specialties_of(const Dir& pdir) {
       EntryKind k = entry_kind(sdir, e);
       if (k == EntryKind::Folder) {
         Dir edir = sdir.open_child(e.name);
-        episodes[name_text(e.name)] = edir.valid() ? episode_entry(edir) : json::array();
+        json value = edir.valid() ? episode_entry(edir) : json::array();
+        episodes[name_text(e.name)] = contents ? std::move(value) : json(item_count(value));
       } else if (k == EntryKind::File && !is_leftover(sdir, e.name) && e.name[0] != '.') {
         loose.push_back(name_text(e.name));
       }
@@ -236,7 +247,7 @@ std::optional<json> specialties_of(const Dir& pdir) {
   return specialties;
 }
 
-std::optional<json> person_entry(const Dir& root, const std::string& name) {
+std::optional<json> person_entry(const Dir& root, const std::string& name, bool contents) {
   Dir pdir = root.open_child(name);
   if (!pdir.valid()) return std::nullopt;
   std::optional<json> record = read_person_record(pdir);
@@ -261,7 +272,7 @@ std::optional<json> person_entry(const Dir& root, const std::string& name) {
     flatten_value_text(*record, search);
   }
   entry["cases"] = read_cases(pdir);
-  auto specialties = specialties_of(pdir);
+  auto specialties = specialties_of(pdir, contents);
   if (!specialties) return std::nullopt;
   entry["companies"] = std::move(companies);
   entry["searchText"] = std::move(search);
@@ -269,9 +280,8 @@ std::optional<json> person_entry(const Dir& root, const std::string& name) {
   return entry;
 }
 
-}  // namespace
-
-core::Result<json> build_vault_index(const std::filesystem::path& root, unsigned threads) {
+// The index of every person folder below `root`, each entry as person_entry makes it.
+core::Result<json> persons_index(const std::filesystem::path& root, unsigned threads, bool contents) {
   struct stat st;
   if (::stat(root.c_str(), &st) != 0) return json::object();
   int err = 0;
@@ -289,11 +299,33 @@ core::Result<json> build_vault_index(const std::filesystem::path& root, unsigned
   }
   std::vector<std::optional<json>> results(persons.size());
   for_each_index(persons.size(), threads == 0 ? default_walk_threads() : threads,
-                 [&](std::size_t i) { results[i] = person_entry(rdir, persons[i]->name); });
+                 [&](std::size_t i) { results[i] = person_entry(rdir, persons[i]->name, contents); });
   json index = json::object();
   for (std::size_t i = 0; i < persons.size(); ++i)
     if (results[i]) index[name_text(persons[i]->name)] = std::move(*results[i]);
   return index;
+}
+
+}  // namespace
+
+core::Result<json> build_vault_index(const std::filesystem::path& root, unsigned threads) {
+  return persons_index(root, threads, true);
+}
+
+core::Result<json> build_vault_persons(const std::filesystem::path& root, unsigned threads) {
+  return persons_index(root, threads, false);
+}
+
+core::Result<json> build_person_index(const std::filesystem::path& root, const std::string& person) {
+  if (person.empty() || person[0] == '_') return json(nullptr);
+  int err = 0;
+  Dir rdir = Dir::open(root.native(), &err);
+  if (!rdir.valid()) return json(nullptr);
+  Dir pdir = rdir.open_child(person);
+  if (!pdir.valid()) return json(nullptr);
+  auto entry = person_entry(rdir, person, true);
+  if (!entry) return json(nullptr);
+  return std::move(*entry);
 }
 
 }  // namespace mv::reports

@@ -111,6 +111,8 @@ core::Result<TimeEntry> insert_time_entry(const fs::path& vault, const std::stri
   e.created_at = core::unix_seconds_now();
 
   frontmatter::FileLock lock(log_path(vault));
+
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto entries = load_time_entries(vault);
   if (!entries) return core::fail(std::move(entries.error()));
   entries->push_back(e);
@@ -120,6 +122,7 @@ core::Result<TimeEntry> insert_time_entry(const fs::path& vault, const std::stri
 
 core::Status remove_time_entry(const fs::path& vault, const std::string& id) {
   frontmatter::FileLock lock(log_path(vault));
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto entries = load_time_entries(vault);
   if (!entries) return core::fail(std::move(entries.error()));
   const auto before = entries->size();

@@ -43,6 +43,16 @@ core::Status store(const fs::path& file, std::string_view content) {
   return {};
 }
 
+// The same store for the appends, whose failed write is told as a write error: the atomic
+// writer's own kind (FileWriteError, RenameError), and FileWriteError for a folder that cannot
+// be made.
+core::Status store_appended(const fs::path& file, std::string_view content) {
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  if (ec) return core::fail(core::MavrelError::file_write(core::io_error_text(ec)));
+  return frontmatter::write_atomic(file, content);
+}
+
 std::string strip_md_suffixes(std::string_view name) {
   while (name.ends_with(".md")) name.remove_suffix(3);
   return std::string(name);
@@ -90,10 +100,12 @@ core::Status append_todo_item(const fs::path& vault, std::string_view patient_fo
   const std::string display = todo_display_name(patient_folder);
 
   frontmatter::FileLock lock(*file);
+
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto old = read_or_empty(*file);
   if (!old) return core::fail(std::move(old.error()));
   const std::string updated = referral ? insert_referral(*old, item, display) : insert_quick_note(*old, item, display);
-  return store(*file, updated);
+  return store_appended(*file, updated);
 }
 
 core::Result<std::uint32_t> count_open(const fs::path& vault, std::string_view patient_folder, bool referrals) {
@@ -185,6 +197,8 @@ core::Status extract_report_todos_to_file(const fs::path& vault, std::string_vie
   for (const auto& t : todos) block.append(todo_item_line(t, source)).append("\n");
 
   frontmatter::FileLock lock(*file);
+
+  if (!lock.held()) return core::fail(lock.busy_error());
   std::string updated;
   if (!file_present(*file)) {
     updated = "# Todos - " + todo_display_name(patient_folder) + "\n\n" + block + "\n";
@@ -215,6 +229,7 @@ core::Result<std::uint32_t> complete_todos(const fs::path& vault, const std::vec
   for (auto& [folder, lines_wanted] : wanted) {
     const auto file = vault / folder / std::string(kFileName);
     frontmatter::FileLock lock(file);
+    if (!lock.held()) return core::fail(lock.busy_error());
     if (!file_present(file)) continue;
     auto text = core::read_text_file(file);
     if (!text) return core::fail(std::move(text.error()));

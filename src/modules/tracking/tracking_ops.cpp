@@ -138,6 +138,8 @@ core::Result<TrackingEntry> insert_tracking_entry(const fs::path& episode_dir, c
   e.updated_at = now;
 
   frontmatter::FileLock lock(journal_path(episode_dir));
+
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto file = load_tracking_file(episode_dir);
   if (!file) return core::fail(std::move(file.error()));
   file->entries.push_back(e);
@@ -149,6 +151,7 @@ core::Result<TrackingEntry> modify_tracking_entry(const fs::path& episode_dir, c
                                                   const EntryChanges& c) {
   if (auto ok = check_data_depth(c.data); !ok) return core::fail(std::move(ok.error()));
   frontmatter::FileLock lock(journal_path(episode_dir));
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto file = load_tracking_file(episode_dir);
   if (!file) return core::fail(std::move(file.error()));
   TrackingEntry* entry = nullptr;
@@ -197,6 +200,7 @@ core::Result<TrackingEntry> modify_tracking_entry(const fs::path& episode_dir, c
 
 core::Status remove_tracking_entry(const fs::path& episode_dir, const std::string& id) {
   frontmatter::FileLock lock(journal_path(episode_dir));
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto file = load_tracking_file(episode_dir);
   if (!file) return core::fail(std::move(file.error()));
   const auto before = file->entries.size();
@@ -217,6 +221,7 @@ core::Result<TrackingFile> replace_medication_list(const fs::path& episode_dir, 
     list.push_back(std::move(m));
   }
   frontmatter::FileLock lock(journal_path(episode_dir));
+  if (!lock.held()) return core::fail(lock.busy_error());
   auto file = load_tracking_file(episode_dir);
   if (!file) return core::fail(std::move(file.error()));
   file->medications = std::move(list);

@@ -23,7 +23,7 @@ import { useConsultationForm } from '../hooks/useConsultationForm';
 import { useLibrary } from '../hooks/useLibrary';
 import { usePipelineRunner } from '../hooks/usePipelineRunner';
 import { useReportGeneration } from '../hooks/useReportGeneration';
-import { selectionActionTooltip, selectionAnchorRect } from '../hooks/selectionActionTooltip';
+import { selectionActionTooltip, selectionAnchorRect } from '../foundation/selectionActionTooltip';
 import { useSelectionAiActions } from '../hooks/useSelectionAiActions';
 import { useSettings } from '../hooks/useSettings';
 import { useToasts } from '../hooks/useToasts';
@@ -63,12 +63,12 @@ import {
   TimeTrackingDialog,
   VaultSidebarPane,
 } from './views';
-import { detectSessionDocuments } from '../hooks/sessionDocuments';
+import { detectSessionDocuments } from '../foundation/sessionDocuments';
 import { detectionContent } from './promptChoice';
 import { nameBeforeParen, personFolderOf } from './vaultNaming';
 import { AddReferralDialog } from './AddReferralDialog';
 import { AddTodoDialog } from './AddTodoDialog';
-import { MemoryReviewDialog } from '../vault/MemoryReviewDialog';
+import { MemoryReviewDialog } from '../vault/editors/MemoryReviewDialog';
 import { noteTarget } from './flows/noteTarget';
 import { insertReferral } from './flows/referralText';
 import { useCreationActions } from './flows/useCreationActions';
@@ -624,6 +624,10 @@ export function App() {
           <aside className="flex w-72 shrink-0 flex-col border-r border-slate-200 bg-white" aria-label="Vault">
             <VaultSidebarPane
               vaultIndex={vault.vaultIndex}
+              personEntries={vault.personEntries}
+              onShowPersons={vault.showPersons}
+              loading={!vault.indexLoaded}
+              countsLoading={!counts.counted}
               vaultPath={vaultPath}
               onRefresh={() => void vault.refreshVault()}
               onSelectVaultFolder={() => void onSelectVaultFolder()}
@@ -739,6 +743,7 @@ export function App() {
               setFormData={setFormData}
               existingCompanies={existingCompanies}
               formScrollRef={formScrollRef}
+              reportsOpened={fill.reportsOpened}
               inputTemplates={library.inputTemplates}
               templates={library.templates}
               pipelines={library.pipelines}

@@ -39,6 +39,8 @@ export interface ConsultationFormProps
   summarySystemPrompt: string;
   summaryUserPrompt: string;
   formScrollRef?: RefObject<HTMLDivElement | null>;
+  // Goes up by one for every stored report opened into the report panel.
+  reportsOpened?: number;
   children?: ReactNode;
 }
 
@@ -50,6 +52,15 @@ const doctorPlaceholder = 'Observations, clinical findings, professional opinion
 
 const toolButton =
   'inline-flex items-center gap-1 rounded-md border border-slate-300 bg-white px-2 py-1 text-xs font-medium text-slate-700 hover:bg-slate-50 disabled:cursor-not-allowed disabled:opacity-50';
+
+// In the stacked layout the pane scrolls as a whole: brings the top of `el` to the pane's top,
+// unless it already shows in the upper half of the pane.
+function revealInPane(pane: HTMLElement | null, el: Element | null | undefined): void {
+  if (!pane || !el) return;
+  const top = el.getBoundingClientRect().top - pane.getBoundingClientRect().top;
+  if (top >= 0 && top <= pane.clientHeight / 2) return;
+  pane.scrollTo({ top: pane.scrollTop + top, behavior: 'auto' });
+}
 
 // Follows the width of the element's own box, so the layout answers to the pane, not the window.
 function usePaneWidth(ref: RefObject<HTMLElement | null>): number {
@@ -77,6 +88,27 @@ export function ConsultationForm(props: ConsultationFormProps) {
   const wide = usePaneWidth(paneRef) >= sideBySideFrom;
   const [fullscreen, setFullscreen] = useState<FullscreenField | null>(null);
   const [persons, setPersons] = useState<PersonSummary[]>([]);
+  const reportRef = useRef<HTMLDivElement>(null);
+  const actionsRef = useRef<HTMLElement>(null);
+
+  // The work the user asked for comes into view when the layout is stacked (side by side it is
+  // always in view): a report opened from the vault, the generation status once a generation
+  // starts, and the report once it has finished.
+  const { reportsOpened = 0, loading } = props;
+  const view = useRef({ wide, hasReport: props.hasReport });
+  view.current = { wide, hasReport: props.hasReport };
+  useEffect(() => {
+    if (reportsOpened > 0 && !view.current.wide) revealInPane(paneRef.current, reportRef.current);
+  }, [reportsOpened]);
+  const wasLoading = useRef(loading);
+  useEffect(() => {
+    const started = loading && !wasLoading.current;
+    const finished = !loading && wasLoading.current;
+    wasLoading.current = loading;
+    if (view.current.wide) return;
+    if (started) revealInPane(paneRef.current, actionsRef.current?.querySelector('[data-generation-footer]'));
+    else if (finished && view.current.hasReport) revealInPane(paneRef.current, reportRef.current);
+  }, [loading]);
 
   // The vault's persons, for the person picker and the doctor and supervisor notes. The default
   // vault (empty path) has persons too.
@@ -242,6 +274,7 @@ export function ConsultationForm(props: ConsultationFormProps) {
 
   const reportArea = (
     <div
+      ref={reportRef}
       className={cn(
         'min-w-0 shrink-0 bg-slate-50',
         wide ? 'min-h-0 flex-1 shrink border-x border-slate-200' : 'order-3 border-y border-slate-200',
@@ -255,6 +288,7 @@ export function ConsultationForm(props: ConsultationFormProps) {
 
   const actions = (
     <aside
+      ref={actionsRef}
       className={cn('shrink-0 bg-white', wide ? 'min-h-0' : 'order-2 border-t border-slate-200')}
       style={wide ? { width: '18rem' } : undefined}
       aria-label="Generation"

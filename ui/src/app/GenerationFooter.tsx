@@ -49,7 +49,7 @@ export function GenerationFooter({
   const receiving = status === 'receiving';
 
   return (
-    <div className="flex flex-col gap-2 border-t border-slate-200 bg-slate-50 p-3">
+    <div className="flex flex-col gap-2 border-t border-slate-200 bg-slate-50 p-3" data-generation-footer="">
       <div className="flex gap-2">
         <button
           type="button"

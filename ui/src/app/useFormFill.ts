@@ -4,7 +4,7 @@ import { errorText } from '../foundation/errors';
 import { localDateTimeString } from '../foundation/formData';
 import { splitStoredThinking } from '../foundation/thinking';
 import type { ConsultationFormData, InputTemplate } from '../foundation/types';
-import { getPatientMemory } from '../hooks/patientMemory';
+import { getPatientMemory } from '../foundation/patientMemory';
 import type { UseConsultationFormResult } from '../hooks/useConsultationForm';
 import type { UseReportGenerationResult } from '../hooks/useReportGeneration';
 import type { UseVaultIndexResult } from '../hooks/useVaultIndex';
@@ -50,6 +50,8 @@ export function useFormFill(d: FormFillDeps) {
   deps.current = d;
   const fillCounter = useRef(0);
   const [replaceRequest, setReplaceRequest] = useState<(() => void) | null>(null);
+  // Counts the stored reports opened into the panel, so that the page can bring each into view.
+  const [reportsOpened, setReportsOpened] = useState(0);
   const { setFormData } = d.form;
 
   const scrollFormToTop = useCallback(() => {
@@ -256,6 +258,7 @@ export function useFormFill(d: FormFillDeps) {
         generation.setResult(body);
         generation.setGenerationStamp(null);
         generation.setStatus('done');
+        setReportsOpened((n) => n + 1);
       } catch (e) {
         console.error('Failed to load report:', e);
         generation.setError(`Failed to load report: ${errorText(e)}`);
@@ -362,6 +365,7 @@ export function useFormFill(d: FormFillDeps) {
     afterPersonCreated,
     togglePrivateMode,
     openReport,
+    reportsOpened,
     loadPreviousSession,
   };
 }

@@ -208,6 +208,8 @@ export function useReportSaving(d: ReportSavingDeps) {
       reportDate: data.date,
       companyName: data.company_name,
     });
+    // An error line of an earlier attempt no longer holds once the report is stored.
+    generation.setError('');
     flashSaved(setSaveState);
   }, [personFolderForSave]);
 
@@ -265,6 +267,7 @@ export function useReportSaving(d: ReportSavingDeps) {
           });
         }
       }
+      generation.setError('');
       flashSaved(setSaveState);
       return true;
     } catch (e) {
@@ -342,6 +345,7 @@ export function useReportSaving(d: ReportSavingDeps) {
       void vault.refreshVault();
       deps.current.setPendingAudio(null);
       deps.current.raiseClearRecording();
+      generation.setError('');
       flashSaved(setRecordingSaveState);
       return true;
     } catch (e) {

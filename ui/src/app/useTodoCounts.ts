@@ -1,46 +1,45 @@
 import { useCallback, useEffect, useState } from 'react';
-import { countOpenReferrals, countOpenTodos } from '../commands';
+import { countOpenItemsAll, countOpenReferrals, countOpenTodos } from '../commands';
 
 export type CountMap = Record<string, number>;
 
-const countOrZero = (p: Promise<number>) => p.catch(() => 0);
+const NONE: CountMap = {};
 
-// Open to-dos and referrals per person folder, counted for every person of the index whenever
-// the index or the vault changes; only counts above 0 are kept. Single persons can be recounted.
+// Open to-dos and referrals per person folder, counted for every person of the index in one
+// call whenever the index or the vault changes; only counts above 0 are kept. Single persons
+// can be recounted. `counted` is false until the first count of the vault is in (a failed count
+// gives no counts).
 export function useTodoCounts(personFolders: string[], vaultPath: string) {
-  const [todoCounts, setTodoCounts] = useState<CountMap>({});
-  const [referralCounts, setReferralCounts] = useState<CountMap>({});
+  const [todoCounts, setTodoCounts] = useState<CountMap>(NONE);
+  const [referralCounts, setReferralCounts] = useState<CountMap>(NONE);
+  const [countedFor, setCountedFor] = useState<string | null>(null);
 
   const key = personFolders.join('\u0000');
+  const none = personFolders.length === 0;
   useEffect(() => {
-    if (personFolders.length === 0) {
-      setTodoCounts({});
-      setReferralCounts({});
+    if (none) {
+      setTodoCounts(NONE);
+      setReferralCounts(NONE);
+      setCountedFor(vaultPath);
       return;
     }
     let cancelled = false;
-    const args = (patientName: string) => ({ patientName, vaultPath: vaultPath || null });
-    void Promise.all(
-      personFolders.map((p) =>
-        Promise.all([countOrZero(countOpenTodos(args(p))), countOrZero(countOpenReferrals(args(p)))]),
-      ),
-    ).then((counts) => {
-      if (cancelled) return;
-      const todos: CountMap = {};
-      const referrals: CountMap = {};
-      counts.forEach(([t, r], i) => {
-        if (t > 0) todos[personFolders[i]] = t;
-        if (r > 0) referrals[personFolders[i]] = r;
+    void countOpenItemsAll({ vaultPath: vaultPath || null })
+      .then(
+        (all) => ({ todos: all.todos, referrals: all.referrals }),
+        () => ({ todos: NONE, referrals: NONE }),
+      )
+      .then(({ todos, referrals }) => {
+        if (cancelled) return;
+        setTodoCounts(todos);
+        setReferralCounts(referrals);
+        setCountedFor(vaultPath);
       });
-      setTodoCounts(todos);
-      setReferralCounts(referrals);
-    });
     return () => {
       cancelled = true;
     };
     // The folder list is compared by its content.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [key, vaultPath]);
+  }, [key, none, vaultPath]);
 
   const setCount = (set: typeof setTodoCounts, patient: string, n: number) =>
     set((prev) => {
@@ -74,5 +73,5 @@ export function useTodoCounts(personFolders: string[], vaultPath: string) {
     [vaultPath],
   );
 
-  return { todoCounts, referralCounts, recount };
+  return { todoCounts, referralCounts, recount, counted: countedFor === vaultPath };
 }

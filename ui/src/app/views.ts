@@ -1,19 +1,19 @@
 // The views of the other page folders that the root and the main layout mount.
-export { VaultSidebarPane } from '../vault/VaultSidebarPane';
-export { CompanyEditorDialog } from '../vault/CompanyEditorDialog';
+export { VaultSidebarPane } from '../vault/tree/VaultSidebarPane';
+export { CompanyEditorDialog } from '../vault/editors/CompanyEditorDialog';
 export { SettingsDialog } from '../settings/SettingsDialog';
 export { FilesView } from '../components';
 export { AskQuestionDialog } from '../dossier/AskQuestionDialog';
-export { EditEpisodeDialog } from '../vault/EditEpisodeDialog';
-export { MoveDialog } from '../vault/MoveDialog';
-export { EditCaseDialog } from '../vault/EditCaseDialog';
-export { AddMedicalHistoryDialog } from '../vault/AddMedicalHistoryDialog';
-export { AddCorrespondenceDialog } from '../vault/AddCorrespondenceDialog';
-export { LinkedEpisodesDialog } from '../vault/LinkedEpisodesDialog';
-export { PersonEditorDialog } from '../vault/PersonEditorDialog';
-export { ItemPicker } from '../vault/ItemPicker';
+export { EditEpisodeDialog } from '../vault/editors/EditEpisodeDialog';
+export { MoveDialog } from '../vault/editors/MoveDialog';
+export { EditCaseDialog } from '../vault/editors/EditCaseDialog';
+export { AddMedicalHistoryDialog } from '../vault/editors/AddMedicalHistoryDialog';
+export { AddCorrespondenceDialog } from '../vault/editors/AddCorrespondenceDialog';
+export { LinkedEpisodesDialog } from '../vault/editors/LinkedEpisodesDialog';
+export { PersonEditorDialog } from '../vault/editors/PersonEditorDialog';
+export { ItemPicker } from '../vault/editors/ItemPicker';
 export { CalendarDialog } from '../calendar';
 export { TimeTrackingDialog } from '../time';
 export { HealthJournalDialog } from '../journal';
 
-export { PersonOverviewModal } from '../vault/PersonOverviewModal';
+export { PersonOverviewModal } from '../vault/overview/PersonOverviewModal';

@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import { Check, Cloud, Copy } from 'lucide-react';
 import { Button } from '../components/Button';
 import { errorText } from '../foundation/errors';
-import { copyText } from './copyText';
+import { copyText } from '../foundation/copyText';
 import type { CloudCreditState } from './creditTypes';
 import { formatCredit } from './formatCredit';
 

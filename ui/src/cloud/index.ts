@@ -8,5 +8,5 @@ export { OutOfCreditDialog } from './OutOfCreditDialog';
 export { TopUpPackPicker } from './TopUpPackPicker';
 export { CloudAccountPanel } from './CloudAccountPanel';
 export { formatCredit } from './formatCredit';
-export { copyText } from './copyText';
+export { copyText } from '../foundation/copyText';
 export type { CloudCreditState, CreditStatus, TopUpStatus } from './creditTypes';

@@ -5,6 +5,7 @@ import type {
   InProgressReport,
   ReportMetadata,
   VaultIndex,
+  VaultPersonEntry,
 } from './types';
 import type { Args } from './map.gen';
 import { call } from './call';
@@ -91,6 +92,16 @@ export function removeEpisodeReference(args: Args<'remove_episode_reference'>): 
 
 export function getVaultIndex(args: Args<'get_vault_index'>): Promise<VaultIndex> {
   return call('get_vault_index', args);
+}
+
+// The index with each episode's number of items in place of their names.
+export function getVaultPersons(args: Args<'get_vault_persons'>): Promise<VaultIndex> {
+  return call('get_vault_persons', args);
+}
+
+// One person's whole entry of the index, or null when the person folder is not there.
+export function getPersonIndex(args: Args<'get_person_index'>): Promise<VaultPersonEntry | null> {
+  return call('get_person_index', args);
 }
 
 export function getInProgressReports(args: Args<'get_in_progress_reports'>): Promise<InProgressReport[]> {

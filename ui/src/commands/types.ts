@@ -150,7 +150,8 @@ export type VaultEpisodeEntry =
 export interface VaultSpecialtyEntry {
   type: 'episodes';
   // Episode folder name → entry; loose files of the specialty folder under "Legacy".
-  episodes: Record<string, VaultEpisodeEntry>;
+  // In the persons index an episode's entry is the number of its items, without their names.
+  episodes: Record<string, VaultEpisodeEntry | number>;
 }
 
 export interface VaultPersonEntry {

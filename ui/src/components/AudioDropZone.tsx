@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { AudioLines, Loader2 } from 'lucide-react';
 import { cn } from '../foundation/cn';
-import { isAudioFile } from '../hooks/meetingTranscript';
+import { isAudioFile } from '../foundation/meetingTranscript';
 import { pointInElement } from './dropPoint';
 import { claimFileDrops, onDragMove } from './fileDrag';
 

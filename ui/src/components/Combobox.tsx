@@ -1,7 +1,8 @@
-import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { useEffect, useId, useMemo, useRef, useState } from 'react';
 import { ChevronDown } from 'lucide-react';
 import { cn } from '../foundation/cn';
 import { orderComboboxOptions } from './comboboxOrder';
+import { usePopupPlacement } from './usePopupPlacement';
 
 export interface ComboboxProps {
   name: string;
@@ -35,40 +36,19 @@ export function Combobox({
   const listId = useId();
   const shown = useMemo(() => orderComboboxOptions(options, value), [options, value]);
   const inputRef = useRef<HTMLInputElement>(null);
-  const [listStyle, setListStyle] = useState<CSSProperties>({});
-
-  // The list is placed fixed under the input, so that a scrolling dialog body does not cut it.
-  const place = () => {
-    const r = inputRef.current?.getBoundingClientRect();
-    if (!r) return;
-    const below = window.innerHeight - r.bottom;
-    const up = below < 200 && r.top > below;
-    setListStyle({
-      position: 'fixed',
-      left: r.left,
-      width: r.width,
-      ...(up ? { bottom: window.innerHeight - r.top + 4 } : { top: r.bottom + 4 }),
-      maxHeight: Math.max(120, Math.min(240, (up ? r.top : below) - 12)),
-    });
-  };
-  useLayoutEffect(() => {
-    if (open) place();
-  }, [open]);
+  const listRef = useRef<HTMLUListElement>(null);
+  const showList = open && !disabled && (shown.length > 0 || !!emptyMessage);
+  // The list is placed fixed beside the input, so that a scrolling dialog body does not cut it,
+  // and it opens upward when there is no room under the input.
+  const listStyle = usePopupPlacement(showList, inputRef, listRef, { width: 'anchor', maxHeight: 240 });
 
   useEffect(() => {
     if (!open) return;
     const onDown = (e: MouseEvent) => {
       if (rootRef.current && e.target instanceof Node && !rootRef.current.contains(e.target)) setOpen(false);
     };
-    const onMove = () => place();
     document.addEventListener('mousedown', onDown);
-    window.addEventListener('resize', onMove);
-    document.addEventListener('scroll', onMove, true);
-    return () => {
-      document.removeEventListener('mousedown', onDown);
-      window.removeEventListener('resize', onMove);
-      document.removeEventListener('scroll', onMove, true);
-    };
+    return () => document.removeEventListener('mousedown', onDown);
   }, [open]);
 
   useEffect(() => setActive(-1), [value]);
@@ -133,8 +113,9 @@ export function Combobox({
           <ChevronDown className="h-4 w-4" />
         </button>
       </div>
-      {open && !disabled && (shown.length > 0 || emptyMessage) && (
+      {showList && (
         <ul
+          ref={listRef}
           id={listId}
           role="listbox"
           style={listStyle}

@@ -9,7 +9,7 @@ import {
 } from '../commands';
 import { errorText } from '../foundation/errors';
 import { useAudioFileTranscription, type TranscriptionConfig } from '../hooks/useAudioFileTranscription';
-import { SUPPORTED_AUDIO_EXTENSIONS } from '../hooks/meetingTranscript';
+import { SUPPORTED_AUDIO_EXTENSIONS } from '../foundation/meetingTranscript';
 import { useMicRecorder } from '../hooks/useMicRecorder';
 import { dialog } from '../shell';
 import { cn } from '../foundation/cn';

@@ -1,6 +1,7 @@
-import { useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent } from 'react';
+import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { Check, ChevronDown, Search, Star } from 'lucide-react';
 import { cn } from '../foundation/cn';
+import { usePopupPlacement } from './usePopupPlacement';
 import { SEARCH_BOX_FROM, arrangeSelectOptions, filterSelectOptions, type SelectOption } from './selectOptions';
 
 export interface SearchableSelectProps {
@@ -19,6 +20,13 @@ export interface SearchableSelectProps {
   sortOptions?: boolean;
   id?: string;
   ariaLabel?: string;
+}
+
+// The height the popup needs: its search box and the whole list, with the borders.
+function stackedHeight(popup: HTMLElement): number {
+  let h = popup.offsetHeight - popup.clientHeight;
+  for (const child of popup.children) h += child.scrollHeight;
+  return h;
 }
 
 // A button that opens a list of options with group headings and, from six options on, a
@@ -40,11 +48,11 @@ export function SearchableSelect({
   const [open, setOpen] = useState(false);
   const [query, setQuery] = useState('');
   const [active, setActive] = useState(-1);
-  const [popupStyle, setPopupStyle] = useState<CSSProperties>({});
   const rootRef = useRef<HTMLDivElement>(null);
   const buttonRef = useRef<HTMLButtonElement>(null);
   const searchRef = useRef<HTMLInputElement>(null);
   const listRef = useRef<HTMLDivElement>(null);
+  const popupRef = useRef<HTMLDivElement>(null);
 
   const withSearch = options.length >= SEARCH_BOX_FROM;
   const groups = useMemo(
@@ -55,39 +63,22 @@ export function SearchableSelect({
   const starred = useMemo(() => new Set(starredValues ?? []), [starredValues]);
   const selected = resetAfterSelect ? undefined : options.find((o) => o.value === value);
 
-  const place = () => {
-    const b = buttonRef.current?.getBoundingClientRect();
-    if (!b) return;
-    const below = window.innerHeight - b.bottom;
-    const up = below < 240 && b.top > below;
-    setPopupStyle({
-      position: 'fixed',
-      left: b.left,
-      width: Math.max(b.width, 220),
-      ...(up ? { bottom: window.innerHeight - b.top + 4 } : { top: b.bottom + 4 }),
-      maxHeight: Math.max(160, Math.min(320, (up ? b.top : below) - 12)),
-    });
-  };
-
-  useLayoutEffect(() => {
-    if (open) place();
-  }, [open]);
+  // The popup is placed fixed beside the button, opening upward when there is no room below.
+  const popupStyle = usePopupPlacement(open, buttonRef, popupRef, {
+    width: 'anchor',
+    minWidth: 220,
+    maxHeight: 320,
+    contentHeight: stackedHeight,
+  });
 
   useEffect(() => {
     if (!open) return;
     const onDown = (e: MouseEvent) => {
       if (rootRef.current && e.target instanceof Node && !rootRef.current.contains(e.target)) setOpen(false);
     };
-    const onMove = () => place();
     document.addEventListener('mousedown', onDown);
-    window.addEventListener('resize', onMove);
-    document.addEventListener('scroll', onMove, true);
     (withSearch ? searchRef.current : listRef.current)?.focus();
-    return () => {
-      document.removeEventListener('mousedown', onDown);
-      window.removeEventListener('resize', onMove);
-      document.removeEventListener('scroll', onMove, true);
-    };
+    return () => document.removeEventListener('mousedown', onDown);
   }, [open, withSearch]);
 
   useEffect(() => {
@@ -166,6 +157,7 @@ export function SearchableSelect({
       </button>
       {open && (
         <div
+          ref={popupRef}
           style={popupStyle}
           className="z-[450] flex flex-col overflow-hidden rounded-md border border-slate-200 bg-white text-sm shadow-lg"
           onKeyDown={onKeyDown}

@@ -1,5 +1,5 @@
 // What kind of dossier a question scope names, and the texts that follow from it.
-import type { DossierScope } from '../hooks/dossierNames';
+import type { DossierScope } from '../foundation/dossierNames';
 
 export interface DossierScopeLike {
   patient?: string;

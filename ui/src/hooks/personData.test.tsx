@@ -4,7 +4,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { saveEpisodeMetadata, savePatientMetadata, saveReport } from '../commands';
 import { localDateString, promptHash, setPrivacyMode } from '../foundation';
 import { startFakeOllama, useHost, type FakeOllama } from '../testing';
-import { getMemoryProposal, saveMemoryProposal, synthesizeMemory } from './patientMemory';
+import { getMemoryProposal, saveMemoryProposal, synthesizeMemory } from '../foundation/patientMemory';
 import { useAppointments } from './useAppointments';
 import { usePersonOverview } from './usePersonOverview';
 import { useTimeEntries } from './useTimeEntries';

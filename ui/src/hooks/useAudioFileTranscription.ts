@@ -8,7 +8,7 @@ import {
   SUPPORTED_AUDIO_EXTENSIONS,
   transcriptText,
   unsupportedFormatMessage,
-} from './meetingTranscript';
+} from '../foundation/meetingTranscript';
 
 // Transcribing an audio file the user picks or drops, and a two-track meeting recording.
 

@@ -4,7 +4,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { saveReport, savePatientMetadata } from '../commands';
 import { setPrivacyMode } from '../foundation';
 import { startFakeOllama, useHost, type FakeOllama } from '../testing';
-import { buildDossierContext } from './dossierPrompt';
+import { buildDossierContext } from '../foundation/dossierPrompt';
 import { useDossierQa, type QuestionProfile } from './useDossierQa';
 
 const suite = useHost();

@@ -12,11 +12,11 @@ import {
   type ProviderCredential,
   type Snippet,
 } from '../foundation';
-import { PrivacyRefusal, pseudonymizeQuestion, type DossierScope } from './dossierNames';
-import { buildDossierContext, questionPrompt, type QaPair, type ReferralRecipient } from './dossierPrompt';
-import { fillStepPlaceholders } from './markdownSections';
-import { vaultPathArg } from './vaultPathArg';
-import type { ModelCall } from './modelCall';
+import { PrivacyRefusal, pseudonymizeQuestion, type DossierScope } from '../foundation/dossierNames';
+import { buildDossierContext, questionPrompt, type QaPair, type ReferralRecipient } from '../foundation/dossierPrompt';
+import { fillStepPlaceholders } from '../foundation/markdownSections';
+import { vaultPathArg } from '../foundation/vaultPathArg';
+import type { ModelCall } from '../foundation/modelCall';
 
 // Questions about a dossier: the reports of a scope within a character budget, the conversation
 // so far and the referral recipient, asked of the active model with the scope's names protected;

@@ -42,8 +42,8 @@ import {
   readTemplate,
   union,
   type LibraryValues,
-} from './libraryValues';
-import { utcDate, withoutByteOrderMark } from './settingsDocument';
+} from '../foundation/libraryValues';
+import { utcDate, withoutByteOrderMark } from '../foundation/settingsDocument';
 import type { ImportResult } from './useSettings';
 
 // The page's library: live values for the consultation workflow and an editable copy for the

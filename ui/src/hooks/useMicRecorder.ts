@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { deleteTempAudio, saveTempAudio } from '../commands';
 import { recordingSender } from '../shell';
-import { blobToBase64, chooseRecordingFormat, microphoneErrorText } from './recordingFormat';
+import { blobToBase64, chooseRecordingFormat, microphoneErrorText } from '../foundation/recordingFormat';
 
 // Records from the microphone in the page and hands the recording to the back end as a temporary
 // audio file. In the desktop program each piece the recorder gives (one a second) is appended

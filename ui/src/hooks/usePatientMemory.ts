@@ -6,7 +6,7 @@ import {
   synthesizeMemory,
   type MemorySynthesisRequest,
   type MemorySynthesisResult,
-} from './patientMemory';
+} from '../foundation/patientMemory';
 
 export interface UsePatientMemoryResult {
   memory: string | null;

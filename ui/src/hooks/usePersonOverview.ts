@@ -1,10 +1,10 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { getEpisodeMetadata, getEpisodeReportsMetadata, getPatientMetadata, getReportContent } from '../commands';
 import { DEFAULT_PRIMARY_DOMAIN, editionConfig, errorText, logger } from '../foundation';
-import { buildPersonOverview, latestConsultation, sortReports } from './personOverviewBuild';
-import type { PersonOverviewData } from './personOverviewData';
+import { buildPersonOverview, latestConsultation, sortReports } from '../foundation/personOverviewBuild';
+import type { PersonOverviewData } from '../foundation/personOverviewData';
 import { useBackendEvent } from './useBackendEvent';
-import { vaultPathArg } from './vaultPathArg';
+import { vaultPathArg } from '../foundation/vaultPathArg';
 
 export interface PersonOverviewArgs {
   patient?: string | null;

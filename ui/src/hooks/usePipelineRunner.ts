@@ -13,9 +13,9 @@ import {
   type Snippet,
   type Template,
 } from '../foundation';
-import { fillStepPlaceholders } from './markdownSections';
-import { pipelineFinalText, type PipelineTrace, type PipelineTraceStep, type RanStep } from './pipelineRun';
-import { buildPrompts, type PromptTemplate } from './reportPrompts';
+import { fillStepPlaceholders } from '../foundation/markdownSections';
+import { pipelineFinalText, type PipelineTrace, type PipelineTraceStep, type RanStep } from '../foundation/pipelineRun';
+import { buildPrompts, type PromptTemplate } from '../foundation/reportPrompts';
 
 // Runs a library pipeline in place of a single report request: each step is its own request on
 // its own model profile, fed with the previous step's output, and the run is kept as a trace.

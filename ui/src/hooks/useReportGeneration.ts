@@ -33,16 +33,21 @@ import {
   type Snippet,
   type Template,
 } from '../foundation';
-import { consultationTitle, episodeFolderName, personFolderName, sessionDocumentTitle } from './reportNaming';
-import { buildPrompts, buildSystemPrompt, hasTemplateContent, type PromptTemplate } from './reportPrompts';
+import {
+  consultationTitle,
+  episodeFolderName,
+  personFolderName,
+  sessionDocumentTitle,
+} from '../foundation/reportNaming';
+import { buildPrompts, buildSystemPrompt, hasTemplateContent, type PromptTemplate } from '../foundation/reportPrompts';
 import {
   detectSessionDocuments,
   guardBackgroundDispatch,
   insertConsultation,
   withConsultationMarker,
-} from './sessionDocuments';
-import { vaultPathArg } from './vaultPathArg';
-import type { ModelCall } from './modelCall';
+} from '../foundation/sessionDocuments';
+import { vaultPathArg } from '../foundation/vaultPathArg';
+import type { ModelCall } from '../foundation/modelCall';
 
 // Turns the consultation form, the chosen template and the active model profile into a report:
 // in the foreground (the page waits for the answer) or as a background job of the back end, with

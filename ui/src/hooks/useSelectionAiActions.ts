@@ -1,7 +1,7 @@
 import { useCallback, useRef, useState } from 'react';
 import { guardedInvoke, pseudonymizeNames, restorePseudonyms, stripThinking } from '../foundation';
-import type { AnchorRect, SelectionAction } from './selectionActionTooltip';
-import type { ModelCall } from './modelCall';
+import type { AnchorRect, SelectionAction } from '../foundation/selectionActionTooltip';
+import type { ModelCall } from '../foundation/modelCall';
 
 // Rephrasing or explaining a text selected in an editor, with names protected.
 

@@ -6,7 +6,7 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { getProviderApiKeys, loadSettings, saveSettings as saveSettingsCommand } from '../commands';
 import { getPrivacyMode, setPrivacyMode } from '../foundation';
 import { useHost } from '../testing';
-import { readImportedSettings } from './settingsDocument';
+import { readImportedSettings } from '../foundation/settingsDocument';
 import { useSettings } from './useSettings';
 
 const suite = useHost();

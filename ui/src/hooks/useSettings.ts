@@ -35,8 +35,8 @@ import {
   readImportedSettings,
   utcDate,
   type SettingsValuesForDocument,
-} from './settingsDocument';
-import { vaultPathArg } from './vaultPathArg';
+} from '../foundation/settingsDocument';
+import { vaultPathArg } from '../foundation/vaultPathArg';
 
 // The page's technical settings: live values for the page and an editable copy for the settings
 // dialog, kept in local storage (without provider keys), in the vault's settings document and,

@@ -11,7 +11,7 @@ import {
   type TrackingFile,
 } from '../commands';
 import { errorText, logger } from '../foundation';
-import { vaultPathArg } from './vaultPathArg';
+import { vaultPathArg } from '../foundation/vaultPathArg';
 
 export interface JournalTarget {
   patient: string;

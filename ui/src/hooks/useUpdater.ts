@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { restart } from '../shell';
 import { logger } from '../foundation';
-import { checkUpdate, downloadAndInstallUpdate } from './updaterBridge';
+import { checkUpdate, downloadAndInstallUpdate } from '../foundation/updaterBridge';
 
 // Offers a newer version of the program: one check shortly after start and on request, and the
 // download, installation and restart on request.

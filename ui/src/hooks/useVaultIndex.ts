@@ -3,8 +3,9 @@ import {
   deleteVaultFile,
   getInProgressReports,
   getLatestConsultationContext,
+  getPersonIndex,
   getReportContent,
-  getVaultIndex,
+  getVaultPersons,
   renameVaultFile,
   type ReportStatus,
   type VaultIndex,
@@ -19,13 +20,18 @@ import {
   writeStored,
 } from '../foundation';
 import { useBackendEvent } from './useBackendEvent';
-import { vaultPathArg } from './vaultPathArg';
-import { keepUnchanged } from './vaultSearch';
+import { vaultPathArg } from '../foundation/vaultPathArg';
+import { keepUnchanged } from '../foundation/vaultSearch';
 
 // The index of the vault that the sidebar shows (the sidebar keeps its search and open nodes
 // itself), and opening, deleting and renaming reports. Reloaded whenever the back end reports a
 // changed report; a reload keeps the entries that did not change, so what the page made for them
 // stays good, and one that changed nothing renders nothing.
+//
+// A large vault holds hundreds of thousands of file names, so the index is read without them:
+// every person with its records, domains and episodes, each episode with the number of its
+// items. The whole entries (with the file names) are read for the persons the tree shows open
+// (`showPersons`), a few hundred at most are kept, and they are read again with every reload.
 
 export interface CurrentReport {
   patient: string;
@@ -37,6 +43,12 @@ export interface CurrentReport {
 
 export interface UseVaultIndexResult {
   vaultIndex: VaultIndex;
+  // Whether the index of the current vault has been read (or failed to be) at least once.
+  indexLoaded: boolean;
+  // The whole entries, file names included, of the persons asked for with showPersons.
+  personEntries: VaultIndex;
+  // Asks for the whole entries of these persons (those already held or asked for are skipped).
+  showPersons: (persons: readonly string[]) => void;
   showVault: boolean;
   currentReport: CurrentReport | null;
   setShowVault: (show: boolean) => void;
@@ -56,6 +68,10 @@ export interface UseVaultIndexResult {
 
 export type VaultErrorCallback = (message: string) => void;
 
+// Whole person entries kept at most: the open persons of a tree in view are far fewer.
+const KEPT_ENTRIES = 256;
+const NO_ENTRIES: VaultIndex = {};
+
 function initialShowVault(): boolean {
   const stored = readStoredText(storageKeys.SHOW_VAULT);
   if (stored === 'true') return true;
@@ -69,6 +85,11 @@ export function useVaultIndex(
   primarySpecialty: string = DEFAULT_PRIMARY_DOMAIN,
 ): UseVaultIndexResult {
   const [vaultIndex, setVaultIndex] = useState<VaultIndex>({});
+  const [loadedFor, setLoadedFor] = useState<string | null>(null);
+  const [entries, setEntries] = useState<{ path: string; persons: VaultIndex }>(() => ({
+    path: vaultPath,
+    persons: NO_ENTRIES,
+  }));
   const [showVault, setShowVault] = useState(initialShowVault);
   const [currentReport, setCurrentReport] = useState<CurrentReport | null>(null);
 
@@ -76,16 +97,71 @@ export function useVaultIndex(
   where.current = { vaultPath, onError, primarySpecialty };
   const current = useRef(currentReport);
   current.current = currentReport;
+  // The persons whose whole entries are held or being read, oldest first, for the vault path
+  // they belong to.
+  const held = useRef({ path: vaultPath, persons: new Set<string>() });
+  if (held.current.path !== vaultPath) held.current = { path: vaultPath, persons: new Set() };
+
+  // Reads the whole entries of `persons` and puts them in, each changed one alone; a person
+  // gone from the vault is dropped.
+  const readEntries = useCallback(async (persons: readonly string[]) => {
+    const path = where.current.vaultPath;
+    const answers = await Promise.all(
+      persons.map((patient) =>
+        getPersonIndex({ patient, vaultPath: vaultPathArg(path) }).then(
+          (entry) => [patient, entry] as const,
+          () => [patient, undefined] as const,
+        ),
+      ),
+    );
+    if (where.current.vaultPath !== path) return;
+    setEntries((was) => {
+      const before = was.path === path ? was.persons : NO_ENTRIES;
+      const next: VaultIndex = {};
+      const kept = held.current.persons;
+      for (const name of kept) if (Object.hasOwn(before, name)) next[name] = before[name];
+      for (const [name, entry] of answers) {
+        if (entry === null) {
+          kept.delete(name);
+          delete next[name];
+        } else if (entry !== undefined && kept.has(name)) next[name] = entry;
+      }
+      const persons = keepUnchanged(before, next);
+      return persons === was.persons ? was : { path, persons };
+    });
+  }, []);
+
+  const showPersons = useCallback(
+    (persons: readonly string[]) => {
+      const kept = held.current.persons;
+      const wanted = persons.filter((p) => !kept.has(p));
+      if (wanted.length === 0) return;
+      for (const p of wanted) kept.add(p);
+      // The oldest go first; the persons just asked for stay.
+      for (const p of kept) {
+        if (kept.size <= KEPT_ENTRIES) break;
+        if (!wanted.includes(p)) kept.delete(p);
+      }
+      void readEntries(wanted);
+    },
+    [readEntries],
+  );
 
   const refreshVault = useCallback(async () => {
+    const path = where.current.vaultPath;
     try {
-      const loaded = await getVaultIndex({ vaultPath: vaultPathArg(where.current.vaultPath) });
+      const loaded = await getVaultPersons({ vaultPath: vaultPathArg(path) });
+      if (where.current.vaultPath !== path) return;
       setVaultIndex((before) => keepUnchanged(before, loaded));
+      const persons = [...held.current.persons].filter((p) => Object.hasOwn(loaded, p));
+      if (persons.length > 0) await readEntries(persons);
     } catch (e) {
       logger.error('Failed to fetch vault index:', e);
       where.current.onError(`Vuvod Error: ${errorText(e)}`);
+    } finally {
+      if (where.current.vaultPath === path) setLoadedFor(path);
     }
-  }, []);
+  }, [readEntries]);
 
   useEffect(() => {
     void refreshVault();
@@ -189,6 +265,9 @@ export function useVaultIndex(
 
   return {
     vaultIndex,
+    indexLoaded: loadedFor === vaultPath,
+    personEntries: entries.path === vaultPath ? entries.persons : NO_ENTRIES,
+    showPersons,
     showVault,
     currentReport,
     setShowVault,

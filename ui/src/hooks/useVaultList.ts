@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState, type Dispatch, type SetStateAction } from 'react';
 import { errorText, logger } from '../foundation';
-import { vaultPathArg } from './vaultPathArg';
+import { vaultPathArg } from '../foundation/vaultPathArg';
 
 export interface VaultList<T> {
   items: T[];

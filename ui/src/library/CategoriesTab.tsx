@@ -30,7 +30,7 @@ export function CategoriesTab({ library, actions }: CategoriesTabProps) {
             library.snippets.filter((s) => (s.categories ?? []).includes(c)).length,
           )}
           onRename={(next) => actions.renameCategory(c, next)}
-          onDescribe={(text) => actions.updateCategoryDescription(c, text)}
+          onDescribe={(label, text) => actions.updateCategoryDescription(label, text)}
           onDelete={() => actions.deleteCategory(c)}
         />
       ))}

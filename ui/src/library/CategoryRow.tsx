@@ -7,7 +7,8 @@ export interface CategoryRowProps {
   description: string | undefined;
   usage: string;
   onRename: (newName: string) => void;
-  onDescribe: (description: string) => void;
+  // Called after a rename with the category's label as it now reads.
+  onDescribe: (category: string, description: string) => void;
   onDelete: () => void;
 }
 
@@ -22,8 +23,9 @@ export function CategoryRow({ category, description, usage, onRename, onDescribe
     () => ({ label: category, text: description ?? '' }),
     ({ label, text }) => {
       const next = label.trim().toLowerCase();
-      if (next && next !== category) onRename(next);
-      onDescribe(text.trim());
+      const renamed = next !== '' && next !== category;
+      if (renamed) onRename(next);
+      onDescribe(renamed ? next : category, text.trim());
     },
   );
   const { editing, draft } = edit;

@@ -1,4 +1,4 @@
-import { copyText } from '../cloud/copyText';
+import { copyText } from '../foundation/copyText';
 import { logger } from '../foundation/logger';
 
 export interface CopyChipProps {

@@ -1,7 +1,7 @@
 import { Copy } from 'lucide-react';
 import { Button } from '../components/Button';
 import { IconButton } from '../components/IconButton';
-import { copyText } from '../cloud/copyText';
+import { copyText } from '../foundation/copyText';
 import { allowedServerModels } from '../foundation/aliases';
 import { cn } from '../foundation/cn';
 import { logger } from '../foundation/logger';

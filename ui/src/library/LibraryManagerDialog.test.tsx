@@ -197,6 +197,35 @@ describe('library manager over a vault', () => {
     });
   }, 60_000);
 
+  it('keeps a description typed with a rename under the new label, and the old label leaves library.json', async () => {
+    render(<Shell />);
+    const d = await openLibrary();
+    await tab('Categories');
+    await userEvent.type(within(d).getByRole('textbox', { name: 'New category name...' }), 'memo{Enter}');
+    const row = within(d).getByTestId('category-memo');
+    await userEvent.click(within(row).getByRole('button', { name: 'Edit' }));
+    await userEvent.type(within(row).getByRole('textbox', { name: 'Category description' }), 'Short notes');
+    await userEvent.click(within(row).getByRole('button', { name: 'Save' }));
+    const again = within(d).getByTestId('category-memo');
+    await userEvent.click(within(again).getByRole('button', { name: 'Edit' }));
+    await rename(within(again).getByRole('textbox', { name: 'Category name' }), 'Letters');
+    await rename(within(again).getByRole('textbox', { name: 'Category description' }), 'Letters to the GP');
+    await userEvent.click(within(again).getByRole('button', { name: 'Save' }));
+    expect(within(within(d).getByTestId('category-letters')).getByText('Letters to the GP')).toBeTruthy();
+
+    await userEvent.click(within(d).getByRole('button', { name: 'Save' }));
+    await waitFor(() => expect(screen.queryByTestId('library-manager')).toBeNull());
+    await waitFor(() => {
+      const doc = readJson<{ categories: string[]; categoryDescriptions: Record<string, string> }>(
+        meta('library.json'),
+      );
+      expect(doc.categories).toContain('letters');
+      expect(doc.categoryDescriptions.letters).toBe('Letters to the GP');
+      expect(doc.categories).not.toContain('memo');
+      expect(Object.keys(doc.categoryDescriptions)).not.toContain('memo');
+    });
+  }, 60_000);
+
   it('shows the singular and plural unknown-placeholder warning and the search finds nothing for spaces', async () => {
     render(<Shell />);
     const d = await openLibrary();

@@ -9,7 +9,7 @@ import { errorText } from '../foundation/errors';
 import { logger } from '../foundation/logger';
 import { normalizePrivacyMode } from '../foundation/privacyMode';
 import type { LlmSettings, ModelProfile, ProviderCredential } from '../foundation/types';
-import { buildSettingsExport, utcDate } from '../hooks/settingsDocument';
+import { buildSettingsExport, utcDate } from '../foundation/settingsDocument';
 import { dialog } from '../shell';
 import { CloudAccountPanel } from '../cloud/CloudAccountPanel';
 import { ApiKeysSection } from './ApiKeysSection';

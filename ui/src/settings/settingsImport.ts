@@ -1,7 +1,7 @@
 // Reading a settings export file into the dialog's working copy.
 import { DEFAULT_GROQ_MODEL } from '../foundation/profiles';
 import type { LlmSettings, ModelProfile } from '../foundation/types';
-import { ACCEPTED_PROVIDERS, withoutByteOrderMark } from '../hooks/settingsDocument';
+import { ACCEPTED_PROVIDERS, withoutByteOrderMark } from '../foundation/settingsDocument';
 
 export interface SettingsWorkingValues {
   llm: LlmSettings;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { correspondenceTitle } from './AddCorrespondenceDialog';
+import { correspondenceTitle } from './editors/AddCorrespondenceDialog';
 import {
   dateOfBirthFromFolder,
   episodeReferenceLabel,

@@ -4,7 +4,7 @@ import { join } from 'node:path';
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { saveEpisodeMetadata, saveReport } from '../../commands';
-import { getMemoryProposal, getPatientMemory, saveMemoryProposal } from '../../hooks/patientMemory';
+import { getMemoryProposal, getPatientMemory, saveMemoryProposal } from '../../foundation/patientMemory';
 import { startFakeOllama, useHost, type FakeOllama } from '../../testing';
 import { useMemoryFollowUps, type MemoryFollowUpsDeps } from './useMemoryFollowUps';
 

@@ -123,6 +123,25 @@ describe('saving a new report from the form', () => {
     expect(filesUnder(suite.vaultPath).length).toBe(before);
   });
 
+  it('the error line of a refused save goes once the next save succeeds', async () => {
+    const { result, fill } = mount();
+    await fill({ patient_name: ' ', date: '2026-02-11' }, 'Text');
+    await act(() => result.current.saving.saveAsNew());
+    expect(result.current.generation.error).toBe('Person Name and Date are required to save to Vuvod.');
+    await fill({ patient_name: 'Eef Bos', date_of_birth: '1971-01-01', first_sick_day_date: '2026-02-01' });
+    await act(() => result.current.saving.saveAsNew());
+    await waitFor(() => expect(result.current.saving.saveState).not.toBe('saving'));
+    expect(reportsOf('Eef Bos (1971-01-01)')).toHaveLength(1);
+    expect(result.current.generation.error).toBe('');
+
+    // And after an update of the open report that follows a failed one.
+    act(() => result.current.generation.setError('Failed to update: the disk is full'));
+    await act(async () => {
+      expect(await result.current.saving.update()).toBe(true);
+    });
+    expect(result.current.generation.error).toBe('');
+  });
+
   it('without a first sick day the warning comes first; continuing stores into the episode of the form date with its metadata and company', async () => {
     const patient = 'Carla Dijk (1975-04-02)';
     const { result, fill, h } = mount();

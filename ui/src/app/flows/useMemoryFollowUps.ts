@@ -18,7 +18,7 @@ import {
   saveMemoryProposal,
   savePatientMemory,
   synthesizeMemory,
-} from '../../hooks/patientMemory';
+} from '../../foundation/patientMemory';
 import { nameBeforeParen } from '../vaultNaming';
 
 // After a report is stored: a proposed update of the person's memory (kept only after review)

@@ -1,7 +1,7 @@
 import { useCallback, useRef, useState } from 'react';
 import type { VaultIndex } from '../../commands';
 import { latestEpisodeOf } from '../../foundation/aliases';
-import type { PersonOverviewTarget } from '../../vault/PersonOverviewModal';
+import type { PersonOverviewTarget } from '../../vault/overview/PersonOverviewModal';
 import type { EpisodeTarget } from '../types';
 
 // Which person overview is shown over the page: the latest episode of a person picked in the

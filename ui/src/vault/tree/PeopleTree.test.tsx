@@ -1,0 +1,31 @@
+// @vitest-environment happy-dom
+import { cleanup, render, screen } from '@testing-library/react';
+import { afterEach, beforeAll, expect, it } from 'vitest';
+import { giveScrollAreasHeight } from '../fixtureVault';
+import { PeopleTree } from './PeopleTree';
+import type { RowWithDepth, SidebarRowList } from './sidebarRows';
+
+beforeAll(() => giveScrollAreasHeight());
+afterEach(cleanup);
+
+function listOf(names: string[]): SidebarRowList {
+  const rows: RowWithDepth[] = names.map((person) => ({ kind: 'todo', key: `t\u0000${person}`, person, depth: 0 }));
+  return { length: rows.length, at: (i) => rows[i] };
+}
+
+const renderRow = (row: RowWithDepth) => <span data-testid="row">{row.kind === 'todo' ? row.person : row.key}</span>;
+
+it('keeps the element of a row that stays in view when rows above it come and go', () => {
+  const names = Array.from({ length: 40 }, (_, i) => `Person ${i}`);
+  const { rerender } = render(<PeopleTree rows={listOf(names)} query="" renderRow={renderRow} />);
+  const before = screen.getByText('Person 20');
+  expect(screen.getAllByTestId('row')).toHaveLength(40);
+
+  // A narrower search drops the rows above it; the row moves up but is the same element.
+  rerender(<PeopleTree rows={listOf(names.slice(18))} query="person" renderRow={renderRow} />);
+  const after = screen.getByText('Person 20');
+  expect(after).toBe(before);
+  expect(after.parentElement?.style.transform).toBe('translateY(56px)');
+  expect(screen.queryByText('Person 3')).toBeNull();
+  expect(screen.getByTestId('sidebar-scroll').dataset.query).toBe('person');
+});
