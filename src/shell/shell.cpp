@@ -169,7 +169,7 @@ void Shell::dispatch(const std::string& cmd, nlohmann::json args, ShellReply rep
         (*send)(std::move(envelope));
         return;
       }
-      if (large) mv::lib::return_freed_memory();
+      if (large) mv::lib::return_freed_memory_soon();
       post_to_main([send, envelope = std::move(envelope)]() mutable { (*send)(std::move(envelope)); });
     };
   } else {
