@@ -1,25 +1,27 @@
-// A vault index read while 100 background report jobs wait on a slow model, beside the same
-// read on an idle program. The model is a loopback server that holds every request until the
-// benchmarks are done; then all jobs must finish.
+// A quick command (the vault index of a small vault) while 300 background report jobs wait on
+// a slow model, beside the same command on the idle program in the same run, and the ratio of
+// the two. The model is a loopback server that holds every request until the measurement is
+// done; then all jobs must finish.
 //
-//   bench_background_jobs [--jobs=N] [google benchmark flags]
-
-#include <benchmark/benchmark.h>
+//   bench_background_jobs [--jobs=N] [--calls=N]
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <iostream>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,8 +38,10 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-int g_jobs = 100;
+int g_jobs = 300;
+int g_calls = 200;
 fs::path g_vault;
+fs::path g_jobs_vault;  // the jobs write their reports here, so the measured vault stays as it was
 
 // An HTTP/1.1 peer on 127.0.0.1: one thread per connection, each request held until `open`.
 class SlowModel {
@@ -142,53 +146,53 @@ void make_vault(const fs::path& root) {
   }
 }
 
-void index_once(benchmark::State& state) {
-  auto a = call("get_vault_index", {{"vaultPath", g_vault.string()}});
-  if (!a.ok) state.SkipWithError(a.value.dump().c_str());
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void BM_VaultIndexIdle(benchmark::State& state) {
-  for (auto _ : state) index_once(state);
-}
-
-void BM_VaultIndexDuringJobs(benchmark::State& state) {
-  if (!g_started) {
-    g_started = true;
-    for (int i = 0; i < g_jobs; ++i) {
-      json args = {{"title", "Job"},
-                   {"reportType", "consultation"},
-                   {"patientName", "Busy"},
-                   {"episodeName", "Episode " + std::to_string(i)},
-                   {"vaultPath", g_vault.string()},
-                   {"provider", "groq"},
-                   {"model", "m"},
-                   {"apiKey", "gsk_bench"},
-                   {"maxTokens", 100},
-                   {"temperature", 0.2},
-                   {"systemPrompt", "s"},
-                   {"userPrompt", "u"}};
-      auto a = call("start_background_report_generation", args);
-      if (!a.ok) {
-        state.SkipWithError(a.value.dump().c_str());
-        return;
-      }
-    }
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (g_model->held() < g_jobs && std::chrono::steady_clock::now() < until) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+// Median milliseconds of one vault index call, over `calls` calls one after another.
+double index_ms(int calls) {
+  std::vector<double> each;
+  for (int i = 0; i < calls; ++i) {
+    auto t = std::chrono::steady_clock::now();
+    auto a = call("get_vault_index", {{"vaultPath", g_vault.string()}});
+    each.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count());
+    if (!a.ok) throw std::runtime_error(a.value.dump());
   }
-  state.counters["jobs_waiting"] = g_model->held();
-  for (auto _ : state) index_once(state);
+  return median(std::move(each));
 }
 
-BENCHMARK(BM_VaultIndexIdle)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_VaultIndexDuringJobs)->Unit(benchmark::kMillisecond);
+// Starts the jobs and waits until the model holds all of them; false when it never does.
+bool start_jobs() {
+  g_started = true;
+  for (int i = 0; i < g_jobs; ++i) {
+    json args = {{"title", "Job"},
+                 {"reportType", "consultation"},
+                 {"patientName", "Busy"},
+                 {"episodeName", "Episode " + std::to_string(i)},
+                 {"vaultPath", g_jobs_vault.string()},
+                 {"provider", "groq"},
+                 {"model", "m"},
+                 {"apiKey", "gsk_bench"},
+                 {"maxTokens", 100},
+                 {"temperature", 0.2},
+                 {"systemPrompt", "s"},
+                 {"userPrompt", "u"}};
+    auto a = call("start_background_report_generation", args);
+    if (!a.ok) throw std::runtime_error(a.value.dump());
+  }
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (g_model->held() < g_jobs && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return g_model->held() >= g_jobs;
+}
 
 int count_ready() {
   int n = 0;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(g_vault / "Busy", ec); it != fs::recursive_directory_iterator();
+  for (auto it = fs::recursive_directory_iterator(g_jobs_vault / "Busy", ec); it != fs::recursive_directory_iterator();
        it.increment(ec)) {
     if (!it->is_regular_file() || it->path().extension() != ".md") continue;
     std::ifstream in(it->path());
@@ -201,19 +205,22 @@ int count_ready() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a.rfind("--jobs=", 0) == 0) {
       g_jobs = std::atoi(a.c_str() + 7);
+    } else if (a.rfind("--calls=", 0) == 0) {
+      g_calls = std::max(1, std::atoi(a.c_str() + 8));
     } else {
-      rest.push_back(argv[i]);
+      std::fprintf(stderr, "usage: bench_background_jobs [--jobs=N] [--calls=N]\n");
+      return 2;
     }
   }
-  int rc = argc;
+  int rc = 0;
   char tmpl[] = "/tmp/mv_bench_jobs_XXXXXX";
   if (!::mkdtemp(tmpl)) return 1;
   g_vault = fs::path(tmpl) / "vault";
+  g_jobs_vault = fs::path(tmpl) / "jobs";
   make_vault(g_vault);
   {
     SlowModel model;
@@ -221,10 +228,15 @@ int main(int argc, char** argv) {
     app.state().get<mv::llm::ServiceAddresses>().groq = model.base();
     g_model = &model;
     g_app = &app;
-    rc = static_cast<int>(rest.size());
-    benchmark::Initialize(&rc, rest.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    index_ms(20);  // warm
+    const double idle = index_ms(g_calls);
+    const bool all_held = start_jobs();
+    std::printf("%d generations waiting on the model (%d started); %zu threads, %zu of them waiting\n", g_model->held(),
+                g_jobs, app.runtime().threads(), app.runtime().waiting());
+    const double busy = index_ms(g_calls);
+    std::printf("quick command (vault index, median of %d)  idle %.3f ms   with %d waiting %.3f ms   ratio %.2fx\n",
+                g_calls, idle, g_model->held(), busy, idle > 0 ? busy / idle : 0.0);
+    if (!all_held) std::fprintf(stderr, "not every generation reached the model\n");
     const auto released = std::chrono::steady_clock::now();
     model.open();
     const int expected = g_started ? g_jobs : 0;

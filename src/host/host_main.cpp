@@ -7,14 +7,12 @@
 #include <iostream>
 
 #include "host/stdio_host.h"
-#include "lib/memory_return.h"
 
 int main(int argc, char** argv) {
   if (argc != 2 || std::strcmp(argv[1], "--stdio") != 0) {
     std::fprintf(stderr, "usage: %s --stdio\n", argc > 0 ? argv[0] : "mavrel-vuvod-host");
     return 2;
   }
-  mv::lib::keep_large_blocks_apart();
   std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(false);
   return mv::host::serve_stdio(std::cin, stdout);

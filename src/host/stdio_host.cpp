@@ -141,11 +141,7 @@ class LineWriter {
       lock.lock();
     }
     writing_ = false;
-    if (written >= lib::kLargeReply) {
-      lock.unlock();
-      batch = {};
-      lib::return_freed_memory();  // what the large reply and the work behind it left
-    }
+    if (written >= lib::kLargeReply) lib::return_freed_memory_soon();  // what the reply and its work left
   }
 
   // Small pieces are gathered into one buffer; large ones are written as they are. Returns the

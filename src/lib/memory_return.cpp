@@ -2,10 +2,50 @@
 
 #include <malloc.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
 namespace mv::lib {
 
-void keep_large_blocks_apart() { mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeReply)); }
+namespace {
 
-void return_freed_memory() { malloc_trim(0); }
+constexpr auto kQuiet = std::chrono::seconds(1);
+
+// The pending return: when it is due, and whether its thread waits for that.
+struct PendingReturn {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::chrono::steady_clock::time_point due;
+  bool waiting = false;
+};
+
+PendingReturn& pending() {
+  static auto* p = new PendingReturn;  // never released: its thread may outlive every owner
+  return *p;
+}
+
+}  // namespace
+
+void return_freed_memory_soon() {
+  PendingReturn& p = pending();
+  std::lock_guard lock(p.mu);
+  p.due = std::chrono::steady_clock::now() + kQuiet;
+  if (p.waiting) return;  // the waiting thread sees the later time
+  p.waiting = true;
+  try {
+    std::thread([&p] {
+      std::unique_lock wait(p.mu);
+      while (std::chrono::steady_clock::now() < p.due) p.cv.wait_until(wait, p.due);
+      p.waiting = false;
+      wait.unlock();
+      malloc_trim(0);
+    }).detach();
+  } catch (const std::exception&) {
+    p.waiting = false;  // no thread to spare: the memory stays until the next large reply
+  }
+}
 
 }  // namespace mv::lib

@@ -10,13 +10,9 @@ namespace mv::lib {
 // Replies of this size or more count as large work.
 inline constexpr std::size_t kLargeReply = std::size_t{1} << 20;
 
-// Blocks of a megabyte or more get pages of their own, handed back when they are freed (the
-// allocator would otherwise raise that bound after the first large block and keep later ones
-// in its arenas). Called once at start, before any thread.
-void keep_large_blocks_apart();
-
-// Returns the free memory of every arena to the system. Takes a few milliseconds: call it
-// after large work, off the main thread.
-void return_freed_memory();
+// Returns the free memory of every arena to the system once the program has done no large
+// work for a second, on a thread of its own: work that follows at once (a burst of scans)
+// keeps its memory, and no caller waits for the return.
+void return_freed_memory_soon();
 
 }  // namespace mv::lib

@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "lib/memory_return.h"
 #include "shell/automation.h"
 #include "shell/plugins.h"
 #include "shell/renderer_choice.h"
@@ -30,7 +29,6 @@ using PluginInit = std::function<void(ShellCommands&, const AppConfig&)>;
 }  // namespace
 
 int run(int argc, char** argv) {
-  mv::lib::keep_large_blocks_apart();
   // Before any thread or web process starts: the environment is read by the web view's processes.
   choose_web_renderer();
 

@@ -169,7 +169,7 @@ void Shell::dispatch(const std::string& cmd, nlohmann::json args, ShellReply rep
         (*send)(std::move(envelope));
         return;
       }
-      if (large) mv::lib::return_freed_memory();
+      if (large) mv::lib::return_freed_memory_soon();
       post_to_main([send, envelope = std::move(envelope)]() mutable { (*send)(std::move(envelope)); });
     };
   } else {
@@ -208,7 +208,7 @@ void Shell::create_main_window() {
                                                                    "base-cache-directory", cache_dir.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
-  register_page_scheme(context, &config_.assets);
+  register_page_scheme(context, &config_.assets, app_);
   connect_downloads(*this, context);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();

@@ -2,6 +2,10 @@
 
 #include "lib/app.h"
 
+namespace mv::shell {
+class Shell;
+}
+
 // The start-up clean-ups that the start-up hook runs after installing the menu, in this order.
 // Each is filled by the subsystem that owns the routine; none can make the hook fail.
 namespace mv::shell {
@@ -10,9 +14,10 @@ namespace mv::shell {
 // running) and registers this process as running; waited for.
 void startup_sweep_recordings(const mv::lib::App& app);
 
-// Blanks API keys left in job files and marks interrupted reports of the default vault failed;
-// waited for.
-void startup_recover_default_vault(const mv::lib::App& app);
+// Blanks API keys left in job files and marks interrupted reports of the default vault failed:
+// once, as a task of the runtime that starts after the window's first paint (the hook does not
+// wait for it). The page's first clean-up call of the same vault finds that work done.
+void startup_recover_default_vault(Shell& shell);
 
 // Starts the cloud start-up task on the runtime and returns at once; the page hears of it
 // through "cloud-ready" or "cloud-error".

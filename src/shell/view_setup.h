@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include "lib/app.h"
 #include "shell/asset_table.h"
 
 namespace mv::shell {
@@ -9,8 +10,11 @@ namespace mv::shell {
 class Shell;
 
 // Answers the web view's requests for the page's origin from the embedded assets, with the
-// content-security policy on HTML documents. `table` must outlive the context.
-void register_page_scheme(WebKitWebContext* context, const AssetTable* table);
+// content-security policy on HTML documents. `table` must outlive the context. A recording
+// posted as raw bytes to "/__mv/temp-audio?extension=<ext>" is written as it arrives to a new
+// temporary recording (as save_temp_audio keeps one), and bytes posted with "?path=<path>" are
+// appended to that recording; both are answered with the bridge's envelope of its path.
+void register_page_scheme(WebKitWebContext* context, const AssetTable* table, const mv::lib::App& app);
 
 // Keeps the web view on the page's origin: links to web, mail and telephone addresses go to
 // the system's handler; every other navigation away (dropped files included) is refused.

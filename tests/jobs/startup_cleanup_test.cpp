@@ -35,3 +35,84 @@ TEST(StartupCleanup, DeeplyNestedJobFileIsLeftAsItIsAndCountedAsNotRedacted) {
   EXPECT_NE(err.find("could NOT remove the stored API key from .deep.job.json"), std::string::npos) << err;
   fs::remove_all(*data / "reports");
 }
+
+namespace {
+
+// A default vault with an interrupted report (its job file still holding a key) and a job file
+// that cannot be read as JSON.
+fs::path write_default_vault() {
+  auto data = mv::core::app_data_dir();
+  EXPECT_TRUE(data);
+  const fs::path vault = *data / "reports";
+  fs::remove_all(vault);
+  const fs::path reports = vault / "Jan" / "OM" / "E1" / "Reports";
+  fs::create_directories(reports);
+  std::ofstream(reports / "a.md") << "---\nid: x\nstatus: generating\n---\n\n";
+  std::ofstream(reports / ".a.job.json") << R"({"payload":{"provider":"groq","api_key":"gsk_left"}})";
+  std::ofstream(vault / ".broken.job.json") << "{nope";
+  return vault;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(StartupCleanup, ThePagesFirstCallOfTheDefaultVaultFindsTheStartUpWorkDone) {
+  const fs::path vault = write_default_vault();
+  const fs::path reports = vault / "Jan" / "OM" / "E1" / "Reports";
+  mv::test::JobsApp app("http://127.0.0.1:1");
+  mv::jobs::expect_startup_recovery(app.app);
+
+  testing::internal::CaptureStderr();
+  mv::jobs::cleanup_orphan_generations_at_startup(app.app);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(mv::test::read_file(reports / "a.md").find("status: failed"), std::string::npos);
+  EXPECT_EQ(mv::test::read_file(reports / ".a.job.json").find("gsk_left"), std::string::npos);
+  // The start-up lines, in their order.
+  const auto failed_at = err.find("could NOT remove the stored API key from .broken.job.json");
+  const auto removed_at = err.find("[background-report] removed a stored API key from 1 job sidecar(s) in the vault.");
+  ASSERT_NE(failed_at, std::string::npos) << err;
+  ASSERT_NE(removed_at, std::string::npos) << err;
+  EXPECT_LT(failed_at, removed_at);
+
+  // A key that turns up after the start is not looked for by the page's first call: it does not
+  // walk the vault again, it tries again only what failed at the start.
+  std::ofstream(reports / ".later.job.json") << R"({"payload":{"provider":"groq","api_key":"gsk_later"}})";
+  testing::internal::CaptureStderr();
+  auto first = app.call("cleanup_orphan_generations", {{"vaultPath", nullptr}});
+  err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(first.ok) << first.value.dump();
+  EXPECT_EQ(first.value, (nlohmann::json{{"recovered", 0}, {"redactedKeys", 0}, {"failedRedactions", 1}}));
+  EXPECT_EQ(occurrences(err, "could NOT remove the stored API key from .broken.job.json"), 1u) << err;
+  EXPECT_NE(mv::test::read_file(reports / ".later.job.json").find("gsk_later"), std::string::npos);
+
+  // Later calls walk the vault as ever.
+  auto second = app.call("cleanup_orphan_generations", {{"vaultPath", nullptr}});
+  ASSERT_TRUE(second.ok) << second.value.dump();
+  EXPECT_EQ(second.value, (nlohmann::json{{"recovered", 0}, {"redactedKeys", 1}, {"failedRedactions", 1}}));
+  EXPECT_EQ(mv::test::read_file(reports / ".later.job.json").find("gsk_later"), std::string::npos);
+  fs::remove_all(vault);
+}
+
+TEST(StartupCleanup, APageCallBeforeTheStartUpTaskDoesItsWorkAndTheTaskThenDoesNothing) {
+  const fs::path vault = write_default_vault();
+  const fs::path reports = vault / "Jan" / "OM" / "E1" / "Reports";
+  mv::test::JobsApp app("http://127.0.0.1:1");
+  mv::jobs::expect_startup_recovery(app.app);
+
+  testing::internal::CaptureStderr();
+  auto first = app.call("cleanup_orphan_generations", {{"vaultPath", nullptr}});
+  mv::jobs::cleanup_orphan_generations_at_startup(app.app);
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(first.ok) << first.value.dump();
+  // As when the start-up recovery ran first and the page's call after it.
+  EXPECT_EQ(first.value, (nlohmann::json{{"recovered", 0}, {"redactedKeys", 0}, {"failedRedactions", 1}}));
+  EXPECT_NE(mv::test::read_file(reports / "a.md").find("status: failed"), std::string::npos);
+  EXPECT_EQ(occurrences(err, "removed a stored API key from 1 job sidecar(s)"), 1u) << err;
+  EXPECT_EQ(occurrences(err, "could NOT remove the stored API key from .broken.job.json"), 2u) << err;
+  fs::remove_all(vault);
+}

@@ -68,6 +68,47 @@ TEST(TempRecordings, SaveRefusesBadExtensionsAndBase64BeforeWriting) {
   EXPECT_TRUE(fs::is_empty(recordings_folder()));
 }
 
+TEST(TempRecordings, PiecesAreAppendedToOneRecordingAsTheyCome) {
+  clear_recordings();
+  std::string path;
+  {
+    auto w = tr::TempAudioWriter::create("webm");
+    ASSERT_TRUE(w.has_value());
+    ASSERT_TRUE(w->append("first-"));
+    auto done = w->finish();
+    ASSERT_TRUE(done.has_value());
+    path = *done;
+  }
+  EXPECT_EQ(fs::path(path).parent_path(), recordings_folder());
+  struct stat sb {};
+  ASSERT_EQ(::stat(path.c_str(), &sb), 0);
+  EXPECT_EQ(sb.st_mode & 0777, 0600u);
+  for (const char* piece : {"second-", "third"}) {
+    auto more = tr::TempAudioWriter::append_to(path);
+    ASSERT_TRUE(more.has_value());
+    ASSERT_TRUE(more->append(piece));
+    ASSERT_TRUE(more->finish().has_value());
+  }
+  EXPECT_EQ(read_file(path), "first-second-third");
+  // A piece that is not finished leaves what was there.
+  { ASSERT_TRUE(tr::TempAudioWriter::append_to(path).has_value()); }
+  EXPECT_EQ(read_file(path), "first-second-third");
+
+  // A new recording left unfinished goes; bad names and files elsewhere are refused.
+  { ASSERT_TRUE(tr::TempAudioWriter::create("ogg").has_value()); }
+  EXPECT_EQ(std::distance(fs::directory_iterator(recordings_folder()), fs::directory_iterator()), 1);
+  EXPECT_EQ(tr::TempAudioWriter::create("../x").error().kind(), ErrorKind::ValidationError);
+  TempDir other;
+  const fs::path outside = put(other / "mavrel_recording_x.webm");
+  for (const std::string& bad : {outside.string(), (recordings_folder() / "mavrel_recording_missing.webm").string(),
+                                 (recordings_folder() / "other.webm").string()}) {
+    auto r = tr::TempAudioWriter::append_to(bad);
+    ASSERT_FALSE(r.has_value()) << bad;
+    EXPECT_EQ(r.error().kind(), ErrorKind::ValidationError) << bad;
+  }
+  EXPECT_EQ(read_file(outside), "x");
+}
+
 TEST(TempRecordings, PathCheckAndDelete) {
   TempDir dir;
   auto tmp = recordings_folder();

@@ -1,7 +1,11 @@
 #include "modules/jobs/orphan_recovery.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <iostream>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -10,11 +14,13 @@
 #include "core/json_node.h"
 #include "core/text.h"
 #include "core/vault_path.h"
+#include "lib/app.h"
+#include "lib/runtime.h"
 #include "modules/jobs/job_registry.h"
 #include "modules/jobs/stored_job.h"
 #include "modules/library/settings_store.h"
-#include "modules/reports/in_progress.h"
 #include "modules/reports/layout.h"
+#include "modules/reports/report_frontmatter.h"
 #include "modules/reports/report_rewrite.h"
 
 namespace fs = std::filesystem;
@@ -33,10 +39,9 @@ namespace {
 
 constexpr unsigned kMaxDepth = 6;
 
-bool is_job_file_name(const std::string& name) {
+bool is_job_file_name(std::string_view name) {
   constexpr std::string_view kSuffix = ".job.json";
-  return core::is_valid_utf8(name) && name.size() >= 9 && name.front() == '.' &&
-         name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
+  return name.size() >= 9 && name.front() == '.' && name.ends_with(kSuffix) && core::is_valid_utf8(name);
 }
 
 void count_failed(ScrubTally& tally, const std::string& name) {
@@ -45,78 +50,174 @@ void count_failed(ScrubTally& tally, const std::string& name) {
             << " \u2014 the credential is still on disk.\n";
 }
 
-void scrub_file(const fs::path& path, const std::string& name, ScrubTally& tally) {
+// Blanks the key of one job file; false when it is counted failed.
+bool scrub_file(const fs::path& path, const std::string& name, ScrubTally& tally) {
+  auto failed = [&] {
+    count_failed(tally, name);
+    return false;
+  };
   auto bytes = core::read_file_bytes(path);
-  if (!bytes) return count_failed(tally, name);
+  if (!bytes) return failed();
   // A file that does not read (nested deeper than any job file, say) is left as it is.
   auto parsed = core::parse_json_text(core::without_bom(*bytes));
-  if (!parsed) return count_failed(tally, name);
+  if (!parsed) return failed();
   nlohmann::json& doc = *parsed;
-  if (!doc.is_object()) return;
+  if (!doc.is_object()) return true;
   auto payload = doc.find("payload");
-  if (payload == doc.end() || !payload->is_object()) return;
+  if (payload == doc.end() || !payload->is_object()) return true;
   if (auto provider = payload->find("provider");
       provider != payload->end() && provider->is_string() && is_ollama(provider->get_ref<const std::string&>())) {
-    return;
+    return true;
   }
   auto key = payload->find("api_key");
-  if (key == payload->end() || !key->is_string() || key->get_ref<const std::string&>().empty()) return;
+  if (key == payload->end() || !key->is_string() || key->get_ref<const std::string&>().empty()) return true;
   *key = "";
   std::string text;
   try {
     text = doc.dump(2);
   } catch (const nlohmann::json::exception&) {
-    return count_failed(tally, name);
+    return failed();
   }
-  if (!rewrite_job_sidecar(path, text)) return count_failed(tally, name);
+  if (!rewrite_job_sidecar(path, text)) return failed();
   ++tally.redacted;
+  return true;
 }
 
-}  // namespace
+struct DirCloser {
+  void operator()(DIR* d) const { ::closedir(d); }
+};
 
-void scrub_job_sidecar_keys(const fs::path& folder, unsigned depth, ScrubTally& tally) {
+// Lists the folder (depth below the start folder) and its sub-folders down to six levels below
+// the start, links to folders followed, and adds every job file to `out`, entries of a folder
+// in byte order of their names. Only the names of the entries are looked at (a link, or an
+// entry of unknown kind, is asked whether it is a folder): no other file is opened.
+void collect_job_files(const fs::path& folder, unsigned depth, std::vector<JobFile>& out) {
   if (depth > kMaxDepth) return;
-  std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return;
-  std::vector<fs::directory_entry> entries;
-  for (fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) break;
-    entries.push_back(*it);
-  }
-  // Names in byte order, so that every run visits the files alike.
-  std::sort(entries.begin(), entries.end(),
-            [](const auto& a, const auto& b) { return a.path().filename().string() < b.path().filename().string(); });
-  for (const auto& entry : entries) {
-    std::error_code dir_ec;
-    if (entry.is_directory(dir_ec)) {  // links followed; the depth bound ends loops
-      scrub_job_sidecar_keys(entry.path(), depth + 1, tally);
-      continue;
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(folder.c_str()));
+  if (!dir) return;
+  struct Entry {
+    std::string name;
+    bool folder;
+  };
+  std::vector<Entry> entries;
+  while (const dirent* e = ::readdir(dir.get())) {
+    const std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    bool is_folder = e->d_type == DT_DIR;
+    if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+      struct stat st {};
+      is_folder = ::stat((folder / e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
-    const std::string name = entry.path().filename().string();
-    if (!is_job_file_name(name)) continue;
-    scrub_file(entry.path(), name, tally);
+    if (!is_folder && !is_job_file_name(name)) continue;
+    entries.push_back({std::string(name), is_folder});
+  }
+  dir.reset();
+  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  for (auto& e : entries) {
+    if (e.folder)
+      collect_job_files(folder / e.name, depth + 1, out);
+    else
+      out.push_back({folder / e.name, std::move(e.name), depth});
   }
 }
 
-core::Result<std::uint32_t> mark_orphan_generations_failed(const fs::path& vault_root, const RunningCheck& running) {
+// The report a job file belongs to: the job file of "<stem>.md" is ".<stem>.job.json" in the
+// same Reports folder of an episode (four levels below the vault).
+struct ReportOfJob {
+  std::string patient, specialty, episode, filename;
+};
+std::optional<ReportOfJob> report_of_job(const JobFile& job) {
+  if (job.depth != 4) return std::nullopt;
+  const fs::path reports_folder = job.path.parent_path();
+  const std::string folder_name = reports_folder.filename().string();
+  if (folder_name != reports::kReportFolders[0] && folder_name != reports::kReportFolders[1]) return std::nullopt;
+  const fs::path episode = reports_folder.parent_path();
+  const fs::path specialty = episode.parent_path();
+  const fs::path patient = specialty.parent_path();
+  constexpr std::size_t kSuffix = std::string_view(".job.json").size();
+  std::string filename = job.name.substr(1, job.name.size() - 1 - kSuffix) + ".md";
+  return ReportOfJob{patient.filename().string(), specialty.filename().string(), episode.filename().string(),
+                     std::move(filename)};
+}
+
+// Marks failed the report of each job file that still reads "generating" and has no running
+// task; the job files whose report could not be marked go to `failed` when given.
+std::uint32_t mark_reports_of_jobs(const fs::path& vault_root, const std::vector<JobFile>& jobs,
+                                   const RunningCheck& running, std::vector<JobFile>* failed) {
   std::uint32_t count = 0;
-  for (const auto& report : reports::scan_unreleased_reports(vault_root)) {
-    if (report.status != reports::ReportStatus::Generating) continue;
-    if (running && running(generation_job_key(report.patient, report.specialty, report.episode, report.filename))) {
+  for (const auto& job : jobs) {
+    auto report = report_of_job(job);
+    if (!report) continue;
+    const fs::path path = job.path.parent_path() / report->filename;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) continue;
+    if (reports::parse_report_frontmatter(path).status != reports::ReportStatus::Generating) continue;
+    if (running && running(generation_job_key(report->patient, report->specialty, report->episode, report->filename))) {
       continue;  // its task is still at work: not interrupted
     }
-    auto updated = reports::update_report_status(vault_root, report.patient, report.specialty, report.episode,
-                                                 report.filename, reports::ReportStatus::Failed,
+    auto updated = reports::update_report_status(vault_root, report->patient, report->specialty, report->episode,
+                                                 report->filename, reports::ReportStatus::Failed,
                                                  std::string(kInterruptedText), std::nullopt, std::nullopt);
     if (!updated) {
-      std::cerr << "mark_orphan_generations_failed: could not recover " << report.filename << ": "
+      std::cerr << "mark_orphan_generations_failed: could not recover " << report->filename << ": "
                 << core::describe_error(updated.error()) << "\n";
+      if (failed) failed->push_back(job);
       continue;
     }
     if (!*updated) ++count;
   }
   return count;
+}
+
+void log_redacted(const ScrubTally& tally) {
+  if (tally.redacted != 0) {
+    std::cerr << "[background-report] removed a stored API key from " << tally.redacted
+              << " job sidecar(s) in the vault.\n";
+  }
+}
+
+// The recovery of the start: job files found in one walk, their keys blanked, their reports
+// marked; what failed is kept for the page's first call of the same vault.
+StartupOutcome recover_at_startup(const lib::App& app, const fs::path& root) {
+  StartupOutcome out;
+  std::vector<JobFile> jobs;
+  collect_job_files(root, 0, jobs);
+  ScrubTally tally;
+  for (const auto& job : jobs)
+    if (!scrub_file(job.path, job.name, tally)) out.failed_jobs.push_back(job);
+  log_redacted(tally);
+  if (!reports::ensure_vault_dir(root)) return out;
+  (void)mark_reports_of_jobs(root, jobs, running_check(app, root), &out.failed_reports);
+  return out;
+}
+
+bool exists_at(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(p, ec)) || fs::exists(p, ec);
+}
+
+std::optional<fs::path> default_vault_root() {
+  auto data = core::app_data_dir();
+  if (!data) return std::nullopt;
+  fs::path root = *data / "reports";
+  if (!exists_at(root)) return std::nullopt;
+  return root;
+}
+
+}  // namespace
+
+std::vector<JobFile> find_job_files(const fs::path& folder, unsigned depth) {
+  std::vector<JobFile> out;
+  collect_job_files(folder, depth, out);
+  return out;
+}
+
+void scrub_job_sidecar_keys(const fs::path& folder, unsigned depth, ScrubTally& tally) {
+  for (const auto& job : find_job_files(folder, depth)) (void)scrub_file(job.path, job.name, tally);
+}
+
+core::Result<std::uint32_t> mark_orphan_generations_failed(const fs::path& vault_root, const RunningCheck& running) {
+  return mark_reports_of_jobs(vault_root, find_job_files(vault_root, 0), running, nullptr);
 }
 
 RunningCheck running_check(const lib::App& app, const fs::path& vault_root) {
@@ -125,42 +226,83 @@ RunningCheck running_check(const lib::App& app, const fs::path& vault_root) {
       [jobs, vault_root](const std::string& job_key) { return jobs->is_running(running_job_key(vault_root, job_key)); };
 }
 
-void cleanup_orphan_generations_at_startup(const lib::App& app) {
-  auto data = core::app_data_dir();
-  if (!data) return;
-  const fs::path root = *data / "reports";
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(root, ec)) && !fs::exists(root, ec)) return;
-  ScrubTally tally;
-  scrub_job_sidecar_keys(root, 0, tally);
-  if (tally.redacted != 0) {
-    std::cerr << "[background-report] removed a stored API key from " << tally.redacted
-              << " job sidecar(s) in the vault.\n";
+void StartupRecovery::expect(const fs::path& root) {
+  std::lock_guard lock(mu_);
+  if (phase_ != Phase::None) return;
+  key_ = running_job_key(root, "");
+  phase_ = Phase::Expected;
+}
+
+bool StartupRecovery::claim(const fs::path& root) {
+  std::lock_guard lock(mu_);
+  const std::string key = running_job_key(root, "");
+  if (phase_ == Phase::None) key_ = key;
+  if (key != key_ || (phase_ != Phase::None && phase_ != Phase::Expected)) return false;
+  phase_ = Phase::Running;
+  return true;
+}
+
+void StartupRecovery::finish(StartupOutcome outcome) {
+  std::lock_guard lock(mu_);
+  outcome_ = std::move(outcome);
+  phase_ = Phase::Done;
+  cv_.notify_all();
+}
+
+std::optional<StartupOutcome> StartupRecovery::take(const lib::App& app, const fs::path& root) {
+  std::unique_lock lock(mu_);
+  if (phase_ == Phase::None || phase_ == Phase::Taken || running_job_key(root, "") != key_) return std::nullopt;
+  if (phase_ == Phase::Expected) {
+    // The page asks before the start-up task began: the call does the start-up's work itself.
+    phase_ = Phase::Running;
+    lock.unlock();
+    StartupOutcome outcome = recover_at_startup(app, root);
+    lock.lock();
+    outcome_ = std::move(outcome);
+    phase_ = Phase::Done;
+    cv_.notify_all();
+  } else if (phase_ == Phase::Running) {
+    lib::Runtime::Wait wait;  // on another task's walk: no worker held meanwhile
+    cv_.wait(lock, [&] { return phase_ == Phase::Done; });
   }
-  if (!reports::ensure_vault_dir(root)) return;
-  (void)mark_orphan_generations_failed(root, running_check(app, root));
+  phase_ = Phase::Taken;
+  return std::move(outcome_);
+}
+
+StartupRecovery& startup_recovery(const lib::App& app) { return app.state().get<StartupRecovery>(); }
+
+void expect_startup_recovery(const lib::App& app) {
+  if (auto root = default_vault_root()) startup_recovery(app).expect(*root);
+}
+
+void cleanup_orphan_generations_at_startup(const lib::App& app) {
+  auto root = default_vault_root();
+  if (!root) return;
+  StartupRecovery& recovery = startup_recovery(app);
+  if (!recovery.claim(*root)) return;  // the page's first call of this vault did it
+  recovery.finish(recover_at_startup(app, *root));
 }
 
 core::Result<OrphanCleanupReport> cleanup_orphan_generations(const lib::App& app, const fs::path& vault_root) {
   OrphanCleanupReport out;
   std::error_code ec;
   if (!fs::exists(vault_root, ec) && !fs::is_symlink(vault_root, ec)) return out;
+  // The first call of the vault the start-up recovery walked finds its work done: only what
+  // failed then is tried again, as a second walk would have tried it.
+  std::optional<StartupOutcome> done = startup_recovery(app).take(app, vault_root);
+  std::vector<JobFile> jobs = done ? std::move(done->failed_jobs) : find_job_files(vault_root, 0);
   ScrubTally tally;
-  scrub_job_sidecar_keys(vault_root, 0, tally);
+  for (const auto& job : jobs) (void)scrub_file(job.path, job.name, tally);
   auto settings = library::redact_settings_api_keys(vault_root);
   if (!settings) {
     ++tally.failed;
   } else if (*settings == 1) {
     ++tally.redacted;
   }
-  if (tally.redacted != 0) {
-    std::cerr << "[background-report] removed a stored API key from " << tally.redacted
-              << " job sidecar(s) in the vault.\n";
-  }
+  log_redacted(tally);
   if (auto ok = reports::ensure_vault_dir(vault_root); !ok) return core::fail(std::move(ok.error()));
-  auto recovered = mark_orphan_generations_failed(vault_root, running_check(app, vault_root));
-  if (!recovered) return core::fail(std::move(recovered.error()));
-  out.recovered = *recovered;
+  if (done) jobs = std::move(done->failed_reports);
+  out.recovered = mark_reports_of_jobs(vault_root, jobs, running_check(app, vault_root), nullptr);
   out.redacted_keys = tally.redacted;
   out.failed_redactions = tally.failed;
   return out;

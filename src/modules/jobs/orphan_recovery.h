@@ -3,10 +3,14 @@
 // Recovery of report jobs cut short by an exit: stored API keys blanked in job files, and
 // reports still "generating" with no running task marked failed.
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/error.h"
 #include "core/record.h"
@@ -24,15 +28,28 @@ struct ScrubTally {
   std::uint32_t failed = 0;
 };
 
-// Walks the folder (depth 0) down to six levels below it and blanks the payload's api_key of
-// every job file ("." … ".job.json") that holds one, Ollama's excepted.
+// A job file ("." … ".job.json") found in a walk: its path, name and the depth of its folder
+// below the start folder.
+struct JobFile {
+  std::filesystem::path path;
+  std::string name;
+  unsigned depth = 0;
+};
+
+// The job files of the folder (at `depth`) and its sub-folders down to six levels below the
+// vault, in one walk that looks at entry names only; folders in byte order of their names.
+std::vector<JobFile> find_job_files(const std::filesystem::path& folder, unsigned depth = 0);
+
+// Blanks the payload's api_key of every job file of the walk that holds one, Ollama's excepted.
 void scrub_job_sidecar_keys(const std::filesystem::path& folder, unsigned depth, ScrubTally& tally);
 
 // Whether a task is generating the report now (patient, specialty, episode, file name).
 using RunningCheck = std::function<bool(const std::string& job_key)>;
 
-// Marks every "generating" report of the vault failed with the interruption text, except
-// those whose task is still running. Returns how many were marked.
+// Marks failed with the interruption text every report of the vault still "generating" whose
+// job file is beside it (an interrupted generation leaves its job file; only job files are
+// looked for, no other report is read), except those whose task is still running. Returns how
+// many were marked.
 core::Result<std::uint32_t> mark_orphan_generations_failed(const std::filesystem::path& vault_root,
                                                            const RunningCheck& running = {});
 
@@ -46,7 +63,45 @@ struct OrphanCleanupReport {
   static const core::Record<OrphanCleanupReport>& record_spec();
 };
 
-// The start-up recovery of the default vault; failures end in log lines or nothing.
+// What the start-up recovery could not do: the job files whose key removal failed and those
+// whose report could not be marked.
+struct StartupOutcome {
+  std::vector<JobFile> failed_jobs;
+  std::vector<JobFile> failed_reports;
+};
+
+// The start-up recovery of the default vault, shared by the start-up task and the page's first
+// clean-up call of the same vault, so that a start walks the vault once. Kept in the
+// application's managed state.
+class StartupRecovery {
+ public:
+  // A start-up recovery of this vault will run.
+  void expect(const std::filesystem::path& root);
+  // True when the caller is to run the recovery of this vault now (nobody has yet).
+  bool claim(const std::filesystem::path& root);
+  void finish(StartupOutcome outcome);
+  // For the page's call: when the start-up recovery covers this vault and no call took its
+  // outcome yet, its outcome (waited for while it runs, run here when it has not begun);
+  // none otherwise.
+  std::optional<StartupOutcome> take(const lib::App& app, const std::filesystem::path& root);
+
+ private:
+  enum class Phase { None, Expected, Running, Done, Taken };
+  std::mutex mu_;
+  std::condition_variable cv_;
+  Phase phase_ = Phase::None;
+  std::string key_;
+  StartupOutcome outcome_;
+};
+
+StartupRecovery& startup_recovery(const lib::App& app);
+
+// Tells the application that the start-up recovery of the default vault will run (when there is
+// a default vault), so the page's first call for it waits for that rather than walking again.
+void expect_startup_recovery(const lib::App& app);
+
+// The start-up recovery of the default vault; failures end in log lines or nothing. Runs on
+// the calling thread (the start-up task's).
 void cleanup_orphan_generations_at_startup(const lib::App& app);
 
 // The recovery of one vault as the page asks for it, settings document included.

@@ -11,6 +11,7 @@
 
 #include <iostream>
 #include <system_error>
+#include <utility>
 
 #include "core/record_id.h"
 #include "modules/transcription/base64.h"
@@ -81,6 +82,67 @@ core::Result<std::string> save_temp_audio(const std::string& audio_base64, const
   if (!w) return core::fail(core::MavrelError::file_write("Failed to write temp audio file: " + w.error()));
   if (!is_valid_utf8(path.string())) return core::fail(core::MavrelError::validation("Invalid temp file path"));
   return path.string();
+}
+
+core::Result<TempAudioWriter> TempAudioWriter::create(const std::string& extension) {
+  if (!valid_extension(extension)) {
+    return core::fail(core::MavrelError::validation("Invalid audio file extension: " + utf8_lossy(extension)));
+  }
+  auto tmp = platform::private_temp_folder();
+  if (!tmp) return core::fail(core::MavrelError::file_write("Failed to write temp audio file: " + tmp.error()));
+  auto path = *tmp / (std::string(kRecordingPrefix) + core::random_uuid() + "." + extension);
+  if (!is_valid_utf8(path.string())) return core::fail(core::MavrelError::validation("Invalid temp file path"));
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    return core::fail(core::MavrelError::file_write("Failed to write temp audio file: " +
+                                                    std::error_code(errno, std::generic_category()).message()));
+  }
+  return TempAudioWriter(std::move(path), fd, false);
+}
+
+core::Result<TempAudioWriter> TempAudioWriter::append_to(const std::string& path) {
+  auto checked = check_temp_recording_path(path);
+  if (!checked) return core::fail(std::move(checked.error()));
+  int fd = ::open(checked->c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    return core::fail(core::MavrelError::file_write("Failed to write temp audio file: " +
+                                                    std::error_code(errno, std::generic_category()).message()));
+  }
+  return TempAudioWriter(std::filesystem::path(path), fd, true);
+}
+
+TempAudioWriter::TempAudioWriter(TempAudioWriter&& o) noexcept
+    : path_(std::move(o.path_)), fd_(std::exchange(o.fd_, -1)), finished_(std::exchange(o.finished_, true)) {}
+
+TempAudioWriter::~TempAudioWriter() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!finished_) {
+    std::error_code ec;
+    std::filesystem::remove(path_, ec);
+  }
+}
+
+core::Status TempAudioWriter::append(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return core::fail(core::MavrelError::file_write("Failed to write temp audio file: " +
+                                                      std::error_code(errno, std::generic_category()).message()));
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+core::Result<std::string> TempAudioWriter::finish() {
+  int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0) {
+    return core::fail(core::MavrelError::file_write("Failed to write temp audio file: " +
+                                                    std::error_code(errno, std::generic_category()).message()));
+  }
+  finished_ = true;
+  return path_.string();
 }
 
 core::Result<std::filesystem::path> check_temp_recording_path(const std::string& path) {

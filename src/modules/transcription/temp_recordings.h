@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "core/error.h"
 
@@ -34,6 +35,30 @@ class RecordingsInstance {
 // Keeps the page's recording as "mavrel_recording_<uuid>.<extension>" in the private
 // temporary folder and gives its path. The extension must be 1 to 10 ASCII letters or digits.
 core::Result<std::string> save_temp_audio(const std::string& audio_base64, const std::string& extension);
+// The same file written as its bytes arrive, for a recording that comes in pieces rather than
+// as one Base64 text: the name, folder, rights and errors are save_temp_audio's. A new file that
+// is not finished is removed when its writer goes.
+class TempAudioWriter {
+ public:
+  static core::Result<TempAudioWriter> create(const std::string& extension);
+  // Appends to a temporary recording made before (its path as create gave it; refused as
+  // check_temp_recording_path refuses). What was there stays when appending fails.
+  static core::Result<TempAudioWriter> append_to(const std::string& path);
+  TempAudioWriter(TempAudioWriter&& o) noexcept;
+  TempAudioWriter& operator=(TempAudioWriter&&) = delete;
+  ~TempAudioWriter();
+
+  core::Status append(std::string_view bytes);
+  // Closes the file and gives its path.
+  core::Result<std::string> finish();
+
+ private:
+  TempAudioWriter(std::filesystem::path path, int fd, bool keep) : path_(std::move(path)), fd_(fd), finished_(keep) {}
+  std::filesystem::path path_;
+  int fd_ = -1;
+  bool finished_ = false;
+};
+
 // Deletes a temporary recording; nothing there is no error.
 core::Status delete_temp_audio(const std::string& path);
 // Copies any readable file to the place the user chose (replacing a file there).

@@ -1,8 +1,10 @@
 // @vitest-environment happy-dom
-import { existsSync, readFileSync } from 'node:fs';
+import { appendFileSync, existsSync, readFileSync } from 'node:fs';
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { hostPerFile } from '../testing';
+import { setTransport } from '../shell';
+import { transport } from '../shell/transport';
 import { useMicRecorder } from './useMicRecorder';
 
 hostPerFile();
@@ -10,6 +12,8 @@ hostPerFile();
 // The browser's microphone and recorder, as far as the hook uses them.
 class FakeRecorder {
   static supported: string[] = [];
+  // Pieces given when the recording stops, after the one given at its start.
+  static atStop: string[] = [];
   static isTypeSupported(type: string) {
     return FakeRecorder.supported.includes(type);
   }
@@ -26,6 +30,7 @@ class FakeRecorder {
   }
   stop() {
     this.state = 'inactive';
+    for (const piece of FakeRecorder.atStop) this.ondataavailable?.({ data: new Blob([piece]) });
     setTimeout(() => this.onstop?.(), 0);
   }
 }
@@ -40,7 +45,10 @@ function installMicrophone(getUserMedia: () => Promise<unknown>) {
   return track;
 }
 
-afterEach(() => vi.unstubAllGlobals());
+afterEach(() => {
+  vi.unstubAllGlobals();
+  FakeRecorder.atStop = [];
+});
 
 describe('microphone recorder', () => {
   it('saves a recording of a browser that only records audio/mp4 as an m4a file', async () => {
@@ -63,6 +71,40 @@ describe('microphone recorder', () => {
     await waitFor(() => expect(existsSync(path)).toBe(false), { timeout: 10_000 });
     expect(result.current.hasRecording).toBe(false);
     unmount();
+  });
+
+  it('in the desktop program appends each piece to one file as it comes, in order', async () => {
+    FakeRecorder.supported = ['audio/webm;codecs=opus'];
+    FakeRecorder.atStop = ['-second', '-third'];
+    installMicrophone(async () => ({}));
+    // The desktop program's way of sending pieces, over the host's temporary folder.
+    const host = transport();
+    const sends: (string | undefined)[] = [];
+    setTransport({
+      call: (cmd, args) => host.call(cmd, args),
+      async sendRecording(audio, extension, appendTo) {
+        sends.push(appendTo);
+        const bytes = Buffer.from(await audio.arrayBuffer()).toString('base64');
+        if (appendTo === undefined)
+          return (await host.call('save_temp_audio', { audioBase64: bytes, extension })) as string;
+        appendFileSync(appendTo, Buffer.from(bytes, 'base64'));
+        return appendTo;
+      },
+    });
+    try {
+      const { result, unmount } = renderHook(() => useMicRecorder());
+      await act(() => result.current.startRecording());
+      act(() => result.current.stopRecording());
+      await waitFor(() => expect(result.current.recordingFilePath).not.toBeNull(), { timeout: 10_000 });
+      const path = result.current.recordingFilePath as string;
+      expect(readFileSync(path, 'utf8')).toBe('RIFFaudio-bytes-second-third');
+      expect(sends).toEqual([undefined, path, path]);
+      act(() => result.current.clearRecording());
+      await waitFor(() => expect(existsSync(path)).toBe(false), { timeout: 10_000 });
+      unmount();
+    } finally {
+      setTransport(host);
+    }
   });
 
   it('leaves no file when a running recording is cleared', async () => {

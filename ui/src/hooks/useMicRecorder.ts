@@ -1,9 +1,12 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { deleteTempAudio, saveTempAudio } from '../commands';
+import { recordingSender } from '../shell';
 import { blobToBase64, chooseRecordingFormat, microphoneErrorText } from '../foundation/recordingFormat';
 
 // Records from the microphone in the page and hands the recording to the back end as a temporary
-// audio file.
+// audio file. In the desktop program each piece the recorder gives (one a second) is appended
+// to the file as it comes, so stopping only waits for the last piece and the page never holds
+// the whole recording; elsewhere the recording goes as one Base64 text at the end.
 
 export const RECORDER_TIMESLICE_MS = 1000;
 
@@ -77,8 +80,26 @@ export function useMicRecorder(): UseMicRecorderResult {
     const mine = ++generation.current;
     stream.current = opened;
     recorder.current = rec;
+    const send = recordingSender();
+    // The pieces sent so far, one after another: the file's path once the first is kept.
+    let sent: Promise<string | null> = Promise.resolve(null);
+    let sendError: unknown = undefined;
+    const sendPiece = (piece: Blob) => {
+      if (!send) return;
+      sent = sent.then(async (path) => {
+        if (sendError !== undefined) return path;
+        try {
+          return await send(piece, format.extension, path ?? undefined);
+        } catch (e) {
+          sendError = e;
+          return path;
+        }
+      });
+    };
     rec.ondataavailable = (event: BlobEvent) => {
-      if (event.data && event.data.size > 0) chunks.push(event.data);
+      if (!event.data || event.data.size === 0) return;
+      if (send) sendPiece(event.data);
+      else chunks.push(event.data);
     };
     rec.onstop = () => {
       stopTimer();
@@ -86,11 +107,25 @@ export function useMicRecorder(): UseMicRecorderResult {
       opened.getTracks().forEach((t) => t.stop());
       if (stream.current === opened) releaseMicrophone();
       if (recorder.current === rec) recorder.current = null;
-      if (mine !== generation.current) return;
+      if (mine !== generation.current) {
+        // Cleared while recording: what was sent goes again.
+        void sent.then((path) => (path ? deleteTempAudio({ path }) : null)).catch(() => undefined);
+        return;
+      }
       void (async () => {
         try {
-          const base64 = await blobToBase64(audio);
-          const path = await saveTempAudio({ audioBase64: base64, extension: format.extension });
+          let path: string;
+          if (send) {
+            if ((await sent) === null) sendPiece(audio); // nothing recorded: an empty file
+            const last = await sent;
+            if (sendError !== undefined) {
+              if (last) void deleteTempAudio({ path: last }).catch(() => undefined);
+              throw sendError;
+            }
+            path = last as string;
+          } else {
+            path = await saveTempAudio({ audioBase64: await blobToBase64(audio), extension: format.extension });
+          }
           if (mine !== generation.current) {
             // Cleared while the file was being written: remove it again.
             void deleteTempAudio({ path }).catch(() => undefined);

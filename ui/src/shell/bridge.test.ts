@@ -53,6 +53,30 @@ describe('webkit transport', () => {
     await expect(t.call('bad', {})).rejects.toBe('Command x:y not allowed by ACL');
     expect(JSON.parse(posted[0])).toEqual({ cmd: 'ok', args: { a: 1 } });
   });
+
+  it('posts a recording as its bytes to the page origin and decodes the envelope of the answer', async () => {
+    const seen: { url: string; init?: RequestInit }[] = [];
+    const answers = [
+      { ok: true, value: '/tmp/mavrel_recording_1.webm' },
+      { ok: false, error: { type: 'ValidationError', message: 'Invalid audio file extension: a/b' } },
+    ];
+    vi.stubGlobal('fetch', async (url: string, init?: RequestInit) => {
+      seen.push({ url, init });
+      return new Response(JSON.stringify(answers[seen.length - 1]));
+    });
+    try {
+      const t = webkitTransport({ postMessage: async () => '{"ok":true,"value":null}' });
+      const audio = new Blob([new Uint8Array([0, 1, 255])]);
+      await expect(t.sendRecording?.(audio, 'webm')).resolves.toBe('/tmp/mavrel_recording_1.webm');
+      expect(seen[0].url).toBe('/__mv/temp-audio?extension=webm');
+      expect(seen[0].init?.method).toBe('POST');
+      expect(new Uint8Array(seen[0].init?.body as ArrayBuffer)).toEqual(new Uint8Array([0, 1, 255]));
+      await expect(t.sendRecording?.(audio, 'a/b')).rejects.toEqual(answers[1].error);
+      expect(seen[1].url).toBe('/__mv/temp-audio?extension=a%2Fb');
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
 });
 
 describe('shell helpers', () => {

@@ -2,7 +2,7 @@
 export { invoke } from './invoke';
 export { listen, unlisten } from './event';
 export type { EventHandler, ShellEvent, UnlistenFn } from './event';
-export { setTransport } from './transport';
+export { recordingSender, setTransport } from './transport';
 export type { Transport } from './transport';
 export * as dialog from './dialog';
 export { alert, confirm } from './dialog';

@@ -6,6 +6,10 @@ export interface Transport {
   // Resolves with the command's result, rejects with its error value (an object with "type" and
   // "message" from a command body, or a plain text from the shell).
   call(cmd: string, args: Record<string, unknown>): Promise<unknown>;
+  // Keeps recorded bytes as a new temporary audio file, or appends them to the one at `appendTo`,
+  // and resolves with the file's path (what save_temp_audio does with a Base64 text). Absent:
+  // the transport only has call.
+  sendRecording?(audio: Blob, extension: string, appendTo?: string): Promise<string>;
 }
 
 interface NativeHandler {
@@ -19,14 +23,30 @@ function nativeHandler(): NativeHandler | undefined {
   return w.webkit?.messageHandlers?.mv;
 }
 
-// The transport of the desktop program.
+function opened(envelope: Envelope): unknown {
+  if (envelope.ok) return envelope.value;
+  throw envelope.error;
+}
+
+// The transport of the desktop program. A recording is posted to the page's own origin as its
+// bytes, piece by piece while it records, which the program appends to the file as they
+// arrive: no Base64 text, no JSON string.
 export function webkitTransport(handler: NativeHandler): Transport {
   return {
     async call(cmd, args) {
       const reply = await handler.postMessage(JSON.stringify({ cmd, args }));
-      const envelope = JSON.parse(String(reply)) as Envelope;
-      if (envelope.ok) return envelope.value;
-      throw envelope.error;
+      return opened(JSON.parse(String(reply)) as Envelope);
+    },
+    async sendRecording(audio, extension, appendTo) {
+      // The bytes go as one buffer: the web view hands the program a Blob body only by reference,
+      // which the program cannot read.
+      const query =
+        appendTo === undefined ? `extension=${encodeURIComponent(extension)}` : `path=${encodeURIComponent(appendTo)}`;
+      const reply = await fetch(`/__mv/temp-audio?${query}`, {
+        method: 'POST',
+        body: await audio.arrayBuffer(),
+      });
+      return opened((await reply.json()) as Envelope) as string;
     },
   };
 }
@@ -41,6 +61,13 @@ let current: Transport | undefined;
 
 export function setTransport(t: Transport | undefined): void {
   current = t;
+}
+
+// How the transport sends a recording's bytes, when it can.
+export function recordingSender():
+  ((audio: Blob, extension: string, appendTo?: string) => Promise<string>) | undefined {
+  const t = transport();
+  return t.sendRecording?.bind(t);
 }
 
 export function transport(): Transport {
