@@ -9,14 +9,14 @@ import { loadLibrary, saveEpisodeMetadata, savePatientMetadata } from '../comman
 import { setPrivacyMode } from '../foundation';
 import { getMemoryProposal, saveMemoryProposal } from '../foundation/patientMemory';
 import { useLibrary } from '../hooks/useLibrary';
-import { startFakeServer, useHost, type FakeServer } from '../testing';
+import { startFakeServer, hostPerFile, type FakeServer } from '../testing';
 import { FilesView } from '../components/FilesView';
 import { giveScrollAreasHeight } from '../vault/fixtureVault';
 import { App } from './App';
 import { useMemoryFollowUps } from './flows/useMemoryFollowUps';
 
 // Nothing is chosen in Settings: every feature works on the default vault.
-const suite = useHost();
+const suite = hostPerFile();
 const DOMAIN = 'Occupational Medicine';
 const PERSON = 'Ida Veld (1979-07-07)';
 const EPISODE = 'Episode_2026-02-02';

@@ -104,22 +104,23 @@ export function SettingsDialogPanel(props: SettingsDialogProps) {
 
   // A profile just added opens at the end of the list, often below the dialog's fold: it is
   // brought into view with the focus in its name.
-  const [addedProfileId, setAddedProfileId] = useState<string | null>(null);
+  const addedProfileId = useRef<string | null>(null);
   const profilesRef = useRef<HTMLDivElement>(null);
   useEffect(() => {
-    if (!addedProfileId) return;
-    setAddedProfileId(null);
+    const id = addedProfileId.current;
+    if (!id) return;
+    addedProfileId.current = null;
     const cards = [...(profilesRef.current?.children ?? [])] as HTMLElement[];
-    const card = cards.find((el) => el.dataset.testid === `profile-${addedProfileId}`);
+    const card = cards.find((el) => el.dataset.testid === `profile-${id}`);
     card?.scrollIntoView?.({ block: 'nearest' });
     card?.querySelector<HTMLInputElement>('input[aria-label="Profile Name"]')?.focus({ preventScroll: true });
-  }, [addedProfileId]);
+  }, [llm.profiles]);
 
   const addProfile = () => {
     const profile = newProfile();
     setLlm({ ...llm, profiles: [...llm.profiles, profile] });
     setExpandedId(profile.id);
-    setAddedProfileId(profile.id);
+    addedProfileId.current = profile.id;
   };
 
   const chooseFolder = async () => {

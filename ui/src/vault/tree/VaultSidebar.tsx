@@ -407,7 +407,7 @@ export function VaultSidebar(props: VaultSidebarProps) {
         }
       }
     },
-    [currentReport, personTodoCounts, personReferralCounts, propsRef, vaultPath, goToFolder, metadata],
+    [currentReport, personTodoCounts, personReferralCounts, propsRef, goToFolder, metadata],
   );
 
   // The whole entries of the open persons in view are asked for; those held are not read again.
