@@ -106,9 +106,9 @@ export function SettingsDialogPanel(props: SettingsDialogProps) {
   // brought into view with the focus in its name.
   const [addedProfileId, setAddedProfileId] = useState<string | null>(null);
   const profilesRef = useRef<HTMLDivElement>(null);
+  // Each added profile has a new id, so the last one can stay here.
   useEffect(() => {
     if (!addedProfileId) return;
-    setAddedProfileId(null);
     const cards = [...(profilesRef.current?.children ?? [])] as HTMLElement[];
     const card = cards.find((el) => el.dataset.testid === `profile-${addedProfileId}`);
     card?.scrollIntoView?.({ block: 'nearest' });
