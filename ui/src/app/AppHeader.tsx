@@ -35,7 +35,7 @@ export function AppHeader(p: AppHeaderProps) {
               Mavrel Vuvod
             </h1>
             {p.appVersion !== '' && (
-              <span className="text-[11px] text-slate-400">
+              <span className="text-[11px] text-slate-500">
                 v<span id="app-version">{p.appVersion}</span>
               </span>
             )}

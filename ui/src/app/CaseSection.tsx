@@ -88,6 +88,7 @@ export function CaseSection({
             schema={schema}
             values={values}
             body={formData.case_details}
+            ariaLabel="Case details"
             onChange={(next, body) => setFormData((prev) => applyCaseDetails(prev, next, body, privateMode))}
             valueCompletions={completions}
             height={privateMode ? '170px' : '300px'}

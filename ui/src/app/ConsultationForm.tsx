@@ -144,7 +144,7 @@ export function ConsultationForm(props: ConsultationFormProps) {
       data-testid="form-column"
     >
       <div className="flex items-center gap-2">
-        <span className="text-[11px] font-semibold uppercase tracking-wide text-slate-500">Domain</span>
+        <span className="text-[11px] font-semibold uppercase tracking-wide text-slate-600">Domain</span>
         <SearchableSelect
           className="min-w-0 flex-1"
           options={specialtyOptions}

@@ -53,6 +53,7 @@ export function FormFieldSection({
       <MarkdownEditor
         value={value}
         onChange={onChange}
+        ariaLabel={title}
         height={height}
         placeholder={placeholder}
         showOutline={withOutline}

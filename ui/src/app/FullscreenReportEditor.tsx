@@ -96,6 +96,7 @@ export function FullscreenReportEditor({
         <MarkdownEditor
           value={result}
           onChange={setResult}
+          ariaLabel="Report"
           flushRef={flushRef}
           height="100%"
           reading

@@ -196,6 +196,7 @@ export function ReportPanel({
           <MarkdownEditor
             value={result}
             onChange={onResultChange}
+            ariaLabel="Report"
             flushRef={flushRef}
             height="100%"
             reading

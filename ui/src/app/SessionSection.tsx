@@ -140,6 +140,7 @@ export function SessionSection(props: SessionSectionProps) {
         )}
         <MarkdownEditor
           value={formData.transcription}
+          ariaLabel="Transcription"
           onChange={(transcription: string) => setFormData((prev) => ({ ...prev, transcription }))}
           height="250px"
           placeholder="Transcribed audio or consultation notes..."

@@ -29,6 +29,7 @@ export function FrontmatterEditorView({
   readOnly,
   className,
   extraExtensions,
+  ariaLabel,
 }: FrontmatterEditorProps) {
   const [text, setText] = useState(() => buildFrontmatterText(schema, values, body));
   const [problems, setProblems] = useState<FrontmatterProblem[]>([]);
@@ -101,6 +102,7 @@ export function FrontmatterEditorView({
         maxHeight={maxHeight}
         placeholder={placeholder}
         readOnly={readOnly}
+        ariaLabel={ariaLabel}
         frontmatter
         allowFullscreen={false}
         extraExtensions={extensions}

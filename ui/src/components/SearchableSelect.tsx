@@ -152,7 +152,7 @@ export function SearchableSelect({
         }}
         className="flex w-full items-center gap-2 rounded-md border border-slate-300 bg-white px-2.5 py-1.5 text-left text-sm hover:border-slate-400 focus:border-blue-500 focus:outline-none focus:ring-1 focus:ring-blue-500 disabled:cursor-not-allowed disabled:bg-slate-100 disabled:text-slate-400"
       >
-        <span className={cn('min-w-0 flex-1 truncate', !selected && 'text-slate-400')}>
+        <span className={cn('min-w-0 flex-1 truncate', !selected && 'text-slate-500')}>
           {selected ? selected.label : placeholder}
         </span>
         <ChevronDown className="h-4 w-4 shrink-0 text-slate-400" />
@@ -186,11 +186,11 @@ export function SearchableSelect({
             tabIndex={-1}
             className="min-h-0 flex-1 overflow-auto py-1 focus:outline-none"
           >
-            {flat.length === 0 && <div className="px-3 py-1.5 italic text-slate-400">No matches</div>}
+            {flat.length === 0 && <div className="px-3 py-1.5 italic text-slate-500">No matches</div>}
             {groups.map((g, gi) => (
               <div key={`g:${g.group}`} role="group" aria-label={g.group || undefined}>
                 {g.group && (
-                  <div className="px-3 pb-0.5 pt-1.5 text-[11px] font-semibold uppercase tracking-wide text-slate-400">
+                  <div className="px-3 pb-0.5 pt-1.5 text-[11px] font-semibold uppercase tracking-wide text-slate-500">
                     {g.group}
                   </div>
                 )}

@@ -21,4 +21,6 @@ export interface FrontmatterEditorProps {
   readOnly?: boolean;
   className?: string;
   extraExtensions?: readonly Extension[];
+  // The editor's accessible name.
+  ariaLabel?: string;
 }

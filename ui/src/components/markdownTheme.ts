@@ -76,7 +76,7 @@ const base = EditorView.theme({
   '.cm-mv-code': { fontFamily: MONO },
   '.cm-gutters': { backgroundColor: 'transparent', border: 'none', color: '#94a3b8' },
   '.cm-activeLineGutter': { backgroundColor: 'transparent', color: '#475569' },
-  '.cm-placeholder': { color: '#94a3b8' },
+  '.cm-placeholder': { color: '#64748b' },
   '.cm-tooltip': { zIndex: '1000' },
 });
 

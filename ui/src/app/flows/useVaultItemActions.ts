@@ -71,6 +71,7 @@ export function useVaultItemActions(deps: VaultItemActionsDeps): VaultItemAction
         message: `This deletes ${patient} and everything filed under them — every episode, report and todo. It cannot be undone.`,
         confirmLabel: 'Delete everything',
         variant: 'danger',
+        focusCancel: true,
       });
       if (!ok) return;
       try {
@@ -116,6 +117,7 @@ export function useVaultItemActions(deps: VaultItemActionsDeps): VaultItemAction
         message: 'Episodes stay in the vault — they are only unlinked from this case.',
         confirmLabel: 'Delete case',
         variant: 'danger',
+        focusCancel: true,
       });
       if (!ok) return;
       try {
@@ -264,6 +266,7 @@ export function useVaultItemActions(deps: VaultItemActionsDeps): VaultItemAction
         confirmLabel: 'Delete',
         cancelLabel: 'Cancel',
         variant: 'danger',
+        focusCancel: true,
       });
       if (!ok) return false;
       const open = d.currentReport;

@@ -182,6 +182,25 @@ describe('deleting from the sidebar', () => {
   });
 });
 
+describe('the deletion questions', () => {
+  // A question that opens on Cancel turns an Enter pressed as it appears into a no.
+  it('open with the focus on Cancel, and a no keeps the person and the report', async () => {
+    const person = 'Lena Vos (1990-06-06)';
+    const file = await fileReport(person, 'Episode_2026-03-03', 'Intake');
+    const { result } = mount(h, null);
+    h.answer = false;
+    await act(async () => {
+      await result.current.actions.onDeleteReport(person, 'Episode_2026-03-03', file, DOMAIN);
+      await result.current.actions.onDeletePerson(person);
+    });
+    expect(h.asked.map((q) => [q.title, q.focusCancel])).toEqual([
+      ['Delete report?', true],
+      ['Delete person?', true],
+    ]);
+    expect(filesUnder(join(suite.vaultPath, person)).filter((f) => f.endsWith(file))).toHaveLength(1);
+  });
+});
+
 describe('closing, reopening and moving', () => {
   it('closes and reopens the open report’s episode, the panel following its new folder name', async () => {
     const person = 'Olga Tak (1970-07-07)';

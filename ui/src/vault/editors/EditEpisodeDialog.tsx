@@ -143,6 +143,7 @@ export function EditEpisodeDialog({
               <h4 className="mb-1 text-xs font-semibold text-slate-600">Episode Details</h4>
               <FrontmatterEditor
                 schema={SCHEMA}
+                ariaLabel="Episode details"
                 values={loaded.values}
                 body={loaded.body}
                 onChange={(v, b) => {

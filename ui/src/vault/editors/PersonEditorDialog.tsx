@@ -558,6 +558,7 @@ export function PersonEditorDialog({
       <ConfirmDialog
         isOpen={duplicate !== null}
         title="Possible Duplicate"
+        focusCancel
         message={`A person with the same last name and date of birth already exists:\n\n${(duplicate?.matches ?? []).map((m) => `  - ${m}`).join('\n')}\n\nDo you want to continue anyway?`}
         confirmLabel="Continue"
         cancelLabel="Cancel"
