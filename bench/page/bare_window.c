@@ -52,6 +52,12 @@ static void on_automation_started(WebKitWebContext* c, WebKitAutomationSession* 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), view);
 }
 
+// The session's end closes the view; the window goes with it, as the program's does.
+static void on_view_close(WebKitWebView* view, gpointer window) {
+  (void)view;
+  gtk_widget_destroy(GTK_WIDGET(window));
+}
+
 int main(int argc, char** argv) {
   if (!getenv("WEBKIT_DISABLE_DMABUF_RENDERER") && !has_render_node()) setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", 0);
   int automation = 0;
@@ -69,6 +75,7 @@ int main(int argc, char** argv) {
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
   }
   g_object_unref(context);
+  g_signal_connect(view, "close", G_CALLBACK(on_view_close), window);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   webkit_web_view_load_html(view, kPage, "about:blank");
   gtk_widget_show_all(window);
