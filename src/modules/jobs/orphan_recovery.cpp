@@ -9,6 +9,7 @@
 
 #include "core/json_node.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "core/vault_path.h"
 #include "modules/jobs/job_registry.h"
 #include "modules/jobs/stored_job.h"
@@ -157,10 +158,9 @@ core::Result<OrphanCleanupReport> cleanup_orphan_generations(const lib::App& app
     std::cerr << "[background-report] removed a stored API key from " << tally.redacted
               << " job sidecar(s) in the vault.\n";
   }
-  if (auto ok = reports::ensure_vault_dir(vault_root); !ok) return core::fail(std::move(ok.error()));
-  auto recovered = mark_orphan_generations_failed(vault_root, running_check(app, vault_root));
-  if (!recovered) return core::fail(std::move(recovered.error()));
-  out.recovered = *recovered;
+  MV_TRY_VOID(reports::ensure_vault_dir(vault_root));
+  auto recovered = MV_TRY(mark_orphan_generations_failed(vault_root, running_check(app, vault_root)));
+  out.recovered = recovered;
   out.redacted_keys = tally.redacted;
   out.failed_redactions = tally.failed;
   return out;
