@@ -22,6 +22,35 @@ describe('display text of a failure', () => {
   });
 });
 
+describe('the text of a provider refusal passed on whole', () => {
+  const api = (body: string) => ({ type: 'ApiError', message: { provider: 'Ollama', status: 404, message: body } });
+  it.each([
+    [
+      'an error text',
+      '{"error":"model \\"llama3\\" not found, try pulling it first"}',
+      'model "llama3" not found, try pulling it first',
+    ],
+    ['an error object', '{"error":{"code":"invalid_key","message":"Bad key"}}', 'Bad key'],
+    ['a message', '{"message":"Unauthorized"}', 'Unauthorized'],
+    ['a detail', '{"detail":"Not Found"}', 'Not Found'],
+    ['JSON without a message', '{"status":"down"}', '{"status":"down"}'],
+    ['broken JSON', '{"error": ', '{"error": '],
+    ['plain text', 'Bad Gateway', 'Bad Gateway'],
+  ])('with %s', (_what, body, text) => {
+    expect(errorText(api(body))).toBe(text);
+  });
+
+  it('keeps the kind of a failure stored as text and shows the provider message in it', () => {
+    expect(errorText('Ollama API error (500): {"error":"model crashed"}')).toBe(
+      'Ollama API error (500): model crashed',
+    );
+    expect(errorText('Groq API error (401): {"error":{"message":"Invalid API Key"}}')).toBe(
+      'Groq API error (401): Invalid API Key',
+    );
+    expect(errorText('Ollama API error (502): Bad Gateway')).toBe('Ollama API error (502): Bad Gateway');
+  });
+});
+
 describe('budget refusals of the cloud service', () => {
   it.each([
     ['ExceededBudget: limit', true],

@@ -1,5 +1,6 @@
 // @vitest-environment happy-dom
-import { existsSync, readFileSync, readdirSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { act, cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
@@ -225,6 +226,21 @@ describe('library manager over a vault', () => {
       expect(Object.keys(doc.categoryDescriptions)).not.toContain('memo');
     });
   }, 60_000);
+
+  it('shows "Library loaded!" in the opening that imported, not in a later one', async () => {
+    const file = join(mkdtempSync(join(tmpdir(), 'mv-lib-')), 'library.json');
+    writeFileSync(file, JSON.stringify({ templates: [{ id: 'imp', name: 'Imported', content: 'X' }], snippets: [] }));
+    render(<Shell />);
+    const d = await openLibrary();
+    suite.host.dialogs.answer('dialog:open', file);
+    await userEvent.click(within(d).getByRole('button', { name: 'Import' }));
+    expect((await within(d).findByRole('status')).textContent).toBe(
+      "Library loaded! Click 'Save' to apply the changes.",
+    );
+    await userEvent.click(within(d).getByRole('button', { name: 'Cancel' }));
+    const again = await openLibrary();
+    expect(within(again).queryByText(/Library loaded!/)).toBeNull();
+  });
 
   it('shows the singular and plural unknown-placeholder warning and the search finds nothing for spaces', async () => {
     render(<Shell />);

@@ -26,6 +26,11 @@ const promptKeys: readonly string[] = ['systemPrompt', 'dossierQaPrompt', 'summa
 export function LibraryManagerPanel(props: LibraryManagerDialogProps) {
   const { tempLibrary: library, actions } = props;
   const [tab, setTab] = useState<LibraryTabId>('snippets');
+  // The outcome of an import belongs to the opening it was made in: one left from an earlier
+  // opening is not shown again.
+  const [earlierImport] = useState(() => props.lastImportResult ?? null);
+  const importResult =
+    props.lastImportResult && props.lastImportResult !== earlierImport ? props.lastImportResult : null;
   const [snippetSearch, setSnippetSearch] = useState('');
   const [templateSearch, setTemplateSearch] = useState('');
   const [pipelineSearch, setPipelineSearch] = useState('');
@@ -126,17 +131,17 @@ export function LibraryManagerPanel(props: LibraryManagerDialogProps) {
             </button>
           ))}
         </div>
-        {props.lastImportResult && (
+        {importResult && (
           <div
-            role={props.lastImportResult.type === 'error' ? 'alert' : 'status'}
+            role={importResult.type === 'error' ? 'alert' : 'status'}
             className={cn(
               'mx-4 mt-3 rounded-md border px-3 py-2 text-xs',
-              props.lastImportResult.type === 'error'
+              importResult.type === 'error'
                 ? 'border-red-200 bg-red-50 text-red-800'
                 : 'border-emerald-200 bg-emerald-50 text-emerald-800',
             )}
           >
-            {props.lastImportResult.message}
+            {importResult.message}
           </div>
         )}
         <div role="tabpanel" className="min-h-0 flex-1 overflow-auto px-4 py-3">

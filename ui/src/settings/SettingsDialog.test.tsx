@@ -154,6 +154,8 @@ describe('settings round trip through the dialog', () => {
     await userEvent.click(within(d).getByRole('button', { name: 'Add Profile' }));
     const name = within(d).getByRole('textbox', { name: 'Profile Name' }) as HTMLInputElement;
     expect(name.value).toBe('New Profile');
+    // The new profile shows itself: the focus is in its name.
+    expect(document.activeElement).toBe(name);
     await userEvent.clear(name);
     await userEvent.type(name, 'Final reports');
     await userEvent.type(within(d).getByLabelText('Anthropic'), KEY);

@@ -104,10 +104,24 @@ export function SettingsDialogPanel(props: SettingsDialogProps) {
     if (expandedId === id) setExpandedId(null);
   };
 
+  // A profile just added opens at the end of the list, often below the dialog's fold: it is
+  // brought into view with the focus in its name.
+  const [addedProfileId, setAddedProfileId] = useState<string | null>(null);
+  const profilesRef = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (!addedProfileId) return;
+    setAddedProfileId(null);
+    const cards = [...(profilesRef.current?.children ?? [])] as HTMLElement[];
+    const card = cards.find((el) => el.dataset.testid === `profile-${addedProfileId}`);
+    card?.scrollIntoView?.({ block: 'nearest' });
+    card?.querySelector<HTMLInputElement>('input[aria-label="Profile Name"]')?.focus({ preventScroll: true });
+  }, [addedProfileId]);
+
   const addProfile = () => {
     const profile = newProfile();
     setLlm({ ...llm, profiles: [...llm.profiles, profile] });
     setExpandedId(profile.id);
+    setAddedProfileId(profile.id);
   };
 
   const chooseFolder = async () => {
@@ -263,7 +277,7 @@ export function SettingsDialogPanel(props: SettingsDialogProps) {
             </Button>
           }
         >
-          <div className="flex flex-col gap-2">
+          <div ref={profilesRef} className="flex flex-col gap-2">
             {llm.profiles.map((profile) => {
               const isActive = profile.id === llm.activeProfileId;
               return (

@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import { X } from 'lucide-react';
 import { Button, MarkdownEditor, ModalDialog } from '../../components';
+import { errorText } from '../../foundation/errors';
 
 export interface MemoryReviewDialogProps {
   open: boolean;
@@ -70,7 +71,7 @@ export function MemoryReviewDialog({
       ) : status === 'failed' ? (
         <div className="space-y-1 text-sm">
           <p>This memory update failed to synthesize.</p>
-          {error && <p className="text-red-600">{error}</p>}
+          {error && <p className="text-red-600">{errorText(error)}</p>}
           <p>Retry to run it again, or skip to discard it (your existing memory is untouched).</p>
         </div>
       ) : (

@@ -54,11 +54,18 @@ export function DropdownMenu({ items, title = 'Actions' }: DropdownMenuProps) {
     return () => document.removeEventListener('mousedown', onDown);
   }, [open]);
 
+  // The entry to focus once the menu is placed (a hidden element takes no focus).
+  const pendingFocus = useRef<Opening | null>(null);
   useLayoutEffect(() => {
-    if (!opening) return;
-    const entries = entriesOf(menuRef.current);
-    (opening === 'first' ? entries[0] : entries.at(-1))?.focus({ preventScroll: true });
+    pendingFocus.current = opening;
   }, [opening]);
+  useLayoutEffect(() => {
+    const which = pendingFocus.current;
+    if (!which || style.visibility === 'hidden') return;
+    pendingFocus.current = null;
+    const entries = entriesOf(menuRef.current);
+    (which === 'first' ? entries[0] : entries.at(-1))?.focus({ preventScroll: true });
+  }, [opening, style]);
 
   const onMenuKey = (e: KeyboardEvent<HTMLDivElement>) => {
     const entries = entriesOf(menuRef.current);

@@ -3,6 +3,7 @@ import { useVirtualizer } from '@tanstack/react-virtual';
 import { AlertCircle, CheckCircle2, Loader2, RotateCcw, Square, Trash2 } from 'lucide-react';
 import { cn } from '../../foundation/cn';
 import { reportFileLabel } from '../labels';
+import { errorText } from '../../foundation/errors';
 import {
   arbodienstChoices,
   companyChoices,
@@ -144,7 +145,7 @@ export const InProgressJobsList = memo(function InProgressJobsList({
             const generating = item.status === 'generating';
             const failed = item.status === 'failed';
             const title = failed
-              ? `Failed: ${item.error || 'unknown error'}`
+              ? `Failed: ${item.error ? errorText(item.error) : 'unknown error'}`
               : generating
                 ? "AI is generating this report — open it once it's ready."
                 : 'AI draft ready — click to review and release.';
@@ -191,7 +192,7 @@ export const InProgressJobsList = memo(function InProgressJobsList({
                         {left.text}
                       </div>
                     )}
-                    {failed && item.error && <div className="break-words text-red-600">{item.error}</div>}
+                    {failed && item.error && <div className="break-words text-red-600">{errorText(item.error)}</div>}
                   </button>
                   {failed && item.can_retry && (
                     <button

@@ -37,7 +37,8 @@ const STEPS: Record<string, TreeStep> = { ArrowDown: 'next', ArrowUp: 'previous'
 
 // One line of the vault tree: arrow, icon, label, badges and the hover actions. It is kept to a
 // few plain elements, as tens of rows come and go at every keystroke in the search box. The
-// label keeps its room before the badges beside it do: the badges shrink first. The hover
+// label keeps its whole room (up to the row's width beside the arrow and icon) and the badges
+// beside it take what is left, shrinking first. The hover
 // actions are drawn over the row's right end, on the row's own background, and take no room
 // from the label.
 // Keys on a focused row: Up and Down move to the row above or below (Home and End to the first
@@ -86,7 +87,7 @@ export function TreeRow({
     >
       {expanded === true ? OPEN : expanded === false ? CLOSED : NO_ARROW}
       {icon}
-      <span className="min-w-[2rem] shrink truncate">{label}</span>
+      <span className="max-w-[calc(100%-3rem)] shrink-0 truncate">{label}</span>
       {badge && <span className="flex min-w-0 shrink-[1000] items-center gap-1 overflow-hidden">{badge}</span>}
       {actions && (
         <span

@@ -430,6 +430,20 @@ describe('the in-progress box', () => {
     await userEvent.setup().click(within(box).getByTitle('Remove from In Progress (deletes the stub file)'));
     expect(onDeleteReport).toHaveBeenCalledWith(fx.anna, fx.openEpisode, file, OM);
   });
+
+  it("shows a provider's refusal by its message, after the kind of failure", async () => {
+    const folder = join(suite.vaultPath, fx.bert, OM, fx.bertEpisode, 'Reports');
+    const error = 'Ollama API error (404): {"error":"model \\"llama3\\" not found, try pulling it first"}';
+    await writeFile(
+      join(folder, '202601210900 Refused.md'),
+      `---\ntype: consultation\nstatus: failed\nerror: '${error}'\n---\n\n`,
+    );
+    render(<Harness />);
+    const box = await screen.findByRole('region', { name: 'In progress' });
+    expect(
+      await within(box).findByText('Ollama API error (404): model "llama3" not found, try pulling it first'),
+    ).toBeTruthy();
+  });
 });
 
 describe('the Companies tab', () => {
