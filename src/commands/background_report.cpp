@@ -10,6 +10,7 @@
 #include "cloud/credentials.h"
 #include "core/clock.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "core/vault_path.h"
 #include "lib/app.h"
 #include "lib/command.h"
@@ -62,19 +63,17 @@ struct Target {
 // Names checked, vault root resolved and created, specialty settled.
 core::Result<Target> prologue(const std::string& patient, const std::string& episode, const std::string* filename,
                               const OptString& specialty, const OptString& vault_path) {
-  if (auto ok = core::validate_path_segment(patient, "Patient name"); !ok) return core::fail(std::move(ok.error()));
-  if (auto ok = core::validate_path_segment(episode, "Episode name"); !ok) return core::fail(std::move(ok.error()));
+  MV_TRY_VOID(core::validate_path_segment(patient, "Patient name"));
+  MV_TRY_VOID(core::validate_path_segment(episode, "Episode name"));
   if (filename) {
-    if (auto ok = core::validate_path_segment(*filename, "Filename"); !ok) return core::fail(std::move(ok.error()));
+    MV_TRY_VOID(core::validate_path_segment(*filename, "Filename"));
   }
   if (specialty) {
-    if (auto ok = core::validate_path_segment(*specialty, "Specialty name"); !ok)
-      return core::fail(std::move(ok.error()));
+    MV_TRY_VOID(core::validate_path_segment(*specialty, "Specialty name"));
   }
-  auto root = core::resolve_vault_root(vault_path);
-  if (!root) return core::fail(std::move(root.error()));
-  if (auto ok = reports::ensure_vault_dir(*root); !ok) return core::fail(std::move(ok.error()));
-  Target t{*root, specialty ? *specialty : specialties::primary_specialty_name(*root)};
+  auto root = MV_TRY(core::resolve_vault_root(vault_path));
+  MV_TRY_VOID(reports::ensure_vault_dir(root));
+  Target t{root, specialty ? *specialty : specialties::primary_specialty_name(root)};
   return t;
 }
 
@@ -140,31 +139,27 @@ core::Result<StartedGeneration> start_background_report_generation(const App& ap
          author_name, recording_filename, display_filename, appointment_datetime, case_details, provider, model,
          api_key, max_tokens, temperature, system_prompt, user_prompt, thinking, effort, extended_context, endpoint,
          prompt_id, original_patient_name, original_company_name, session_documents, model_profile_name] = r;
-  if (auto ok = core::validate_path_segment(patient_name, "Patient name"); !ok)
-    return core::fail(std::move(ok.error()));
-  if (auto ok = core::validate_path_segment(episode_name, "Episode name"); !ok)
-    return core::fail(std::move(ok.error()));
+  MV_TRY_VOID(core::validate_path_segment(patient_name, "Patient name"));
+  MV_TRY_VOID(core::validate_path_segment(episode_name, "Episode name"));
   if (specialty) {
-    if (auto ok = core::validate_path_segment(*specialty, "Specialty name"); !ok)
-      return core::fail(std::move(ok.error()));
+    MV_TRY_VOID(core::validate_path_segment(*specialty, "Specialty name"));
   }
   display_filename = non_blank(std::move(display_filename));
-  if (auto ok = check_file_name_part(report_type); !ok) return core::fail(std::move(ok.error()));
+  MV_TRY_VOID(check_file_name_part(report_type));
   if (display_filename) {
-    if (auto ok = check_file_name_part(*display_filename); !ok) return core::fail(std::move(ok.error()));
+    MV_TRY_VOID(check_file_name_part(*display_filename));
   }
   std::vector<SessionDocPayload> docs =
       session_documents ? std::move(*session_documents) : std::vector<SessionDocPayload>{};
   for (const auto& d : docs) {
-    if (auto ok = check_file_name_part(d.report_type); !ok) return core::fail(std::move(ok.error()));
+    MV_TRY_VOID(check_file_name_part(d.report_type));
     if (!reports::is_blank(d.display_filename)) {
-      if (auto ok = check_file_name_part(d.display_filename); !ok) return core::fail(std::move(ok.error()));
+      MV_TRY_VOID(check_file_name_part(d.display_filename));
     }
   }
-  auto root = core::resolve_vault_root(vault_path);
-  if (!root) return core::fail(std::move(root.error()));
-  if (auto ok = reports::ensure_vault_dir(*root); !ok) return core::fail(std::move(ok.error()));
-  Target t{*root, specialty ? *specialty : specialties::primary_specialty_name(*root)};
+  auto root = MV_TRY(core::resolve_vault_root(vault_path));
+  MV_TRY_VOID(reports::ensure_vault_dir(root));
+  Target t{root, specialty ? *specialty : specialties::primary_specialty_name(root)};
 
   const std::string label = jobs::model_profile_label(model_profile_name, provider, model);
   const std::uint64_t now = core::unix_seconds_now();
@@ -191,15 +186,14 @@ core::Result<StartedGeneration> start_background_report_generation(const App& ap
   report.status = reports::ReportStatus::Generating;
   report.created_at = now;
   report.updated_at = now;
-  auto filename = reports::create_report_file(t.root, report);
-  if (!filename) return core::fail(std::move(filename.error()));
-  const fs::path report_path = report_path_of(t, patient_name, episode_name, *filename);
+  auto filename = MV_TRY(reports::create_report_file(t.root, report));
+  const fs::path report_path = report_path_of(t, patient_name, episode_name, filename);
 
   StoredJob job;
   job.patient = patient_name;
   job.specialty = t.specialty;
   job.episode = episode_name;
-  job.filename = *filename;
+  job.filename = filename;
   job.vault_path = vault_path;
   job.payload.provider = provider;
   job.payload.model = model;
@@ -223,34 +217,32 @@ core::Result<StartedGeneration> start_background_report_generation(const App& ap
   if (auto ok = jobs::write_job_sidecar(report_path, job); !ok) {
     // Without a job file the report could never be retried: it fails at once instead of
     // reading "generating" with no task behind it.
-    (void)reports::update_report_status(t.root, patient_name, t.specialty, episode_name, *filename,
+    (void)reports::update_report_status(t.root, patient_name, t.specialty, episode_name, filename,
                                         reports::ReportStatus::Failed, core::describe_error(ok.error()), std::nullopt,
                                         std::nullopt);
     return core::fail(std::move(ok.error()));
   }
   // A flag left by a cancel of an earlier report of the same name must not discard this job.
   (void)jobs::take_generation_cancelled(app,
-                                        jobs::generation_job_key(patient_name, t.specialty, episode_name, *filename));
-  jobs::emit_report_generation_updated(app, patient_name, t.specialty, episode_name, *filename);
+                                        jobs::generation_job_key(patient_name, t.specialty, episode_name, filename));
+  jobs::emit_report_generation_updated(app, patient_name, t.specialty, episode_name, filename);
   jobs::spawn_generation_job(app, t.root, report_path, std::move(job));
-  return StartedGeneration{patient_name, t.specialty, episode_name, *filename};
+  return StartedGeneration{patient_name, t.specialty, episode_name, filename};
 }
 
 core::Status cancel_background_report_generation(const App& app, std::string patient, std::string episode,
                                                  OptString specialty, std::string filename, OptString vault_path) {
-  auto t = prologue(patient, episode, &filename, specialty, vault_path);
-  if (!t) return core::fail(std::move(t.error()));
-  jobs::mark_generation_cancelled(app, jobs::generation_job_key(patient, t->specialty, episode, filename));
-  auto updated =
-      reports::update_report_status(t->root, patient, t->specialty, episode, filename, reports::ReportStatus::Failed,
-                                    std::string("Cancelled by user"), std::nullopt, std::nullopt);
-  if (!updated) return core::fail(std::move(updated.error()));
+  auto t = MV_TRY(prologue(patient, episode, &filename, specialty, vault_path));
+  jobs::mark_generation_cancelled(app, jobs::generation_job_key(patient, t.specialty, episode, filename));
+  auto updated = MV_TRY(reports::update_report_status(t.root, patient, t.specialty, episode, filename,
+                                                      reports::ReportStatus::Failed, std::string("Cancelled by user"),
+                                                      std::nullopt, std::nullopt));
   if (auto ok = reports::frontmatter_unparseable_error(
-          *updated, "Generation stopped, but the report could not be marked as cancelled");
+          updated, "Generation stopped, but the report could not be marked as cancelled");
       !ok) {
     return core::fail(std::move(ok.error()));
   }
-  jobs::emit_report_generation_updated(app, patient, t->specialty, episode, filename);
+  jobs::emit_report_generation_updated(app, patient, t.specialty, episode, filename);
   return {};
 }
 
@@ -308,45 +300,41 @@ std::optional<std::string> use_current_address(lib::ManagedState& state, StoredJ
 core::Status retry_background_report_generation(const App& app, std::string patient, std::string episode,
                                                 OptString specialty, std::string filename, OptString vault_path,
                                                 std::optional<std::map<std::string, std::string>> credentials) {
-  auto t = prologue(patient, episode, &filename, specialty, vault_path);
-  if (!t) return core::fail(std::move(t.error()));
-  const std::string key = jobs::generation_job_key(patient, t->specialty, episode, filename);
+  auto t = MV_TRY(prologue(patient, episode, &filename, specialty, vault_path));
+  const std::string key = jobs::generation_job_key(patient, t.specialty, episode, filename);
   // One task per report: a retry while one runs would write the report twice and dispatch
   // every follow-up document twice.
-  jobs::RunningClaim claim = jobs::claim_running_exclusive(app, t->root, key);
+  jobs::RunningClaim claim = jobs::claim_running_exclusive(app, t.root, key);
   if (!claim) return core::fail(core::MavrelError::validation(kAlreadyRunning));
 
-  const fs::path report_path = report_path_of(*t, patient, episode, filename);
+  const fs::path report_path = report_path_of(t, patient, episode, filename);
   auto job = jobs::read_job_sidecar(report_path);
   if (!job) return core::fail(core::MavrelError::file_not_found(kNoPayload));
   const std::string stored_address = job->payload.api_key;
-  auto held_key = fill_retry_api_key(*job, credentials);
-  if (!held_key) return core::fail(std::move(held_key.error()));
+  auto held_key = MV_TRY(fill_retry_api_key(*job, credentials));
   const std::optional<std::string> address_note = use_current_address(app.state(), *job, stored_address);
   // The task writes where the retry points; names stored before a move or rename would send
   // it to a report that is no longer there.
   job->patient = patient;
-  job->specialty = t->specialty;
+  job->specialty = t.specialty;
   job->episode = episode;
   job->filename = filename;
-  if (*held_key || address_note) (void)jobs::write_job_sidecar(report_path, *job);
+  if (held_key || address_note) (void)jobs::write_job_sidecar(report_path, *job);
   (void)jobs::take_generation_cancelled(app, key);
-  auto updated =
-      reports::update_report_status(t->root, patient, t->specialty, episode, filename,
-                                    reports::ReportStatus::Generating, address_note, std::nullopt, std::nullopt);
-  if (!updated) return core::fail(std::move(updated.error()));
-  if (auto ok = reports::frontmatter_unparseable_error(*updated, "Cannot retry this generation"); !ok) {
+  auto updated = MV_TRY(reports::update_report_status(t.root, patient, t.specialty, episode, filename,
+                                                      reports::ReportStatus::Generating, address_note, std::nullopt,
+                                                      std::nullopt));
+  if (auto ok = reports::frontmatter_unparseable_error(updated, "Cannot retry this generation"); !ok) {
     return core::fail(std::move(ok.error()));
   }
   jobs::emit_report_generation_updated(app, job->patient, job->specialty, job->episode, job->filename);
-  jobs::spawn_generation_job(app, t->root, report_path, std::move(*job), std::move(claim));
+  jobs::spawn_generation_job(app, t.root, report_path, std::move(*job), std::move(claim));
   return {};
 }
 
 core::Result<jobs::OrphanCleanupReport> cleanup_orphan_generations(const App& app, OptString vault_path) {
-  auto root = core::resolve_vault_root(vault_path);
-  if (!root) return core::fail(std::move(root.error()));
-  return jobs::cleanup_orphan_generations(app, *root);
+  auto root = MV_TRY(core::resolve_vault_root(vault_path));
+  return jobs::cleanup_orphan_generations(app, root);
 }
 
 }  // namespace

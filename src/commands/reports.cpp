@@ -16,6 +16,7 @@
 #include "core/error.h"
 #include "core/json_util.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "core/vault_path.h"
 #include "lib/command.h"
 #include "lib/command_events.h"
@@ -84,27 +85,21 @@ core::Status validate_name_part(std::string_view value, std::string_view label) 
 Result<Where> prologue(std::initializer_list<Named> names, const opt& specialty, const opt& vault_path,
                        SpecialtyRule rule, bool create_root = true, std::initializer_list<Named> name_parts = {}) {
   for (const auto& n : names)
-    if (n.value)
-      if (auto st = core::validate_path_segment(*n.value, n.label); !st) return core::fail(std::move(st.error()));
-  if (specialty)
-    if (auto st = core::validate_path_segment(*specialty, "Specialty name"); !st)
-      return core::fail(std::move(st.error()));
+    if (n.value) MV_TRY_VOID(core::validate_path_segment(*n.value, n.label));
+  if (specialty) MV_TRY_VOID(core::validate_path_segment(*specialty, "Specialty name"));
   for (const auto& n : name_parts)
-    if (n.value)
-      if (auto st = validate_name_part(*n.value, n.label); !st) return core::fail(std::move(st.error()));
-  auto root = core::resolve_vault_root(vault_path);
-  if (!root) return core::fail(std::move(root.error()));
+    if (n.value) MV_TRY_VOID(validate_name_part(*n.value, n.label));
+  auto root = MV_TRY(core::resolve_vault_root(vault_path));
   if (create_root) {
-    auto made = reports::ensure_vault_dir(*root);
-    if (!made) return core::fail(std::move(made.error()));
+    MV_TRY_VOID(reports::ensure_vault_dir(root));
   }
-  Where w{*root, {}};
+  Where w{root, {}};
   if (specialty)
     w.specialty = *specialty;
   else if (rule == SpecialtyRule::Default)
     w.specialty = kDefaultSpecialty;
   else if (rule == SpecialtyRule::Primary)
-    w.specialty = specialties::primary_specialty_name(*root);
+    w.specialty = specialties::primary_specialty_name(root);
   return w;
 }
 
@@ -128,10 +123,9 @@ Result<std::string> save_report(const lib::App&, std::string title, std::string 
                                 opt attachment_filename, opt display_filename, opt appointment_datetime,
                                 opt case_details, opt module, opt prompt_hash, opt model_profile) {
   display_filename = not_blank(std::move(display_filename));
-  auto w = prologue({{&patient_name, "Patient name"}, {&episode_name, "Episode name"}}, specialty, vault_path,
-                    SpecialtyRule::Primary, true,
-                    {{&report_type, "Report type"}, {given(display_filename), "Display filename"}});
-  if (!w) return core::fail(std::move(w.error()));
+  auto w = MV_TRY(prologue({{&patient_name, "Patient name"}, {&episode_name, "Episode name"}}, specialty, vault_path,
+                           SpecialtyRule::Primary, true,
+                           {{&report_type, "Report type"}, {given(display_filename), "Display filename"}}));
   std::uint64_t now = core::unix_seconds_now();
   reports::NewReport r;
   r.id = id ? *id : "report_" + std::to_string(now);
@@ -139,7 +133,7 @@ Result<std::string> save_report(const lib::App&, std::string title, std::string 
   r.title = std::move(title);
   r.body = std::move(content);
   r.patient = std::move(patient_name);
-  r.specialty = w->specialty;
+  r.specialty = w.specialty;
   r.episode = std::move(episode_name);
   r.report_date = std::move(report_date);
   r.display_filename = std::move(display_filename);
@@ -153,96 +147,80 @@ Result<std::string> save_report(const lib::App&, std::string title, std::string 
   r.prompt_hash = not_blank(std::move(prompt_hash));
   r.model_profile = not_blank(std::move(model_profile));
   r.created_at = r.updated_at = now;
-  auto name = reports::create_report_file(w->root, r);
-  if (!name) return core::fail(std::move(name.error()));
-  return std::move(*name);
+  auto name = MV_TRY(reports::create_report_file(w.root, r));
+  return name;
 }
 
 Result<std::string> get_report_content(const lib::App&, std::string patient, std::string episode, opt specialty,
                                        std::string filename, opt vault_path) {
-  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
-                    vault_path, SpecialtyRule::Default);
-  if (!w) return core::fail(std::move(w.error()));
-  auto text = reports::read_report_content(w->root, patient, w->specialty, episode, filename);
-  if (!text) return core::fail(std::move(text.error()));
-  return std::move(*text);
+  auto w = MV_TRY(prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
+                           vault_path, SpecialtyRule::Default));
+  auto text = MV_TRY(reports::read_report_content(w.root, patient, w.specialty, episode, filename));
+  return text;
 }
 
 core::Status update_report_content(const lib::App&, std::string patient, std::string episode, opt specialty,
                                    std::string filename, std::string content, opt vault_path) {
-  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
-                    vault_path, SpecialtyRule::Default);
-  if (!w) return core::fail(std::move(w.error()));
-  return reports::replace_report_body(w->root, patient, w->specialty, episode, filename, content);
+  auto w = MV_TRY(prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
+                           vault_path, SpecialtyRule::Default));
+  return reports::replace_report_body(w.root, patient, w.specialty, episode, filename, content);
 }
 
 Result<std::vector<reports::ReportMetadata>> get_episode_reports_metadata(const lib::App&, std::string patient,
                                                                           std::string episode, opt specialty,
                                                                           opt vault_path) {
-  auto w =
-      prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path, SpecialtyRule::Default);
-  if (!w) return core::fail(std::move(w.error()));
-  return reports::list_episode_reports(w->root, patient, w->specialty, episode);
+  auto w = MV_TRY(prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
+                           SpecialtyRule::Default));
+  return reports::list_episode_reports(w.root, patient, w.specialty, episode);
 }
 
 Result<std::optional<std::string>> get_latest_consultation_context(const lib::App&, std::string patient,
                                                                    std::string episode, opt specialty, opt vault_path) {
-  auto w =
-      prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path, SpecialtyRule::Default);
-  if (!w) return core::fail(std::move(w.error()));
-  auto text = reports::latest_consultation_context(w->root, patient, w->specialty, episode);
-  if (!text) return core::fail(std::move(text.error()));
-  return std::move(*text);
+  auto w = MV_TRY(prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
+                           SpecialtyRule::Default));
+  auto text = MV_TRY(reports::latest_consultation_context(w.root, patient, w.specialty, episode));
+  return text;
 }
 
 // ---- Report files ------------------------------------------------------------------------
 
 core::Status delete_vault_file(const lib::App& app, std::string patient, std::string episode, opt specialty,
                                std::string filename, opt vault_path) {
-  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
-                    vault_path, SpecialtyRule::Default);
-  if (!w) return core::fail(std::move(w.error()));
-  if (auto st = reports::delete_report_file(w->root, patient, w->specialty, episode, filename); !st)
-    return core::fail(std::move(st.error()));
-  report_updated(app, patient, w->specialty, episode, filename);
+  auto w = MV_TRY(prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
+                           vault_path, SpecialtyRule::Default));
+  MV_TRY_VOID(reports::delete_report_file(w.root, patient, w.specialty, episode, filename));
+  report_updated(app, patient, w.specialty, episode, filename);
   return {};
 }
 
 core::Status rename_vault_file(const lib::App&, std::string patient, std::string episode, opt specialty,
                                std::string old_filename, std::string new_filename, opt vault_path) {
-  auto w = prologue({{&patient, "Patient name"},
-                     {&episode, "Episode name"},
-                     {&old_filename, "Old filename"},
-                     {&new_filename, "New filename"}},
-                    specialty, vault_path, SpecialtyRule::Default);
-  if (!w) return core::fail(std::move(w.error()));
-  return reports::rename_report_file(w->root, patient, w->specialty, episode, old_filename, new_filename);
+  auto w = MV_TRY(prologue({{&patient, "Patient name"},
+                            {&episode, "Episode name"},
+                            {&old_filename, "Old filename"},
+                            {&new_filename, "New filename"}},
+                           specialty, vault_path, SpecialtyRule::Default));
+  return reports::rename_report_file(w.root, patient, w.specialty, episode, old_filename, new_filename);
 }
 
 core::Status release_report(const lib::App& app, std::string patient, std::string episode, opt specialty,
                             std::string filename, opt vault_path) {
-  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
-                    vault_path, SpecialtyRule::Default);
-  if (!w) return core::fail(std::move(w.error()));
-  auto flag = reports::update_report_status(w->root, patient, w->specialty, episode, filename, std::nullopt,
-                                            std::nullopt, std::nullopt, std::nullopt);
-  if (!flag) return core::fail(std::move(flag.error()));
-  if (auto st = reports::frontmatter_unparseable_error(*flag, "Cannot release this report"); !st)
-    return core::fail(std::move(st.error()));
-  report_updated(app, patient, w->specialty, episode, filename);
+  auto w = MV_TRY(prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
+                           vault_path, SpecialtyRule::Default));
+  auto flag = MV_TRY(reports::update_report_status(w.root, patient, w.specialty, episode, filename, std::nullopt,
+                                                   std::nullopt, std::nullopt, std::nullopt));
+  MV_TRY_VOID(reports::frontmatter_unparseable_error(flag, "Cannot release this report"));
+  report_updated(app, patient, w.specialty, episode, filename);
   return {};
 }
 
 core::Status update_appointment_datetime(const lib::App& app, std::string patient, std::string episode, opt specialty,
                                          std::string filename, opt appointment_datetime, opt vault_path) {
-  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
-                    vault_path, SpecialtyRule::Default);
-  if (!w) return core::fail(std::move(w.error()));
-  if (auto st =
-          reports::update_report_appointment(w->root, patient, w->specialty, episode, filename, appointment_datetime);
-      !st)
-    return core::fail(std::move(st.error()));
-  report_updated(app, patient, w->specialty, episode, filename);
+  auto w = MV_TRY(prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
+                           vault_path, SpecialtyRule::Default));
+  MV_TRY_VOID(
+      reports::update_report_appointment(w.root, patient, w.specialty, episode, filename, appointment_datetime));
+  report_updated(app, patient, w.specialty, episode, filename);
   return {};
 }
 
@@ -252,19 +230,16 @@ core::Status update_report_work_capacity(const lib::App& app, std::string patien
                                          std::optional<std::vector<reports::OtherLimitation>> limitations,
                                          opt vault_path, opt extraction_module, opt extraction_prompt_hash,
                                          opt extraction_model_profile) {
-  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
-                    vault_path, SpecialtyRule::Default);
-  if (!w) return core::fail(std::move(w.error()));
+  auto w = MV_TRY(prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
+                           vault_path, SpecialtyRule::Default));
   const std::tm tm = core::local_calendar_now();
   char parsed_at[32];
   std::size_t n = std::strftime(parsed_at, sizeof parsed_at, "%Y-%m-%dT%H:%M", &tm);
-  if (auto st = reports::write_work_capacity(
-          w->root, patient, w->specialty, episode, filename, hours_limitation, work_resumption,
-          limitations.value_or(std::vector<reports::OtherLimitation>{}), std::string_view(parsed_at, n),
-          extraction_module, extraction_prompt_hash, extraction_model_profile);
-      !st)
-    return core::fail(std::move(st.error()));
-  report_updated(app, patient, w->specialty, episode, filename);
+  MV_TRY_VOID(reports::write_work_capacity(
+      w.root, patient, w.specialty, episode, filename, hours_limitation, work_resumption,
+      limitations.value_or(std::vector<reports::OtherLimitation>{}), std::string_view(parsed_at, n), extraction_module,
+      extraction_prompt_hash, extraction_model_profile));
+  report_updated(app, patient, w.specialty, episode, filename);
   return {};
 }
 
@@ -273,28 +248,24 @@ core::Status update_report_work_capacity(const lib::App& app, std::string patien
 Result<std::optional<reports::EpisodeMetadata>> get_episode_metadata(const lib::App&, std::string patient,
                                                                      std::string episode, opt specialty,
                                                                      opt vault_path) {
-  auto w = prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
-                    SpecialtyRule::Default, false);
-  if (!w) return core::fail(std::move(w.error()));
-  auto md = reports::load_episode_metadata(reports::episode_dir(w->root, patient, w->specialty, episode));
-  if (!md) return core::fail(std::move(md.error()));
-  return std::move(*md);
+  auto w = MV_TRY(prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
+                           SpecialtyRule::Default, false));
+  auto md = MV_TRY(reports::load_episode_metadata(reports::episode_dir(w.root, patient, w.specialty, episode)));
+  return md;
 }
 
 core::Status save_episode_metadata(const lib::App&, std::string patient, std::string episode, opt specialty,
                                    std::string first_sick_day_date, bool is_preventative, opt patient_info,
                                    opt person_id, opt company_name, opt vault_path) {
-  auto w =
-      prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path, SpecialtyRule::Primary);
-  if (!w) return core::fail(std::move(w.error()));
-  fs::path folder = reports::episode_dir(w->root, patient, w->specialty, episode);
+  auto w = MV_TRY(prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
+                           SpecialtyRule::Primary));
+  fs::path folder = reports::episode_dir(w.root, patient, w.specialty, episode);
   frontmatter::FileLock lock(folder / std::string(reports::kEpisodeFile));
   if (!lock.held()) return core::fail(lock.busy_error());
-  auto stored = reports::load_episode_metadata(folder);
-  if (!stored) return core::fail(std::move(stored.error()));
+  auto stored = MV_TRY(reports::load_episode_metadata(folder));
   std::uint64_t now = core::unix_seconds_now();
-  reports::EpisodeMetadata md = *stored ? **stored : reports::EpisodeMetadata{};
-  if (!*stored) md.created_at = now;
+  reports::EpisodeMetadata md = stored ? *stored : reports::EpisodeMetadata{};
+  if (!stored) md.created_at = now;
   md.first_sick_day_date = std::move(first_sick_day_date);
   md.is_preventative = is_preventative;
   if (patient_info) md.patient_info = std::move(*patient_info);
@@ -319,154 +290,130 @@ Result<std::string> change_closed_state(const Where& w, const std::string& patie
   fs::path folder = reports::episode_dir(w.root, patient, w.specialty, episode);
   frontmatter::FileLock lock(folder / std::string(reports::kEpisodeFile));
   if (!lock.held()) return core::fail(lock.busy_error());
-  auto md = reports::load_episode_metadata(folder);
-  if (!md) return core::fail(std::move(md.error()));
-  if (!*md) return core::fail(MavrelError::file_not_found("Episode metadata not found"));
-  if (closed_date && (*md)->closed_date) return core::fail(MavrelError::validation("Episode is already closed"));
-  if (!closed_date && !(*md)->closed_date) return core::fail(MavrelError::validation("Episode is not closed"));
-  if (auto st = reports::check_episode_folder_rename(w.root, patient, w.specialty, episode, new_name); !st)
-    return core::fail(std::move(st.error()));
-  (*md)->closed_date = closed_date;
-  (*md)->updated_at = core::unix_seconds_now();
-  if (auto st = reports::write_episode_metadata(folder, **md); !st) return core::fail(std::move(st.error()));
-  if (auto st = reports::retag_episode_reports(w.root, patient, w.specialty, episode, new_name); !st)
-    return core::fail(std::move(st.error()));
-  if (auto st = reports::rename_episode_folder(w.root, patient, w.specialty, episode, new_name); !st)
-    return core::fail(std::move(st.error()));
+  auto md = MV_TRY(reports::load_episode_metadata(folder));
+  if (!md) return core::fail(MavrelError::file_not_found("Episode metadata not found"));
+  if (closed_date && (md)->closed_date) return core::fail(MavrelError::validation("Episode is already closed"));
+  if (!closed_date && !(md)->closed_date) return core::fail(MavrelError::validation("Episode is not closed"));
+  MV_TRY_VOID(reports::check_episode_folder_rename(w.root, patient, w.specialty, episode, new_name));
+  (md)->closed_date = closed_date;
+  (md)->updated_at = core::unix_seconds_now();
+  MV_TRY_VOID(reports::write_episode_metadata(folder, *md));
+  MV_TRY_VOID(reports::retag_episode_reports(w.root, patient, w.specialty, episode, new_name));
+  MV_TRY_VOID(reports::rename_episode_folder(w.root, patient, w.specialty, episode, new_name));
   return new_name;
 }
 
 Result<std::string> close_episode(const lib::App&, std::string patient, std::string episode, opt specialty,
                                   std::string closed_date, opt vault_path) {
-  auto w =
-      prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path, SpecialtyRule::Default);
-  if (!w) return core::fail(std::move(w.error()));
+  auto w = MV_TRY(prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
+                           SpecialtyRule::Default));
   std::string new_name = episode + "_" + closed_date;
-  if (auto st = core::validate_path_segment(new_name, "New episode name"); !st)
-    return core::fail(std::move(st.error()));
-  auto r = change_closed_state(*w, patient, episode, new_name, closed_date);
-  if (!r) return core::fail(std::move(r.error()));
+  MV_TRY_VOID(core::validate_path_segment(new_name, "New episode name"));
+  auto r = MV_TRY(change_closed_state(w, patient, episode, new_name, closed_date));
   return r;
 }
 
 Result<std::string> reopen_episode(const lib::App&, std::string patient, std::string episode, opt specialty,
                                    opt vault_path) {
-  auto w =
-      prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path, SpecialtyRule::Default);
-  if (!w) return core::fail(std::move(w.error()));
+  auto w = MV_TRY(prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
+                           SpecialtyRule::Default));
   auto name = open_name(episode);
   if (!name) return core::fail(MavrelError::validation("Invalid episode name format"));
-  auto r = change_closed_state(*w, patient, episode, *name, std::nullopt);
-  if (!r) return core::fail(std::move(r.error()));
+  auto r = MV_TRY(change_closed_state(w, patient, episode, *name, std::nullopt));
   return r;
 }
 
 core::Status rename_episode(const lib::App&, std::string patient, std::string old_name, std::string new_name,
                             opt specialty, opt vault_path) {
-  auto w = prologue({{&patient, "Patient name"}, {&old_name, "Old episode name"}, {&new_name, "New episode name"}},
-                    specialty, vault_path, SpecialtyRule::Default);
-  if (!w) return core::fail(std::move(w.error()));
-  if (auto st = reports::check_episode_folder_rename(w->root, patient, w->specialty, old_name, new_name); !st)
-    return core::fail(std::move(st.error()));
-  if (auto st = reports::retag_episode_reports(w->root, patient, w->specialty, old_name, new_name); !st)
-    return core::fail(std::move(st.error()));
-  return reports::rename_episode_folder(w->root, patient, w->specialty, old_name, new_name);
+  auto w =
+      MV_TRY(prologue({{&patient, "Patient name"}, {&old_name, "Old episode name"}, {&new_name, "New episode name"}},
+                      specialty, vault_path, SpecialtyRule::Default));
+  MV_TRY_VOID(reports::check_episode_folder_rename(w.root, patient, w.specialty, old_name, new_name));
+  MV_TRY_VOID(reports::retag_episode_reports(w.root, patient, w.specialty, old_name, new_name));
+  return reports::rename_episode_folder(w.root, patient, w.specialty, old_name, new_name);
 }
 
 core::Status delete_episode(const lib::App&, std::string patient, std::string episode, opt specialty, opt vault_path) {
-  auto w =
-      prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path, SpecialtyRule::Default);
-  if (!w) return core::fail(std::move(w.error()));
-  return reports::delete_episode_folder(w->root, patient, w->specialty, episode);
+  auto w = MV_TRY(prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
+                           SpecialtyRule::Default));
+  return reports::delete_episode_folder(w.root, patient, w.specialty, episode);
 }
 
 // ---- Person folders ----------------------------------------------------------------------
 
 core::Status rename_patient(const lib::App&, std::string old_name, std::string new_name, opt vault_path) {
-  auto w = prologue({{&old_name, "Old patient name"}, {&new_name, "New patient name"}}, std::nullopt, vault_path,
-                    SpecialtyRule::None);
-  if (!w) return core::fail(std::move(w.error()));
-  return reports::rename_patient_folder(w->root, old_name, new_name);
+  auto w = MV_TRY(prologue({{&old_name, "Old patient name"}, {&new_name, "New patient name"}}, std::nullopt, vault_path,
+                           SpecialtyRule::None));
+  return reports::rename_patient_folder(w.root, old_name, new_name);
 }
 
 core::Status delete_patient(const lib::App&, std::string patient, opt vault_path) {
-  auto w = prologue({{&patient, "Patient name"}}, std::nullopt, vault_path, SpecialtyRule::None);
-  if (!w) return core::fail(std::move(w.error()));
-  return reports::delete_patient_folder(w->root, patient);
+  auto w = MV_TRY(prologue({{&patient, "Patient name"}}, std::nullopt, vault_path, SpecialtyRule::None));
+  return reports::delete_patient_folder(w.root, patient);
 }
 
 // ---- Episode references ------------------------------------------------------------------
 
 core::Status add_episode_reference(const lib::App&, std::string patient, std::string episode, opt specialty,
                                    std::string ref_specialty, std::string ref_episode, opt note, opt vault_path) {
-  auto w = prologue({{&patient, "Patient name"},
-                     {&episode, "Episode name"},
-                     {&ref_specialty, "Reference specialty"},
-                     {&ref_episode, "Reference episode"}},
-                    specialty, vault_path, SpecialtyRule::Default);
-  if (!w) return core::fail(std::move(w.error()));
-  frontmatter::FileLock lock(reports::episode_dir(w->root, patient, w->specialty, episode) /
+  auto w = MV_TRY(prologue({{&patient, "Patient name"},
+                            {&episode, "Episode name"},
+                            {&ref_specialty, "Reference specialty"},
+                            {&ref_episode, "Reference episode"}},
+                           specialty, vault_path, SpecialtyRule::Default));
+  frontmatter::FileLock lock(reports::episode_dir(w.root, patient, w.specialty, episode) /
                              std::string(reports::kEpisodeFile));
   if (!lock.held()) return core::fail(lock.busy_error());
-  auto md = reports::load_episode_metadata_required(w->root, patient, w->specialty, episode);
-  if (!md) return core::fail(std::move(md.error()));
-  for (const auto& r : md->references)
+  auto md = MV_TRY(reports::load_episode_metadata_required(w.root, patient, w.specialty, episode));
+  for (const auto& r : md.references)
     if (r.specialty == ref_specialty && r.episode == ref_episode) return {};
-  md->references.push_back({ref_specialty, ref_episode, not_blank(std::move(note))});
-  md->updated_at = core::unix_seconds_now();
-  return reports::save_episode_metadata_at(w->root, patient, w->specialty, episode, *md);
+  md.references.push_back({ref_specialty, ref_episode, not_blank(std::move(note))});
+  md.updated_at = core::unix_seconds_now();
+  return reports::save_episode_metadata_at(w.root, patient, w.specialty, episode, md);
 }
 
 core::Status remove_episode_reference(const lib::App&, std::string patient, std::string episode, opt specialty,
                                       std::string ref_specialty, std::string ref_episode, opt vault_path) {
-  auto w = prologue({{&patient, "Patient name"},
-                     {&episode, "Episode name"},
-                     {&ref_specialty, "Reference specialty"},
-                     {&ref_episode, "Reference episode"}},
-                    specialty, vault_path, SpecialtyRule::Default);
-  if (!w) return core::fail(std::move(w.error()));
-  frontmatter::FileLock lock(reports::episode_dir(w->root, patient, w->specialty, episode) /
+  auto w = MV_TRY(prologue({{&patient, "Patient name"},
+                            {&episode, "Episode name"},
+                            {&ref_specialty, "Reference specialty"},
+                            {&ref_episode, "Reference episode"}},
+                           specialty, vault_path, SpecialtyRule::Default));
+  frontmatter::FileLock lock(reports::episode_dir(w.root, patient, w.specialty, episode) /
                              std::string(reports::kEpisodeFile));
   if (!lock.held()) return core::fail(lock.busy_error());
-  auto md = reports::load_episode_metadata_required(w->root, patient, w->specialty, episode);
-  if (!md) return core::fail(std::move(md.error()));
-  std::size_t before = md->references.size();
-  std::erase_if(md->references, [&](const reports::EpisodeReference& r) {
+  auto md = MV_TRY(reports::load_episode_metadata_required(w.root, patient, w.specialty, episode));
+  std::size_t before = md.references.size();
+  std::erase_if(md.references, [&](const reports::EpisodeReference& r) {
     return r.specialty == ref_specialty && r.episode == ref_episode;
   });
-  if (md->references.size() == before) return {};
-  md->updated_at = core::unix_seconds_now();
-  return reports::save_episode_metadata_at(w->root, patient, w->specialty, episode, *md);
+  if (md.references.size() == before) return {};
+  md.updated_at = core::unix_seconds_now();
+  return reports::save_episode_metadata_at(w.root, patient, w.specialty, episode, md);
 }
 
 // ---- Vault-wide views ----------------------------------------------------------------------
 
 Result<core::DeclaredJson<VaultIndexShape>> get_vault_index(const lib::App&, opt vault_path) {
-  auto w = prologue({}, std::nullopt, vault_path, SpecialtyRule::None);
-  if (!w) return core::fail(std::move(w.error()));
-  auto index = reports::build_vault_index(w->root);
-  if (!index) return core::fail(std::move(index.error()));
-  return core::DeclaredJson<VaultIndexShape>{std::move(*index)};
+  auto w = MV_TRY(prologue({}, std::nullopt, vault_path, SpecialtyRule::None));
+  auto index = MV_TRY(reports::build_vault_index(w.root));
+  return core::DeclaredJson<VaultIndexShape>{std::move(index)};
 }
 
 // The persons of the index without their episodes' contents, for a first view of a large vault.
 Result<core::DeclaredJson<VaultIndexShape>> get_vault_persons(const lib::App&, opt vault_path) {
-  auto w = prologue({}, std::nullopt, vault_path, SpecialtyRule::None);
-  if (!w) return core::fail(std::move(w.error()));
-  auto index = reports::build_vault_persons(w->root);
-  if (!index) return core::fail(std::move(index.error()));
-  return core::DeclaredJson<VaultIndexShape>{std::move(*index)};
+  auto w = MV_TRY(prologue({}, std::nullopt, vault_path, SpecialtyRule::None));
+  auto index = MV_TRY(reports::build_vault_persons(w.root));
+  return core::DeclaredJson<VaultIndexShape>{std::move(index)};
 }
 
 // One person's whole index entry, or null when the person folder is not there.
 Result<std::optional<core::DeclaredJson<VaultPersonShape>>> get_person_index(const lib::App&, std::string patient,
                                                                              opt vault_path) {
-  auto w = prologue({{&patient, "Patient name"}}, std::nullopt, vault_path, SpecialtyRule::None);
-  if (!w) return core::fail(std::move(w.error()));
-  auto entry = reports::build_person_index(w->root, patient);
-  if (!entry) return core::fail(std::move(entry.error()));
-  if (entry->is_null()) return std::nullopt;
-  return core::DeclaredJson<VaultPersonShape>{std::move(*entry)};
+  auto w = MV_TRY(prologue({{&patient, "Patient name"}}, std::nullopt, vault_path, SpecialtyRule::None));
+  auto entry = MV_TRY(reports::build_person_index(w.root, patient));
+  if (entry.is_null()) return std::nullopt;
+  return core::DeclaredJson<VaultPersonShape>{std::move(entry)};
 }
 
 reports::AnnotationSources organisation_sources() {
@@ -497,17 +444,15 @@ reports::AnnotationSources organisation_sources() {
 }
 
 Result<lib::Listing<reports::InProgressReport>> get_in_progress_reports(const lib::App&, opt vault_path) {
-  auto w = prologue({}, std::nullopt, vault_path, SpecialtyRule::None);
-  if (!w) return core::fail(std::move(w.error()));
-  auto items = reports::scan_unreleased_reports(w->root);
-  reports::annotate_in_progress_reports(w->root, items, organisation_sources());
+  auto w = MV_TRY(prologue({}, std::nullopt, vault_path, SpecialtyRule::None));
+  auto items = reports::scan_unreleased_reports(w.root);
+  reports::annotate_in_progress_reports(w.root, items, organisation_sources());
   return lib::Listing<reports::InProgressReport>{std::move(items)};
 }
 
 Result<lib::WrittenListing<reports::AppointmentEntry>> list_appointments(const lib::App&, opt vault_path) {
-  auto w = prologue({}, std::nullopt, vault_path, SpecialtyRule::None);
-  if (!w) return core::fail(std::move(w.error()));
-  auto root = w->root;
+  auto w = MV_TRY(prologue({}, std::nullopt, vault_path, SpecialtyRule::None));
+  auto root = w.root;
   return lib::WrittenListing<reports::AppointmentEntry>{[root] { return reports::collect_appointments(root); },
                                                         [root] { return reports::write_appointments(root); }};
 }
@@ -515,12 +460,11 @@ Result<lib::WrittenListing<reports::AppointmentEntry>> list_appointments(const l
 Result<std::vector<reports::DossierEntry>> get_dossier_context(const lib::App&, std::string patient, opt specialty,
                                                                opt episode, opt filename,
                                                                std::optional<bool> include_references, opt vault_path) {
-  auto w = prologue({{&patient, "Patient name"}, {given(episode), "Episode name"}, {given(filename), "Filename"}},
-                    specialty, vault_path, SpecialtyRule::None);
-  if (!w) return core::fail(std::move(w.error()));
-  auto list =
-      reports::build_dossier_context(w->root, patient, specialty, episode, filename, include_references.value_or(true));
-  if (!list) return core::fail(std::move(list.error()));
+  auto w =
+      MV_TRY(prologue({{&patient, "Patient name"}, {given(episode), "Episode name"}, {given(filename), "Filename"}},
+                      specialty, vault_path, SpecialtyRule::None));
+  auto list = MV_TRY(
+      reports::build_dossier_context(w.root, patient, specialty, episode, filename, include_references.value_or(true)));
   return list;
 }
 
@@ -528,19 +472,17 @@ Result<std::vector<reports::DossierEntry>> get_dossier_context_by_scope(const li
                                                                         opt department,
                                                                         std::optional<bool> include_sub_departments,
                                                                         opt from_date, opt to_date, opt vault_path) {
-  auto root = core::resolve_vault_root(vault_path);
-  if (!root) return core::fail(std::move(root.error()));
+  auto root = MV_TRY(core::resolve_vault_root(vault_path));
   auto list = reports::dossier_by_scope(
-      *root, company_name, department, include_sub_departments.value_or(true), from_date, to_date,
+      root, company_name, department, include_sub_departments.value_or(true), from_date, to_date,
       [](const fs::path& r, const std::string& folder) -> Result<std::optional<std::vector<reports::ScopeLink>>> {
-        auto person = person::load_person(r, folder);
-        if (!person) return core::fail(std::move(person.error()));
-        if (!*person) return std::optional<std::vector<reports::ScopeLink>>();
+        auto person = MV_TRY(person::load_person(r, folder));
+        if (!person) return std::optional<std::vector<reports::ScopeLink>>();
         std::vector<reports::ScopeLink> links;
-        for (const auto& l : (*person)->companies) links.push_back({l.name, l.department});
+        for (const auto& l : (person)->companies) links.push_back({l.name, l.department});
         return std::optional<std::vector<reports::ScopeLink>>(std::move(links));
       },
-      specialties::primary_specialty_name(*root));
+      specialties::primary_specialty_name(root));
   if (!list) return core::fail(std::move(list.error()));
   return list;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/try.h"
 #include "core/vault_path.h"
 #include "lib/command.h"
 #include "modules/time_tracking/time_log.h"
@@ -19,25 +20,21 @@ using lib::App;
 using OptString = std::optional<std::string>;
 
 core::Result<std::vector<time_tracking::TimeEntry>> get_time_entries(const App&, OptString vault_path) {
-  auto vault = core::resolve_vault_root(vault_path);
-  if (!vault) return core::fail(std::move(vault.error()));
-  return time_tracking::load_time_entries(*vault);
+  auto vault = MV_TRY(core::resolve_vault_root(vault_path));
+  return time_tracking::load_time_entries(vault);
 }
 
 core::Result<time_tracking::TimeEntry> add_time_entry(const App&, std::string date, std::uint32_t minutes,
                                                       std::string scope, OptString company_name, OptString person_name,
                                                       OptString note, OptString vault_path) {
-  auto vault = core::resolve_vault_root(vault_path);
-  if (!vault) return core::fail(std::move(vault.error()));
-  auto entry = time_tracking::insert_time_entry(*vault, date, minutes, scope, company_name, person_name, note);
-  if (!entry) return core::fail(std::move(entry.error()));
+  auto vault = MV_TRY(core::resolve_vault_root(vault_path));
+  auto entry = MV_TRY(time_tracking::insert_time_entry(vault, date, minutes, scope, company_name, person_name, note));
   return entry;
 }
 
 core::Status delete_time_entry(const App&, std::string entry_id, OptString vault_path) {
-  auto vault = core::resolve_vault_root(vault_path);
-  if (!vault) return core::fail(std::move(vault.error()));
-  if (auto ok = time_tracking::remove_time_entry(*vault, entry_id); !ok) return core::fail(std::move(ok.error()));
+  auto vault = MV_TRY(core::resolve_vault_root(vault_path));
+  MV_TRY_VOID(time_tracking::remove_time_entry(vault, entry_id));
   return {};
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/try.h"
 #include "core/vault_path.h"
 #include "lib/command.h"
 #include "modules/todos/todo_file.h"
@@ -21,15 +22,14 @@ using OptString = std::optional<std::string>;
 
 // Checks the person folder name first, then resolves the vault root.
 Result<std::filesystem::path> person_vault(const std::string& patient, const OptString& vault_path) {
-  if (auto ok = core::validate_path_segment(patient, "Patient name"); !ok) return core::fail(std::move(ok.error()));
+  MV_TRY_VOID(core::validate_path_segment(patient, "Patient name"));
   return core::resolve_vault_root(vault_path);
 }
 
 Status append(const std::string& patient, const std::string& text, const OptString& source, const OptString& vault_path,
               bool referral) {
-  auto vault = person_vault(patient, vault_path);
-  if (!vault) return core::fail(std::move(vault.error()));
-  return todos::append_todo_item(*vault, patient, text, source, referral);
+  auto vault = MV_TRY(person_vault(patient, vault_path));
+  return todos::append_todo_item(vault, patient, text, source, referral);
 }
 
 Status append_todo_to_file(const App&, std::string patient, std::string text, OptString source, OptString vault_path) {
@@ -42,9 +42,8 @@ Status append_referral_to_todo(const App&, std::string patient, std::string bull
 }
 
 Result<std::uint32_t> count(const std::string& patient, const OptString& vault_path, bool referrals) {
-  auto vault = person_vault(patient, vault_path);
-  if (!vault) return core::fail(std::move(vault.error()));
-  return todos::count_open(*vault, patient, referrals);
+  auto vault = MV_TRY(person_vault(patient, vault_path));
+  return todos::count_open(vault, patient, referrals);
 }
 
 Result<std::uint32_t> count_open_todos(const App&, std::string patient, OptString vault_path) {
@@ -56,34 +55,29 @@ Result<std::uint32_t> count_open_referrals(const App&, std::string patient, OptS
 }
 
 Result<todos::OpenItemCounts> count_open_items_all(const App&, OptString vault_path) {
-  auto vault = core::resolve_vault_root(vault_path);
-  if (!vault) return core::fail(std::move(vault.error()));
-  return todos::count_open_items_all(*vault);
+  auto vault = MV_TRY(core::resolve_vault_root(vault_path));
+  return todos::count_open_items_all(vault);
 }
 
 Result<std::vector<todos::OpenTodoItem>> scan_all_open_todos(const App&, OptString vault_path) {
-  auto vault = core::resolve_vault_root(vault_path);
-  if (!vault) return core::fail(std::move(vault.error()));
-  return todos::scan_open_todos(*vault);
+  auto vault = MV_TRY(core::resolve_vault_root(vault_path));
+  return todos::scan_open_todos(vault);
 }
 
 Result<std::optional<std::string>> read_todo_file(const App&, std::string patient, OptString vault_path) {
-  auto vault = person_vault(patient, vault_path);
-  if (!vault) return core::fail(std::move(vault.error()));
-  return todos::read_todo_text(*vault, patient);
+  auto vault = MV_TRY(person_vault(patient, vault_path));
+  return todos::read_todo_text(vault, patient);
 }
 
 Status save_todo_file(const App&, std::string patient, std::string content, OptString vault_path) {
-  auto vault = person_vault(patient, vault_path);
-  if (!vault) return core::fail(std::move(vault.error()));
-  return todos::save_todo_text(*vault, patient, content);
+  auto vault = MV_TRY(person_vault(patient, vault_path));
+  return todos::save_todo_text(vault, patient, content);
 }
 
 Status extract_todos_to_file(const App&, std::string patient, std::string episode, std::string specialty,
                              std::string report_filename, std::string content, OptString vault_path) {
-  auto vault = person_vault(patient, vault_path);
-  if (!vault) return core::fail(std::move(vault.error()));
-  return todos::extract_report_todos_to_file(*vault, patient, episode, specialty, report_filename, content,
+  auto vault = MV_TRY(person_vault(patient, vault_path));
+  return todos::extract_report_todos_to_file(vault, patient, episode, specialty, report_filename, content,
                                              todos::local_date_today());
 }
 
@@ -94,9 +88,8 @@ Result<std::uint32_t> bulk_complete_todos(const App&, std::vector<todos::BulkCom
       return core::fail(std::move(ok.error()));
     }
   }
-  auto vault = core::resolve_vault_root(vault_path);
-  if (!vault) return core::fail(std::move(vault.error()));
-  return todos::complete_todos(*vault, items);
+  auto vault = MV_TRY(core::resolve_vault_root(vault_path));
+  return todos::complete_todos(vault, items);
 }
 
 }  // namespace

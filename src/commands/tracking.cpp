@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/try.h"
 #include "core/vault_path.h"
 #include "lib/command.h"
 #include "modules/tracking/tracking_file.h"
@@ -22,28 +23,23 @@ using OptJson = std::optional<nlohmann::json>;
 // Resolves the vault root, then the episode folder from the three names.
 core::Result<std::filesystem::path> episode_dir(const std::string& patient, const std::string& specialty,
                                                 const std::string& episode, const OptString& vault_path) {
-  auto vault = core::resolve_vault_root(vault_path);
-  if (!vault) return core::fail(std::move(vault.error()));
-  return tracking::tracking_episode_dir(*vault, patient, specialty, episode);
+  auto vault = MV_TRY(core::resolve_vault_root(vault_path));
+  return tracking::tracking_episode_dir(vault, patient, specialty, episode);
 }
 
 core::Result<tracking::TrackingEntry> add_tracking_entry(const App&, std::string patient, std::string specialty,
                                                          std::string episode, std::string date, OptString time,
                                                          std::string kind, std::string title, OptString detail,
                                                          OptString report_path, OptJson data, OptString vault_path) {
-  auto dir = episode_dir(patient, specialty, episode, vault_path);
-  if (!dir) return core::fail(std::move(dir.error()));
-  auto entry = tracking::insert_tracking_entry(*dir, date, time, kind, title, detail, report_path, data);
-  if (!entry) return core::fail(std::move(entry.error()));
+  auto dir = MV_TRY(episode_dir(patient, specialty, episode, vault_path));
+  auto entry = MV_TRY(tracking::insert_tracking_entry(dir, date, time, kind, title, detail, report_path, data));
   return entry;
 }
 
 core::Result<tracking::TrackingFile> get_tracking_data(const App&, std::string patient, std::string specialty,
                                                        std::string episode, OptString vault_path) {
-  auto dir = episode_dir(patient, specialty, episode, vault_path);
-  if (!dir) return core::fail(std::move(dir.error()));
-  auto file = tracking::load_tracking_file(*dir);
-  if (!file) return core::fail(std::move(file.error()));
+  auto dir = MV_TRY(episode_dir(patient, specialty, episode, vault_path));
+  auto file = MV_TRY(tracking::load_tracking_file(dir));
   return file;
 }
 
@@ -53,20 +49,17 @@ core::Result<tracking::TrackingEntry> update_tracking_entry(const App&, std::str
                                                             OptString report_path,
                                                             std::optional<std::vector<std::string>> attachments,
                                                             OptJson data, OptString vault_path) {
-  auto dir = episode_dir(patient, specialty, episode, vault_path);
-  if (!dir) return core::fail(std::move(dir.error()));
+  auto dir = MV_TRY(episode_dir(patient, specialty, episode, vault_path));
   tracking::EntryChanges changes{std::move(date),        std::move(time),        std::move(title), std::move(detail),
                                  std::move(report_path), std::move(attachments), std::move(data)};
-  auto entry = tracking::modify_tracking_entry(*dir, entry_id, changes);
-  if (!entry) return core::fail(std::move(entry.error()));
+  auto entry = MV_TRY(tracking::modify_tracking_entry(dir, entry_id, changes));
   return entry;
 }
 
 core::Status delete_tracking_entry(const App&, std::string patient, std::string specialty, std::string episode,
                                    std::string entry_id, OptString vault_path) {
-  auto dir = episode_dir(patient, specialty, episode, vault_path);
-  if (!dir) return core::fail(std::move(dir.error()));
-  if (auto ok = tracking::remove_tracking_entry(*dir, entry_id); !ok) return core::fail(std::move(ok.error()));
+  auto dir = MV_TRY(episode_dir(patient, specialty, episode, vault_path));
+  MV_TRY_VOID(tracking::remove_tracking_entry(dir, entry_id));
   return {};
 }
 
@@ -74,10 +67,8 @@ core::Result<tracking::TrackingFile> set_medication_list(const App&, std::string
                                                          std::string episode,
                                                          std::vector<tracking::Medication> medications,
                                                          std::string confirmed_at, OptString vault_path) {
-  auto dir = episode_dir(patient, specialty, episode, vault_path);
-  if (!dir) return core::fail(std::move(dir.error()));
-  auto file = tracking::replace_medication_list(*dir, std::move(medications), confirmed_at);
-  if (!file) return core::fail(std::move(file.error()));
+  auto dir = MV_TRY(episode_dir(patient, specialty, episode, vault_path));
+  auto file = MV_TRY(tracking::replace_medication_list(dir, std::move(medications), confirmed_at));
   return file;
 }
 

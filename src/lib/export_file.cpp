@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "core/text.h"
+#include "core/try.h"
 #include "lib/command_table.h"
 
 namespace mv::lib {
@@ -13,9 +14,8 @@ namespace mv::lib {
 namespace {
 
 core::Result<std::string> read_export_file(std::string path) {
-  auto text = read_text_file_utf8(path);
-  if (!text) return core::fail(std::move(text.error()));
-  return std::move(*text);
+  auto text = MV_TRY(read_text_file_utf8(path));
+  return text;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/text.h"
+#include "core/try.h"
 #include "core/vault_path.h"
 #include "modules/cases/case_links.h"
 #include "modules/cases/fs_ops.h"
@@ -58,11 +59,10 @@ void build_case_context(const fs::path& folder, const std::string& specialty, co
 
 core::Result<std::vector<CaseContextDocument>> get_case_context(const std::string& patient, const std::string& case_id,
                                                                 const std::optional<std::string>& vault_path) {
-  if (auto ok = core::validate_path_segment(patient, "Patient name"); !ok) return core::fail(std::move(ok.error()));
-  if (auto ok = core::validate_path_segment(case_id, "Case ID"); !ok) return core::fail(std::move(ok.error()));
-  auto root = core::resolve_vault_root(vault_path);
-  if (!root) return core::fail(std::move(root.error()));
-  fs::path person = *root / patient;
+  MV_TRY_VOID(core::validate_path_segment(patient, "Patient name"));
+  MV_TRY_VOID(core::validate_path_segment(case_id, "Case ID"));
+  auto root = MV_TRY(core::resolve_vault_root(vault_path));
+  fs::path person = root / patient;
   if (!path_exists(person)) {
     return core::fail(core::MavrelError::file_not_found("Patient folder '" + patient + "' not found"));
   }

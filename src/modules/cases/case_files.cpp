@@ -8,6 +8,7 @@
 
 #include "core/record_id.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "core/vault_path.h"
 #include "modules/cases/fs_ops.h"
 #include "modules/frontmatter/frontmatter.h"
@@ -17,10 +18,9 @@ namespace mv::cases {
 namespace fs = std::filesystem;
 
 core::Result<fs::path> cases_dir(std::string_view patient, const std::optional<std::string>& vault_path, bool create) {
-  if (auto ok = core::validate_path_segment(patient, "Patient name"); !ok) return core::fail(std::move(ok.error()));
-  auto root = core::resolve_vault_root(vault_path);
-  if (!root) return core::fail(std::move(root.error()));
-  fs::path person = *root / std::string(patient);
+  MV_TRY_VOID(core::validate_path_segment(patient, "Patient name"));
+  auto root = MV_TRY(core::resolve_vault_root(vault_path));
+  fs::path person = root / std::string(patient);
   if (!path_exists(person)) {
     return core::fail(core::MavrelError::file_not_found("Patient folder '" + std::string(patient) + "' not found"));
   }
@@ -52,9 +52,8 @@ std::string body_of_notes(const std::optional<std::string>& notes) {
 }
 
 core::Result<CaseDefinition> read_markdown(const fs::path& file) {
-  auto text = frontmatter::detail::read_source(file);
-  if (!text) return core::fail(std::move(text.error()));
-  auto split = frontmatter::split_frontmatter(*text);
+  auto text = MV_TRY(frontmatter::detail::read_source(file));
+  auto split = frontmatter::split_frontmatter(text);
   if (!split) return core::fail(core::MavrelError::frontmatter_missing(core::path_display(file)));
   auto record = case_from_yaml(split->frontmatter);
   if (!record) return core::fail(core::MavrelError::frontmatter_invalid_yaml(core::path_display(file), record.error()));
@@ -69,20 +68,18 @@ core::Result<std::optional<CaseDefinition>> read_case(const fs::path& dir, std::
   frontmatter::FileLock lock(md);
   if (!lock.held()) return core::fail(lock.busy_error());
   if (path_exists(md)) {
-    auto c = read_markdown(md);
-    if (!c) return core::fail(std::move(c.error()));
-    return std::optional<CaseDefinition>(std::move(*c));
+    auto c = MV_TRY(read_markdown(md));
+    return std::optional<CaseDefinition>(std::move(c));
   }
   fs::path legacy = legacy_case_file(dir, id);
   if (!path_exists(legacy)) return std::optional<CaseDefinition>();
-  auto text = core::read_text_file(legacy);
-  if (!text) return core::fail(std::move(text.error()));
-  auto c = case_from_json_text(*text);
+  auto text = MV_TRY(core::read_text_file(legacy));
+  auto c = case_from_json_text(text);
   if (!c) return core::fail(core::error_from_json(std::move(c.error())));
   // A legacy file that names another id is read as it stands and left in place: converting it
   // would write (and perhaps replace) the case file of that other id.
   if (c->id == id) {
-    if (auto ok = write_case(dir, *c); !ok) return core::fail(std::move(ok.error()));
+    MV_TRY_VOID(write_case(dir, *c));
   }
   return std::optional<CaseDefinition>(std::move(*c));
 }

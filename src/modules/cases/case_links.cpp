@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/try.h"
 #include "core/vault_path.h"
 #include "modules/cases/case_files.h"
 #include "modules/cases/case_ops.h"
@@ -67,9 +68,8 @@ core::Status unlink_case_episodes(const fs::path& person, std::string_view case_
 
 core::Status delete_case(const std::string& patient, const std::string& case_id, const OptText& vault_path) {
   if (auto ok = check_all({{patient, "Patient name"}, {case_id, "Case ID"}}); !ok) return ok;
-  auto root = core::resolve_vault_root(vault_path);
-  if (!root) return core::fail(std::move(root.error()));
-  fs::path person = *root / patient;
+  auto root = MV_TRY(core::resolve_vault_root(vault_path));
+  fs::path person = root / patient;
   fs::path dir = person / std::string(kCasesFolder);
   fs::path md = case_file(dir, case_id);
   fs::path legacy = legacy_case_file(dir, case_id);
@@ -93,16 +93,14 @@ core::Status link_episode_to_case(const std::string& patient, const std::string&
       !ok) {
     return ok;
   }
-  auto root = core::resolve_vault_root(vault_path);
-  if (!root) return core::fail(std::move(root.error()));
-  fs::path folder = *root / patient / specialty / episode;
+  auto root = MV_TRY(core::resolve_vault_root(vault_path));
+  fs::path folder = root / patient / specialty / episode;
   frontmatter::FileLock lock(episode_lock_path(folder));
   if (!lock.held()) return core::fail(lock.busy_error());
-  auto loaded = reports::load_episode_metadata(folder);
-  if (!loaded) return core::fail(std::move(loaded.error()));
+  auto loaded = MV_TRY(reports::load_episode_metadata(folder));
   reports::EpisodeMetadata md;
-  if (*loaded) {
-    md = std::move(**loaded);
+  if (loaded) {
+    md = std::move(*loaded);
   } else {
     md.created_at = md.updated_at = core::unix_seconds_now();
   }
@@ -114,15 +112,13 @@ core::Status link_episode_to_case(const std::string& patient, const std::string&
 core::Status unlink_episode_from_case(const std::string& patient, const std::string& specialty,
                                       const std::string& episode, const OptText& vault_path) {
   if (auto ok = check_all({{patient, "Patient name"}, {specialty, "Specialty"}, {episode, "Episode"}}); !ok) return ok;
-  auto root = core::resolve_vault_root(vault_path);
-  if (!root) return core::fail(std::move(root.error()));
-  fs::path folder = *root / patient / specialty / episode;
+  auto root = MV_TRY(core::resolve_vault_root(vault_path));
+  fs::path folder = root / patient / specialty / episode;
   frontmatter::FileLock lock(episode_lock_path(folder));
   if (!lock.held()) return core::fail(lock.busy_error());
-  auto loaded = reports::load_episode_metadata(folder);
-  if (!loaded) return core::fail(std::move(loaded.error()));
-  if (!*loaded) return {};
-  reports::EpisodeMetadata md = std::move(**loaded);
+  auto loaded = MV_TRY(reports::load_episode_metadata(folder));
+  if (!loaded) return {};
+  reports::EpisodeMetadata md = std::move(*loaded);
   md.case_id.reset();
   md.updated_at = core::unix_seconds_now();
   return reports::write_episode_metadata(folder, md);

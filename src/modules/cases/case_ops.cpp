@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/clock.h"
+#include "core/try.h"
 #include "core/vault_path.h"
 #include "modules/cases/case_files.h"
 #include "modules/cases/fs_ops.h"
@@ -18,46 +19,41 @@ core::MavrelError case_not_found(const std::string& case_id, const std::string& 
 
 core::Result<CaseDefinition> create_case(const std::string& patient, const std::string& label, const OptText& notes,
                                          const OptText& vault_path) {
-  auto dir = cases_dir(patient, vault_path, true);
-  if (!dir) return core::fail(std::move(dir.error()));
+  auto dir = MV_TRY(cases_dir(patient, vault_path, true));
   // A new id never takes the place of a stored case.
   std::string id;
   do {
-    auto drawn = new_case_id();
-    if (!drawn) return core::fail(std::move(drawn.error()));
-    id = std::move(*drawn);
-  } while (path_exists(case_file(*dir, id)) || path_exists(legacy_case_file(*dir, id)));
+    auto drawn = MV_TRY(new_case_id());
+    id = std::move(drawn);
+  } while (path_exists(case_file(dir, id)) || path_exists(legacy_case_file(dir, id)));
   CaseDefinition c;
   c.id = id;
   c.label = label;
   c.notes = notes;
   c.created_at = c.updated_at = core::unix_seconds_now();
-  if (auto ok = write_case(*dir, c); !ok) return core::fail(std::move(ok.error()));
+  MV_TRY_VOID(write_case(dir, c));
   return c;
 }
 
 core::Result<std::vector<CaseDefinition>> get_cases(const std::string& patient, const OptText& vault_path) {
-  auto dir = cases_dir(patient, vault_path, false);
-  if (!dir) return core::fail(std::move(dir.error()));
-  return list_cases(*dir);
+  auto dir = MV_TRY(cases_dir(patient, vault_path, false));
+  return list_cases(dir);
 }
 
 core::Result<CaseDefinition> update_case(const std::string& patient, const std::string& case_id, const OptText& label,
                                          const OptText& notes, const OptText& vault_path) {
-  if (auto ok = core::validate_path_segment(case_id, "Case ID"); !ok) return core::fail(std::move(ok.error()));
-  auto dir = cases_dir(patient, vault_path, false);
-  if (!dir) return core::fail(std::move(dir.error()));
-  frontmatter::FileLock lock(case_file(*dir, case_id));
+  MV_TRY_VOID(core::validate_path_segment(case_id, "Case ID"));
+  auto dir = MV_TRY(cases_dir(patient, vault_path, false));
+  frontmatter::FileLock lock(case_file(dir, case_id));
   if (!lock.held()) return core::fail(lock.busy_error());
-  auto read = read_case(*dir, case_id);
-  if (!read) return core::fail(std::move(read.error()));
-  if (!*read) return core::fail(case_not_found(case_id, patient));
-  CaseDefinition c = std::move(**read);
+  auto read = MV_TRY(read_case(dir, case_id));
+  if (!read) return core::fail(case_not_found(case_id, patient));
+  CaseDefinition c = std::move(*read);
   apply_case_update(c, label, notes);
   c.updated_at = core::unix_seconds_now();
   // Written back under the name it was read by, so a file whose stored id differs from its
   // name never replaces the case file of that other id.
-  if (auto ok = write_case_as(*dir, case_id, c); !ok) return core::fail(std::move(ok.error()));
+  MV_TRY_VOID(write_case_as(dir, case_id, c));
   return c;
 }
 

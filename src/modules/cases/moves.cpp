@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "core/try.h"
 #include "core/vault_path.h"
 #include "modules/cases/fs_ops.h"
 #include "modules/frontmatter/atomic_write.h"
@@ -128,22 +129,20 @@ std::optional<std::string> linked_recording_of_report(const fs::path& report) {
 }
 
 core::Result<std::string> move_episode(const EpisodeMove& m) {
-  if (auto ok = check(m.patient, "Patient name"); !ok) return core::fail(std::move(ok.error()));
-  if (auto ok = check(m.episode, "Episode name"); !ok) return core::fail(std::move(ok.error()));
-  if (auto ok = check(m.to_specialty, "Destination specialty"); !ok) return core::fail(std::move(ok.error()));
+  MV_TRY_VOID(check(m.patient, "Patient name"));
+  MV_TRY_VOID(check(m.episode, "Episode name"));
+  MV_TRY_VOID(check(m.to_specialty, "Destination specialty"));
   if (m.from_specialty) {
-    if (auto ok = check(*m.from_specialty, "Source specialty"); !ok) return core::fail(std::move(ok.error()));
+    MV_TRY_VOID(check(*m.from_specialty, "Source specialty"));
   }
-  auto root = core::resolve_vault_root(m.vault_path);
-  if (!root) return core::fail(std::move(root.error()));
-  std::string from = m.from_specialty ? *m.from_specialty : specialties::primary_specialty_name(*root);
+  auto root = MV_TRY(core::resolve_vault_root(m.vault_path));
+  std::string from = m.from_specialty ? *m.from_specialty : specialties::primary_specialty_name(root);
   if (from == m.to_specialty) {
     return core::fail(core::MavrelError::validation("Source and destination specialty are the same"));
   }
-  fs::path person = *root / m.patient;
-  auto paths = check_move(person / from / m.episode, person / m.to_specialty / m.episode);
-  if (!paths) return core::fail(std::move(paths.error()));
-  const auto& [source, destination] = *paths;
+  fs::path person = root / m.patient;
+  auto paths = MV_TRY(check_move(person / from / m.episode, person / m.to_specialty / m.episode));
+  const auto& [source, destination] = paths;
   if (auto ec = rename_no_replace(source, destination)) return core::fail(rename_error(ec));
   std::vector<Rewritten> done;
   if (auto ok = rewrite_episode_reports_specialty(destination, m.to_specialty, done); !ok) {
@@ -155,19 +154,18 @@ core::Result<std::string> move_episode(const EpisodeMove& m) {
 }
 
 core::Result<std::string> move_report(const ItemMove& m) {
-  if (auto ok = check(m.patient, "Patient name"); !ok) return core::fail(std::move(ok.error()));
-  if (auto ok = check(m.from_episode, "Source episode"); !ok) return core::fail(std::move(ok.error()));
-  if (auto ok = check(m.to_episode, "Destination episode"); !ok) return core::fail(std::move(ok.error()));
-  if (auto ok = check(m.to_specialty, "Destination specialty"); !ok) return core::fail(std::move(ok.error()));
-  if (auto ok = check(m.name, "Filename"); !ok) return core::fail(std::move(ok.error()));
+  MV_TRY_VOID(check(m.patient, "Patient name"));
+  MV_TRY_VOID(check(m.from_episode, "Source episode"));
+  MV_TRY_VOID(check(m.to_episode, "Destination episode"));
+  MV_TRY_VOID(check(m.to_specialty, "Destination specialty"));
+  MV_TRY_VOID(check(m.name, "Filename"));
   if (m.from_specialty) {
-    if (auto ok = check(*m.from_specialty, "Source specialty"); !ok) return core::fail(std::move(ok.error()));
+    MV_TRY_VOID(check(*m.from_specialty, "Source specialty"));
   }
-  auto root = core::resolve_vault_root(m.vault_path);
-  if (!root) return core::fail(std::move(root.error()));
-  std::string from = m.from_specialty ? *m.from_specialty : specialties::primary_specialty_name(*root);
-  fs::path source_episode = *root / m.patient / from / m.from_episode;
-  fs::path dest_episode = *root / m.patient / m.to_specialty / m.to_episode;
+  auto root = MV_TRY(core::resolve_vault_root(m.vault_path));
+  std::string from = m.from_specialty ? *m.from_specialty : specialties::primary_specialty_name(root);
+  fs::path source_episode = root / m.patient / from / m.from_episode;
+  fs::path dest_episode = root / m.patient / m.to_specialty / m.to_episode;
 
   std::string_view sub = "Reports";
   for (std::string_view candidate :
@@ -206,8 +204,7 @@ core::Result<std::string> move_report(const ItemMove& m) {
     }
   }
 
-  auto paths = check_move(source, destination);
-  if (!paths) return core::fail(std::move(paths.error()));
+  MV_TRY_VOID(check_move(source, destination));
 
   // The report's job file travels with it.
   std::optional<std::pair<fs::path, fs::path>> job;
@@ -257,24 +254,22 @@ namespace {
 
 core::Result<std::string> move_item(const ItemMove& m, std::string_view name_label, std::string_view subfolder) {
   const std::string& from = *m.from_specialty;
-  if (auto ok = check(m.patient, "Patient name"); !ok) return core::fail(std::move(ok.error()));
-  if (auto ok = check(from, "Source specialty"); !ok) return core::fail(std::move(ok.error()));
-  if (auto ok = check(m.from_episode, "Source episode"); !ok) return core::fail(std::move(ok.error()));
-  if (auto ok = check(m.to_specialty, "Destination specialty"); !ok) return core::fail(std::move(ok.error()));
-  if (auto ok = check(m.to_episode, "Destination episode"); !ok) return core::fail(std::move(ok.error()));
-  if (auto ok = check(m.name, name_label); !ok) return core::fail(std::move(ok.error()));
-  auto root = core::resolve_vault_root(m.vault_path);
-  if (!root) return core::fail(std::move(root.error()));
-  fs::path source = *root / m.patient / from / m.from_episode;
-  fs::path destination = *root / m.patient / m.to_specialty / m.to_episode;
+  MV_TRY_VOID(check(m.patient, "Patient name"));
+  MV_TRY_VOID(check(from, "Source specialty"));
+  MV_TRY_VOID(check(m.from_episode, "Source episode"));
+  MV_TRY_VOID(check(m.to_specialty, "Destination specialty"));
+  MV_TRY_VOID(check(m.to_episode, "Destination episode"));
+  MV_TRY_VOID(check(m.name, name_label));
+  auto root = MV_TRY(core::resolve_vault_root(m.vault_path));
+  fs::path source = root / m.patient / from / m.from_episode;
+  fs::path destination = root / m.patient / m.to_specialty / m.to_episode;
   if (!subfolder.empty()) {
     source /= subfolder;
     destination /= subfolder;
   }
   source /= m.name;
   destination /= m.name;
-  auto paths = check_move(source, destination);
-  if (!paths) return core::fail(std::move(paths.error()));
+  MV_TRY_VOID(check_move(source, destination));
   if (auto ec = rename_no_replace(source, destination)) return core::fail(rename_error(ec));
   return core::path_display(destination);
 }

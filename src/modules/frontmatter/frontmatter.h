@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/error.h"
+#include "core/try.h"
 #include "modules/frontmatter/atomic_write.h"
 #include "modules/frontmatter/file_lock.h"
 #include "modules/frontmatter/split.h"
@@ -40,9 +41,8 @@ std::string compose(std::string_view yaml, std::string_view body);
 // reader's message.
 template <class T>
 core::Result<std::pair<T, std::string>> parse_frontmatter(const std::filesystem::path& path) {
-  auto text = detail::read_source(path);
-  if (!text) return core::fail(std::move(text.error()));
-  auto split = split_frontmatter(*text);
+  auto text = MV_TRY(detail::read_source(path));
+  auto split = split_frontmatter(text);
   if (!split) return core::fail(core::MavrelError::frontmatter_missing(detail::display(path)));
   auto record = core::from_yaml_text<T>(split->frontmatter);
   if (!record) return core::fail(core::MavrelError::frontmatter_invalid_yaml(detail::display(path), record.error()));

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/try.h"
 #include "lib/app.h"
 #include "lib/command_events.h"
 #include "lib/runtime.h"
@@ -63,12 +64,11 @@ void spawn_generation_job(const lib::App& app, fs::path vault_root, fs::path rep
 
 core::Status record_generation_failure(const lib::App& app, const fs::path& vault_root, const StoredJob& job,
                                        std::string error_text) {
-  if (auto ok = reports::ensure_vault_dir(vault_root); !ok) return core::fail(std::move(ok.error()));
-  auto updated =
-      reports::update_report_status(vault_root, job.patient, job.specialty, job.episode, job.filename,
-                                    reports::ReportStatus::Failed, std::move(error_text), std::nullopt, std::nullopt);
-  if (!updated) return core::fail(std::move(updated.error()));
-  if (*updated) {
+  MV_TRY_VOID(reports::ensure_vault_dir(vault_root));
+  auto updated = MV_TRY(reports::update_report_status(vault_root, job.patient, job.specialty, job.episode, job.filename,
+                                                      reports::ReportStatus::Failed, std::move(error_text),
+                                                      std::nullopt, std::nullopt));
+  if (updated) {
     std::cerr << "[background-report] could not record the failure of " << job.filename
               << ": its frontmatter does not parse, so it still reads as 'generating'.\n";
   }
@@ -82,7 +82,7 @@ core::Status dispatch_session_document(const lib::App& app, const fs::path& vaul
   if (has_path_characters(doc.report_type) || (has_display && has_path_characters(doc.display_filename))) {
     return core::fail(core::MavrelError::validation("Report type and display name must not contain '/', '\\' or '..'"));
   }
-  if (auto ok = reports::ensure_vault_dir(vault_root); !ok) return core::fail(std::move(ok.error()));
+  MV_TRY_VOID(reports::ensure_vault_dir(vault_root));
   const std::uint64_t now = core::unix_seconds_now();
   std::string prompt = doc.user_prompt;
   {
@@ -106,13 +106,12 @@ core::Status dispatch_session_document(const lib::App& app, const fs::path& vaul
   report.status = reports::ReportStatus::Generating;
   report.created_at = now;
   report.updated_at = now;
-  auto filename = reports::create_report_file(vault_root, report);
-  if (!filename) return core::fail(std::move(filename.error()));
+  auto filename = MV_TRY(reports::create_report_file(vault_root, report));
   const fs::path report_path = reports::episode_dir(vault_root, parent.patient, parent.specialty, parent.episode) /
-                               reports::kReportsFolder / *filename;
+                               reports::kReportsFolder / filename;
 
   StoredJob follow = parent;
-  follow.filename = *filename;
+  follow.filename = filename;
   follow.session_documents.clear();
   follow.payload.user_prompt = std::move(prompt);
   follow.payload.prompt_id.reset();

@@ -13,6 +13,7 @@
 
 #include "core/json_node.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "core/vault_path.h"
 #include "lib/app.h"
 #include "lib/runtime.h"
@@ -300,7 +301,7 @@ core::Result<OrphanCleanupReport> cleanup_orphan_generations(const lib::App& app
     ++tally.redacted;
   }
   log_redacted(tally);
-  if (auto ok = reports::ensure_vault_dir(vault_root); !ok) return core::fail(std::move(ok.error()));
+  MV_TRY_VOID(reports::ensure_vault_dir(vault_root));
   if (done) jobs = std::move(done->failed_reports);
   out.recovered = mark_reports_of_jobs(vault_root, jobs, running_check(app, vault_root), nullptr);
   out.redacted_keys = tally.redacted;

@@ -10,6 +10,7 @@
 
 #include "core/json_node.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "core/unique_fd.h"
 #include "modules/frontmatter/atomic_write.h"
 
@@ -110,13 +111,12 @@ core::Result<std::string> job_file_text(const StoredJob& job) {
 
 core::Status write_job_sidecar(const fs::path& report_path, const StoredJob& job) {
   const fs::path path = job_sidecar_path(report_path);
-  auto text = job_file_text(job);
-  if (!text) return core::fail(std::move(text.error()));
+  auto text = MV_TRY(job_file_text(job));
   // Never through a link: a link planted at the job file's name is refused, not followed.
   core::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (fd.get() < 0) return core::fail(core::error_from_errno(errno));
-  const char* p = text->data();
-  std::size_t left = text->size();
+  const char* p = text.data();
+  std::size_t left = text.size();
   while (left > 0) {
     ssize_t n = ::write(fd.get(), p, left);
     if (n < 0) {

@@ -6,6 +6,7 @@
 
 #include "core/slug.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "modules/frontmatter/frontmatter.h"
 #include "modules/migration/listing.h"
 
@@ -119,9 +120,8 @@ core::Result<nlohmann::json> read_items(const fs::path& folder, ItemKind kind) {
   nlohmann::json out = nlohmann::json::array();
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return out;
-  auto entries = migration::list_folder(folder);
-  if (!entries) return core::fail(std::move(entries.error()));
-  for (const auto& e : *entries) {
+  auto entries = MV_TRY(migration::list_folder(folder));
+  for (const auto& e : entries) {
     if (e.path.extension() != ".md") continue;
     auto parsed = frontmatter::parse_frontmatter<T>(e.path);
     if (!parsed) {

@@ -8,6 +8,7 @@
 #include "core/json_node.h"
 #include "core/json_util.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "core/vault_path.h"
 #include "modules/frontmatter/atomic_write.h"
 #include "modules/frontmatter/file_lock.h"
@@ -32,9 +33,8 @@ core::Status store(const fs::path& root, nlohmann::json& doc) {
 }
 
 core::Result<nlohmann::json> read_document(const fs::path& p) {
-  auto text = core::read_text_file(p);
-  if (!text) return core::fail(std::move(text.error()));
-  auto doc = core::parse_json_text(core::without_bom(*text));
+  auto text = MV_TRY(core::read_text_file(p));
+  auto doc = core::parse_json_text(core::without_bom(text));
   if (!doc) return core::fail(core::error_from_json(std::move(doc.error())));
   return std::move(*doc);
 }
@@ -42,9 +42,8 @@ core::Result<nlohmann::json> read_document(const fs::path& p) {
 }  // namespace
 
 core::Status save_library(const std::string& library_data, const std::optional<std::string>& vault_path) {
-  auto meta = ensure_meta_dir(vault_path);
-  if (!meta) return core::fail(std::move(meta.error()));
-  fs::path root = meta->parent_path();
+  auto meta = MV_TRY(ensure_meta_dir(vault_path));
+  fs::path root = meta.parent_path();
   auto doc = core::parse_json_text(core::without_bom(library_data));
   if (!doc) return core::fail(core::error_from_json(std::move(doc.error())));
   // One save or load of a vault's library at a time: an overlapping sweep would remove the
@@ -55,9 +54,8 @@ core::Status save_library(const std::string& library_data, const std::optional<s
 }
 
 core::Result<std::optional<std::string>> load_library(const std::optional<std::string>& vault_path) {
-  auto root_r = core::resolve_vault_root(vault_path);
-  if (!root_r) return core::fail(std::move(root_r.error()));
-  const fs::path root = *root_r;
+  auto root_r = MV_TRY(core::resolve_vault_root(vault_path));
+  const fs::path root = root_r;
   fs::path doc_path = library_json_path(root);
   frontmatter::FileLock lock(doc_path);
   if (!lock.held()) return core::fail(lock.busy_error());
@@ -67,24 +65,20 @@ core::Result<std::optional<std::string>> load_library(const std::optional<std::s
   bool doc_exists = fs::exists(doc_path, ec) && !ec;
   if (!folders && !doc_exists) return std::optional<std::string>{};
   if (!folders) {
-    auto single = read_document(doc_path);
-    if (!single) return core::fail(std::move(single.error()));
-    if (auto s = store(root, *single); !s) return core::fail(std::move(s.error()));
+    auto single = MV_TRY(read_document(doc_path));
+    MV_TRY_VOID(store(root, single));
   }
 
   nlohmann::json doc = nlohmann::json::object();
   if (fs::exists(doc_path, ec) && !ec) {
-    auto d = read_document(doc_path);
-    if (!d) return core::fail(std::move(d.error()));
-    doc = std::move(*d);
+    auto d = MV_TRY(read_document(doc_path));
+    doc = std::move(d);
   }
-  auto snippets = read_library_items(library_snippets_dir(root), ItemKind::Snippet);
-  if (!snippets) return core::fail(std::move(snippets.error()));
-  auto templates = read_library_items(library_templates_dir(root), ItemKind::Template);
-  if (!templates) return core::fail(std::move(templates.error()));
+  auto snippets = MV_TRY(read_library_items(library_snippets_dir(root), ItemKind::Snippet));
+  auto templates = MV_TRY(read_library_items(library_templates_dir(root), ItemKind::Template));
   if (doc.is_object()) {
-    doc["snippets"] = std::move(*snippets);
-    doc["templates"] = std::move(*templates);
+    doc["snippets"] = std::move(snippets);
+    doc["templates"] = std::move(templates);
   }
   return std::optional<std::string>(core::dump_compact(doc));
 }

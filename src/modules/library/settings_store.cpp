@@ -8,6 +8,7 @@
 #include "core/json_node.h"
 #include "core/json_util.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "core/vault_path.h"
 #include "modules/frontmatter/atomic_write.h"
 #include "modules/frontmatter/file_lock.h"
@@ -34,9 +35,8 @@ bool is_ollama(const std::string& key) {
 }  // namespace
 
 core::Result<fs::path> ensure_meta_dir(const std::optional<std::string>& vault_path) {
-  auto root = core::resolve_vault_root(vault_path);
-  if (!root) return core::fail(std::move(root.error()));
-  fs::path meta = *root / "_meta";
+  auto root = MV_TRY(core::resolve_vault_root(vault_path));
+  fs::path meta = root / "_meta";
   std::error_code ec;
   if (!fs::exists(meta, ec)) {
     fs::create_directories(meta, ec);
@@ -48,13 +48,11 @@ core::Result<fs::path> ensure_meta_dir(const std::optional<std::string>& vault_p
 fs::path settings_path(const fs::path& root) { return root / "_meta" / "settings.json"; }
 
 core::Result<std::optional<std::string>> load_settings(const std::optional<std::string>& vault_path) {
-  auto root = core::resolve_vault_root(vault_path);
-  if (!root) return core::fail(std::move(root.error()));
-  fs::path p = settings_path(*root);
+  auto root = MV_TRY(core::resolve_vault_root(vault_path));
+  fs::path p = settings_path(root);
   if (!core::path_exists(p)) return std::optional<std::string>{};
-  auto text = core::read_text_file(p);
-  if (!text) return core::fail(std::move(text.error()));
-  return std::optional<std::string>(std::move(*text));
+  auto text = MV_TRY(core::read_text_file(p));
+  return std::optional<std::string>(std::move(text));
 }
 
 void strip_settings_api_keys(nlohmann::json& document) {
@@ -73,12 +71,11 @@ void strip_settings_api_keys(nlohmann::json& document) {
 }
 
 core::Status save_settings(const std::string& settings_data, const std::optional<std::string>& vault_path) {
-  auto meta = ensure_meta_dir(vault_path);
-  if (!meta) return core::fail(std::move(meta.error()));
+  auto meta = MV_TRY(ensure_meta_dir(vault_path));
   auto doc = core::parse_json_text(core::without_bom(settings_data));
   if (!doc) return core::fail(core::error_from_json(std::move(doc.error())));
   strip_settings_api_keys(*doc);
-  return frontmatter::write_atomic(*meta / "settings.json", core::dump_pretty(*doc));
+  return frontmatter::write_atomic(meta / "settings.json", core::dump_pretty(*doc));
 }
 
 core::Result<int> redact_settings_api_keys(const fs::path& root) {
@@ -86,15 +83,13 @@ core::Result<int> redact_settings_api_keys(const fs::path& root) {
   if (!core::path_exists(p)) return 2;
   frontmatter::FileLock lock(p);
   if (!lock.held()) return core::fail(lock.busy_error());
-  auto text = core::read_text_file(p);
-  if (!text) return core::fail(std::move(text.error()));
-  auto doc = core::parse_json_text(core::without_bom(*text));
+  auto text = MV_TRY(core::read_text_file(p));
+  auto doc = core::parse_json_text(core::without_bom(text));
   if (!doc) return core::fail(core::error_from_json(std::move(doc.error())));
   std::string before = core::dump_compact(*doc);
   strip_settings_api_keys(*doc);
   if (core::dump_compact(*doc) == before) return 0;
-  auto written = frontmatter::write_atomic(p, core::dump_pretty(*doc));
-  if (!written) return core::fail(std::move(written.error()));
+  MV_TRY_VOID(frontmatter::write_atomic(p, core::dump_pretty(*doc)));
   return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/try.h"
 #include "modules/llm/json_read.h"
 #include "modules/llm/text.h"
 #include "modules/llm/wire.h"
@@ -171,10 +172,9 @@ const core::Record<AnthropicModelInfo>& AnthropicModelInfo::record_spec() {
 }
 
 core::Result<nlohmann::ordered_json> list_anthropic_models(const std::string& api_key, const std::string& base) {
-  auto infos = list_anthropic_model_infos(api_key, base);
-  if (!infos) return core::fail(std::move(infos.error()));
+  auto infos = MV_TRY(list_anthropic_model_infos(api_key, base));
   nlohmann::ordered_json models = nlohmann::ordered_json::array();
-  for (const auto& info : *infos) models.push_back(core::to_json_value(info));
+  for (const auto& info : infos) models.push_back(core::to_json_value(info));
   return models;
 }
 

@@ -7,6 +7,7 @@
 #include "core/json_node.h"
 #include "core/json_util.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "modules/frontmatter/atomic_write.h"
 #include "modules/migration/listing.h"
 
@@ -39,10 +40,9 @@ core::Result<std::uint32_t> migrate_company_todos(const fs::path& root, const st
     fs::create_directories(general, ec);
     if (ec) return core::fail(core::error_from_io(ec));
   }
-  auto entries = list_folder(todos);
-  if (!entries) return core::fail(std::move(entries.error()));
+  auto entries = MV_TRY(list_folder(todos));
   std::uint32_t count = 0;
-  for (const auto& e : *entries) {
+  for (const auto& e : entries) {
     if (!e.is_file) continue;
     auto text = core::read_text_file(e.path);
     if (!text) {
@@ -67,7 +67,7 @@ core::Result<std::uint32_t> migrate_company_todos(const fs::path& root, const st
       return core::fail(core::error_from_json(ex.what()));
     }
     fs::path target = free_target(general, e.path.filename());
-    if (auto w = frontmatter::write_atomic(target, out); !w) return core::fail(std::move(w.error()));
+    MV_TRY_VOID(frontmatter::write_atomic(target, out));
     ++count;
     fs::remove(e.path, ec);
     if (ec) log("[Migration] Could not remove " + e.path.string() + ": " + core::io_error_text(ec));

@@ -4,6 +4,7 @@
 #include "modules/migration/services.h"
 
 #include "core/json_node.h"
+#include "core/try.h"
 #include "modules/companies/company_metadata.h"
 #include "modules/companies/register.h"
 #include "modules/person/person_files.h"
@@ -18,11 +19,10 @@ namespace fs = std::filesystem;
 Services default_services() {
   Services s;
   s.load_companies = [](const fs::path& root) -> core::Result<std::vector<nlohmann::json>> {
-    auto list = companies::load_companies(root);
-    if (!list) return core::fail(std::move(list.error()));
+    auto list = MV_TRY(companies::load_companies(root));
     std::vector<nlohmann::json> out;
-    out.reserve(list->size());
-    for (const auto& c : *list) out.emplace_back(companies::company_to_json(c));
+    out.reserve(list.size());
+    for (const auto& c : list) out.emplace_back(companies::company_to_json(c));
     return out;
   };
   s.save_companies = [](const fs::path& root, const std::vector<nlohmann::json>& list) -> core::Status {
@@ -45,10 +45,9 @@ Services default_services() {
     return nlohmann::json(companies::company_to_json(*c));
   };
   s.load_person = [](const fs::path& root, const std::string& folder) -> core::Result<std::optional<nlohmann::json>> {
-    auto p = person::load_person(root, folder);
-    if (!p) return core::fail(std::move(p.error()));
-    if (!*p) return std::optional<nlohmann::json>{};
-    return std::optional<nlohmann::json>(nlohmann::json(person::person_metadata_to_json(**p)));
+    auto p = MV_TRY(person::load_person(root, folder));
+    if (!p) return std::optional<nlohmann::json>{};
+    return std::optional<nlohmann::json>(nlohmann::json(person::person_metadata_to_json(*p)));
   };
   s.write_person_file = [](const fs::path& root, const std::string& folder,
                            const nlohmann::json& record) -> core::Status {

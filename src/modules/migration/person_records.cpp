@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "modules/migration/listing.h"
 
 namespace mv::migration {
@@ -128,9 +129,8 @@ core::Status write_migrated_person_records(const fs::path& root, const PersonCom
 }
 
 core::Status add_missing_person_records(const fs::path& root, const Services& services) {
-  auto entries = list_folder(root);
-  if (!entries) return core::fail(std::move(entries.error()));
-  for (const auto& e : *entries) {
+  auto entries = MV_TRY(list_folder(root));
+  for (const auto& e : entries) {
     if (!e.is_dir || e.name.starts_with("_") || e.name.find('(') == std::string::npos || !e.name.ends_with(")"))
       continue;
     std::string folder = e.path.filename().string();

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/text.h"
+#include "core/try.h"
 #include "modules/migration/listing.h"
 #include "modules/migration/version.h"
 
@@ -75,9 +76,8 @@ core::Status relocate_patient_folder(const fs::path& root, const std::string& co
 }
 
 core::Status merge_episode_folders(const fs::path& source, const fs::path& person, const Log& log) {
-  auto entries = list_folder(source);
-  if (!entries) return core::fail(std::move(entries.error()));
-  for (const auto& e : *entries) {
+  auto entries = MV_TRY(list_folder(source));
+  for (const auto& e : entries) {
     if (!e.is_real_dir) continue;
     if (e.name.starts_with("_") || e.name == "person.md" || e.name == "person.json" || e.name == "company.json" ||
         e.name == "patient.json")
@@ -102,10 +102,9 @@ core::Status merge_episode_folders(const fs::path& source, const fs::path& perso
 core::Status move_episodes_into_occupational_medicine(const fs::path& person) {
   fs::path om = person / kOccupationalMedicine;
   if (entry_exists(om)) return {};
-  auto entries = list_folder(person);
-  if (!entries) return core::fail(std::move(entries.error()));
+  auto entries = MV_TRY(list_folder(person));
   std::vector<const Entry*> episodes;
-  for (const auto& e : *entries)
+  for (const auto& e : entries)
     if (is_episode_folder(e)) episodes.push_back(&e);
   std::error_code ec;
   fs::create_directories(om, ec);

@@ -6,6 +6,7 @@
 
 #include "core/json_util.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "core/vault_path.h"
 #include "modules/frontmatter/atomic_write.h"
 #include "modules/migration/company_todos.h"
@@ -66,9 +67,8 @@ const core::Record<MigrationReport>& MigrationReport::record_spec() {
 }
 
 core::Result<MigrationReport> run_vault_migration(const std::optional<std::string>& vault_path, const Services& s) {
-  auto root_r = core::resolve_vault_root(vault_path);
-  if (!root_r) return core::fail(std::move(root_r.error()));
-  const fs::path root = *root_r;
+  auto root_r = MV_TRY(core::resolve_vault_root(vault_path));
+  const fs::path root = root_r;
   {
     std::error_code ec;
     auto st = fs::status(root, ec);
@@ -76,15 +76,13 @@ core::Result<MigrationReport> run_vault_migration(const std::optional<std::strin
       return core::fail(core::MavrelError::file_not_found("Vuvod directory does not exist"));
   }
 
-  auto reg = s.load_companies(root);
-  if (!reg) return core::fail(std::move(reg.error()));
-  std::vector<nlohmann::json> register_list = std::move(*reg);
+  auto reg = MV_TRY(s.load_companies(root));
+  std::vector<nlohmann::json> register_list = std::move(reg);
 
   // The company folders, by the same test as detection's.
-  auto entries = list_folder(root);
-  if (!entries) return core::fail(std::move(entries.error()));
+  auto entries = MV_TRY(list_folder(root));
   std::vector<CompanyFolder> companies;
-  for (const auto& e : *entries) {
+  for (const auto& e : entries) {
     if (!e.is_real_dir || e.name.starts_with("_") || !is_company_folder(e.path)) continue;
     if (!entry_exists(e.path / "company.json")) add_unless_named(register_list, default_company(e.name));
     companies.push_back({e.name, e.path});
@@ -125,17 +123,15 @@ core::Result<MigrationReport> run_vault_migration(const std::optional<std::strin
         s.log("[Migration] Not a patient folder, left in place: " + e.path.string());
         continue;
       }
-      if (auto r = relocate_patient_folder(root, c.name, e.path, e.name, map, s.log); !r)
-        return core::fail(std::move(r.error()));
+      MV_TRY_VOID(relocate_patient_folder(root, c.name, e.path, e.name, map, s.log));
       ++report.patients_migrated;
     }
-    auto todos = migrate_company_todos(root, c.name, c.path, s.log);
-    if (!todos) return core::fail(std::move(todos.error()));
-    report.todos_migrated += *todos;
+    auto todos = MV_TRY(migrate_company_todos(root, c.name, c.path, s.log));
+    report.todos_migrated += todos;
   }
 
-  if (auto r = write_migrated_person_records(root, map, s); !r) return core::fail(std::move(r.error()));
-  if (auto r = add_missing_person_records(root, s); !r) return core::fail(std::move(r.error()));
+  MV_TRY_VOID(write_migrated_person_records(root, map, s));
+  MV_TRY_VOID(add_missing_person_records(root, s));
 
   std::error_code ec;
   fs::path meta = root / "_meta";
@@ -143,7 +139,7 @@ core::Result<MigrationReport> run_vault_migration(const std::optional<std::strin
     fs::create_directories(meta, ec);
     if (ec) return core::fail(core::error_from_io(ec));
   }
-  if (auto r = s.save_companies(root, register_list); !r) return core::fail(std::move(r.error()));
+  MV_TRY_VOID(s.save_companies(root, register_list));
   if (!entry_exists(meta / "specialties.json")) {
     std::string text;
     try {
@@ -151,10 +147,9 @@ core::Result<MigrationReport> run_vault_migration(const std::optional<std::strin
     } catch (const std::exception& e) {
       return core::fail(core::error_from_json(e.what()));
     }
-    if (auto w = frontmatter::write_atomic(meta / "specialties.json", text); !w)
-      return core::fail(std::move(w.error()));
+    MV_TRY_VOID(frontmatter::write_atomic(meta / "specialties.json", text));
   }
-  if (auto w = write_version_file(root); !w) return core::fail(std::move(w.error()));
+  MV_TRY_VOID(write_version_file(root));
 
   for (const auto& c : companies) {
     if (c.skipped) continue;

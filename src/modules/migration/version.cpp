@@ -16,6 +16,7 @@
 
 #include "core/json_util.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "core/unique_fd.h"
 #include "core/vault_path.h"
 #include "modules/frontmatter/atomic_write.h"
@@ -134,11 +135,10 @@ core::Result<std::optional<RootListing>> root_by_entries(const fs::path& root) {
   std::error_code ec;
   auto st = fs::status(root, ec);
   if (ec || st.type() == fs::file_type::not_found) return std::optional<RootListing>{};
-  auto entries = list_folder(root);
-  if (!entries) return core::fail(std::move(entries.error()));
+  auto entries = MV_TRY(list_folder(root));
   RootListing out;
   out.has_meta = true;  // looked for as before: by opening it
-  for (const auto& e : *entries) {
+  for (const auto& e : entries) {
     if (e.is_dir && !e.name.starts_with("_")) out.folders.push_back(e.path);
   }
   return std::optional<RootListing>(std::move(out));
@@ -147,15 +147,13 @@ core::Result<std::optional<RootListing>> root_by_entries(const fs::path& root) {
 }  // namespace
 
 core::Result<DetectedVaultVersion> detect_vault_version(const std::optional<std::string>& vault_path) {
-  auto root = core::resolve_vault_root(vault_path);
-  if (!root) return core::fail(std::move(root.error()));
+  auto root = MV_TRY(core::resolve_vault_root(vault_path));
   // Read afresh on every call: the vault may change between two calls.
-  std::optional<RootListing> listing = read_root(*root);
+  std::optional<RootListing> listing = read_root(root);
   if (!listing) {
-    auto slow = root_by_entries(*root);
-    if (!slow) return core::fail(std::move(slow.error()));
-    if (!*slow) return DetectedVaultVersion{0, "Vuvod directory does not exist"};
-    listing = std::move(*slow);
+    auto slow = MV_TRY(root_by_entries(root));
+    if (!slow) return DetectedVaultVersion{0, "Vuvod directory does not exist"};
+    listing = std::move(slow);
   }
 
   for (const auto& folder : listing->folders) {
@@ -168,7 +166,7 @@ core::Result<DetectedVaultVersion> detect_vault_version(const std::optional<std:
 
   // Without a "_meta" entry in the listing there is no version file to open.
   if (listing->has_meta) {
-    if (auto v = read_version_file(*root)) return DetectedVaultVersion{*v, "Vuvod version " + std::to_string(*v)};
+    if (auto v = read_version_file(root)) return DetectedVaultVersion{*v, "Vuvod version " + std::to_string(*v)};
   }
 
   for (const auto& folder : listing->folders)

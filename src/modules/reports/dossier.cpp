@@ -9,6 +9,7 @@
 
 #include "core/clock.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "core/vault_path.h"
 #include "modules/frontmatter/split.h"
 #include "modules/reports/dir_walk.h"
@@ -89,9 +90,8 @@ core::Status collect_episode_dossier(const fs::path& root, std::string_view p, s
     Dir fdir = edir.open_child(folder);
     if (!fdir.valid()) continue;
     for (const auto& name : md_candidates(fdir, taken)) {
-      auto text = core::read_text_file(episode_dir(root, p, s, e) / std::string(folder) / name);
-      if (!text) return core::fail(std::move(text.error()));
-      ReportText rt = report_text_of(*text);
+      auto text = MV_TRY(core::read_text_file(episode_dir(root, p, s, e) / std::string(folder) / name));
+      ReportText rt = report_text_of(text);
       std::string content = dossier_section_text(rt.fm, rt.body);
       if (header) content = *header + "\n\n" + content;
       pending.push_back({place_path(p, s, e, folder, name), std::move(content)});
@@ -159,8 +159,7 @@ core::Result<std::vector<DossierEntry>> build_dossier_context(const fs::path& ro
                                                               bool include_references) {
   std::vector<DossierEntry> out;
   if (specialty && episode && filename) {
-    auto text = read_report_content(root, patient, *specialty, *episode, *filename);
-    if (!text) return core::fail(std::move(text.error()));
+    auto text = MV_TRY(read_report_content(root, patient, *specialty, *episode, *filename));
     fs::path ep = episode_dir(root, patient, *specialty, *episode);
     std::string folder(kReportsFolder);
     std::error_code ec;
@@ -168,12 +167,11 @@ core::Result<std::vector<DossierEntry>> build_dossier_context(const fs::path& ro
         fs::exists(ep / std::string(kReportsFolderLower) / *filename, ec))
       folder = kReportsFolderLower;
     ReportFrontmatter fm = parse_report_frontmatter(ep / folder / *filename);
-    out.push_back({place_path(patient, *specialty, *episode, folder, *filename), dossier_section_text(fm, *text)});
+    out.push_back({place_path(patient, *specialty, *episode, folder, *filename), dossier_section_text(fm, text)});
     return out;
   }
   if (specialty && episode) {
-    if (auto st = collect_episode_dossier(root, patient, *specialty, *episode, std::nullopt, out); !st)
-      return core::fail(std::move(st.error()));
+    MV_TRY_VOID(collect_episode_dossier(root, patient, *specialty, *episode, std::nullopt, out));
     if (!include_references) return out;
     auto md = load_episode_metadata(episode_dir(root, patient, *specialty, *episode));
     if (!md || !*md) return out;
@@ -194,16 +192,14 @@ core::Result<std::vector<DossierEntry>> build_dossier_context(const fs::path& ro
     for (const auto& s : folder_names(pdir, true)) {
       Dir sdir = pdir.open_child(s);
       for (const auto& e : folder_names(sdir, false))
-        if (auto st = collect_episode_dossier(root, patient, s, e, std::nullopt, out); !st)
-          return core::fail(std::move(st.error()));
+        MV_TRY_VOID(collect_episode_dossier(root, patient, s, e, std::nullopt, out));
     }
     return out;
   }
   Dir sdir = pdir.open_child(*specialty);
   if (sdir.valid()) {
     for (const auto& e : folder_names(sdir, false))
-      if (auto st = collect_episode_dossier(root, patient, *specialty, e, std::nullopt, out); !st)
-        return core::fail(std::move(st.error()));
+      MV_TRY_VOID(collect_episode_dossier(root, patient, *specialty, e, std::nullopt, out));
   }
   collect_filed_correspondence(root, patient, *specialty, out);
   return out;
@@ -267,11 +263,10 @@ core::Result<std::vector<DossierEntry>> dossier_by_scope(const fs::path& root, c
   for (const auto& p : persons) {
     if (p.name[0] == '.' || p.name[0] == '_' || entry_kind(rdir, p) != EntryKind::Folder) continue;
     std::string folder = name_text(p.name);
-    auto links = load_links(root, folder);
-    if (!links) return core::fail(std::move(links.error()));
-    if (!*links) continue;
+    auto links = MV_TRY(load_links(root, folder));
+    if (!links) continue;
     bool selected = false;
-    for (const auto& l : **links) selected = selected || link_selects(l, company, department, include_sub_departments);
+    for (const auto& l : *links) selected = selected || link_selects(l, company, department, include_sub_departments);
     if (!selected) continue;
     fs::path sdir_path = root / folder / primary_specialty;
     std::error_code ec;

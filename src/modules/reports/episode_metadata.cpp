@@ -5,6 +5,7 @@
 #include "core/file_state.h"
 #include "core/record.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "modules/frontmatter/frontmatter.h"
 #include "modules/reports/layout.h"
 
@@ -57,9 +58,8 @@ using core::path_exists;
 core::Result<std::optional<EpisodeMetadata>> load_episode_metadata(const fs::path& folder) {
   fs::path md_path = folder / std::string(kEpisodeFile);
   if (path_exists(md_path)) {
-    auto parsed = frontmatter::parse_frontmatter<EpisodeMetadata>(md_path);
-    if (!parsed) return core::fail(std::move(parsed.error()));
-    return std::optional<EpisodeMetadata>(std::move(parsed->first));
+    auto parsed = MV_TRY(frontmatter::parse_frontmatter<EpisodeMetadata>(md_path));
+    return std::optional<EpisodeMetadata>(std::move(parsed.first));
   }
   fs::path json_path = folder / std::string(kEpisodeLegacyJson);
   if (!path_exists(json_path)) return std::optional<EpisodeMetadata>();
@@ -67,11 +67,10 @@ core::Result<std::optional<EpisodeMetadata>> load_episode_metadata(const fs::pat
   frontmatter::FileLock lock(md_path);
   if (!lock.held()) return core::fail(lock.busy_error());
   if (path_exists(md_path)) return load_episode_metadata(folder);
-  auto text = core::read_text_file(json_path);
-  if (!text) return core::fail(std::move(text.error()));
-  auto record = episode_metadata_from_json_text(*text);
+  auto text = MV_TRY(core::read_text_file(json_path));
+  auto record = episode_metadata_from_json_text(text);
   if (!record) return core::fail(core::error_from_json(std::move(record.error())));
-  if (auto st = write_episode_metadata(folder, *record); !st) return core::fail(std::move(st.error()));
+  MV_TRY_VOID(write_episode_metadata(folder, *record));
   return std::optional<EpisodeMetadata>(std::move(*record));
 }
 
@@ -95,10 +94,9 @@ core::Status save_episode_metadata_at(const fs::path& root, std::string_view pat
 
 core::Result<EpisodeMetadata> load_episode_metadata_required(const fs::path& root, std::string_view patient,
                                                              std::string_view specialty, std::string_view episode) {
-  auto md = load_episode_metadata(episode_dir(root, patient, specialty, episode));
-  if (!md) return core::fail(std::move(md.error()));
-  if (!*md) return core::fail(core::MavrelError::file_not_found("Episode metadata not found"));
-  return std::move(**md);
+  auto md = MV_TRY(load_episode_metadata(episode_dir(root, patient, specialty, episode)));
+  if (!md) return core::fail(core::MavrelError::file_not_found("Episode metadata not found"));
+  return std::move(*md);
 }
 
 nlohmann::ordered_json to_json(const EpisodeMetadata& md) { return core::to_json_value(md); }

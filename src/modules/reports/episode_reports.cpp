@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/text.h"
+#include "core/try.h"
 #include "modules/frontmatter/write_leftovers.h"
 #include "modules/reports/dir_walk.h"
 #include "modules/reports/layout.h"
@@ -77,11 +78,10 @@ core::Result<std::optional<std::string>> latest_consultation_context(const std::
   if (candidates.empty()) return std::optional<std::string>();
   const Candidate& latest = *std::max_element(candidates.begin(), candidates.end(),
                                               [](const Candidate& a, const Candidate& b) { return a.name < b.name; });
-  auto text = core::read_text_file(latest.path);
-  if (!text) return core::fail(std::move(text.error()));
-  std::size_t at = text->find("## Doctor's Opinion");
-  if (at == std::string::npos) return std::optional<std::string>(std::move(*text));
-  return std::optional<std::string>(text->substr(at));
+  auto text = MV_TRY(core::read_text_file(latest.path));
+  std::size_t at = text.find("## Doctor's Opinion");
+  if (at == std::string::npos) return std::optional<std::string>(std::move(text));
+  return std::optional<std::string>(text.substr(at));
 }
 
 // Absent fields are not written.

@@ -13,6 +13,7 @@
 #include "core/clock.h"
 #include "core/slug.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "core/value.h"
 #include "core/vault_path.h"
 #include "core/yaml_emit.h"
@@ -121,13 +122,12 @@ core::Result<std::string> create_report_file_at(const fs::path& root, const NewR
   if (ec) return core::fail(core::error_from_io(ec));
 
   std::string first = first_report_filename(r, now);
-  if (auto st = core::validate_path_segment(first, "Filename"); !st) return core::fail(std::move(st.error()));
+  MV_TRY_VOID(core::validate_path_segment(first, "Filename"));
 
-  auto yaml = new_report_frontmatter_yaml(r, report_date_formatted(r, now));
-  if (!yaml) return core::fail(std::move(yaml.error()));
+  auto yaml = MV_TRY(new_report_frontmatter_yaml(r, report_date_formatted(r, now)));
   std::string text;
-  if (!yaml->starts_with("---")) text += "---\n";
-  text += *yaml;
+  if (!yaml.starts_with("---")) text += "---\n";
+  text += yaml;
   if (!text.ends_with("\n")) text += "\n";
   text += "---\n\n";
   text += r.body;
@@ -135,7 +135,7 @@ core::Result<std::string> create_report_file_at(const fs::path& root, const NewR
   // The file is written once under a hidden temporary name, then committed under the first
   // free candidate by a rename that fails rather than replace what another creation made.
   fs::path tmp = folder / frontmatter::hidden_temp_name(first);
-  if (auto st = write_new_file(tmp, text); !st) return core::fail(std::move(st.error()));
+  MV_TRY_VOID(write_new_file(tmp, text));
   std::string stem = stem_without_md(first);
   std::string candidate = first;
   for (std::uint64_t counter = 2;; ++counter) {

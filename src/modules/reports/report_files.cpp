@@ -8,6 +8,7 @@
 
 #include "core/file_state.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "modules/frontmatter/split.h"
 #include "modules/reports/layout.h"
 
@@ -44,10 +45,9 @@ core::Result<std::string> read_report_content(const fs::path& root, std::string_
                                               std::string_view filename) {
   auto path = find_report_path(root, patient, specialty, episode, filename);
   if (!path) return core::fail(MavrelError::report_not_found(std::string(filename)));
-  auto text = core::read_text_file(*path);
-  if (!text) return core::fail(std::move(text.error()));
-  auto split = frontmatter::split_frontmatter(*text);
-  if (!split) return std::move(*text);
+  auto text = MV_TRY(core::read_text_file(*path));
+  auto split = frontmatter::split_frontmatter(text);
+  if (!split) return text;
   return std::string(core::trim_white_space(split->body));
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/clock.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "core/value.h"
 #include "core/vault_path.h"
 #include "core/yaml_emit.h"
@@ -41,11 +42,10 @@ core::Result<fs::path> locate(const fs::path& root, std::string_view p, std::str
 }
 
 core::Result<Working> read_working(const fs::path& path, bool normalise_body) {
-  auto text = core::read_text_file(path);
-  if (!text) return core::fail(std::move(text.error()));
+  auto text = MV_TRY(core::read_text_file(path));
   Working w;
   w.path = path;
-  auto split = frontmatter::split_frontmatter(*text);
+  auto split = frontmatter::split_frontmatter(text);
   if (split) {
     w.has_frontmatter = true;
     w.frontmatter_text = std::string(split->frontmatter);
@@ -54,7 +54,7 @@ core::Result<Working> read_working(const fs::path& path, bool normalise_body) {
       while (!body.empty() && (body.front() == '\r' || body.front() == '\n')) body.remove_prefix(1);
     w.body = std::string(body);
   } else {
-    w.body = std::move(*text);
+    w.body = std::move(text);
   }
   if (core::trim_white_space(w.frontmatter_text).empty()) {
     w.mapping = Value::mapping();
@@ -104,25 +104,23 @@ core::Result<bool> update_report_status(const fs::path& root, std::string_view p
                                         std::optional<ReportStatus> status, const std::optional<std::string>& error,
                                         const std::optional<std::string>& new_body,
                                         const std::optional<Provenance>& provenance) {
-  auto path = locate(root, patient, specialty, episode, filename);
-  if (!path) return core::fail(std::move(path.error()));
-  frontmatter::FileLock lock(*path);
+  auto path = MV_TRY(locate(root, patient, specialty, episode, filename));
+  frontmatter::FileLock lock(path);
   if (!lock.held()) return core::fail(lock.busy_error());
-  auto w = read_working(*path, true);
-  if (!w) return core::fail(std::move(w.error()));
-  std::string_view body = new_body ? std::string_view(*new_body) : std::string_view(w->body);
+  auto w = MV_TRY(read_working(path, true));
+  std::string_view body = new_body ? std::string_view(*new_body) : std::string_view(w.body);
 
-  if (!w->mapping) {
-    std::cerr << "update_report_status: frontmatter of " << core::path_display(*path) << " does not parse ("
-              << w->parse_error << "); preserving it verbatim and skipping the status update" << std::endl;
-    std::string_view fm = w->frontmatter_text;
+  if (!w.mapping) {
+    std::cerr << "update_report_status: frontmatter of " << core::path_display(path) << " does not parse ("
+              << w.parse_error << "); preserving it verbatim and skipping the status update" << std::endl;
+    std::string_view fm = w.frontmatter_text;
     while (!fm.empty() && (fm.back() == '\n' || fm.back() == '\r')) fm.remove_suffix(1);
     std::string text = "---\n" + std::string(fm) + "\n---\n\n" + std::string(body);
-    if (auto st = frontmatter::write_atomic(*path, text); !st) return core::fail(std::move(st.error()));
+    MV_TRY_VOID(frontmatter::write_atomic(path, text));
     return true;
   }
 
-  Value& m = *w->mapping;
+  Value& m = *w.mapping;
   if (status)
     set_key(m, "status", std::string(core::enum_text(*status)));
   else
@@ -141,7 +139,7 @@ core::Result<bool> update_report_status(const fs::path& root, std::string_view p
     remove_key(m, "prompt_hash");
     remove_key(m, "model_profile");
   }
-  if (auto st = write_mapping(*w, m, body); !st) return core::fail(std::move(st.error()));
+  MV_TRY_VOID(write_mapping(w, m, body));
   return false;
 }
 
@@ -155,26 +153,23 @@ core::Status frontmatter_unparseable_error(bool unparseable, std::string_view ac
 
 core::Status replace_report_body(const fs::path& root, std::string_view patient, std::string_view specialty,
                                  std::string_view episode, std::string_view filename, std::string_view new_body) {
-  auto path = locate(root, patient, specialty, episode, filename);
-  if (!path) return core::fail(std::move(path.error()));
-  frontmatter::FileLock lock(*path);
+  auto path = MV_TRY(locate(root, patient, specialty, episode, filename));
+  frontmatter::FileLock lock(path);
   if (!lock.held()) return core::fail(lock.busy_error());
-  auto w = read_working(*path, false);
-  if (!w) return core::fail(std::move(w.error()));
-  if (!w->has_frontmatter) return frontmatter::write_atomic(*path, new_body);
-  if (!w->mapping)
-    return frontmatter::write_atomic(*path, "---\n" + w->frontmatter_text + "---\n\n" + std::string(new_body));
-  set_key(*w->mapping, "updated_at", core::unix_seconds_now());
-  return write_mapping(*w, *w->mapping, new_body);
+  auto w = MV_TRY(read_working(path, false));
+  if (!w.has_frontmatter) return frontmatter::write_atomic(path, new_body);
+  if (!w.mapping)
+    return frontmatter::write_atomic(path, "---\n" + w.frontmatter_text + "---\n\n" + std::string(new_body));
+  set_key(*w.mapping, "updated_at", core::unix_seconds_now());
+  return write_mapping(w, *w.mapping, new_body);
 }
 
 namespace {
 core::Result<Working> read_for_refusing_rewrite(const fs::path& path) {
-  auto w = read_working(path, true);
-  if (!w) return core::fail(std::move(w.error()));
-  if (!w->mapping)
+  auto w = MV_TRY(read_working(path, true));
+  if (!w.mapping)
     return core::fail(
-        MavrelError::file_read("Report frontmatter could not be parsed; refusing to rewrite it: " + w->parse_error));
+        MavrelError::file_read("Report frontmatter could not be parsed; refusing to rewrite it: " + w.parse_error));
   return w;
 }
 }  // namespace
@@ -182,20 +177,18 @@ core::Result<Working> read_for_refusing_rewrite(const fs::path& path) {
 core::Status update_report_appointment(const fs::path& root, std::string_view patient, std::string_view specialty,
                                        std::string_view episode, std::string_view filename,
                                        const std::optional<std::string>& appointment) {
-  auto path = locate(root, patient, specialty, episode, filename);
-  if (!path) return core::fail(std::move(path.error()));
-  frontmatter::FileLock lock(*path);
+  auto path = MV_TRY(locate(root, patient, specialty, episode, filename));
+  frontmatter::FileLock lock(path);
   if (!lock.held()) return core::fail(lock.busy_error());
-  auto w = read_for_refusing_rewrite(*path);
-  if (!w) return core::fail(std::move(w.error()));
-  Value& m = *w->mapping;
+  auto w = MV_TRY(read_for_refusing_rewrite(path));
+  Value& m = *w.mapping;
   std::string_view trimmed = appointment ? core::trim_white_space(*appointment) : std::string_view();
   if (!trimmed.empty())
     set_key(m, "appointment_datetime", std::string(trimmed));
   else
     remove_key(m, "appointment_datetime");
   set_key(m, "updated_at", core::unix_seconds_now());
-  return write_mapping(*w, m, w->body);
+  return write_mapping(w, m, w.body);
 }
 
 core::Status write_work_capacity(const fs::path& root, std::string_view patient, std::string_view specialty,
@@ -206,13 +199,11 @@ core::Status write_work_capacity(const fs::path& root, std::string_view patient,
                                  const std::optional<std::string>& module,
                                  const std::optional<std::string>& prompt_hash,
                                  const std::optional<std::string>& model_profile) {
-  auto path = locate(root, patient, specialty, episode, filename);
-  if (!path) return core::fail(std::move(path.error()));
-  frontmatter::FileLock lock(*path);
+  auto path = MV_TRY(locate(root, patient, specialty, episode, filename));
+  frontmatter::FileLock lock(path);
   if (!lock.held()) return core::fail(lock.busy_error());
-  auto w = read_for_refusing_rewrite(*path);
-  if (!w) return core::fail(std::move(w.error()));
-  Value& m = *w->mapping;
+  auto w = MV_TRY(read_for_refusing_rewrite(path));
+  Value& m = *w.mapping;
   if (hours_limitation)
     set_key(m, "hours_limitation", core::to_value(*hours_limitation));
   else
@@ -238,7 +229,7 @@ core::Status write_work_capacity(const fs::path& root, std::string_view patient,
       remove_key(m, key);
   }
   set_key(m, "updated_at", core::unix_seconds_now());
-  return write_mapping(*w, m, w->body);
+  return write_mapping(w, m, w.body);
 }
 
 core::Status retag_episode_reports(const fs::path& root, std::string_view patient, std::string_view specialty,

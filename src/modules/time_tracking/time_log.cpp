@@ -6,6 +6,7 @@
 #include "core/json_util.h"
 #include "core/record_id.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "modules/frontmatter/atomic_write.h"
 #include "modules/frontmatter/file_lock.h"
 #include "modules/tracking/tracking_ops.h"
@@ -64,9 +65,8 @@ core::Result<std::vector<TimeEntry>> load_time_entries(const fs::path& vault) {
   const auto path = log_path(vault);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::vector<TimeEntry>();
-  auto text = core::read_text_file(path);
-  if (!text) return core::fail(std::move(text.error()));
-  auto entries = parse_time_log(*text);
+  auto text = MV_TRY(core::read_text_file(path));
+  auto entries = parse_time_log(text);
   if (!entries) return core::fail(core::error_from_json(std::move(entries.error())));
   return std::move(*entries);
 }
@@ -89,7 +89,7 @@ core::Result<TimeEntry> insert_time_entry(const fs::path& vault, const std::stri
     return core::fail(
         core::MavrelError::validation("Minutes must be between 1 and 1440, got " + std::to_string(minutes)));
   }
-  if (auto ok = tracking::validate_iso_date(date); !ok) return core::fail(std::move(ok.error()));
+  MV_TRY_VOID(tracking::validate_iso_date(date));
   const std::string lower = core::to_lower(scope);
   const auto s = core::enum_from_text<TimeScope>(lower);
   if (!s) return core::fail(core::MavrelError::validation("Unknown time scope: " + lower));
@@ -113,22 +113,20 @@ core::Result<TimeEntry> insert_time_entry(const fs::path& vault, const std::stri
   frontmatter::FileLock lock(log_path(vault));
 
   if (!lock.held()) return core::fail(lock.busy_error());
-  auto entries = load_time_entries(vault);
-  if (!entries) return core::fail(std::move(entries.error()));
-  entries->push_back(e);
-  if (auto ok = save_time_entries(vault, *entries); !ok) return core::fail(std::move(ok.error()));
+  auto entries = MV_TRY(load_time_entries(vault));
+  entries.push_back(e);
+  MV_TRY_VOID(save_time_entries(vault, entries));
   return e;
 }
 
 core::Status remove_time_entry(const fs::path& vault, const std::string& id) {
   frontmatter::FileLock lock(log_path(vault));
   if (!lock.held()) return core::fail(lock.busy_error());
-  auto entries = load_time_entries(vault);
-  if (!entries) return core::fail(std::move(entries.error()));
-  const auto before = entries->size();
-  std::erase_if(*entries, [&](const TimeEntry& e) { return e.id == id; });
-  if (entries->size() == before) return core::fail(core::MavrelError::file_not_found("Time entry not found: " + id));
-  return save_time_entries(vault, *entries);
+  auto entries = MV_TRY(load_time_entries(vault));
+  const auto before = entries.size();
+  std::erase_if(entries, [&](const TimeEntry& e) { return e.id == id; });
+  if (entries.size() == before) return core::fail(core::MavrelError::file_not_found("Time entry not found: " + id));
+  return save_time_entries(vault, entries);
 }
 
 }  // namespace mv::time_tracking

@@ -9,6 +9,7 @@
 #include "core/clock.h"
 #include "core/slices.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "core/vault_path.h"
 #include "modules/frontmatter/atomic_write.h"
 #include "modules/frontmatter/file_lock.h"
@@ -81,14 +82,13 @@ std::vector<fs::path> person_folders(const fs::path& vault) {
 }  // namespace
 
 core::Result<fs::path> todo_path(const fs::path& vault, std::string_view patient_folder) {
-  if (auto ok = core::validate_path_segment(patient_folder, kLabel); !ok) return core::fail(std::move(ok.error()));
+  MV_TRY_VOID(core::validate_path_segment(patient_folder, kLabel));
   return vault / std::string(patient_folder) / std::string(kFileName);
 }
 
 core::Status append_todo_item(const fs::path& vault, std::string_view patient_folder, std::string_view text,
                               const std::optional<std::string>& source, bool referral) {
-  auto file = todo_path(vault, patient_folder);
-  if (!file) return core::fail(std::move(file.error()));
+  auto file = MV_TRY(todo_path(vault, patient_folder));
   const auto trimmed = core::trim_white_space(text);
   if (trimmed.empty()) return {};
   std::optional<std::string_view> src;
@@ -99,22 +99,19 @@ core::Status append_todo_item(const fs::path& vault, std::string_view patient_fo
   const std::string item = todo_item_line(trimmed, src);
   const std::string display = todo_display_name(patient_folder);
 
-  frontmatter::FileLock lock(*file);
+  frontmatter::FileLock lock(file);
 
   if (!lock.held()) return core::fail(lock.busy_error());
-  auto old = read_or_empty(*file);
-  if (!old) return core::fail(std::move(old.error()));
-  const std::string updated = referral ? insert_referral(*old, item, display) : insert_quick_note(*old, item, display);
-  return store_appended(*file, updated);
+  auto old = MV_TRY(read_or_empty(file));
+  const std::string updated = referral ? insert_referral(old, item, display) : insert_quick_note(old, item, display);
+  return store_appended(file, updated);
 }
 
 core::Result<std::uint32_t> count_open(const fs::path& vault, std::string_view patient_folder, bool referrals) {
-  auto file = todo_path(vault, patient_folder);
-  if (!file) return core::fail(std::move(file.error()));
-  if (!file_present(*file)) return 0u;
-  auto text = core::read_text_file(*file);
-  if (!text) return core::fail(std::move(text.error()));
-  return count_open_todo_lines(*text, referrals);
+  auto file = MV_TRY(todo_path(vault, patient_folder));
+  if (!file_present(file)) return 0u;
+  auto text = MV_TRY(core::read_text_file(file));
+  return count_open_todo_lines(text, referrals);
 }
 
 const core::Record<OpenItemCounts>& OpenItemCounts::record_spec() {
@@ -167,26 +164,22 @@ std::vector<OpenTodoItem> scan_open_todos(const fs::path& vault) {
 }
 
 core::Result<std::optional<std::string>> read_todo_text(const fs::path& vault, std::string_view patient_folder) {
-  auto file = todo_path(vault, patient_folder);
-  if (!file) return core::fail(std::move(file.error()));
-  if (!file_present(*file)) return std::optional<std::string>();
-  auto text = core::read_text_file(*file);
-  if (!text) return core::fail(std::move(text.error()));
-  return std::optional<std::string>(std::move(*text));
+  auto file = MV_TRY(todo_path(vault, patient_folder));
+  if (!file_present(file)) return std::optional<std::string>();
+  auto text = MV_TRY(core::read_text_file(file));
+  return std::optional<std::string>(std::move(text));
 }
 
 core::Status save_todo_text(const fs::path& vault, std::string_view patient_folder, std::string_view content) {
-  auto file = todo_path(vault, patient_folder);
-  if (!file) return core::fail(std::move(file.error()));
-  return store(*file, content);
+  auto file = MV_TRY(todo_path(vault, patient_folder));
+  return store(file, content);
 }
 
 core::Status extract_report_todos_to_file(const fs::path& vault, std::string_view patient_folder,
                                           std::string_view episode_name, std::string_view specialty,
                                           std::string_view report_filename, std::string_view report,
                                           std::string_view today) {
-  auto file = todo_path(vault, patient_folder);
-  if (!file) return core::fail(std::move(file.error()));
+  auto file = MV_TRY(todo_path(vault, patient_folder));
   const auto todos = extract_report_todos(report);
   if (todos.empty()) return {};
 
@@ -196,19 +189,18 @@ core::Status extract_report_todos_to_file(const fs::path& vault, std::string_vie
   block.append(today).append(" - ").append(strip_md_suffixes(report_filename)).append("\n");
   for (const auto& t : todos) block.append(todo_item_line(t, source)).append("\n");
 
-  frontmatter::FileLock lock(*file);
+  frontmatter::FileLock lock(file);
 
   if (!lock.held()) return core::fail(lock.busy_error());
   std::string updated;
-  if (!file_present(*file)) {
+  if (!file_present(file)) {
     updated = "# Todos - " + todo_display_name(patient_folder) + "\n\n" + block + "\n";
   } else {
-    auto old = core::read_text_file(*file);
-    if (!old) return core::fail(std::move(old.error()));
-    updated.assign(core::trim_white_space_end(*old));
+    auto old = MV_TRY(core::read_text_file(file));
+    updated.assign(core::trim_white_space_end(old));
     updated.append("\n").append(block).append("\n");
   }
-  return store(*file, updated);
+  return store(file, updated);
 }
 
 const core::Record<BulkCompleteTarget>& BulkCompleteTarget::record_spec() {
@@ -220,7 +212,7 @@ const core::Record<BulkCompleteTarget>& BulkCompleteTarget::record_spec() {
 
 core::Result<std::uint32_t> complete_todos(const fs::path& vault, const std::vector<BulkCompleteTarget>& targets) {
   for (const auto& t : targets) {
-    if (auto ok = core::validate_path_segment(t.patient_folder, kLabel); !ok) return core::fail(std::move(ok.error()));
+    MV_TRY_VOID(core::validate_path_segment(t.patient_folder, kLabel));
   }
   std::map<std::string, std::unordered_map<std::string, std::uint32_t>> wanted;
   for (const auto& t : targets) ++wanted[t.patient_folder][t.line];
@@ -231,9 +223,8 @@ core::Result<std::uint32_t> complete_todos(const fs::path& vault, const std::vec
     frontmatter::FileLock lock(file);
     if (!lock.held()) return core::fail(lock.busy_error());
     if (!file_present(file)) continue;
-    auto text = core::read_text_file(file);
-    if (!text) return core::fail(std::move(text.error()));
-    auto lines = split_lines(*text);
+    auto text = MV_TRY(core::read_text_file(file));
+    auto lines = split_lines(text);
     std::vector<std::string> ticked_lines;  // owns the changed lines the views point at
     ticked_lines.reserve(lines.size());
     std::uint32_t ticked = 0;
@@ -250,7 +241,7 @@ core::Result<std::uint32_t> complete_todos(const fs::path& vault, const std::vec
       ++ticked;
     }
     if (ticked == 0) continue;
-    if (auto ok = store(file, join_lines(lines)); !ok) return core::fail(std::move(ok.error()));
+    MV_TRY_VOID(store(file, join_lines(lines)));
     total += ticked;
   }
   return total;

@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/record_id.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "core/vault_path.h"
 #include "modules/frontmatter/atomic_write.h"
 #include "modules/frontmatter/file_lock.h"
@@ -54,9 +55,9 @@ std::string trimmed(std::string_view s) { return std::string(core::trim_white_sp
 
 core::Result<fs::path> tracking_episode_dir(const fs::path& vault, std::string_view person, std::string_view domain,
                                             std::string_view episode) {
-  if (auto ok = core::validate_path_segment(person, "Person name"); !ok) return core::fail(std::move(ok.error()));
-  if (auto ok = core::validate_path_segment(domain, "Domain name"); !ok) return core::fail(std::move(ok.error()));
-  if (auto ok = core::validate_path_segment(episode, "Episode name"); !ok) return core::fail(std::move(ok.error()));
+  MV_TRY_VOID(core::validate_path_segment(person, "Person name"));
+  MV_TRY_VOID(core::validate_path_segment(domain, "Domain name"));
+  MV_TRY_VOID(core::validate_path_segment(episode, "Episode name"));
   return vault / std::string(person) / std::string(domain) / std::string(episode);
 }
 
@@ -64,9 +65,8 @@ core::Result<TrackingFile> load_tracking_file(const fs::path& episode_dir) {
   const auto path = journal_path(episode_dir);
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return TrackingFile{};
-  auto text = core::read_text_file(path);
-  if (!text) return core::fail(std::move(text.error()));
-  auto file = parse_tracking_file(*text);
+  auto text = MV_TRY(core::read_text_file(path));
+  auto file = parse_tracking_file(text);
   if (!file) return core::fail(core::error_from_json(std::move(file.error())));
   return std::move(*file);
 }
@@ -118,17 +118,16 @@ core::Result<TrackingEntry> insert_tracking_entry(const fs::path& episode_dir, c
                                                   const std::string& title, const std::optional<std::string>& detail,
                                                   const std::optional<std::string>& report_path,
                                                   const std::optional<nlohmann::json>& data) {
-  if (auto ok = validate_iso_date(date); !ok) return core::fail(std::move(ok.error()));
-  auto hhmm = validate_hhmm_time(time);
-  if (!hhmm) return core::fail(std::move(hhmm.error()));
-  if (auto ok = validate_entry_kind_title(kind, title); !ok) return core::fail(std::move(ok.error()));
-  if (auto ok = check_data_depth(data); !ok) return core::fail(std::move(ok.error()));
+  MV_TRY_VOID(validate_iso_date(date));
+  auto hhmm = MV_TRY(validate_hhmm_time(time));
+  MV_TRY_VOID(validate_entry_kind_title(kind, title));
+  MV_TRY_VOID(check_data_depth(data));
 
   TrackingEntry e;
   const auto now = core::unix_seconds_now();
   e.id = core::short_record_id("trk_");
   e.date = date;
-  e.time = std::move(*hhmm);
+  e.time = std::move(hhmm);
   e.kind = trimmed(kind);
   e.title = trimmed(title);
   e.detail = detail ? trimmed(*detail) : std::string();
@@ -140,22 +139,20 @@ core::Result<TrackingEntry> insert_tracking_entry(const fs::path& episode_dir, c
   frontmatter::FileLock lock(journal_path(episode_dir));
 
   if (!lock.held()) return core::fail(lock.busy_error());
-  auto file = load_tracking_file(episode_dir);
-  if (!file) return core::fail(std::move(file.error()));
-  file->entries.push_back(e);
-  if (auto ok = save_tracking_file(episode_dir, *file); !ok) return core::fail(std::move(ok.error()));
+  auto file = MV_TRY(load_tracking_file(episode_dir));
+  file.entries.push_back(e);
+  MV_TRY_VOID(save_tracking_file(episode_dir, file));
   return e;
 }
 
 core::Result<TrackingEntry> modify_tracking_entry(const fs::path& episode_dir, const std::string& id,
                                                   const EntryChanges& c) {
-  if (auto ok = check_data_depth(c.data); !ok) return core::fail(std::move(ok.error()));
+  MV_TRY_VOID(check_data_depth(c.data));
   frontmatter::FileLock lock(journal_path(episode_dir));
   if (!lock.held()) return core::fail(lock.busy_error());
-  auto file = load_tracking_file(episode_dir);
-  if (!file) return core::fail(std::move(file.error()));
+  auto file = MV_TRY(load_tracking_file(episode_dir));
   TrackingEntry* entry = nullptr;
-  for (auto& e : file->entries) {
+  for (auto& e : file.entries) {
     if (e.id == id) {
       entry = &e;
       break;
@@ -164,16 +161,15 @@ core::Result<TrackingEntry> modify_tracking_entry(const fs::path& episode_dir, c
   if (entry == nullptr) return core::fail(entry_not_found(id));
   TrackingEntry e = *entry;  // changed on a copy, so a failed check leaves nothing half-applied
   if (c.date) {
-    if (auto ok = validate_iso_date(*c.date); !ok) return core::fail(std::move(ok.error()));
+    MV_TRY_VOID(validate_iso_date(*c.date));
     e.date = *c.date;
   }
   if (c.time) {
-    auto hhmm = validate_hhmm_time(c.time);
-    if (!hhmm) return core::fail(std::move(hhmm.error()));
-    e.time = std::move(*hhmm);
+    auto hhmm = MV_TRY(validate_hhmm_time(c.time));
+    e.time = std::move(hhmm);
   }
   if (c.title) {
-    if (auto ok = validate_entry_kind_title(e.kind, *c.title); !ok) return core::fail(std::move(ok.error()));
+    MV_TRY_VOID(validate_entry_kind_title(e.kind, *c.title));
     e.title = trimmed(*c.title);
   }
   if (c.detail) e.detail = trimmed(*c.detail);
@@ -194,24 +190,23 @@ core::Result<TrackingEntry> modify_tracking_entry(const fs::path& episode_dir, c
   if (c.data && !c.data->is_null()) e.data = *c.data;
   e.updated_at = core::unix_seconds_now();
   *entry = e;
-  if (auto ok = save_tracking_file(episode_dir, *file); !ok) return core::fail(std::move(ok.error()));
+  MV_TRY_VOID(save_tracking_file(episode_dir, file));
   return e;
 }
 
 core::Status remove_tracking_entry(const fs::path& episode_dir, const std::string& id) {
   frontmatter::FileLock lock(journal_path(episode_dir));
   if (!lock.held()) return core::fail(lock.busy_error());
-  auto file = load_tracking_file(episode_dir);
-  if (!file) return core::fail(std::move(file.error()));
-  const auto before = file->entries.size();
-  std::erase_if(file->entries, [&](const TrackingEntry& e) { return e.id == id; });
-  if (file->entries.size() == before) return core::fail(entry_not_found(id));
-  return save_tracking_file(episode_dir, *file);
+  auto file = MV_TRY(load_tracking_file(episode_dir));
+  const auto before = file.entries.size();
+  std::erase_if(file.entries, [&](const TrackingEntry& e) { return e.id == id; });
+  if (file.entries.size() == before) return core::fail(entry_not_found(id));
+  return save_tracking_file(episode_dir, file);
 }
 
 core::Result<TrackingFile> replace_medication_list(const fs::path& episode_dir, std::vector<Medication> medications,
                                                    const std::string& confirmed_at) {
-  if (auto ok = validate_iso_date(confirmed_at); !ok) return core::fail(std::move(ok.error()));
+  MV_TRY_VOID(validate_iso_date(confirmed_at));
   std::vector<Medication> list;
   for (auto& m : medications) {
     auto name = trimmed(m.name);
@@ -222,12 +217,11 @@ core::Result<TrackingFile> replace_medication_list(const fs::path& episode_dir, 
   }
   frontmatter::FileLock lock(journal_path(episode_dir));
   if (!lock.held()) return core::fail(lock.busy_error());
-  auto file = load_tracking_file(episode_dir);
-  if (!file) return core::fail(std::move(file.error()));
-  file->medications = std::move(list);
-  file->medications_confirmed_at = confirmed_at;
-  if (auto ok = save_tracking_file(episode_dir, *file); !ok) return core::fail(std::move(ok.error()));
-  return std::move(*file);
+  auto file = MV_TRY(load_tracking_file(episode_dir));
+  file.medications = std::move(list);
+  file.medications_confirmed_at = confirmed_at;
+  MV_TRY_VOID(save_tracking_file(episode_dir, file));
+  return file;
 }
 
 }  // namespace mv::tracking

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "core/try.h"
 #include "modules/web_import/html_text.h"
 #include "platform/http_client.h"
 
@@ -35,15 +36,14 @@ core::Result<std::string> fetch_url_text(const std::string& url_arg) {
                                               .user_agent = kUserAgent});
   if (!client) return core::fail(core::MavrelError::internal("Failed to create HTTP client: " + client.error().text()));
 
-  auto reply = (*client)->send(platform::HttpRequest::get(url));
-  if (!reply) return core::fail(std::move(reply.error()));
-  if (reply->body_error)
-    return core::fail(core::MavrelError::network("Failed to read response body: " + *reply->body_error));
+  auto reply = MV_TRY((*client)->send(platform::HttpRequest::get(url)));
+  if (reply.body_error)
+    return core::fail(core::MavrelError::network("Failed to read response body: " + *reply.body_error));
 
   std::string charset;
-  if (auto ct = reply->header("Content-Type")) charset = charset_of(*ct);
-  std::string body = decode_body(reply->body, charset);
-  if (!reply->ok()) return core::fail(core::api_error_from_body("WebImport", reply->status, body));
+  if (auto ct = reply.header("Content-Type")) charset = charset_of(*ct);
+  std::string body = decode_body(reply.body, charset);
+  if (!reply.ok()) return core::fail(core::api_error_from_body("WebImport", reply.status, body));
   return html_to_text(body);
 }
 
