@@ -1885,6 +1885,13 @@ export interface CommandMap {
     };
     result: string;
   };
+  resolve_vault_path: {
+    mode: 'task';
+    args: {
+      vaultPath?: string | null;
+    };
+    result: string;
+  };
   fetch_url_text: {
     mode: 'task';
     args: {
