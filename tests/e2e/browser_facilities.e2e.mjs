@@ -111,8 +111,12 @@ test("browser facilities of the window", { timeout: 120000 }, async (t) => {
           let pieces = 0;
           let sent = Promise.resolve();
           let failed = null;
+          let seen = 0;
+          let enough;
+          const threePieces = new Promise((resolve) => { enough = resolve; });
           rec.ondataavailable = (e) => {
             if (e.data.size === 0) return;
+            if (++seen === 3) enough();
             sent = sent.then(async () => {
               const bytes = await e.data.arrayBuffer();
               const reply = await post(bytes, path === undefined ? 'extension=webm' : 'path=' + encodeURIComponent(path));
@@ -124,7 +128,9 @@ test("browser facilities of the window", { timeout: 120000 }, async (t) => {
           };
           const stopped = new Promise((resolve) => { rec.onstop = resolve; });
           rec.start(250);
-          await new Promise((resolve) => setTimeout(resolve, 2000));
+          // The recorder hands over a piece every quarter second; it is stopped once three
+          // pieces have come, however slowly the machine delivers them.
+          await threePieces;
           rec.stop();
           await stopped;
           await sent;
