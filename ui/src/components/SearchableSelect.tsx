@@ -141,6 +141,11 @@ export function SearchableSelect({
   const groupStarts = groups.map((_, gi) => groups.slice(0, gi).reduce((n, g) => n + g.options.length, 0));
   return (
     <div ref={rootRef} className={cn('relative', className)}>
+      {ariaLabel && (
+        <span id={labelId} hidden>
+          {ariaLabel}
+        </span>
+      )}
       <button
         ref={buttonRef}
         id={id}
@@ -158,11 +163,6 @@ export function SearchableSelect({
         }}
         className="flex w-full items-center gap-2 rounded-md border border-slate-300 bg-white px-2.5 py-1.5 text-left text-sm hover:border-slate-400 focus:border-blue-500 focus:outline-none focus:ring-1 focus:ring-blue-500 disabled:cursor-not-allowed disabled:bg-slate-100 disabled:text-slate-400"
       >
-        {ariaLabel && (
-          <span id={labelId} hidden>
-            {ariaLabel}
-          </span>
-        )}
         <span id={valueId} className={cn('min-w-0 flex-1 truncate', !selected && 'text-slate-500')}>
           {selected ? selected.label : placeholder}
         </span>
