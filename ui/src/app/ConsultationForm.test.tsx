@@ -113,7 +113,7 @@ describe('consultation form: persons', () => {
   it('offers the vault’s persons with their date of birth and hands the chosen folder on', async () => {
     const chosen = vi.fn();
     render(<Harness start={{}} over={{ onSelectExistingPerson: chosen }} />);
-    const picker = await screen.findByRole('button', { name: 'Select an existing person' });
+    const picker = await screen.findByRole('button', { name: /^Select an existing person\b/ });
     await userEvent.click(picker);
     const options = within(screen.getByRole('listbox'))
       .getAllByRole('option')
@@ -126,7 +126,7 @@ describe('consultation form: persons', () => {
   it('the default vault (no vault path) has a person picker too', async () => {
     await createPatient({ name: 'Cas Default', dateOfBirth: '1990-01-01' });
     render(<Harness start={{}} over={{ vaultPath: '' }} />);
-    await userEvent.click(await screen.findByRole('button', { name: 'Select an existing person' }));
+    await userEvent.click(await screen.findByRole('button', { name: /^Select an existing person\b/ }));
     expect(screen.getByRole('option', { name: 'Cas Default (1990-01-01)' })).toBeTruthy();
   });
 
@@ -140,7 +140,7 @@ describe('consultation form: persons', () => {
     await waitFor(() => caseEditor(), { timeout: 5000 });
     expect(caseEditor().state.doc.toString()).toBe('---\nappointment: 2026-03-02T11:00\nsex: F\nage: 44\n---\n\n');
     expect(screen.getByRole('button', { name: 'Private Session' })).toBeTruthy();
-    expect(screen.queryByRole('button', { name: 'Select an existing person' })).toBeNull();
+    expect(screen.queryByRole('button', { name: /^Select an existing person\b/ })).toBeNull();
     expect(screen.queryByTitle('Add new person')).toBeNull();
     expect(screen.queryByTitle('Add new company')).toBeNull();
     expect(screen.queryByTestId('case-person')).toBeNull();

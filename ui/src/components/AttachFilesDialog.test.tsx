@@ -82,12 +82,12 @@ describe('AttachFilesDialog', () => {
     const user = userEvent.setup();
     const onConfirm = vi.fn();
     show(onConfirm);
-    await user.click(screen.getByRole('button', { name: 'Person' }));
+    await user.click(screen.getByRole('button', { name: /^Person\b/ }));
     await user.click(screen.getByRole('option', { name: 'Jansen, Piet (1975-06-30)' }));
     expect(screen.getByRole('button', { name: 'Attach' }).hasAttribute('disabled')).toBe(true);
-    await user.click(screen.getByRole('button', { name: 'Domain' }));
+    await user.click(screen.getByRole('button', { name: /^Domain\b/ }));
     await user.click(screen.getByRole('option', { name: 'Occupational Medicine' }));
-    await user.click(screen.getByRole('button', { name: 'Episode' }));
+    await user.click(screen.getByRole('button', { name: /^Episode\b/ }));
     expect(screen.getAllByRole('option').map((o) => o.textContent)).toEqual(['Episode_2025-11-20']);
     await user.click(screen.getByRole('option', { name: 'Episode_2025-11-20' }));
     await user.click(screen.getByRole('button', { name: 'Attach' }));

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';
+import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from 'react';
 import { useResetOn } from '../hooks/useResetOn';
 import { Check, ChevronDown, Search, Star } from 'lucide-react';
 import { cn } from '../foundation/cn';
@@ -54,6 +54,7 @@ export function SearchableSelect({
   const searchRef = useRef<HTMLInputElement>(null);
   const listRef = useRef<HTMLDivElement>(null);
   const popupRef = useRef<HTMLDivElement>(null);
+  const nameId = useId();
 
   const withSearch = options.length >= SEARCH_BOX_FROM;
   const groups = useMemo(
@@ -131,17 +132,27 @@ export function SearchableSelect({
     }
   };
 
+  // The button is named by its label followed by the value it shows, so what a user sees on it
+  // is part of its name.
+  const labelId = `${nameId}-label`;
+  const valueId = `${nameId}-value`;
+
   // Where each group's options start in the flat list the keys move through.
   const groupStarts = groups.map((_, gi) => groups.slice(0, gi).reduce((n, g) => n + g.options.length, 0));
   return (
     <div ref={rootRef} className={cn('relative', className)}>
+      {ariaLabel && (
+        <span id={labelId} hidden>
+          {ariaLabel}
+        </span>
+      )}
       <button
         ref={buttonRef}
         id={id}
         type="button"
         aria-haspopup="listbox"
         aria-expanded={open}
-        aria-label={ariaLabel}
+        aria-labelledby={ariaLabel ? `${labelId} ${valueId}` : undefined}
         disabled={disabled}
         onClick={() => (open ? close(false) : setOpen(true))}
         onKeyDown={(e) => {
@@ -152,7 +163,7 @@ export function SearchableSelect({
         }}
         className="flex w-full items-center gap-2 rounded-md border border-slate-300 bg-white px-2.5 py-1.5 text-left text-sm hover:border-slate-400 focus:border-blue-500 focus:outline-none focus:ring-1 focus:ring-blue-500 disabled:cursor-not-allowed disabled:bg-slate-100 disabled:text-slate-400"
       >
-        <span className={cn('min-w-0 flex-1 truncate', !selected && 'text-slate-500')}>
+        <span id={valueId} className={cn('min-w-0 flex-1 truncate', !selected && 'text-slate-500')}>
           {selected ? selected.label : placeholder}
         </span>
         <ChevronDown className="h-4 w-4 shrink-0 text-slate-400" />

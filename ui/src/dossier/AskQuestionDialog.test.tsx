@@ -120,7 +120,7 @@ describe('a question over a person’s dossier', () => {
     ).toBeTruthy();
 
     // The follow-up comes from a template of the picker.
-    await user.click(screen.getByRole('button', { name: 'Template or pipeline' }));
+    await user.click(screen.getByRole('button', { name: /^Template or pipeline\b/ }));
     await user.click(await screen.findByRole('option', { name: 'Restrictions' }));
     ollama.reply('No lifting.');
     await user.click(screen.getByRole('button', { name: 'Send question (Cmd+Enter)' }));

@@ -62,7 +62,7 @@ describe('bulk to-do review over a vault', () => {
     expect(within(row('Refer to physio')).getByText('Anna Berg · referral')).toBeTruthy();
 
     // "TODOs only" hides the referral; it stays selected but is not counted.
-    await userEvent.click(screen.getByRole('button', { name: 'Type' }));
+    await userEvent.click(screen.getByRole('button', { name: /^Type\b/ }));
     await userEvent.click(screen.getByRole('option', { name: 'TODOs only' }));
     expect(counter()).toBe('3 of 3 selected');
 

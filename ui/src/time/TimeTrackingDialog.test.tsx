@@ -33,7 +33,7 @@ describe('time tracking', () => {
     await user.click(screen.getByRole('button', { name: '45 min' }));
     await user.click(screen.getByRole('button', { name: 'A company' }));
     expect(addButton.disabled).toBe(true);
-    await user.click(screen.getByRole('button', { name: 'Company' }));
+    await user.click(screen.getByRole('button', { name: /^Company\b/ }));
     await user.click(await screen.findByRole('option', { name: 'Acme BV' }));
     expect(addButton.disabled).toBe(false);
     await user.type(screen.getByPlaceholderText('What did you do?'), '  Workplace visit  {Enter}');
@@ -42,7 +42,7 @@ describe('time tracking', () => {
 
     await user.type(screen.getByLabelText('Minutes'), '90');
     await user.click(screen.getByRole('button', { name: 'A person' }));
-    await user.click(screen.getByRole('button', { name: 'Person' }));
+    await user.click(screen.getByRole('button', { name: /^Person\b/ }));
     await user.click(await screen.findByRole('option', { name: 'Jan Jansen (1980-02-03)' }));
     await user.click(addButton);
     await waitFor(() => expect(onNotify).toHaveBeenCalledWith('Added 1 h 30 min', 'success'));
