@@ -17,7 +17,7 @@ import { PrivacyRefusal, pseudonymizeQuestion, type DossierScope } from '../foun
 import { buildDossierContext, questionPrompt, type QaPair, type ReferralRecipient } from '../foundation/dossierPrompt';
 import { fillStepPlaceholders } from '../foundation/markdownSections';
 import { vaultPathArg } from '../foundation/vaultPathArg';
-import type { ModelCall } from '../foundation/modelCall';
+import { completionArgs, type ModelCall } from '../foundation/modelCall';
 
 // Questions about a dossier: the reports of a scope within a character budget, the conversation
 // so far and the referral recipient, asked of the active model with the scope's names protected;
@@ -103,21 +103,6 @@ async function contextEntries(scope: DossierScope, vaultPath: string | null): Pr
   throw new QuestionStop('No person or company specified in scope.');
 }
 
-function modelArgs(p: ModelProfile | QuestionProfile, apiKey: string, endpoint: string | null | undefined) {
-  return {
-    provider: p.provider,
-    model: p.model,
-    apiKey,
-    maxTokens: p.maxTokens,
-    temperature: p.temperature,
-    thinking: p.thinking ?? null,
-    effort: p.effort ?? null,
-    extendedContext: p.extendedContext ?? null,
-    endpoint: endpoint || null,
-    promptId: p.promptId ?? null,
-  };
-}
-
 export function useDossierQa(): UseDossierQaResult {
   const [isLoading, setIsLoading] = useState(false);
   const [error, setError] = useState('');
@@ -156,11 +141,10 @@ export function useDossierQa(): UseDossierQaResult {
       setContextTruncated(truncated);
       const prompt = questionPrompt(context, historyRef.current, question, recipient);
       const protectedQuestion = await pseudonymizeQuestion(prompt, systemPrompt, vaultPath, scope);
-      const answer = await guardedInvoke('generate_report', {
-        ...modelArgs(profile, profile.apiKey, profile.endpoint),
-        systemPrompt,
-        userPrompt: protectedQuestion.prompt,
-      });
+      const answer = await guardedInvoke(
+        'generate_report',
+        completionArgs(profile, systemPrompt, protectedQuestion.prompt),
+      );
       return { answer: stripThinking(answer), question: protectedQuestion };
     },
     [historyRef],
@@ -247,11 +231,14 @@ export function useDossierQa(): UseDossierQaResult {
             );
           }
           const answer = stripThinking(
-            await guardedInvoke('generate_report', {
-              ...modelArgs(stepProfile, apiKey, credentials[provider]?.endpoint),
-              systemPrompt: stepSystem,
-              userPrompt: stepUser,
-            }),
+            await guardedInvoke(
+              'generate_report',
+              completionArgs(
+                { ...stepProfile, apiKey, endpoint: credentials[provider]?.endpoint },
+                stepSystem,
+                stepUser,
+              ),
+            ),
           );
           if (step.stopIf && answer.includes(step.stopIf)) break;
           output = answer;
