@@ -1,4 +1,5 @@
 import { getPatientMetadata, getPatientsByCompany, type PersonMetadata } from '../commands';
+import { errorText } from './errors';
 import { findRealNames, isProtectedMode, pseudonymizeNames, type PseudonymMap } from './index';
 import { vaultPathArg } from './vaultPathArg';
 
@@ -57,14 +58,6 @@ export interface ProtectedQuestion {
   names: string[];
 }
 
-function failureMessage(e: unknown): string {
-  if (e instanceof Error) return e.message;
-  if (typeof e === 'string') return e;
-  if (typeof e === 'object' && e !== null && typeof (e as { message?: unknown }).message === 'string')
-    return (e as { message: string }).message;
-  return JSON.stringify(e) ?? String(e);
-}
-
 export function leftoverNamesMessage(found: string[]): string {
   const shown = found.slice(0, 3).join(', ') + (found.length > 3 ? ', …' : '');
   return `Question not sent: ${shown} would have been sent as ${found.length > 1 ? 'real names' : 'a real name'}. This vault protects names.`;
@@ -82,7 +75,7 @@ export async function pseudonymizeQuestion(
     names = await collectScopeNames(scope, vaultPath);
   } catch (e) {
     throw new PrivacyRefusal(
-      `Could not read this dossier's names, so the question was not sent. This vault protects names, and that check has to succeed first. (${failureMessage(e)})`,
+      `Could not read this dossier's names, so the question was not sent. This vault protects names, and that check has to succeed first. (${errorText(e)})`,
     );
   }
   const { text, map } = pseudonymizeNames(prompt, names, 'Q');

@@ -3,6 +3,7 @@ import { useLatest } from './useLatest';
 import { getCaseContext, getDossierContext, getDossierContextByScope, type DossierEntry } from '../commands';
 import {
   createDefaultFormData,
+  errorText,
   findRealNames,
   guardedInvoke,
   hydrateTemplate,
@@ -67,16 +68,6 @@ export interface UseDossierQaResult {
 
 // An early end of a question with a message for the user (nothing was sent).
 class QuestionStop extends Error {}
-
-function failureMessage(e: unknown): string {
-  if (e instanceof Error) return e.message;
-  if (typeof e === 'string') return e;
-  try {
-    return JSON.stringify(e) ?? String(e);
-  } catch {
-    return String(e);
-  }
-}
 
 async function contextEntries(scope: DossierScope, vaultPath: string | null): Promise<DossierEntry[]> {
   if (scope.company) {
@@ -152,7 +143,7 @@ export function useDossierQa(): UseDossierQaResult {
 
   const fail = (e: unknown) => {
     if (e instanceof QuestionStop || e instanceof PrivacyRefusal) setError(e.message);
-    else setError(`Failed to get answer: ${failureMessage(e)}`);
+    else setError(`Failed to get answer: ${errorText(e)}`);
   };
 
   const append = useCallback(

@@ -1,6 +1,6 @@
 import { useCallback, useRef, useState } from 'react';
 import { useLatest } from './useLatest';
-import { guardedInvoke, pseudonymizeNames, restorePseudonyms, stripThinking } from '../foundation';
+import { errorText, guardedInvoke, pseudonymizeNames, restorePseudonyms, stripThinking } from '../foundation';
 import type { AnchorRect, SelectionAction } from '../foundation/selectionActionTooltip';
 import { completionArgs, type ModelCall } from '../foundation/modelCall';
 
@@ -63,16 +63,6 @@ const START: SelectionAiState = {
   anchorRect: null,
 };
 
-function failureMessage(e: unknown): string {
-  if (e instanceof Error) return e.message;
-  if (typeof e === 'string') return e;
-  try {
-    return JSON.stringify(e) ?? String(e);
-  } catch {
-    return String(e);
-  }
-}
-
 export function useSelectionAiActions(profile: SelectionAiProfile): UseSelectionAiActionsResult {
   const [state, setState] = useState<SelectionAiState>(START);
   const latestRef = useLatest(profile);
@@ -97,7 +87,7 @@ export function useSelectionAiActions(profile: SelectionAiProfile): UseSelection
         setState((s) => ({ ...s, result, isLoading: false, awaitingInstructions: false }));
       } catch (e) {
         if (mine !== generation.current) return;
-        setState((s) => ({ ...s, error: `Failed to ${action}: ${failureMessage(e)}`, isLoading: false }));
+        setState((s) => ({ ...s, error: `Failed to ${action}: ${errorText(e)}`, isLoading: false }));
       } finally {
         if (mine === generation.current) busy.current = false;
       }
