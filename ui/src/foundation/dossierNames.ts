@@ -5,24 +5,22 @@ import { vaultPathArg } from './vaultPathArg';
 
 // The surnames of a dossier question's scope, and the protection of the question by them.
 
-export type DossierScope =
-  | {
-      patient: string;
-      specialty?: string | null;
-      episode?: string | null;
-      filename?: string | null;
-      includeReferences?: boolean | null;
-      caseId?: string | null;
-      company?: undefined;
-    }
-  | {
-      company: string;
-      department?: string | null;
-      includeSubDepartments?: boolean | null;
-      fromDate?: string | null;
-      toDate?: string | null;
-      patient?: undefined;
-    };
+// What a dossier question is about: a person, narrowed perhaps to a specialty, an episode, one
+// report or a case; or a company, perhaps one department (with or without those below it) and a
+// date range. A scope with a company is a company's.
+export interface DossierScope {
+  patient?: string;
+  specialty?: string | null;
+  episode?: string | null;
+  filename?: string | null;
+  includeReferences?: boolean | null;
+  caseId?: string | null;
+  company?: string;
+  department?: string | null;
+  includeSubDepartments?: boolean | null;
+  fromDate?: string | null;
+  toDate?: string | null;
+}
 
 // A refusal to send a question because names would leave the computer; shown unchanged.
 export class PrivacyRefusal extends Error {}
@@ -43,12 +41,12 @@ export function surnamesOf(records: ReadonlyArray<PersonMetadata | null | undefi
 
 export async function collectScopeNames(scope: DossierScope, vaultPath: string | null | undefined): Promise<string[]> {
   const vault = vaultPathArg(vaultPath);
-  if (scope.patient) return surnamesOf([await getPatientMetadata({ patient: scope.patient, vaultPath: vault })]);
   if (scope.company) {
     const persons = await getPatientsByCompany({ companyName: scope.company, vaultPath: vault });
     const records = await Promise.all(persons.map((p) => getPatientMetadata({ patient: p, vaultPath: vault })));
     return surnamesOf(records);
   }
+  if (scope.patient) return surnamesOf([await getPatientMetadata({ patient: scope.patient, vaultPath: vault })]);
   return [];
 }
 
