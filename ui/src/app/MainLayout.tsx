@@ -8,6 +8,7 @@ import type { UseLibraryResult } from '../hooks/useLibrary';
 import { LibraryManagerDialog } from '../library';
 import type { HostedPromptEntry } from '../library/libraryTypes';
 import type { ConsultationFormData, LlmSettings, PrivacyMode } from '../foundation/types';
+import type { DossierScope } from '../foundation/dossierNames';
 import { CreationPickers, type CaseOption } from './CreationPickers';
 import { FullscreenReportEditor } from './FullscreenReportEditor';
 import { NewCompanyPrompt } from './NewCompanyPrompt';
@@ -48,7 +49,7 @@ export type MoveItemTarget =
   | { kind: 'report'; patient: string; fromSpecialty: string; fromEpisode: string; filename: string };
 
 export interface AskQuestionContext {
-  scope: Record<string, unknown>;
+  scope: DossierScope;
   scopeLabel: string;
 }
 

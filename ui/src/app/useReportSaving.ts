@@ -53,14 +53,6 @@ export interface ReportSavingDeps {
 
 const savedForMs = 1500;
 
-function failureText(e: unknown): string {
-  if (typeof e === 'string') return e;
-  if (e && typeof e === 'object' && 'message' in e && typeof (e as { message: unknown }).message === 'string') {
-    return (e as { message: string }).message;
-  }
-  return JSON.stringify(e);
-}
-
 function lastSegment(path: string): string {
   const parts = path.split(/[/\\]/);
   return parts[parts.length - 1] ?? path;
@@ -275,7 +267,7 @@ export function useReportSaving(d: ReportSavingDeps) {
       return true;
     } catch (e) {
       console.error('Update failed:', e);
-      generation.setError(`Failed to update: ${failureText(e)}`);
+      generation.setError(`Failed to update: ${errorText(e)}`);
       setSaveState('idle');
       return false;
     }

@@ -6,6 +6,7 @@ import { keymap } from '@codemirror/view';
 import { Loader2, Maximize2, MessageCircleQuestion, Send } from 'lucide-react';
 import { IconButton, MarkdownEditor, ModalDialog, SearchableSelect } from '../components';
 import { localDateKey } from '../foundation/calendarDates';
+import type { DossierScope } from '../foundation/dossierNames';
 import { hydrateTemplate } from '../foundation/hydrate';
 import type {
   ConsultationFormData,
@@ -25,20 +26,13 @@ import { ReferralRecipientChoice } from './ReferralRecipientChoice';
 import { backgroundNotesBlock, questionSystemPrompt, type NotesChoice } from './backgroundNotes';
 import { chosenProfile, questionModelOptions } from './modelOptions';
 import { buildRecipient, professionalValue } from './referral';
-import {
-  effectiveScope,
-  introText,
-  isCompanyScope,
-  isEpisodeScope,
-  toQaScope,
-  type DossierScopeLike,
-} from './scopeKinds';
+import { effectiveScope, introText, isCompanyScope, isEpisodeScope } from './scopeKinds';
 import { isReferralTemplate } from './templatePicker';
 import { useCompanyDepartments } from './useCompanyDepartments';
 import { useDossierNotes } from './useDossierNotes';
 import { useReferralOrganisations } from './useReferralOrganisations';
 
-export type DossierScope = DossierScopeLike;
+export type { DossierScope };
 
 export interface AskQuestionDialogProps {
   isOpen: boolean;
@@ -158,9 +152,13 @@ export function AskQuestionDialog({
     const text = question;
     setQuestion('');
     const systemPrompt = questionSystemPrompt(backgroundNotesBlock(notes, notesChoice), dossierQaPrompt);
-    const sent = toQaScope(
-      effectiveScope(scope, { department, includeSubDepartments: includeSub, fromDate, toDate, includeReferences }),
-    );
+    const sent = effectiveScope(scope, {
+      department,
+      includeSubDepartments: includeSub,
+      fromDate,
+      toDate,
+      includeReferences,
+    });
     const org = organisations.find((o) => o.name === orgName);
     const professional = org?.professionals.find((p, i) => professionalValue(p, i) === professionalId);
     const recipient = referral ? buildRecipient(org, professional) : undefined;

@@ -1,29 +1,15 @@
 // What kind of dossier a question scope names, and the texts that follow from it.
 import type { DossierScope } from '../foundation/dossierNames';
 
-export interface DossierScopeLike {
-  patient?: string;
-  specialty?: string;
-  episode?: string;
-  filename?: string;
-  caseId?: string;
-  company?: string;
-  department?: string;
-  includeSubDepartments?: boolean;
-  includeReferences?: boolean;
-  fromDate?: string;
-  toDate?: string;
-}
-
-export function isCompanyScope(scope: DossierScopeLike): boolean {
+export function isCompanyScope(scope: DossierScope): boolean {
   return Boolean(scope.company);
 }
 
-export function isEpisodeScope(scope: DossierScopeLike): boolean {
+export function isEpisodeScope(scope: DossierScope): boolean {
   return !isCompanyScope(scope) && Boolean(scope.patient && scope.episode && !scope.filename);
 }
 
-export function introText(scope: DossierScopeLike): string {
+export function introText(scope: DossierScope): string {
   if (scope.filename) return 'I will answer based on this single report.';
   if (scope.episode) return 'I will answer based on all reports in this sick leave episode.';
   if (scope.patient) return 'I will answer based on all reports across all sick leaves for this person.';
@@ -40,7 +26,7 @@ export interface ScopeFilters {
 
 // The scope as it is sent: company kinds carry the filters, the episode kind its linked-episodes
 // choice; an empty department means all departments.
-export function effectiveScope<T extends DossierScopeLike>(scope: T, filters: ScopeFilters): T {
+export function effectiveScope<T extends DossierScope>(scope: T, filters: ScopeFilters): T {
   if (isCompanyScope(scope)) {
     const next: T = {
       ...scope,
@@ -54,26 +40,4 @@ export function effectiveScope<T extends DossierScopeLike>(scope: T, filters: Sc
   }
   if (isEpisodeScope(scope)) return { ...scope, includeReferences: filters.includeReferences };
   return scope;
-}
-
-// The scope in the form the question hook takes: a company scope or a person scope (a scope
-// with neither is refused by the hook with its own message).
-export function toQaScope(scope: DossierScopeLike): DossierScope {
-  if (scope.company) {
-    return {
-      company: scope.company,
-      department: scope.department,
-      includeSubDepartments: scope.includeSubDepartments,
-      fromDate: scope.fromDate,
-      toDate: scope.toDate,
-    };
-  }
-  return {
-    patient: scope.patient ?? '',
-    specialty: scope.specialty,
-    episode: scope.episode,
-    filename: scope.filename,
-    includeReferences: scope.includeReferences,
-    caseId: scope.caseId,
-  };
 }

@@ -1,27 +1,26 @@
 import { getPatientMetadata, getPatientsByCompany, type PersonMetadata } from '../commands';
+import { errorText } from './errors';
 import { findRealNames, isProtectedMode, pseudonymizeNames, type PseudonymMap } from './index';
 import { vaultPathArg } from './vaultPathArg';
 
 // The surnames of a dossier question's scope, and the protection of the question by them.
 
-export type DossierScope =
-  | {
-      patient: string;
-      specialty?: string | null;
-      episode?: string | null;
-      filename?: string | null;
-      includeReferences?: boolean | null;
-      caseId?: string | null;
-      company?: undefined;
-    }
-  | {
-      company: string;
-      department?: string | null;
-      includeSubDepartments?: boolean | null;
-      fromDate?: string | null;
-      toDate?: string | null;
-      patient?: undefined;
-    };
+// What a dossier question is about: a person, narrowed perhaps to a specialty, an episode, one
+// report or a case; or a company, perhaps one department (with or without those below it) and a
+// date range. A scope with a company is a company's.
+export interface DossierScope {
+  patient?: string;
+  specialty?: string | null;
+  episode?: string | null;
+  filename?: string | null;
+  includeReferences?: boolean | null;
+  caseId?: string | null;
+  company?: string;
+  department?: string | null;
+  includeSubDepartments?: boolean | null;
+  fromDate?: string | null;
+  toDate?: string | null;
+}
 
 // A refusal to send a question because names would leave the computer; shown unchanged.
 export class PrivacyRefusal extends Error {}
@@ -42,12 +41,12 @@ export function surnamesOf(records: ReadonlyArray<PersonMetadata | null | undefi
 
 export async function collectScopeNames(scope: DossierScope, vaultPath: string | null | undefined): Promise<string[]> {
   const vault = vaultPathArg(vaultPath);
-  if (scope.patient) return surnamesOf([await getPatientMetadata({ patient: scope.patient, vaultPath: vault })]);
   if (scope.company) {
     const persons = await getPatientsByCompany({ companyName: scope.company, vaultPath: vault });
     const records = await Promise.all(persons.map((p) => getPatientMetadata({ patient: p, vaultPath: vault })));
     return surnamesOf(records);
   }
+  if (scope.patient) return surnamesOf([await getPatientMetadata({ patient: scope.patient, vaultPath: vault })]);
   return [];
 }
 
@@ -55,14 +54,6 @@ export interface ProtectedQuestion {
   prompt: string;
   map: PseudonymMap;
   names: string[];
-}
-
-function failureMessage(e: unknown): string {
-  if (e instanceof Error) return e.message;
-  if (typeof e === 'string') return e;
-  if (typeof e === 'object' && e !== null && typeof (e as { message?: unknown }).message === 'string')
-    return (e as { message: string }).message;
-  return JSON.stringify(e) ?? String(e);
 }
 
 export function leftoverNamesMessage(found: string[]): string {
@@ -82,7 +73,7 @@ export async function pseudonymizeQuestion(
     names = await collectScopeNames(scope, vaultPath);
   } catch (e) {
     throw new PrivacyRefusal(
-      `Could not read this dossier's names, so the question was not sent. This vault protects names, and that check has to succeed first. (${failureMessage(e)})`,
+      `Could not read this dossier's names, so the question was not sent. This vault protects names, and that check has to succeed first. (${errorText(e)})`,
     );
   }
   const { text, map } = pseudonymizeNames(prompt, names, 'Q');

@@ -11,6 +11,7 @@ import {
 } from '../commands';
 import { guardedInvoke, modelProfileLabel, promptHash, pseudonymizeText, restoreFormPseudonyms } from './index';
 import { vaultPathArg } from './vaultPathArg';
+import { completionArgs } from './modelCall';
 
 // The person's memory: a short Markdown one-pager kept up to date by a language model from the
 // person's reports, proposed first and kept only after review.
@@ -114,24 +115,9 @@ export async function synthesizeMemory(
   const systemPrompt = memorySystemPrompt;
   const userPrompt = memoryUserPrompt(protectedMemory, request.reportDate, protectedReport);
   const { llm } = request;
-  const answer = await guardedInvoke(
-    'generate_report',
-    {
-      provider: llm.provider,
-      model: llm.model,
-      apiKey: llm.apiKey,
-      maxTokens: llm.maxTokens,
-      temperature: llm.temperature,
-      systemPrompt,
-      userPrompt,
-      thinking: null,
-      effort: null,
-      extendedContext: null,
-      promptId: null,
-      endpoint: llm.endpoint ? llm.endpoint : null,
-    },
-    { mustNotContain: [person, company] },
-  );
+  const answer = await guardedInvoke('generate_report', completionArgs(llm, systemPrompt, userPrompt), {
+    mustNotContain: [person, company],
+  });
   return {
     proposed: restoreFormPseudonyms(answer, person, company),
     promptHash: await promptHash(systemPrompt, userPrompt),

@@ -1,6 +1,8 @@
 // The shared shapes of the page: settings, library items, the consultation form and the
 // values that travel between the prompt builders, the command gate and the views.
 
+import type { SpecialtyDefinitionInput } from '../commands/map.gen';
+
 // ---- Privacy and the command gate ------------------------------------------------------------
 
 export type PrivacyMode = 'protected' | 'open';
@@ -160,14 +162,10 @@ export interface Pipeline {
   starred?: boolean;
 }
 
-// One domain (specialty) of a vault.
-export interface SpecialtyDefinition {
-  name: string;
+// One domain (specialty) of a vault as the vault's list stores it, always with an icon; other keys
+// it was stored with travel along.
+export interface SpecialtyDefinition extends SpecialtyDefinitionInput {
   icon: string;
-  hasEpisodes: boolean;
-  alwaysCreate: boolean;
-  systemPrompt?: string | null;
-  isPrimary?: boolean;
   starred?: boolean;
   [key: string]: unknown;
 }

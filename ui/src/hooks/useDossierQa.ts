@@ -3,6 +3,7 @@ import { useLatest } from './useLatest';
 import { getCaseContext, getDossierContext, getDossierContextByScope, type DossierEntry } from '../commands';
 import {
   createDefaultFormData,
+  errorText,
   findRealNames,
   guardedInvoke,
   hydrateTemplate,
@@ -17,7 +18,7 @@ import { PrivacyRefusal, pseudonymizeQuestion, type DossierScope } from '../foun
 import { buildDossierContext, questionPrompt, type QaPair, type ReferralRecipient } from '../foundation/dossierPrompt';
 import { fillStepPlaceholders } from '../foundation/markdownSections';
 import { vaultPathArg } from '../foundation/vaultPathArg';
-import type { ModelCall } from '../foundation/modelCall';
+import { completionArgs, type ModelCall } from '../foundation/modelCall';
 
 // Questions about a dossier: the reports of a scope within a character budget, the conversation
 // so far and the referral recipient, asked of the active model with the scope's names protected;
@@ -68,16 +69,6 @@ export interface UseDossierQaResult {
 // An early end of a question with a message for the user (nothing was sent).
 class QuestionStop extends Error {}
 
-function failureMessage(e: unknown): string {
-  if (e instanceof Error) return e.message;
-  if (typeof e === 'string') return e;
-  try {
-    return JSON.stringify(e) ?? String(e);
-  } catch {
-    return String(e);
-  }
-}
-
 async function contextEntries(scope: DossierScope, vaultPath: string | null): Promise<DossierEntry[]> {
   if (scope.company) {
     return getDossierContextByScope({
@@ -101,21 +92,6 @@ async function contextEntries(scope: DossierScope, vaultPath: string | null): Pr
     });
   }
   throw new QuestionStop('No person or company specified in scope.');
-}
-
-function modelArgs(p: ModelProfile | QuestionProfile, apiKey: string, endpoint: string | null | undefined) {
-  return {
-    provider: p.provider,
-    model: p.model,
-    apiKey,
-    maxTokens: p.maxTokens,
-    temperature: p.temperature,
-    thinking: p.thinking ?? null,
-    effort: p.effort ?? null,
-    extendedContext: p.extendedContext ?? null,
-    endpoint: endpoint || null,
-    promptId: p.promptId ?? null,
-  };
 }
 
 export function useDossierQa(): UseDossierQaResult {
@@ -156,11 +132,10 @@ export function useDossierQa(): UseDossierQaResult {
       setContextTruncated(truncated);
       const prompt = questionPrompt(context, historyRef.current, question, recipient);
       const protectedQuestion = await pseudonymizeQuestion(prompt, systemPrompt, vaultPath, scope);
-      const answer = await guardedInvoke('generate_report', {
-        ...modelArgs(profile, profile.apiKey, profile.endpoint),
-        systemPrompt,
-        userPrompt: protectedQuestion.prompt,
-      });
+      const answer = await guardedInvoke(
+        'generate_report',
+        completionArgs(profile, systemPrompt, protectedQuestion.prompt),
+      );
       return { answer: stripThinking(answer), question: protectedQuestion };
     },
     [historyRef],
@@ -168,7 +143,7 @@ export function useDossierQa(): UseDossierQaResult {
 
   const fail = (e: unknown) => {
     if (e instanceof QuestionStop || e instanceof PrivacyRefusal) setError(e.message);
-    else setError(`Failed to get answer: ${failureMessage(e)}`);
+    else setError(`Failed to get answer: ${errorText(e)}`);
   };
 
   const append = useCallback(
@@ -247,11 +222,14 @@ export function useDossierQa(): UseDossierQaResult {
             );
           }
           const answer = stripThinking(
-            await guardedInvoke('generate_report', {
-              ...modelArgs(stepProfile, apiKey, credentials[provider]?.endpoint),
-              systemPrompt: stepSystem,
-              userPrompt: stepUser,
-            }),
+            await guardedInvoke(
+              'generate_report',
+              completionArgs(
+                { ...stepProfile, apiKey, endpoint: credentials[provider]?.endpoint },
+                stepSystem,
+                stepUser,
+              ),
+            ),
           );
           if (step.stopIf && answer.includes(step.stopIf)) break;
           output = answer;

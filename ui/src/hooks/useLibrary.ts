@@ -5,7 +5,6 @@ import {
   saveLibrary as saveLibraryCommand,
   saveSpecialtiesList,
   writeExportFile,
-  type SpecialtyDefinition as StoredSpecialty,
 } from '../commands';
 import { confirm, dialog } from '../shell';
 import {
@@ -174,10 +173,6 @@ function vaultPathArg(): string | null {
   return readStoredText(storageKeys.VAULT_PATH) || null;
 }
 
-function asStoredSpecialties(list: SpecialtyDefinition[]): StoredSpecialty[] {
-  return list as unknown as StoredSpecialty[];
-}
-
 function isRecord(v: unknown): v is Record<string, unknown> {
   return typeof v === 'object' && v !== null && !Array.isArray(v);
 }
@@ -292,12 +287,10 @@ export function useLibrary(): UseLibraryResult {
         if (alive.current) setSaveError(errorText(e));
       },
     );
-    const specialties = saveSpecialtiesList({ specialties: asStoredSpecialties(saved.specialties), vaultPath }).catch(
-      (e: unknown) => {
-        logger.error('Failed to sync specialties to vault:', e);
-        if (alive.current) setSaveError(errorText(e));
-      },
-    );
+    const specialties = saveSpecialtiesList({ specialties: saved.specialties, vaultPath }).catch((e: unknown) => {
+      logger.error('Failed to sync specialties to vault:', e);
+      if (alive.current) setSaveError(errorText(e));
+    });
     await Promise.all([toVault, specialties]);
   }, [setLive, setTemp]);
 

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { deleteTempAudio, saveTempAudio } from '../commands';
 import { recordingSender } from '../shell';
+import { errorText } from '../foundation/errors';
 import { blobToBase64, chooseRecordingFormat, microphoneErrorText } from '../foundation/recordingFormat';
 
 // Records from the microphone in the page and hands the recording to the back end as a temporary
@@ -21,14 +22,6 @@ export interface UseMicRecorderResult {
   stopRecording: () => void;
   clearRecording: () => void;
   replaceRecording: (path: string) => void;
-}
-
-function errorMessage(e: unknown): string {
-  if (e instanceof Error) return e.message;
-  if (typeof e === 'string') return e;
-  if (typeof e === 'object' && e !== null && typeof (e as { message?: unknown }).message === 'string')
-    return (e as { message: string }).message;
-  return '';
 }
 
 export function useMicRecorder(): UseMicRecorderResult {
@@ -134,7 +127,7 @@ export function useMicRecorder(): UseMicRecorderResult {
           filePath.current = path;
           if (alive.current) setRecordingFilePath(path);
         } catch (e) {
-          if (alive.current) setRecordingError(errorMessage(e) || 'Failed to save recording');
+          if (alive.current) setRecordingError(errorText(e) || 'Failed to save recording');
         } finally {
           if (alive.current && mine === generation.current) setIsRecording(false);
         }

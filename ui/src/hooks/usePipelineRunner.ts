@@ -14,6 +14,7 @@ import {
   type Template,
 } from '../foundation';
 import { fillStepPlaceholders } from '../foundation/markdownSections';
+import { completionArgs } from '../foundation/modelCall';
 import { pipelineFinalText, type PipelineTrace, type PipelineTraceStep, type RanStep } from '../foundation/pipelineRun';
 import { buildPrompts, type PromptTemplate } from '../foundation/reportPrompts';
 
@@ -118,20 +119,11 @@ export function usePipelineRunner(): UsePipelineRunnerResult {
         );
         const answer = await guardedInvoke(
           'generate_report',
-          {
-            provider: profile.provider,
-            model: profile.model,
-            apiKey: credential.apiKey,
-            maxTokens: profile.maxTokens,
-            temperature: profile.temperature,
+          completionArgs(
+            { ...profile, apiKey: credential.apiKey, endpoint: credential.endpoint },
             systemPrompt,
             userPrompt,
-            thinking: profile.thinking ?? null,
-            effort: profile.effort ?? null,
-            extendedContext: profile.extendedContext ?? null,
-            endpoint: credential.endpoint || null,
-            promptId: profile.promptId ?? null,
-          },
+          ),
           { mustNotContain: [realPerson, realCompany] },
         );
         const split = splitThinking(answer);

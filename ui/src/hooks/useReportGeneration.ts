@@ -48,7 +48,7 @@ import {
   withConsultationMarker,
 } from '../foundation/sessionDocuments';
 import { vaultPathArg } from '../foundation/vaultPathArg';
-import type { ModelCall } from '../foundation/modelCall';
+import { completionArgs, type ModelCall } from '../foundation/modelCall';
 
 // Turns the consultation form, the chosen template and the active model profile into a report:
 // in the foreground (the page waits for the answer) or as a background job of the back end, with
@@ -268,17 +268,7 @@ export function useReportGeneration(primaryDomain: string = DEFAULT_PRIMARY_DOMA
         const answer = await guardedInvoke(
           'generate_report',
           {
-            provider: request.provider,
-            model: request.model,
-            apiKey: request.apiKey,
-            maxTokens: request.maxTokens,
-            temperature: request.temperature,
-            systemPrompt,
-            userPrompt,
-            thinking: orNull(request.thinking),
-            effort: orNull(request.effort),
-            extendedContext: request.extendedContext ?? null,
-            endpoint: orNull(request.endpoint),
+            ...completionArgs(request, systemPrompt, userPrompt),
             promptId: serverPrompt?.promptId ?? orNull(request.promptId),
             promptVariables: variables,
             serverPromptModel: serverPrompt?.model ?? null,

@@ -1,8 +1,8 @@
 import { useCallback, useRef, useState } from 'react';
 import { useLatest } from './useLatest';
-import { guardedInvoke, pseudonymizeNames, restorePseudonyms, stripThinking } from '../foundation';
+import { errorText, guardedInvoke, pseudonymizeNames, restorePseudonyms, stripThinking } from '../foundation';
 import type { AnchorRect, SelectionAction } from '../foundation/selectionActionTooltip';
-import type { ModelCall } from '../foundation/modelCall';
+import { completionArgs, type ModelCall } from '../foundation/modelCall';
 
 // Rephrasing or explaining a text selected in an editor, with names protected.
 
@@ -63,16 +63,6 @@ const START: SelectionAiState = {
   anchorRect: null,
 };
 
-function failureMessage(e: unknown): string {
-  if (e instanceof Error) return e.message;
-  if (typeof e === 'string') return e;
-  try {
-    return JSON.stringify(e) ?? String(e);
-  } catch {
-    return String(e);
-  }
-}
-
 export function useSelectionAiActions(profile: SelectionAiProfile): UseSelectionAiActionsResult {
   const [state, setState] = useState<SelectionAiState>(START);
   const latestRef = useLatest(profile);
@@ -89,30 +79,15 @@ export function useSelectionAiActions(profile: SelectionAiProfile): UseSelection
       busy.current = true;
       const mine = generation.current;
       try {
-        const answer = await guardedInvoke(
-          'generate_report',
-          {
-            provider: p.provider,
-            model: p.model,
-            apiKey: p.apiKey,
-            maxTokens: p.maxTokens,
-            temperature: p.temperature,
-            systemPrompt,
-            userPrompt: protectedText,
-            thinking: p.thinking ?? null,
-            effort: p.effort ?? null,
-            extendedContext: p.extendedContext ?? null,
-            endpoint: p.endpoint ?? null,
-            promptId: p.promptId ?? null,
-          },
-          { mustNotContain: names },
-        );
+        const answer = await guardedInvoke('generate_report', completionArgs(p, systemPrompt, protectedText), {
+          mustNotContain: names,
+        });
         if (mine !== generation.current) return;
         const result = restorePseudonyms(stripThinking(answer), map);
         setState((s) => ({ ...s, result, isLoading: false, awaitingInstructions: false }));
       } catch (e) {
         if (mine !== generation.current) return;
-        setState((s) => ({ ...s, error: `Failed to ${action}: ${failureMessage(e)}`, isLoading: false }));
+        setState((s) => ({ ...s, error: `Failed to ${action}: ${errorText(e)}`, isLoading: false }));
       } finally {
         if (mine === generation.current) busy.current = false;
       }

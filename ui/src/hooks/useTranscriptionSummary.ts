@@ -1,5 +1,6 @@
 import { useCallback, useState } from 'react';
 import { errorText, guardedInvoke, pseudonymizeText, restoreFormPseudonyms, stripThinking } from '../foundation';
+import { completionArgs } from '../foundation/modelCall';
 import { useSettings } from './useSettings';
 
 // A summary of a transcription by the active model profile, with the person's and company's
@@ -58,20 +59,7 @@ export function useTranscriptionSummary(
       try {
         const answer = await guardedInvoke(
           'generate_report',
-          {
-            provider: profile.provider,
-            model: profile.model,
-            apiKey: activeApiKey,
-            maxTokens: profile.maxTokens,
-            temperature: profile.temperature,
-            systemPrompt,
-            userPrompt,
-            thinking: profile.thinking ?? null,
-            effort: profile.effort ?? null,
-            extendedContext: profile.extendedContext ?? null,
-            endpoint: endpoint || null,
-            promptId: profile.promptId ?? null,
-          },
+          completionArgs({ ...profile, apiKey: activeApiKey, endpoint }, systemPrompt, userPrompt),
           { mustNotContain: [person, company] },
         );
         setSummary(restoreFormPseudonyms(stripThinking(answer), person, company));

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { restart } from '../shell';
-import { logger } from '../foundation';
+import { errorText, logger } from '../foundation';
 import { checkUpdate, downloadAndInstallUpdate } from '../foundation/updaterBridge';
 
 // Offers a newer version of the program: one check shortly after start and on request, and the
@@ -20,14 +20,6 @@ export interface UseUpdaterResult {
   lastCheckedAt: string | null;
   checkForUpdate: () => Promise<void>;
   installUpdate: () => Promise<void>;
-}
-
-function messageOf(e: unknown): string | undefined {
-  if (typeof e === 'string') return e || undefined;
-  if (e instanceof Error) return e.message || undefined;
-  if (typeof e === 'object' && e !== null && typeof (e as { message?: unknown }).message === 'string')
-    return (e as { message: string }).message || undefined;
-  return undefined;
 }
 
 export function useUpdater(): UseUpdaterResult {
@@ -54,7 +46,7 @@ export function useUpdater(): UseUpdaterResult {
       logger.warn('Update check failed:', e);
       if (!alive.current) return;
       setLastCheckedAt(new Date().toISOString());
-      setCheckError(messageOf(e) ?? String(e));
+      setCheckError(errorText(e) || String(e));
       setCheckStatus('error');
     }
   }, []);
@@ -73,7 +65,7 @@ export function useUpdater(): UseUpdaterResult {
     } catch (e) {
       logger.error('Update failed:', e);
       if (!alive.current) return;
-      setError(messageOf(e) ?? 'Update failed');
+      setError(errorText(e) || 'Update failed');
       setUpdating(false);
     }
   }, []);

@@ -5,6 +5,7 @@ import { SearchableSelect } from '../components/SearchableSelect';
 import { cn } from '../foundation/cn';
 import { errorText } from '../foundation/errors';
 import { guardedInvoke } from '../foundation/guard';
+import { completionArgs } from '../foundation/modelCall';
 import { pseudonymizeNames, restorePseudonyms } from '../foundation/pseudonyms';
 import { stripThinking } from '../foundation/thinking';
 import type { LlmSettings } from '../foundation/types';
@@ -103,20 +104,11 @@ export function BulkTodoReview({ llm, vaultPath }: BulkTodoReviewProps) {
       const withCompanies = pseudonymizeNames(persons.text, companies, 'C');
       const answer = await guardedInvoke(
         'generate_report',
-        {
-          provider: profile.provider,
-          model: profile.model,
-          apiKey,
-          maxTokens: profile.maxTokens,
-          temperature: profile.temperature,
-          systemPrompt: AI_REVIEW_SYSTEM_PROMPT,
-          userPrompt: withCompanies.text,
-          thinking: profile.thinking ?? null,
-          effort: profile.effort ?? null,
-          extendedContext: profile.extendedContext ?? null,
-          endpoint: credential?.endpoint ?? null,
-          promptId: profile.promptId ?? null,
-        },
+        completionArgs(
+          { ...profile, apiKey, endpoint: credential?.endpoint },
+          AI_REVIEW_SYSTEM_PROMPT,
+          withCompanies.text,
+        ),
         { mustNotContain: [...companies, ...shown.map((p) => items[p].patientName)] },
       );
       const entries = parseAiReviewAnswer(stripThinking(answer));

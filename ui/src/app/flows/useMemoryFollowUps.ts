@@ -4,6 +4,7 @@ import { getReportContent, updateReportWorkCapacity, type MemoryProposalInput } 
 import { editionConfig } from '../../foundation/edition';
 import { errorText } from '../../foundation/errors';
 import { guardedInvoke } from '../../foundation/guard';
+import { completionArgs } from '../../foundation/modelCall';
 import { modelProfileLabel, promptHash } from '../../foundation/provenance';
 import { pseudonymizeText, restoreFormPseudonyms } from '../../foundation/pseudonyms';
 import {
@@ -225,20 +226,7 @@ export function useMemoryFollowUps(deps: MemoryFollowUpsDeps): MemoryFollowUps {
       const userPrompt = workCapacityUserPrompt(pseudonymizeText(input.reportMarkdown, person, company));
       const answer = await guardedInvoke(
         'generate_report',
-        {
-          provider: d.profile.provider,
-          model: d.profile.model,
-          apiKey: d.profile.apiKey,
-          maxTokens: d.profile.maxTokens,
-          temperature: d.profile.temperature,
-          systemPrompt,
-          userPrompt,
-          thinking: null,
-          effort: null,
-          extendedContext: null,
-          endpoint: d.cloudEndpoint || null,
-          promptId: null,
-        },
+        completionArgs({ ...d.profile, endpoint: d.cloudEndpoint }, systemPrompt, userPrompt),
         { mustNotContain: [person, company] },
       );
       const read = readWorkCapacityAnswer(restoreFormPseudonyms(answer, person, company));

@@ -4,6 +4,7 @@ import { fetchUrlText } from '../../commands';
 import { Button } from '../../components';
 import { errorText } from '../../foundation/errors';
 import { guardedInvoke } from '../../foundation/guard';
+import { completionArgs } from '../../foundation/modelCall';
 import { stripThinking } from '../../foundation/thinking';
 import { applyWebsiteImport, extractJsonObject, importSystemPrompt, type CompanyForm } from './companyForm';
 import { inputClass } from './Field';
@@ -36,21 +37,14 @@ export function CompanyWebsiteImport({ form, onFilled, professionTypes, model }:
     try {
       const pageText = await fetchUrlText({ url: address });
       if (!model) throw new Error('No language model is configured.');
-      const p = model.profile;
-      const reply = await guardedInvoke('generate_report', {
-        provider: p.provider,
-        model: p.model,
-        apiKey: model.apiKey,
-        maxTokens: p.maxTokens,
-        temperature: p.temperature,
-        thinking: p.thinking ?? null,
-        effort: p.effort ?? null,
-        extendedContext: p.extendedContext ?? null,
-        endpoint: model.endpoint ?? null,
-        promptId: p.promptId ?? null,
-        systemPrompt: importSystemPrompt(professionTypes),
-        userPrompt: pageText,
-      });
+      const reply = await guardedInvoke(
+        'generate_report',
+        completionArgs(
+          { ...model.profile, apiKey: model.apiKey, endpoint: model.endpoint },
+          importSystemPrompt(professionTypes),
+          pageText,
+        ),
+      );
       const data = extractJsonObject(stripThinking(reply));
       const { form: next, filled } = applyWebsiteImport(form, data);
       if (filled.length > 0) onFilled(next);
