@@ -16,6 +16,7 @@ export default defineConfig({
     // "@vitest-environment happy-dom" comment at their top.
     environment: 'node',
     include: ['src/**/*.test.ts', 'src/**/*.test.tsx'],
+    setupFiles: ['src/testing/reactActEnvironment.ts'],
     testTimeout: 20000,
     hookTimeout: 30000,
   },

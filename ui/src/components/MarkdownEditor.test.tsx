@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { EditorState } from '@codemirror/state';
 import { markdown, markdownLanguage } from '@codemirror/lang-markdown';
 import { EditorView, ViewPlugin } from '@codemirror/view';
@@ -259,11 +259,13 @@ describe('MarkdownEditor delete marks while the text changes', () => {
     render(<Editor onDeleted={onDeleted} initial={'# Title\nfirst\nsecond'} />);
     const before = await markOnLine('second');
     const view = EditorView.findFromDOM(document.querySelector<HTMLElement>('.cm-editor')!)!;
-    view.dispatch({ changes: { from: view.state.doc.line(2).to, insert: ' typed' }, userEvent: 'input.type' });
+    act(() =>
+      view.dispatch({ changes: { from: view.state.doc.line(2).to, insert: ' typed' }, userEvent: 'input.type' }),
+    );
     await waitFor(() => expect(screen.getByTestId('text').textContent).toBe('# Title\nfirst typed\nsecond'));
     expect(await markOnLine('second')).toBe(before);
 
-    view.dispatch({ changes: { from: 0, insert: 'added\n' } });
+    act(() => view.dispatch({ changes: { from: 0, insert: 'added\n' } }));
     await waitFor(() => expect(screen.getByTestId('text').textContent).toBe('added\n# Title\nfirst typed\nsecond'));
     fireEvent.mouseDown(await markOnLine('second'));
     expect(onDeleted).toHaveBeenCalledWith('line');

@@ -134,12 +134,14 @@ describe('person data', () => {
     expect(setup.result.current.entries.map((e) => e.title)).toEqual(['Slept badly']);
     setup.unmount();
 
+    // Both reads, the first episode's and the other's, answered: the stale one is dropped.
+    const bothRead = suite.host.answered('get_tracking_data', 2);
     const { result, rerender, unmount } = renderHook(({ t }) => useTrackingJournal(vault(), t, true), {
       initialProps: { t: first },
     });
     rerender({ t: other });
     await waitFor(() => expect(result.current.loading).toBe(false), { timeout: 10_000 });
-    await new Promise((r) => setTimeout(r, 200));
+    await act(() => bothRead);
     expect(result.current.entries).toEqual([]);
     expect(result.current.error).toBeNull();
     unmount();

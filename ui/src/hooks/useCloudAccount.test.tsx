@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { act, renderHook } from '@testing-library/react';
 import { afterAll, afterEach, describe, expect, it, vi } from 'vitest';
-import { startFakeServer, hostPerFile } from '../testing';
+import { startFakeServer, hostPerFile, quietConsole } from '../testing';
 import { PAYMENT_PENDING_MESSAGE, useCloudAccount } from './useCloudAccount';
 import { useUpdater } from './useUpdater';
 
@@ -157,6 +157,9 @@ describe('cloud account', () => {
 
 describe('updater', () => {
   it('checks once three seconds after start and shows a failing check', async () => {
+    // The failing check and update are logged.
+    quietConsole('warn');
+    quietConsole('error');
     vi.useFakeTimers({ toFake: ['setTimeout', 'Date'] });
     const { result, unmount } = renderHook(() => useUpdater());
     await act(() => vi.advanceTimersByTimeAsync(2900));

@@ -5,6 +5,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { hostPerFile } from '../testing';
 import { setTransport } from '../shell';
 import { transport } from '../shell/transport';
+import { blobToBase64 } from '../foundation/recordingFormat';
 import { useMicRecorder } from './useMicRecorder';
 
 hostPerFile();
@@ -14,6 +15,8 @@ class FakeRecorder {
   static supported: string[] = [];
   // Pieces given when the recording stops, after the one given at its start.
   static atStop: string[] = [];
+  // Settles once the last recorder stopped has run its stop handler.
+  static stopped: Promise<void> = Promise.resolve();
   static isTypeSupported(type: string) {
     return FakeRecorder.supported.includes(type);
   }
@@ -31,7 +34,12 @@ class FakeRecorder {
   stop() {
     this.state = 'inactive';
     for (const piece of FakeRecorder.atStop) this.ondataavailable?.({ data: new Blob([piece]) });
-    setTimeout(() => this.onstop?.(), 0);
+    FakeRecorder.stopped = new Promise((resolve) =>
+      setTimeout(() => {
+        this.onstop?.();
+        resolve();
+      }, 0),
+    );
   }
 }
 
@@ -113,7 +121,13 @@ describe('microphone recorder', () => {
     const { result, unmount } = renderHook(() => useMicRecorder());
     await act(() => result.current.startRecording());
     act(() => result.current.clearRecording());
-    await act(() => new Promise((r) => setTimeout(r, 200)));
+    // The recorder's stop handler has run, and a recording it kept would have been read and its
+    // save answered by now: a read of the same kind and a host round trip queued after it are done.
+    await act(async () => {
+      await FakeRecorder.stopped;
+      await blobToBase64(new Blob(['RIFFaudio-bytes']));
+      await transport().call('cloud_install_id', {});
+    });
     expect(result.current.recordingFilePath).toBeNull();
     expect(result.current.recordingDuration).toBe(0);
     expect(result.current.isRecording).toBe(false);

@@ -78,10 +78,11 @@ describe('settings', () => {
     act(() => result.current.setVaultPath(open));
     expect(result.current.settings.privacyMode).toBe('protected');
     await waitFor(() => expect(result.current.settings.privacyMode).toBe('open'), { timeout: 10_000 });
+    const capitalRead = suite.host.answered('load_settings');
     act(() => result.current.setVaultPath(capital));
     expect(result.current.settings.privacyMode).toBe('protected');
-    // Give the load time to answer; "Open" is not "open".
-    await new Promise((r) => setTimeout(r, 300));
+    // Once the vault's document has been read and applied: "Open" is not "open".
+    await act(() => capitalRead);
     expect(result.current.settings.privacyMode).toBe('protected');
     expect(getPrivacyMode()).toBe('protected');
     unmount();
@@ -152,9 +153,10 @@ describe('settings', () => {
     expect(doc.privacyMode).toBe('open');
 
     // Another instance on the same vault (a recognition button makes its own) leaves the mode as it is.
+    const secondRead = suite.host.answered('load_settings');
     const second = renderHook(() => useSettings());
     expect(second.result.current.settings.privacyMode).toBe('open');
-    await new Promise((r) => setTimeout(r, 300));
+    await act(() => secondRead);
     expect(getPrivacyMode()).toBe('open');
     second.unmount();
 

@@ -2,7 +2,7 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { deleteVaultFile, saveReport } from '../commands';
-import { hostPerFile } from '../testing';
+import { hostPerFile, quietConsole } from '../testing';
 import { useVaultIndex } from './useVaultIndex';
 
 const suite = hostPerFile();
@@ -34,6 +34,7 @@ beforeAll(async () => {
 
 describe('vault index', () => {
   it('reloads on a report event, and deleting and renaming report their failures as text', async () => {
+    quietConsole('error'); // the failed deletion is logged
     const onError = vi.fn();
     const { result, unmount } = renderHook(() => useVaultIndex(suite.vaultPath, onError, DOMAIN));
     await waitFor(() => expect(Object.keys(result.current.vaultIndex)).toHaveLength(2), { timeout: 10_000 });

@@ -11,7 +11,7 @@ import { setPrivacyMode } from '../foundation/privacyMode';
 import type { LlmSettings } from '../foundation/types';
 import { useLibrary, type UseLibraryResult } from '../hooks/useLibrary';
 import { usePipelineRunner, type UsePipelineRunnerResult } from '../hooks/usePipelineRunner';
-import { startFakeOllama, hostPerFile, type FakeOllama } from '../testing';
+import { startFakeOllama, hostPerFile, quietConsole, type FakeOllama } from '../testing';
 import { LibraryManagerDialog } from './LibraryManagerDialog';
 
 // Outside addresses fail at a closed local proxy.
@@ -266,6 +266,7 @@ describe('library manager over a vault', () => {
 
 describe('pipelines', () => {
   it('edits a two-step pipeline, saves it and runs it against the local model', async () => {
+    quietConsole('warn'); // the empty template of a new step is logged as it is filled in
     render(<Shell />);
     const d = await openLibrary();
     await tab('Pipelines');

@@ -4,7 +4,7 @@ import { cleanup, render, screen, waitFor, within } from '@testing-library/react
 import userEvent from '@testing-library/user-event';
 import { afterEach, expect, it, vi } from 'vitest';
 import { idleCloudCredit } from '../cloud/creditState.fixture';
-import { hostPerFile } from '../testing';
+import { hostPerFile, quietConsole } from '../testing';
 import { SettingsDialog } from './SettingsDialog';
 
 // A desktop without a credential store; the model list goes to a closed local port.
@@ -15,6 +15,7 @@ const cloud = idleCloudCredit();
 
 it('a key that cannot be stored keeps the dialog open with the reason and saves nothing', async () => {
   vi.spyOn(console, 'error').mockImplementation(() => {});
+  quietConsole('warn'); // the model list cannot be fetched without a key
   const onSave = vi.fn();
   render(
     <SettingsDialog

@@ -50,6 +50,10 @@ export interface Host {
   call<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T>;
   // Resolves with the first event (already seen or still to come) that matches.
   waitForEvent<T = unknown>(event: string, match?: (payload: T) => boolean, timeoutMs?: number): Promise<T>;
+  // Resolves once the next `count` calls of `cmd` the page makes through its transport (from now
+  // on) have been answered and what the page chained on those answers has run: the signal that
+  // a load has been applied, or deliberately dropped.
+  answered(cmd: string, count?: number, timeoutMs?: number): Promise<void>;
   // Ends the host process and starts a new one on the same home, vault and keyring (what a
   // user sees after restarting the program).
   restart(): Promise<void>;
@@ -78,6 +82,14 @@ interface Pending {
 interface Process {
   call(cmd: string, args: Record<string, unknown>): Promise<unknown>;
   end(): Promise<void>;
+}
+
+interface AnswerWaiter {
+  cmd: string;
+  // Calls still to be made before this waiter counts answers.
+  left: number;
+  settled: Promise<unknown>[];
+  done(all: Promise<unknown>[]): void;
 }
 
 interface Waiter {
@@ -209,10 +221,25 @@ export async function startHost(options: StartHostOptions = {}): Promise<Host> {
   const call = <T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> =>
     current.call(cmd, args) as Promise<T>;
 
+  const answerWaiters: AnswerWaiter[] = [];
   const transport: Transport = {
     call(cmd, args) {
       if (isShellCommand(cmd)) return answerShellCall(cmd, args, dialogs, shellCalls);
-      return call(cmd, args);
+      const answer = call(cmd, args);
+      for (const w of [...answerWaiters]) {
+        if (w.cmd !== cmd) continue;
+        w.settled.push(
+          answer.then(
+            () => undefined,
+            () => undefined,
+          ),
+        );
+        if (--w.left === 0) {
+          answerWaiters.splice(answerWaiters.indexOf(w), 1);
+          w.done(w.settled);
+        }
+      }
+      return answer;
     },
   };
   if (options.install !== false) setTransport(transport);
@@ -241,6 +268,26 @@ export async function startHost(options: StartHostOptions = {}): Promise<Host> {
     });
   };
 
+  const answered = (cmd: string, count = 1, timeoutMs = 10_000): Promise<void> =>
+    new Promise<void>((resolvePromise, rejectPromise) => {
+      const timer = setTimeout(() => {
+        answerWaiters.splice(answerWaiters.indexOf(w), 1);
+        rejectPromise(new Error(`${count} call(s) of ${cmd} not answered within ${timeoutMs} ms`));
+      }, timeoutMs);
+      const w: AnswerWaiter = {
+        cmd,
+        left: count,
+        settled: [],
+        done: (all) => {
+          clearTimeout(timer);
+          // The page's own handlers of the answers run in the promise jobs queued with them; a
+          // task queued after the last answer runs once they all have.
+          void Promise.all(all).then(() => setTimeout(resolvePromise, 0));
+        },
+      };
+      answerWaiters.push(w);
+    });
+
   const restart = async (): Promise<void> => {
     await current.end();
     current = launch();
@@ -264,6 +311,7 @@ export async function startHost(options: StartHostOptions = {}): Promise<Host> {
     transport,
     call,
     waitForEvent,
+    answered,
     restart,
     stop,
   };

@@ -12,3 +12,4 @@ export { startFakeServer } from './fakeServer';
 export type { FakeHandler, FakeReply, FakeServer, RecordedRequest } from './fakeServer';
 export { startFakeOllama } from './fakeOllama';
 export type { ChatMessage, ChatRequest, ChatScript, FakeOllama } from './fakeOllama';
+export { quietConsole } from './quietConsole';

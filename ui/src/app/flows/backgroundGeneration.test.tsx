@@ -2,9 +2,9 @@
 import { existsSync, mkdtempSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { act, renderHook, waitFor } from '@testing-library/react';
+import { act, cleanup, renderHook, waitFor } from '@testing-library/react';
 import { useState } from 'react';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { getReportContent, type ReportLocation } from '../../commands';
 import { localDateString } from '../../foundation/formData';
 import type { ConsultationFormData, LlmSettings, ModelProfile } from '../../foundation/types';
@@ -23,6 +23,7 @@ beforeAll(async () => {
   ollama = await startFakeOllama();
 });
 afterAll(() => ollama.close());
+afterEach(cleanup);
 
 const DOMAIN = 'Occupational Medicine';
 // Only the credit check of the cloud account is used by a background dispatch.

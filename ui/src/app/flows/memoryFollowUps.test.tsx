@@ -5,7 +5,7 @@ import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { saveEpisodeMetadata, saveReport } from '../../commands';
 import { getMemoryProposal, getPatientMemory, saveMemoryProposal } from '../../foundation/patientMemory';
-import { startFakeOllama, hostPerFile, type FakeOllama } from '../../testing';
+import { startFakeOllama, hostPerFile, quietConsole, type FakeOllama } from '../../testing';
 import { useMemoryFollowUps, type MemoryFollowUpsDeps } from './useMemoryFollowUps';
 
 const suite = hostPerFile();
@@ -99,6 +99,7 @@ describe('person memory', () => {
   });
 
   it('a failed synthesis is stored as failed; retry makes it ready; skip removes it and leaves the memory', async () => {
+    quietConsole('error'); // the failed synthesis is logged
     const person = 'Kees Dam (1975-03-03)';
     const file = await fileReport(person);
     const { result } = mount();

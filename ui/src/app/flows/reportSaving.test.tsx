@@ -2,18 +2,19 @@
 import { existsSync, mkdtempSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { act, renderHook, waitFor } from '@testing-library/react';
+import { act, cleanup, renderHook, waitFor } from '@testing-library/react';
 import { useState } from 'react';
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { getReportContent, saveEpisodeMetadata, saveReport } from '../../commands';
 import type { ConsultationFormData } from '../../foundation/types';
 import { useConsultationForm } from '../../hooks/useConsultationForm';
 import { useReportGeneration } from '../../hooks/useReportGeneration';
 import { useVaultIndex, type CurrentReport } from '../../hooks/useVaultIndex';
-import { hostPerFile } from '../../testing';
+import { hostPerFile, quietConsole } from '../../testing';
 import { useReportSaving, type StoredReport } from '../useReportSaving';
 
 const suite = hostPerFile();
+afterEach(cleanup);
 const DOMAIN = 'Occupational Medicine';
 
 // Every file under a folder, as paths relative to it.
@@ -75,11 +76,14 @@ function mount(o: Options = {}) {
     });
     return { form, generation, vault, saving, pendingAudio };
   });
-  const fill = (fields: Partial<ConsultationFormData>, report?: string) =>
+  // Fills the form once the vault's index has been read, as a user sees it before typing.
+  const fill = async (fields: Partial<ConsultationFormData>, report?: string) => {
+    await waitFor(() => expect(r.result.current.vault.indexLoaded).toBe(true), { timeout: 10_000 });
     act(() => {
       r.result.current.form.setFormData((prev) => ({ ...prev, ...fields }));
       if (report !== undefined) r.result.current.generation.setResult(report);
     });
+  };
   return { ...r, h, fill };
 }
 
@@ -233,6 +237,7 @@ describe('saving a new report from the form', () => {
   });
 
   it('a recording that cannot be stored is left out with a message; the report is stored and the recording is not kept for the next person', async () => {
+    quietConsole('error'); // the refused recording is logged
     const patient = 'Eva Mol (1990-09-09)';
     const { result, fill, h } = mount({ pendingAudio: '/nonexistent/take.webm' });
     await fill(
@@ -299,6 +304,7 @@ describe('updating what is open in the panel', () => {
   });
 
   it('release writes the edited draft and clears its review status; release after a failed update leaves the status', async () => {
+    quietConsole('error'); // the failed update is logged
     const patient = 'Hanna Kok (1982-02-02)';
     const episode = 'Episode_2026-02-02';
     await saveEpisodeMetadata({

@@ -67,8 +67,9 @@ describe('opening from the sidebar', () => {
     fireEvent.keyDown(document, { key: 'Escape' });
     await waitFor(() => expect(overview()).toBeNull());
 
+    // The overview is chosen and shown in the click's own update (as Mila's above), so once the
+    // click has been handled a person without episodes has opened nothing.
     await userEvent.click(within(await personRow('Nora Wit')).getByTitle('Person overview'));
-    await new Promise((r) => setTimeout(r, 200));
     expect(overview()).toBeNull();
   });
 

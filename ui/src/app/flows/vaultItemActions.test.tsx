@@ -1,9 +1,9 @@
 // @vitest-environment happy-dom
 import { existsSync, readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { act, renderHook, waitFor } from '@testing-library/react';
+import { act, cleanup, renderHook, waitFor } from '@testing-library/react';
 import { useState } from 'react';
-import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createCase, getCases, saveEpisodeMetadata, saveReport } from '../../commands';
 import type { ConfirmRequest } from '../../hooks/useConfirm';
 import { useVaultIndex, type CurrentReport } from '../../hooks/useVaultIndex';
@@ -60,8 +60,9 @@ interface Harness {
   clearResult: ReturnType<typeof vi.fn>;
 }
 
-function mount(h: Harness, open: CurrentReport | null) {
-  return renderHook(() => {
+// Mounts the actions over the vault's index, once that has been read.
+async function mount(h: Harness, open: CurrentReport | null) {
+  const mounted = renderHook(() => {
     const vault = useVaultIndex(suite.vaultPath, () => undefined, DOMAIN);
     const [moveTarget, setMoveTarget] = useState<MoveItemTarget | null>(null);
     const [selected, setSelected] = useState<SelectedEpisode | null>(null);
@@ -90,9 +91,12 @@ function mount(h: Harness, open: CurrentReport | null) {
     });
     return { actions, vault, moveTarget, setMoveTarget, selected, setSelected };
   });
+  await waitFor(() => expect(mounted.result.current.vault.indexLoaded).toBe(true), { timeout: 10_000 });
+  return mounted;
 }
 
 let h: Harness;
+afterEach(cleanup);
 beforeEach(() => {
   h = { answer: true, asked: [], toasts: [], closeTarget: null, clearResult: vi.fn() };
 });
@@ -102,7 +106,7 @@ describe('deleting from the sidebar', () => {
     const person = 'Anna Berg (1980-01-01)';
     const file = await fileReport(person, 'Episode_2026-01-05', 'Intake');
     const open = { patient: person, specialty: DOMAIN, episode: 'Episode_2026-01-05', filename: file, status: null };
-    const { result } = mount(h, open);
+    const { result } = await mount(h, open);
     const before = filesUnder(suite.vaultPath).filter((f) => f.endsWith(file));
     expect(before).toHaveLength(1);
 
@@ -138,7 +142,7 @@ describe('deleting from the sidebar', () => {
     await fileReport(gone, 'Episode_2026-02-02', 'One');
     await fileReport(gone, 'Episode_2026-02-09', 'Two');
     const open = { patient: kept, specialty: DOMAIN, episode: 'Episode_2026-02-01', filename: keptFile, status: null };
-    const { result } = mount(h, open);
+    const { result } = await mount(h, open);
 
     await act(() => result.current.actions.onDeleteEpisode(gone, 'Episode_2026-02-02', DOMAIN));
     expect(h.asked[0]).toMatchObject({
@@ -167,7 +171,7 @@ describe('deleting from the sidebar', () => {
     const person = 'Mila Roos (1985-05-05)';
     await fileReport(person, 'Episode_2026-03-01', 'Case report');
     const made = await createCase({ patient: person, label: 'Back pain', vaultPath: suite.vaultPath });
-    const { result } = mount(h, null);
+    const { result } = await mount(h, null);
     await act(() => result.current.actions.onDeleteCase(person, made.id));
     expect(h.asked[0]).toMatchObject({
       title: 'Delete case?',
@@ -187,7 +191,7 @@ describe('the deletion questions', () => {
   it('open with the focus on Cancel, and a no keeps the person and the report', async () => {
     const person = 'Lena Vos (1990-06-06)';
     const file = await fileReport(person, 'Episode_2026-03-03', 'Intake');
-    const { result } = mount(h, null);
+    const { result } = await mount(h, null);
     h.answer = false;
     await act(async () => {
       await result.current.actions.onDeleteReport(person, 'Episode_2026-03-03', file, DOMAIN);
@@ -207,7 +211,7 @@ describe('closing, reopening and moving', () => {
     const file = await fileReport(person, 'Episode_2026-04-01', 'Consult');
     const open = { patient: person, specialty: DOMAIN, episode: 'Episode_2026-04-01', filename: file, status: null };
     h.closeTarget = { patient: person, specialty: DOMAIN, episode: 'Episode_2026-04-01' };
-    const { result } = mount(h, open);
+    const { result } = await mount(h, open);
 
     await act(() => result.current.actions.onConfirmCloseEpisode('   '));
     expect(existsSync(join(suite.vaultPath, person, DOMAIN, 'Episode_2026-04-01'))).toBe(true);
@@ -236,7 +240,7 @@ describe('closing, reopening and moving', () => {
     const file = await fileReport(person, 'Episode_2026-05-01', 'Moving');
     const other = await fileReport(person, 'Episode_2026-05-20', 'Target', DOMAIN, 'letter');
     const open = { patient: person, specialty: DOMAIN, episode: 'Episode_2026-05-01', filename: file, status: null };
-    const { result } = mount(h, open);
+    const { result } = await mount(h, open);
 
     act(() =>
       result.current.setMoveTarget({
@@ -276,7 +280,7 @@ describe('closing, reopening and moving', () => {
 
   it('keeps the move dialog open and shows a toast when the move fails', async () => {
     const person = 'Rob Veen (1960-01-01)';
-    const { result } = mount(h, null);
+    const { result } = await mount(h, null);
     const target: MoveItemTarget = {
       kind: 'episode',
       patient: person,
@@ -299,7 +303,7 @@ describe('closing, reopening and moving', () => {
       filename: 'x.md',
       status: null,
     };
-    const { result } = mount(h, open);
+    const { result } = await mount(h, open);
     act(() =>
       result.current.setSelected({ patient: 'Sam (1990-01-01)', specialty: DOMAIN, episode: 'Episode_2026-06-01' }),
     );

@@ -2,7 +2,7 @@
 import '../slowHost';
 import { useState } from 'react';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
-import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
+import { act, cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach } from 'vitest';
 import { readFile, writeFile } from 'node:fs/promises';
@@ -311,17 +311,18 @@ describe('the People tree of a real vault', () => {
     // A background job rewrites the report, then tells the page.
     const file = join(suite.vaultPath, fx.bert, OM, fx.bertEpisode, 'Reports', fx.bertReport);
     const text = await readFile(file, 'utf8');
-    await writeFile(
-      file,
-      text.replace('type: consultation', 'type: clinical_correspondence\nauthor_name: Huisarts Bos'),
+    await act(() =>
+      writeFile(file, text.replace('type: consultation', 'type: clinical_correspondence\nauthor_name: Huisarts Bos')),
     );
     // What a finished background generation sends.
-    emitForTest('report-generation-updated', {
-      patient: fx.bert,
-      specialty: OM,
-      episode: fx.bertEpisode,
-      filename: fx.bertReport,
-    });
+    act(() =>
+      emitForTest('report-generation-updated', {
+        patient: fx.bert,
+        specialty: OM,
+        episode: fx.bertEpisode,
+        filename: fx.bertReport,
+      }),
+    );
     await waitFor(() => expect(screen.getByText('From: Huisarts Bos')).toBeTruthy());
     expect(screen.getAllByTestId('report-item')).toHaveLength(1);
   });

@@ -1,0 +1,10 @@
+// Test setup of every suite: React is told it runs under act(), as the testing library does by
+// itself only where the runner offers global beforeAll/afterAll (ours does not). The library's
+// waitFor still lifts the flag while it waits, so updates that arrive then are not warned about.
+declare global {
+  var IS_REACT_ACT_ENVIRONMENT: boolean | undefined;
+}
+
+globalThis.IS_REACT_ACT_ENVIRONMENT = true;
+
+export {};
