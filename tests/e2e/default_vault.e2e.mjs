@@ -81,6 +81,15 @@ function startSpeechToText() {
   });
 }
 
+// The program writes through a temporary file and a rename, so a file listed a moment ago may be gone.
+function readIfThere(file) {
+  try {
+    return readFileSync(file, 'utf8');
+  } catch {
+    return '';
+  }
+}
+
 const pageText = (wd) => wd.executeScript('return document.body.innerText;');
 
 async function clickButton(wd, text, within = '') {
@@ -203,7 +212,7 @@ test('the default vault: recordings, files, settings and library without a chose
       await clickButton(wd, 'Save', libraryDialog);
       const templates = join(vault, '_meta', 'library', 'templates');
       await waitFor(
-        () => existsSync(templates) && readdirSync(templates).some((f) => readFileSync(join(templates, f), 'utf8').includes(TEMPLATE)),
+        () => existsSync(templates) && readdirSync(templates).some((f) => !f.endsWith('.tmp') && readIfThere(join(templates, f)).includes(TEMPLATE)),
         10000,
         'the template in the vault',
       );
