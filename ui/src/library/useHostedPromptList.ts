@@ -1,5 +1,6 @@
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useState } from 'react';
 import { listHostedPrompts } from '../commands';
+import { useCommandAnswer } from '../hooks/useCommandAnswer';
 import type { HostedPromptEntry } from './libraryTypes';
 
 export interface HostedPromptListState {
@@ -22,38 +23,25 @@ export function hostedPromptErrorText(error: unknown): string {
   return String(error);
 }
 
-// The server-prompt list of the library manager; it lives as long as the dialog.
+// The server-prompt list of the library manager; it lives as long as the dialog. A list in hand
+// stays while it is read again and when that fails.
 export function useHostedPromptList(): HostedPromptListState {
-  const [prompts, setPrompts] = useState<HostedPromptEntry[] | null>(null);
-  const [loading, setLoading] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const [loadedAt, setLoadedAt] = useState<Date | null>(null);
-  const requested = useRef(false);
-  const alive = useRef(true);
+  const [requested, setRequested] = useState(false);
+  const answer = useCommandAnswer(
+    requested ? 'hosted prompts' : null,
+    () => listHostedPrompts().then((prompts) => ({ prompts, at: new Date() })),
+    { keep: true },
+  );
+  const { reload } = answer;
+  const refresh = useCallback(() => (requested ? reload() : setRequested(true)), [requested, reload]);
+  const loadOnce = useCallback(() => setRequested(true), []);
 
-  const refresh = useCallback(() => {
-    requested.current = true;
-    alive.current = true;
-    setLoading(true);
-    setError(null);
-    listHostedPrompts().then(
-      (list) => {
-        if (!alive.current) return;
-        setPrompts(list);
-        setLoadedAt(new Date());
-        setLoading(false);
-      },
-      (e: unknown) => {
-        if (!alive.current) return;
-        setError(hostedPromptErrorText(e));
-        setLoading(false);
-      },
-    );
-  }, []);
-
-  const loadOnce = useCallback(() => {
-    if (!requested.current) refresh();
-  }, [refresh]);
-
-  return { prompts, loading, error, loadedAt, loadOnce, refresh };
+  return {
+    prompts: answer.value?.prompts ?? null,
+    loading: answer.loading,
+    error: answer.error === undefined || answer.loading ? null : hostedPromptErrorText(answer.error),
+    loadedAt: answer.value?.at ?? null,
+    loadOnce,
+    refresh,
+  };
 }
