@@ -64,6 +64,8 @@ export function TreatersEditor({ treaters, onChange, vaultPath }: TreatersEditor
     setAdding(true);
     try {
       await ensureOrganizationExists({ name: organization, organizationType: 'referral', vaultPath: vp });
+      // The list is read again as soon as the organisation exists.
+      orgList.reload();
       const professional = proName.trim();
       const treater: TreaterInput = { organization };
       if (professional) {
@@ -80,7 +82,6 @@ export function TreatersEditor({ treaters, onChange, vaultPath }: TreatersEditor
       onChange([...treaters, treater]);
       setOrgName('');
       setProName('');
-      orgList.reload();
     } catch (e) {
       logger.error('Failed to add treater:', e);
     } finally {
