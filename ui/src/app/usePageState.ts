@@ -1,16 +1,9 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import type { EditorView } from '@codemirror/view';
 import { useFileDrop, warmPageFonts } from '../components';
-import { saveSettings } from '../commands';
-import { dialog, getVersion } from '../shell';
+import { getVersion } from '../shell';
 import { setCreditGuard } from '../foundation/guard';
-import { storeLlmSettings } from '../foundation/profiles';
-import { selectionActionTooltip, selectionAnchorRect } from '../foundation/selectionActionTooltip';
 import { detectSessionDocuments } from '../foundation/sessionDocuments';
-import { writeStored } from '../foundation/storage';
-import { storageKeys } from '../foundation/storageKeys';
 import type { ConsultationFormData } from '../foundation/types';
-import { vaultPathArg } from '../foundation/vaultPathArg';
 import { useAudioFileTranscription } from '../hooks/useAudioFileTranscription';
 import { useCloudAccount } from '../hooks/useCloudAccount';
 import { useConfirm } from '../hooks/useConfirm';
@@ -20,8 +13,8 @@ import { useLibrary } from '../hooks/useLibrary';
 import { usePipelineRunner } from '../hooks/usePipelineRunner';
 import { useReportGeneration } from '../hooks/useReportGeneration';
 import { useResetOn } from '../hooks/useResetOn';
-import { useSelectionAiActions } from '../hooks/useSelectionAiActions';
 import { useSettings } from '../hooks/useSettings';
+import { useSelectionEditing } from './useSelectionEditing';
 import { useToasts } from '../hooks/useToasts';
 import { useUpdater } from '../hooks/useUpdater';
 import { useVaultIndex } from '../hooks/useVaultIndex';
@@ -45,6 +38,7 @@ import { useGenerationTimer } from './useGenerationTimer';
 import { usePromptChoice } from './usePromptChoice';
 import { useReportSaving, type StoredReport } from './useReportSaving';
 import { useTodoCounts } from './useTodoCounts';
+import { useSettingsActions } from './useSettingsActions';
 import { useVaultStartupChecks } from './useVaultStartupChecks';
 import { nameBeforeParen, personFolderOf } from './vaultNaming';
 
@@ -88,7 +82,6 @@ export function usePageState() {
   const dialogs = useDialogs();
   const { open: openDialog, close: closeDialog } = dialogs;
   const formScrollRef = useRef<HTMLDivElement | null>(null);
-  const selectionEditor = useRef<EditorView | null>(null);
   const prompt = usePromptChoice();
   const consent = useConsentQuestion();
 
@@ -318,7 +311,7 @@ export function usePageState() {
     },
   });
 
-  const selection = useSelectionAiActions({
+  const { selection, makeSelectionExt, replaceSelection, clearSelection } = useSelectionEditing({
     provider: profile.provider,
     model: profile.model,
     apiKey: activeApiKey,
@@ -333,39 +326,6 @@ export function usePageState() {
     companyName: form.formData.company_name,
     extraNames,
   });
-  const selectionRunRef = useLatest(selection.run);
-  // One selection tooltip per editor, made the first time that editor asks.
-  const selectionExts = useRef(new Map<string, ReturnType<typeof selectionActionTooltip>>());
-  const makeSelectionExt = useCallback(
-    (editorId: string) => {
-      let ext = selectionExts.current.get(editorId);
-      if (!ext) {
-        ext = selectionActionTooltip((action, text, view, from, to) => {
-          selectionEditor.current = view;
-          selectionRunRef.current(action, text, editorId, from, to, selectionAnchorRect(view, from, to));
-        });
-        selectionExts.current.set(editorId, ext);
-      }
-      return ext;
-    },
-    [selectionRunRef],
-  );
-  const replaceSelection = (text: string) => {
-    const view = selectionEditor.current;
-    if (!view) return;
-    const { from, to } = view.state.selection.main;
-    if (from === to) return;
-    view.dispatch({ changes: { from, to, insert: text } });
-    requestAnimationFrame(() => {
-      view.dispatch({ effects: [], scrollIntoView: true });
-      view.focus();
-    });
-  };
-  const clearSelection = () => {
-    const view = selectionEditor.current;
-    if (view && selection.selectionRange) view.focus();
-    selection.clear();
-  };
 
   const elapsedTime = useGenerationTimer(generation.loading);
 
@@ -398,54 +358,7 @@ export function usePageState() {
   }, [credential, llmRef, setLlmSettings]);
   useVaultStartupChecks({ vaultPath, confirm: confirmHook.confirm, refreshVault: vault.refreshVault, notify });
 
-  // Settings saved in the dialog; the vault's settings document is written on the default vault
-  // (an empty path) as on a chosen folder.
-  const onSaveSettings = async (next: SettingsForModal) => {
-    try {
-      const document = {
-        version: '2.0',
-        timestamp: new Date().toISOString(),
-        llm: next.llm,
-        transcriptionProvider: next.transcriptionProvider,
-        transcriptionModel: next.transcriptionModel,
-        transcriptionMaxFileSize: next.transcriptionMaxFileSize,
-        useCaseMemory: next.useCaseMemory,
-        privacyMode: next.privacyMode,
-      };
-      await saveSettings({ settingsData: JSON.stringify(document), vaultPath: vaultPathArg(next.vaultPath) });
-    } catch (e) {
-      console.error('[Settings] Failed to save to vault file:', e);
-    }
-    settingsHook.setLlmSettings(next.llm);
-    settingsHook.setTranscriptionProvider(next.transcriptionProvider);
-    settingsHook.setTranscriptionModel(next.transcriptionModel);
-    settingsHook.setTranscriptionMaxFileSize(next.transcriptionMaxFileSize);
-    settingsHook.setUseCaseMemory(next.useCaseMemory);
-    settingsHook.applyPrivacyModeSetting(next.privacyMode);
-    settingsHook.setVaultPath(next.vaultPath);
-    storeLlmSettings(next.llm);
-    writeStored(storageKeys.TRANSCRIPTION_PROVIDER, next.transcriptionProvider);
-    writeStored(storageKeys.TRANSCRIPTION_MODEL, next.transcriptionModel);
-    writeStored(storageKeys.MAX_FILE_SIZE, String(next.transcriptionMaxFileSize));
-    writeStored(storageKeys.USE_CASE_MEMORY, next.useCaseMemory ? 'true' : 'false');
-    writeStored(storageKeys.VAULT_PATH, next.vaultPath);
-    closeDialog('settings');
-  };
-
-  const onSelectVaultFolder = async () => {
-    try {
-      const chosen = await dialog.open({
-        directory: true,
-        multiple: false,
-        title: 'Select Vuvod Folder (e.g. in Dropbox or iCloud)',
-      });
-      if (typeof chosen !== 'string') return;
-      settingsHook.setVaultPath(chosen);
-      writeStored(storageKeys.VAULT_PATH, chosen);
-    } catch (e) {
-      console.error('[Vuvod] Failed to select directory:', e);
-    }
-  };
+  const { onSaveSettings, onSelectVaultFolder } = useSettingsActions(settingsHook, () => closeDialog('settings'));
 
   const openLibrary = () => {
     libraryHook.actions.openLibrary();
