@@ -1,6 +1,6 @@
-import { useEffect } from 'react';
 import type { Extension } from '@codemirror/state';
 import { X } from 'lucide-react';
+import { ModalFrame } from '../components';
 import { MarkdownEditor } from './sharedComponents';
 
 export type FullscreenField = 'patient_details' | 'doctor_input';
@@ -24,21 +24,14 @@ export function FullscreenFieldOverlay({
   placeholder,
   makeSelectionExt,
 }: FullscreenFieldOverlayProps) {
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape' && !e.defaultPrevented) onClose();
-    };
-    document.addEventListener('keydown', onKey);
-    return () => document.removeEventListener('keydown', onKey);
-  }, [onClose]);
-
   const title = field === 'patient_details' ? 'Details' : 'Doctor Input';
   return (
-    <div
-      className="fixed inset-0 z-[300] flex flex-col bg-white"
-      role="dialog"
-      aria-modal="true"
-      aria-label={`${title} (Fullscreen)`}
+    <ModalFrame
+      onClose={onClose}
+      layer="fieldEditor"
+      label={`${title} (Fullscreen)`}
+      backdropClassName=""
+      className="flex h-full w-full flex-col bg-white"
     >
       <div className="flex items-center gap-2 border-b border-slate-200 px-4 py-2">
         <h2 className="flex-1 text-sm font-semibold text-slate-800">{title} (Fullscreen)</h2>
@@ -46,6 +39,7 @@ export function FullscreenFieldOverlay({
           type="button"
           title="Close fullscreen"
           aria-label="Close fullscreen"
+          data-dialog-close="true"
           onClick={onClose}
           className="rounded p-1 text-slate-500 hover:bg-slate-100"
         >
@@ -58,6 +52,7 @@ export function FullscreenFieldOverlay({
           onChange={onChange}
           height="100%"
           placeholder={placeholder}
+          autoFocus
           lineNumbers
           foldGutter
           showOutline
@@ -67,6 +62,6 @@ export function FullscreenFieldOverlay({
           className="h-full"
         />
       </div>
-    </div>
+    </ModalFrame>
   );
 }

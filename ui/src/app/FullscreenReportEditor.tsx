@@ -1,10 +1,9 @@
-import { useEffect } from 'react';
 import type { Extension } from '@codemirror/state';
 import { Copy, X } from 'lucide-react';
 import { cn } from '../foundation/cn';
 import { reportBadgeName, saveButtonLook } from './saveButton';
 import { MarkdownEditor } from './sharedComponents';
-import { useEditorFlush } from '../components';
+import { ModalFrame, useEditorFlush } from '../components';
 import type { OpenReport, SaveState } from './types';
 
 export interface FullscreenReportEditorProps {
@@ -31,23 +30,16 @@ export function FullscreenReportEditor({
   onClose,
   makeSelectionExt,
 }: FullscreenReportEditorProps) {
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape' && !e.defaultPrevented) onClose();
-    };
-    document.addEventListener('keydown', onKey);
-    return () => document.removeEventListener('keydown', onKey);
-  }, [onClose]);
-
   // Typing in a long report is handed to the page on blur, on close and before a save or a copy.
   const { flushRef, settle } = useEditorFlush(result);
   const look = saveButtonLook(saveState, currentReport !== null);
   return (
-    <div
-      className="fixed inset-0 z-[350] flex flex-col bg-white"
-      role="dialog"
-      aria-modal="true"
-      aria-label="Fullscreen report"
+    <ModalFrame
+      onClose={onClose}
+      layer="fullscreen"
+      label="Fullscreen report"
+      backdropClassName=""
+      className="flex h-full w-full flex-col bg-white"
     >
       <div className="flex items-center gap-2 border-b border-slate-200 px-4 py-2">
         <h2 className="text-sm font-semibold text-slate-800">
@@ -85,6 +77,7 @@ export function FullscreenReportEditor({
             type="button"
             title="Close fullscreen"
             aria-label="Close fullscreen"
+            data-dialog-close="true"
             onClick={onClose}
             className="rounded p-1 text-slate-500 hover:bg-slate-100"
           >
@@ -98,6 +91,7 @@ export function FullscreenReportEditor({
           onChange={setResult}
           ariaLabel="Report"
           flushRef={flushRef}
+          autoFocus
           height="100%"
           reading
           lineNumbers
@@ -109,6 +103,6 @@ export function FullscreenReportEditor({
           className="h-full"
         />
       </div>
-    </div>
+    </ModalFrame>
   );
 }

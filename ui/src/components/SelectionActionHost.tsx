@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from 'react';
 import { useResetOn } from '../hooks/useResetOn';
 import { Check, Copy, Loader2, X } from 'lucide-react';
 import { Button } from './Button';
+import { ModalFrame } from './ModalFrame';
 
 export interface SelectionAnchor {
   top: number;
@@ -48,18 +49,6 @@ export function SelectionActionHost({ selectionAction: s, onReplace }: Selection
     if (open && s.awaitingInstructions) inputRef.current?.focus();
   }, [open, s.awaitingInstructions]);
 
-  useEffect(() => {
-    if (!open) return;
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape' && !e.defaultPrevented) {
-        e.preventDefault();
-        s.clear();
-      }
-    };
-    document.addEventListener('keydown', onKey);
-    return () => document.removeEventListener('keydown', onKey);
-  }, [open, s]);
-
   if (!open) return null;
 
   const a = s.anchorRect ?? { top: 80, bottom: 80, left: 80, right: 80 };
@@ -81,11 +70,13 @@ export function SelectionActionHost({ selectionAction: s, onReplace }: Selection
   };
 
   return (
-    <div
-      role="dialog"
-      aria-label={title}
-      style={{ ...style, width: BOX_WIDTH, position: 'fixed' }}
-      className="z-[1100] flex max-h-[60vh] flex-col gap-2 rounded-lg border border-slate-200 bg-white p-3 text-sm shadow-xl"
+    <ModalFrame
+      onClose={s.clear}
+      layer="selectionBox"
+      backdrop={false}
+      label={title}
+      style={{ ...style, width: BOX_WIDTH }}
+      className="flex max-h-[60vh] flex-col gap-2 rounded-lg border border-slate-200 bg-white p-3 text-sm shadow-xl"
     >
       <div className="flex items-center gap-2">
         <span className="flex-1 font-semibold text-slate-800">{title}</span>
@@ -93,6 +84,7 @@ export function SelectionActionHost({ selectionAction: s, onReplace }: Selection
           type="button"
           aria-label="Close"
           title="Close"
+          data-dialog-close="true"
           onClick={s.clear}
           className="rounded p-0.5 text-slate-400 hover:bg-slate-100 hover:text-slate-700"
         >
@@ -153,6 +145,6 @@ export function SelectionActionHost({ selectionAction: s, onReplace }: Selection
           </div>
         </>
       )}
-    </div>
+    </ModalFrame>
   );
 }

@@ -5,6 +5,8 @@ export { IconButton } from './IconButton';
 export type { IconButtonProps } from './IconButton';
 export { ModalDialog } from './ModalDialog';
 export type { ModalDialogProps } from './ModalDialog';
+export { ModalFrame } from './ModalFrame';
+export type { ModalFrameProps, ModalLayer } from './ModalFrame';
 export { ConfirmDialog } from './ConfirmDialog';
 export type { ConfirmDialogProps, ConfirmVariant } from './ConfirmDialog';
 export { ToastStack } from './ToastStack';

@@ -1,6 +1,6 @@
 import type { Extension } from '@codemirror/state';
 import { Minimize2, Send } from 'lucide-react';
-import { Button, MarkdownEditor } from '../components';
+import { Button, MarkdownEditor, ModalFrame } from '../components';
 
 export interface ExpandedQuestionEditorProps {
   label: string;
@@ -17,18 +17,12 @@ export interface ExpandedQuestionEditorProps {
 // The question editor over the whole window; Escape collapses it again.
 export function ExpandedQuestionEditor(props: ExpandedQuestionEditorProps) {
   return (
-    // Escape from the editor inside collapses the view (the editor keeps the focus).
-    // eslint-disable-next-line jsx-a11y/no-noninteractive-element-interactions -- see above
-    <div
-      className="fixed inset-0 z-[420] flex flex-col bg-white"
-      role="region"
-      aria-label="Expanded editor"
-      onKeyDown={(e) => {
-        if (e.key === 'Escape' && !e.defaultPrevented) {
-          e.preventDefault();
-          props.onCollapse();
-        }
-      }}
+    <ModalFrame
+      onClose={props.onCollapse}
+      layer="expandedEditor"
+      label="Expanded editor"
+      backdropClassName=""
+      className="flex h-full w-full flex-col bg-white"
     >
       <div className="flex items-center gap-2 border-b border-slate-200 px-5 py-3">
         <h2 className="min-w-0 flex-1 truncate text-base font-semibold text-slate-900">
@@ -42,6 +36,7 @@ export function ExpandedQuestionEditor(props: ExpandedQuestionEditorProps) {
           type="button"
           title="Collapse editor (Esc)"
           aria-label="Collapse editor (Esc)"
+          data-dialog-close="true"
           onClick={props.onCollapse}
           className="rounded p-1 text-slate-500 hover:bg-slate-100"
         >
@@ -64,6 +59,6 @@ export function ExpandedQuestionEditor(props: ExpandedQuestionEditorProps) {
       <div className="border-t border-slate-200 px-5 py-2 text-xs text-slate-500">
         Cmd+Enter to send — Esc to collapse — Using {props.modelText}
       </div>
-    </div>
+    </ModalFrame>
   );
 }
