@@ -1,9 +1,9 @@
 import type { Extension } from '@codemirror/state';
-import { Copy, X } from 'lucide-react';
+import { Copy } from 'lucide-react';
 import { cn } from '../foundation/cn';
 import { reportBadgeName, saveButtonLook } from './saveButton';
-import { MarkdownEditor } from './sharedComponents';
-import { ModalFrame, useEditorFlush } from '../components';
+import { FullscreenEditor } from './FullscreenEditor';
+import { useEditorFlush } from '../components';
 import type { OpenReport, SaveState } from './types';
 
 export interface FullscreenReportEditorProps {
@@ -34,23 +34,20 @@ export function FullscreenReportEditor({
   const { flushRef, settle } = useEditorFlush(result);
   const look = saveButtonLook(saveState, currentReport !== null);
   return (
-    <ModalFrame
-      onClose={onClose}
-      layer="fullscreen"
+    <FullscreenEditor
+      title={currentReport ? 'Editing Report (Fullscreen)' : 'Report Result (Fullscreen Editor)'}
       label="Fullscreen report"
-      backdropClassName=""
-      className="flex h-full w-full flex-col bg-white"
-    >
-      <div className="flex items-center gap-2 border-b border-slate-200 px-4 py-2">
-        <h2 className="text-sm font-semibold text-slate-800">
-          {currentReport ? 'Editing Report (Fullscreen)' : 'Report Result (Fullscreen Editor)'}
-        </h2>
-        {currentReport && (
+      layer="fullscreen"
+      onClose={onClose}
+      badge={
+        currentReport && (
           <span className="rounded bg-slate-100 px-1.5 py-0.5 font-mono text-[11px] text-slate-600">
             {reportBadgeName(currentReport.filename)}
           </span>
-        )}
-        <div className="ml-auto flex items-center gap-1.5">
+        )
+      }
+      actions={
+        <>
           <button
             type="button"
             onClick={() => {
@@ -73,36 +70,16 @@ export function FullscreenReportEditor({
             <Copy className="h-3 w-3" />
             Copy
           </button>
-          <button
-            type="button"
-            title="Close fullscreen"
-            aria-label="Close fullscreen"
-            data-dialog-close="true"
-            onClick={onClose}
-            className="rounded p-1 text-slate-500 hover:bg-slate-100"
-          >
-            <X className="h-4 w-4" />
-          </button>
-        </div>
-      </div>
-      <div className="min-h-0 flex-1">
-        <MarkdownEditor
-          value={result}
-          onChange={setResult}
-          ariaLabel="Report"
-          flushRef={flushRef}
-          autoFocus
-          height="100%"
-          reading
-          lineNumbers
-          foldGutter
-          showOutline
-          showBackToTop
-          allowFullscreen={false}
-          extraExtensions={[makeSelectionExt('fs_report')]}
-          className="h-full"
-        />
-      </div>
-    </ModalFrame>
+        </>
+      }
+      editor={{
+        value: result,
+        onChange: setResult,
+        ariaLabel: 'Report',
+        flushRef,
+        reading: true,
+        extraExtensions: [makeSelectionExt('fs_report')],
+      }}
+    />
   );
 }

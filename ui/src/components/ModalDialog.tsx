@@ -1,30 +1,23 @@
-import { useId, type ReactNode, type RefObject } from 'react';
+import { useId, type ReactNode } from 'react';
 import { X } from 'lucide-react';
 import { cn } from '../foundation/cn';
-import { ModalFrame } from './ModalFrame';
+import { ModalFrame, type ModalFrameProps } from './ModalFrame';
 
-export interface ModalDialogProps {
+export interface ModalDialogProps extends Pick<
+  ModalFrameProps,
+  'onClose' | 'children' | 'initialFocusRef' | 'closeOnBackdrop' | 'alert' | 'describedBy' | 'testId'
+> {
   isOpen: boolean;
   title: ReactNode;
-  onClose: () => void;
-  children?: ReactNode;
   // Buttons at the bottom, right-aligned.
   footer?: ReactNode;
   // Width and height of the panel (Tailwind classes); default a medium-wide dialog.
   className?: string;
   bodyClassName?: string;
-  // The element that takes the focus when the dialog opens; else the first focusable one.
-  initialFocusRef?: RefObject<HTMLElement | null>;
-  // A click on the dimmed backdrop closes the dialog (default true).
-  closeOnBackdrop?: boolean;
   // Shows the close button in the header (default true).
   showCloseButton?: boolean;
   // Extra content in the header, before the close button.
   headerActions?: ReactNode;
-  // Sets the dialog's role to "alertdialog" (confirmations).
-  alert?: boolean;
-  describedBy?: string;
-  testId?: string;
 }
 
 // The titled dialog of the page on the modal frame: title bar, body and footer.

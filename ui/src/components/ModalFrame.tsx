@@ -28,6 +28,8 @@ export interface ModalFrameProps {
   describedBy?: string;
   // Sets the role to "alertdialog" (confirmations).
   alert?: boolean;
+  // The panel covers the whole window, white, its content in a column.
+  fullscreen?: boolean;
   // Size and look of the panel; `style` places a floating one.
   className?: string;
   style?: CSSProperties;
@@ -46,11 +48,7 @@ export interface ModalFrameProps {
 // The bare frame of every modal layer of the page: backdrop, layer order, accessible name,
 // focus taken in and given back on close, Tab kept inside, and Escape, which closes the innermost
 // open layer only (and not when an element inside already used the key).
-export function ModalFrame(props: ModalFrameProps) {
-  return createPortal(<OpenFrame {...props} />, document.body);
-}
-
-function OpenFrame({
+export function ModalFrame({
   onClose,
   children,
   layer = 'dialog',
@@ -58,9 +56,10 @@ function OpenFrame({
   label,
   describedBy,
   alert = false,
+  fullscreen = false,
   className,
   style,
-  backdropClassName = 'flex items-center justify-center bg-slate-900/40 p-4',
+  backdropClassName = fullscreen ? '' : 'flex items-center justify-center bg-slate-900/40 p-4',
   backdrop = true,
   closeOnBackdrop = true,
   initialFocusRef,
@@ -111,21 +110,30 @@ function OpenFrame({
       tabIndex={-1}
       data-testid={testId}
       style={style}
-      className={cn('focus:outline-none', !backdrop && cn('fixed', LAYERS[layer]), className)}
+      className={cn(
+        'focus:outline-none',
+        fullscreen && 'flex h-full w-full flex-col bg-white',
+        !backdrop && cn('fixed', LAYERS[layer]),
+        className,
+      )}
     >
       {children}
     </div>
   );
-  if (!backdrop) return panel;
-  return (
-    <div
-      role="presentation"
-      className={cn('fixed inset-0', LAYERS[layer], backdropClassName)}
-      onMouseDown={(e) => {
-        if (closeOnBackdrop && e.target === e.currentTarget) onCloseRef.current();
-      }}
-    >
-      {panel}
-    </div>
+  return createPortal(
+    backdrop ? (
+      <div
+        role="presentation"
+        className={cn('fixed inset-0', LAYERS[layer], backdropClassName)}
+        onMouseDown={(e) => {
+          if (closeOnBackdrop && e.target === e.currentTarget) onCloseRef.current();
+        }}
+      >
+        {panel}
+      </div>
+    ) : (
+      panel
+    ),
+    document.body,
   );
 }

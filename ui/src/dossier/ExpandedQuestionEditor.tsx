@@ -17,13 +17,7 @@ export interface ExpandedQuestionEditorProps {
 // The question editor over the whole window; Escape collapses it again.
 export function ExpandedQuestionEditor(props: ExpandedQuestionEditorProps) {
   return (
-    <ModalFrame
-      onClose={props.onCollapse}
-      layer="expandedEditor"
-      label="Expanded editor"
-      backdropClassName=""
-      className="flex h-full w-full flex-col bg-white"
-    >
+    <ModalFrame onClose={props.onCollapse} layer="expandedEditor" label="Expanded editor" fullscreen>
       <div className="flex items-center gap-2 border-b border-slate-200 px-5 py-3">
         <h2 className="min-w-0 flex-1 truncate text-base font-semibold text-slate-900">
           Editor — Ask about {props.label}
