@@ -1,3 +1,5 @@
+import type { LlmSettings, PrivacyMode } from '../foundation/types';
+
 // State shapes owned by the application root and the consultation workflow.
 
 // One block of a composed prompt: it points at a library template or snippet by id; the text is
@@ -70,3 +72,14 @@ export interface OpenReport {
 
 export type NotifyKind = 'success' | 'info' | 'warning' | 'error';
 export type Notify = (message: string, kind: NotifyKind) => void;
+
+// The settings the settings dialog edits and saves.
+export interface SettingsForModal {
+  llm: LlmSettings;
+  transcriptionProvider: string;
+  transcriptionModel: string;
+  transcriptionMaxFileSize: number;
+  useCaseMemory: boolean;
+  privacyMode: PrivacyMode;
+  vaultPath: string;
+}
