@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type CSSProperties, type ReactNode, type RefObject } from 'react';
+import { useLayoutEffect, useRef, useState, type CSSProperties, type ReactNode, type RefObject } from 'react';
 import { createPortal } from 'react-dom';
 import { useLatest } from '../hooks/useLatest';
 import { cn } from '../foundation/cn';
@@ -70,7 +70,8 @@ export function ModalFrame({
   // Taken while rendering: an element inside may take the focus before the frame's effect runs.
   const [previous] = useState(() => (document.activeElement instanceof HTMLElement ? document.activeElement : null));
 
-  useEffect(() => {
+  // Set up in the commit that shows the frame, so that a key pressed as soon as it shows reaches it.
+  useLayoutEffect(() => {
     const id = Symbol('modal layer');
     pushDialog(id);
     const panel = panelRef.current;
