@@ -1,6 +1,5 @@
 import { useId, type ReactNode } from 'react';
-import { X } from 'lucide-react';
-import { ModalFrame } from '../components';
+import { LayerCloseButton, ModalFrame } from '../components';
 import { cn } from '../foundation/cn';
 
 export interface DialogFrameProps {
@@ -27,15 +26,7 @@ export function DialogFrame({ title, onClose, children, footer, className }: Dia
         <h2 id={titleId} className="text-sm font-semibold text-gray-900">
           {title}
         </h2>
-        <button
-          type="button"
-          aria-label="Close"
-          data-dialog-close="true"
-          onClick={onClose}
-          className="rounded p-1 text-gray-500 hover:bg-gray-100"
-        >
-          <X className="h-4 w-4" />
-        </button>
+        <LayerCloseButton onClick={onClose} tooltip={false} className="rounded p-1 text-gray-500 hover:bg-gray-100" />
       </div>
       <div className="space-y-3 px-4 py-3">{children}</div>
       <div className="flex items-center justify-end gap-2 border-t px-4 py-3">{footer}</div>

@@ -1,6 +1,5 @@
 import type { ReactNode } from 'react';
-import { X } from 'lucide-react';
-import { ModalFrame, type MarkdownEditorProps, type ModalLayer } from '../components';
+import { LayerCloseButton, ModalFrame, type MarkdownEditorProps, type ModalLayer } from '../components';
 import { MarkdownEditor } from './sharedComponents';
 
 export interface FullscreenEditorProps {
@@ -33,16 +32,11 @@ export function FullscreenEditor({
         {badge}
         <div className="ml-auto flex items-center gap-1.5">
           {actions}
-          <button
-            type="button"
-            title="Close fullscreen"
-            aria-label="Close fullscreen"
-            data-dialog-close="true"
+          <LayerCloseButton
             onClick={onClose}
+            label="Close fullscreen"
             className="rounded p-1 text-slate-500 hover:bg-slate-100"
-          >
-            <X className="h-4 w-4" />
-          </button>
+          />
         </div>
       </div>
       <div className="min-h-0 flex-1">

@@ -1,6 +1,6 @@
 import { useId, type ReactNode } from 'react';
-import { X } from 'lucide-react';
 import { cn } from '../foundation/cn';
+import { LayerCloseButton } from './LayerCloseButton';
 import { ModalFrame, type ModalFrameProps } from './ModalFrame';
 
 export interface ModalDialogProps extends Pick<
@@ -53,16 +53,10 @@ function TitledDialog({
         </h2>
         {headerActions}
         {showCloseButton && (
-          <button
-            type="button"
-            aria-label="Close"
-            title="Close"
-            data-dialog-close="true"
+          <LayerCloseButton
             onClick={onClose}
             className="rounded p-1 text-slate-500 hover:bg-slate-100 hover:text-slate-800 focus:outline-none focus-visible:ring-2 focus-visible:ring-blue-500"
-          >
-            <X className="h-4 w-4" />
-          </button>
+          />
         )}
       </div>
       <div className={cn('min-h-0 flex-1 overflow-auto px-5 py-4 text-sm text-slate-700', bodyClassName)}>

@@ -1,7 +1,8 @@
 import { useEffect, useRef, useState } from 'react';
 import { useResetOn } from '../hooks/useResetOn';
-import { Check, Copy, Loader2, X } from 'lucide-react';
+import { Check, Copy, Loader2 } from 'lucide-react';
 import { Button } from './Button';
+import { LayerCloseButton } from './LayerCloseButton';
 import { ModalFrame } from './ModalFrame';
 
 export interface SelectionAnchor {
@@ -80,16 +81,10 @@ export function SelectionActionHost({ selectionAction: s, onReplace }: Selection
     >
       <div className="flex items-center gap-2">
         <span className="flex-1 font-semibold text-slate-800">{title}</span>
-        <button
-          type="button"
-          aria-label="Close"
-          title="Close"
-          data-dialog-close="true"
+        <LayerCloseButton
           onClick={s.clear}
           className="rounded p-0.5 text-slate-400 hover:bg-slate-100 hover:text-slate-700"
-        >
-          <X className="h-4 w-4" />
-        </button>
+        />
       </div>
       {s.awaitingInstructions ? (
         <form

@@ -7,6 +7,7 @@ export { ModalDialog } from './ModalDialog';
 export type { ModalDialogProps } from './ModalDialog';
 export { ModalFrame } from './ModalFrame';
 export type { ModalFrameProps, ModalLayer } from './ModalFrame';
+export { LayerCloseButton } from './LayerCloseButton';
 export { ConfirmDialog } from './ConfirmDialog';
 export type { ConfirmDialogProps, ConfirmVariant } from './ConfirmDialog';
 export { ToastStack } from './ToastStack';

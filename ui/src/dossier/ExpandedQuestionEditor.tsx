@@ -1,6 +1,6 @@
 import type { Extension } from '@codemirror/state';
 import { Minimize2, Send } from 'lucide-react';
-import { Button, MarkdownEditor, ModalFrame } from '../components';
+import { Button, LayerCloseButton, MarkdownEditor, ModalFrame } from '../components';
 
 export interface ExpandedQuestionEditorProps {
   label: string;
@@ -26,16 +26,13 @@ export function ExpandedQuestionEditor(props: ExpandedQuestionEditorProps) {
           <Send className="h-3.5 w-3.5" />
           Send
         </Button>
-        <button
-          type="button"
-          title="Collapse editor (Esc)"
-          aria-label="Collapse editor (Esc)"
-          data-dialog-close="true"
+        <LayerCloseButton
           onClick={props.onCollapse}
+          label="Collapse editor (Esc)"
           className="rounded p-1 text-slate-500 hover:bg-slate-100"
         >
           <Minimize2 className="h-4 w-4" />
-        </button>
+        </LayerCloseButton>
       </div>
       <div className="min-h-0 flex-1 p-4">
         <MarkdownEditor
