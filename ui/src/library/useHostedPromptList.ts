@@ -1,5 +1,6 @@
 import { useCallback, useState } from 'react';
 import { listHostedPrompts } from '../commands';
+import { errorText } from '../foundation/errors';
 import { useCommandAnswer } from '../hooks/useCommandAnswer';
 import type { HostedPromptEntry } from './libraryTypes';
 
@@ -11,16 +12,6 @@ export interface HostedPromptListState {
   // Loads the list the first time it is asked for during this opening of the dialog.
   loadOnce: () => void;
   refresh: () => void;
-}
-
-// The error as the tab shows it: the text itself, else its message, else its text form.
-export function hostedPromptErrorText(error: unknown): string {
-  if (typeof error === 'string') return error;
-  if (error && typeof error === 'object' && 'message' in error) {
-    const m = (error as { message: unknown }).message;
-    if (typeof m === 'string') return m;
-  }
-  return String(error);
 }
 
 // The server-prompt list of the library manager; it lives as long as the dialog. A list in hand
@@ -39,7 +30,7 @@ export function useHostedPromptList(): HostedPromptListState {
   return {
     prompts: answer.value?.prompts ?? null,
     loading: answer.loading,
-    error: answer.error === undefined || answer.loading ? null : hostedPromptErrorText(answer.error),
+    error: answer.error === undefined || answer.loading ? null : errorText(answer.error),
     loadedAt: answer.value?.at ?? null,
     loadOnce,
     refresh,
