@@ -1,13 +1,16 @@
 import { Suspense, lazy } from 'react';
+import { afterStart } from '../shell';
 import type { FrontmatterEditorProps } from './frontmatterEditorProps';
 import { cssSize } from './markdownTheme';
 
 const FrontmatterEditorView = lazy(() =>
-  import('./FrontmatterEditorView').then((m) => ({ default: m.FrontmatterEditorView })),
+  afterStart()
+    .then(() => import('./FrontmatterEditorView'))
+    .then((m) => ({ default: m.FrontmatterEditorView })),
 );
 
 // Edits a set of named values as a front matter above a free Markdown text. The editor code is
-// loaded when the first editor is shown.
+// loaded when the first editor is shown, not before the start's first rows are painted.
 export function FrontmatterEditor(props: FrontmatterEditorProps) {
   return (
     <Suspense

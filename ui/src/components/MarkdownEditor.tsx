@@ -1,12 +1,17 @@
 import { Suspense, lazy } from 'react';
 import { cn } from '../foundation/cn';
+import { afterStart } from '../shell';
 import type { MarkdownEditorProps } from './markdownEditorProps';
 import { cssSize } from './markdownTheme';
 
-const MarkdownEditorView = lazy(() => import('./MarkdownEditorView').then((m) => ({ default: m.MarkdownEditorView })));
+const MarkdownEditorView = lazy(() =>
+  afterStart()
+    .then(() => import('./MarkdownEditorView'))
+    .then((m) => ({ default: m.MarkdownEditorView })),
+);
 
 // The page's Markdown editor. The editor code is loaded when the first editor is shown, so that
-// views without an editor start without it.
+// views without an editor start without it, and not before the start's first rows are painted.
 export function MarkdownEditor(props: MarkdownEditorProps) {
   const fallback = (
     <div
