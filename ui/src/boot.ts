@@ -19,4 +19,4 @@ holdUntilStarted([
 
 const shown = readStoredText(storageKeys.SHOW_VAULT);
 const sidebarOpen = shown === null ? editionConfig.vault.sidebarOpenByDefault : shown === 'true';
-endStartAt(sidebarOpen ? 'vault-sidebar-shown' : null, 5000);
+endStartAt(sidebarOpen ? 'vault-sidebar-shown' : null, 10000);
