@@ -1,3 +1,5 @@
+// First: the start's early calls go out before the rest of the page's script is evaluated.
+import './boot';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './index.css';

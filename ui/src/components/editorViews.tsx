@@ -1,4 +1,5 @@
 import { lazy, type ComponentType } from 'react';
+import { afterStart } from '../shell';
 import type { FrontmatterEditorProps } from './frontmatterEditorProps';
 import type { MarkdownEditorProps } from './markdownEditorProps';
 
@@ -29,10 +30,14 @@ function loadedView<P extends object>(load: () => Promise<ComponentType<P>>): Lo
 }
 
 // The editors' code comes as scripts of their own, loaded when the first editor is shown, so
-// that views without an editor start without it.
+// that views without an editor start without it, and not before the start's first rows are painted.
 export const markdownEditorView = loadedView<MarkdownEditorProps>(() =>
-  import('./MarkdownEditorView').then((m) => m.MarkdownEditorView),
+  afterStart()
+    .then(() => import('./MarkdownEditorView'))
+    .then((m) => m.MarkdownEditorView),
 );
 export const frontmatterEditorView = loadedView<FrontmatterEditorProps>(() =>
-  import('./FrontmatterEditorView').then((m) => m.FrontmatterEditorView),
+  afterStart()
+    .then(() => import('./FrontmatterEditorView'))
+    .then((m) => m.FrontmatterEditorView),
 );

@@ -1,6 +1,7 @@
 import { EditorState, type Extension } from '@codemirror/state';
 import { EditorView, lineNumbers } from '@codemirror/view';
 import { foldGutter } from '@codemirror/language';
+import { afterStart } from '../shell';
 import { markdownLook } from './markdownTheme';
 
 // One line of every kind the editor styles: headings of each level, strong, emphasis, inline and
@@ -102,5 +103,6 @@ export function warmPageFonts(): void {
     if (pending.length > 0) window.requestIdleCallback(step, { timeout: 2000 });
     else host.remove();
   };
-  window.requestIdleCallback(step, { timeout: 2000 });
+  // Not before the first rows are painted: the start itself keeps the page busy.
+  void afterStart().then(() => window.requestIdleCallback(step, { timeout: 2000 }));
 }

@@ -1,0 +1,22 @@
+import { askEarly, endStartAt, holdUntilStarted } from './shell';
+import { editionConfig } from './foundation/edition';
+import { readStoredText } from './foundation/storage';
+import { storageKeys } from './foundation/storageKeys';
+import { vaultPathArg } from './foundation/vaultPathArg';
+
+// The page's first steps, before its views are built: the answers the sidebar's first rows wait
+// for are asked for now (with the arguments the views' first calls use), and until those rows are
+// painted the editors' code and the calls that read the whole vault for other views wait.
+const vaultPath = vaultPathArg(readStoredText(storageKeys.VAULT_PATH));
+askEarly('get_vault_persons', { vaultPath });
+askEarly('load_settings', { vaultPath });
+holdUntilStarted([
+  'get_all_persons_summary',
+  'detect_vault_version',
+  'list_memory_proposals',
+  'get_in_progress_reports',
+]);
+
+const shown = readStoredText(storageKeys.SHOW_VAULT);
+const sidebarOpen = shown === null ? editionConfig.vault.sidebarOpenByDefault : shown === 'true';
+endStartAt(sidebarOpen ? 'vault-sidebar-shown' : null, 10000);
