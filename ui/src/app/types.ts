@@ -1,4 +1,4 @@
-import type { LlmSettings, PrivacyMode } from '../foundation/types';
+import type { SettingsDialogValues } from '../settings/SettingsDialog';
 
 // State shapes owned by the application root and the consultation workflow.
 
@@ -74,12 +74,4 @@ export type NotifyKind = 'success' | 'info' | 'warning' | 'error';
 export type Notify = (message: string, kind: NotifyKind) => void;
 
 // The settings the settings dialog edits and saves.
-export interface SettingsForModal {
-  llm: LlmSettings;
-  transcriptionProvider: string;
-  transcriptionModel: string;
-  transcriptionMaxFileSize: number;
-  useCaseMemory: boolean;
-  privacyMode: PrivacyMode;
-  vaultPath: string;
-}
+export type SettingsForModal = SettingsDialogValues;
