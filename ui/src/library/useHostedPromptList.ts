@@ -1,5 +1,6 @@
 import { useCallback, useRef, useState } from 'react';
 import { listHostedPrompts } from '../commands';
+import { errorText } from '../foundation/errors';
 import type { HostedPromptEntry } from './libraryTypes';
 
 export interface HostedPromptListState {
@@ -10,16 +11,6 @@ export interface HostedPromptListState {
   // Loads the list the first time it is asked for during this opening of the dialog.
   loadOnce: () => void;
   refresh: () => void;
-}
-
-// The error as the tab shows it: the text itself, else its message, else its text form.
-export function hostedPromptErrorText(error: unknown): string {
-  if (typeof error === 'string') return error;
-  if (error && typeof error === 'object' && 'message' in error) {
-    const m = (error as { message: unknown }).message;
-    if (typeof m === 'string') return m;
-  }
-  return String(error);
 }
 
 // The server-prompt list of the library manager; it lives as long as the dialog.
@@ -45,7 +36,7 @@ export function useHostedPromptList(): HostedPromptListState {
       },
       (e: unknown) => {
         if (!alive.current) return;
-        setError(hostedPromptErrorText(e));
+        setError(errorText(e));
         setLoading(false);
       },
     );
