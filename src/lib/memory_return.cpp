@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -13,6 +14,7 @@ namespace mv::lib {
 namespace {
 
 constexpr auto kQuiet = std::chrono::seconds(1);
+constexpr int kOwnMappingFrom = 256 * 1024;
 
 // The pending return: when it is due, and whether its thread waits for that.
 struct PendingReturn {
@@ -46,6 +48,12 @@ void return_freed_memory_soon() {
   } catch (const std::exception&) {
     p.waiting = false;  // no thread to spare: the memory stays until the next large reply
   }
+}
+
+void keep_allocator_lean() {
+  mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
+  const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+  mallopt(M_ARENA_MAX, static_cast<int>(std::max(2u, cores / 2)));
 }
 
 }  // namespace mv::lib

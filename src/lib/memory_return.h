@@ -15,4 +15,11 @@ inline constexpr std::size_t kLargeReply = std::size_t{1} << 20;
 // keeps its memory, and no caller waits for the return.
 void return_freed_memory_soon();
 
+// Sets up the allocator of a long-lived program, before its threads start: blocks of a quarter
+// megabyte or more (replies, file texts, the index being built) are mapped on their own and
+// unmapped when freed, instead of staying in an arena once the first such block was freed; and
+// the threads share a few arenas, so what one worker frees serves the next instead of staying
+// in the arena of a worker that has ended.
+void keep_allocator_lean();
+
 }  // namespace mv::lib

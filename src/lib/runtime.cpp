@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "lib/memory_return.h"
+
 namespace mv::lib {
 
 namespace {
@@ -89,6 +91,13 @@ void worker_loop(std::shared_ptr<Runtime::Pool> pool) {
       if (pool->core_waiters != 0) pool->core_cv.notify_one();  // a core came free
       // Workers back from waits may outnumber the cap for a moment; the extra ones end here.
       if (pool->working() > pool->max_threads) break;
+      // The last task of a burst has ended: what the burst freed goes back to the system once
+      // the program stays quiet (a burst that follows keeps it).
+      if (pool->queue.empty() && pool->running() == 1) {
+        lock.unlock();
+        return_freed_memory_soon();
+        lock.lock();
+      }
       continue;
     }
     if (pool->stopping) break;

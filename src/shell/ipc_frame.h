@@ -26,6 +26,11 @@ std::string ipc_envelope(bool ok, const nlohmann::json& value);
 // released once copied).
 std::string ipc_envelope_written(std::vector<std::string> pieces);
 
+// A JSON text with every character past ASCII written as a \u escape (a pair of them past
+// U+FFFF): the same value once parsed, which the web view's script engine then holds at one
+// byte a character instead of two, in the program and in the page. Broken UTF-8 becomes U+FFFD.
+std::string ascii_json(std::string text);
+
 // The script that hands an event to the page's bridge (dropped when the bridge is not there).
 std::string event_script(std::string_view event, const nlohmann::json& payload);
 

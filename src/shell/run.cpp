@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "lib/memory_return.h"
 #include "shell/automation.h"
 #include "shell/plugins.h"
 #include "shell/renderer_choice.h"
@@ -29,6 +30,7 @@ using PluginInit = std::function<void(ShellCommands&, const AppConfig&)>;
 }  // namespace
 
 int run(int argc, char** argv) {
+  mv::lib::keep_allocator_lean();
   // Before any thread or web process starts: the environment is read by the web view's processes.
   choose_web_renderer();
 

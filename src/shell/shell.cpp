@@ -47,7 +47,7 @@ gboolean on_ipc_message(WebKitUserContentManager*, JSCValue* value, WebKitScript
     webkit_script_message_reply_return_value(pending->reply, s);
     g_object_unref(s);
   };
-  auto answer = [send_text](bool ok, const nlohmann::json& v) { send_text(ipc_envelope(ok, v)); };
+  auto answer = [send_text](bool ok, const nlohmann::json& v) { send_text(ascii_json(ipc_envelope(ok, v))); };
   guarded("the page bridge", [&] {
     std::optional<IpcCall> call;
     if (jsc_value_is_string(value)) {
@@ -162,15 +162,20 @@ void Shell::dispatch(const std::string& cmd, nlohmann::json args, ShellReply rep
     payload.written = true;
     answer = [this, send = std::make_shared<std::function<void(std::string)>>(std::move(text))](mv::lib::Answer a) {
       std::string envelope =
-          a.ok && !a.text.empty() ? ipc_envelope_written(std::move(a.text)) : ipc_envelope(a.ok, a.value);
+          ascii_json(a.ok && !a.text.empty() ? ipc_envelope_written(std::move(a.text)) : ipc_envelope(a.ok, a.value));
       a = mv::lib::Answer{};  // released before the page copies the text
+      // Once a large reply has been handed to the page and its text released (on the main
+      // thread, which may be busy for a while), what it and its work used goes back to the system.
       const bool large = envelope.size() >= mv::lib::kLargeReply;
+      auto deliver = [send, large](std::string text) {
+        (*send)(std::move(text));
+        if (large) mv::lib::return_freed_memory_soon();
+      };
       if (on_main_thread()) {
-        (*send)(std::move(envelope));
+        deliver(std::move(envelope));
         return;
       }
-      if (large) mv::lib::return_freed_memory_soon();
-      post_to_main([send, envelope = std::move(envelope)]() mutable { (*send)(std::move(envelope)); });
+      post_to_main([deliver, envelope = std::move(envelope)]() mutable { deliver(std::move(envelope)); });
     };
   } else {
     answer = [this, shared](mv::lib::Answer a) {

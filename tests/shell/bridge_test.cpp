@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -51,6 +52,26 @@ TEST(IpcFrame, AWrittenReplyMakesTheSameEnvelopeAsItsValue) {
   for (std::size_t cut : {std::size_t{0}, std::size_t{5}, compact.size()}) {
     std::vector<std::string> pieces = {compact.substr(0, cut), compact.substr(cut)};
     EXPECT_EQ(mv::shell::ipc_envelope_written(std::move(pieces)), mv::shell::ipc_envelope(true, value)) << cut;
+  }
+}
+
+TEST(IpcFrame, AsciiJsonParsesToTheSameValue) {
+  // Text past ASCII of one, two, three and four bytes, inside strings and names, among escapes.
+  const nlohmann::json value = {{"K\u00fcbra", {"caf\u00e9", "\u20ac 5", "\U0001F600", "q\"\\\n\u007f"}},
+                                {"plain", "text"}};
+  const std::string ascii = mv::shell::ascii_json(value.dump());
+  EXPECT_TRUE(std::ranges::all_of(ascii, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) << ascii;
+  EXPECT_EQ(nlohmann::json::parse(ascii), value);
+  EXPECT_NE(ascii.find(R"(\ud83d\ude00)"), std::string::npos) << "a pair past U+FFFF";
+  // ASCII text is handed back as it is.
+  EXPECT_EQ(mv::shell::ascii_json(R"({"a":"\u00e9"})"), R"({"a":"\u00e9"})");
+  // Broken sequences (a lone continuation byte, a cut sequence, an encoded surrogate, an overlong
+  // form) become U+FFFD each, and what follows them is kept.
+  for (const char* broken : {"\"\x80x\"", "\"\xc3\"", "\"\xed\xa0\x80x\"", "\"\xc0\xafx\""}) {
+    const std::string out = mv::shell::ascii_json(broken);
+    const auto parsed = nlohmann::json::parse(out).get<std::string>();
+    EXPECT_TRUE(parsed.starts_with("\xEF\xBF\xBD")) << out;
+    EXPECT_EQ(parsed.back() == 'x', std::string_view(broken).ends_with("x\"")) << out;
   }
 }
 
