@@ -627,6 +627,7 @@ export function App() {
               personEntries={vault.personEntries}
               onShowPersons={vault.showPersons}
               loading={!vault.indexLoaded}
+              indexFresh={vault.indexFresh}
               countsLoading={!counts.counted}
               vaultPath={vaultPath}
               onRefresh={() => void vault.refreshVault()}

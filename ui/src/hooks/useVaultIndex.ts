@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import {
   deleteVaultFile,
+  getCachedVaultPersons,
   getInProgressReports,
   getLatestConsultationContext,
   getPersonIndex,
@@ -33,6 +34,12 @@ import { keepUnchanged } from '../foundation/vaultSearch';
 // every person with its records, domains and episodes, each episode with the number of its
 // items. The whole entries (with the file names) are read for the persons the tree shows open
 // (`showPersons`), a few hundred at most are kept, and they are read again with every reload.
+//
+// At start (and for each new vault path) the persons index of the vault's last read, kept by the
+// back end on this machine, is shown until the fresh read answers; the fresh answer replaces it
+// whole (a person gone is dropped, a new one appears, the unchanged keep their entries). The
+// cached rows are only shown: whole entries are always read fresh, and an empty cache shows
+// nothing (the sidebar says "Loading…" until the vault has been read).
 
 export interface CurrentReport {
   patient: string;
@@ -44,8 +51,11 @@ export interface CurrentReport {
 
 export interface UseVaultIndexResult {
   vaultIndex: VaultIndex;
-  // Whether the index of the current vault has been read (or failed to be) at least once.
+  // Whether the index of the current vault is shown: its cached rows or a read of it (one that
+  // failed too).
   indexLoaded: boolean;
+  // Whether the index of the current vault has been read (or failed to be) at least once.
+  indexFresh: boolean;
   // The whole entries, file names included, of the persons asked for with showPersons.
   personEntries: VaultIndex;
   // Asks for the whole entries of these persons (those already held or asked for are skipped).
@@ -87,6 +97,7 @@ export function useVaultIndex(
 ): UseVaultIndexResult {
   const [vaultIndex, setVaultIndex] = useState<VaultIndex>({});
   const [loadedFor, setLoadedFor] = useState<string | null>(null);
+  const [shownFor, setShownFor] = useState<string | null>(null);
   const [entries, setEntries] = useState<{ path: string; persons: VaultIndex }>(() => ({
     path: vaultPath,
     persons: NO_ENTRIES,
@@ -96,6 +107,8 @@ export function useVaultIndex(
 
   const whereRef = useLatest({ vaultPath, onError, primarySpecialty });
   const currentRef = useLatest(currentReport);
+  // The vault path whose fresh index has arrived: a cached one arriving later is not shown.
+  const freshFor = useRef<string | null>(null);
   // The persons whose whole entries are held or being read, oldest first, for the vault path
   // they belong to.
   const held = useRef({ path: vaultPath, persons: new Set<string>() });
@@ -161,16 +174,43 @@ export function useVaultIndex(
       const loaded = await getVaultPersons({ vaultPath: vaultPathArg(path) });
       performance.mark('vault-index-received');
       if (whereRef.current.vaultPath !== path) return;
+      freshFor.current = path;
       setVaultIndex((before) => keepUnchanged(before, loaded));
       setLoadedFor(path);
+      setShownFor(path);
       const persons = [...heldFor(path)].filter((p) => Object.hasOwn(loaded, p));
       if (persons.length > 0) await readEntries(persons);
     } catch (e) {
       logger.error('Failed to fetch vault index:', e);
       whereRef.current.onError(`Vuvod Error: ${errorText(e)}`);
-      if (whereRef.current.vaultPath === path) setLoadedFor(path);
+      if (whereRef.current.vaultPath === path) {
+        freshFor.current = path;
+        setLoadedFor(path);
+        setShownFor(path);
+      }
     }
   }, [heldFor, readEntries, whereRef]);
+
+  // The cached index of a vault not yet read, shown while it is read; a missing, unreadable or
+  // empty cache shows nothing.
+  useEffect(() => {
+    if (freshFor.current === vaultPath) return;
+    let live = true;
+    getCachedVaultPersons({ vaultPath: vaultPathArg(vaultPath) }).then(
+      (cached) => {
+        if (!live || cached === null || freshFor.current === vaultPath) return;
+        for (const _ in cached) {
+          setVaultIndex((before) => keepUnchanged(before, cached));
+          setShownFor(vaultPath);
+          return;
+        }
+      },
+      () => {},
+    );
+    return () => {
+      live = false;
+    };
+  }, [vaultPath]);
 
   useEffect(() => {
     void refreshVault();
@@ -283,7 +323,8 @@ export function useVaultIndex(
 
   return {
     vaultIndex,
-    indexLoaded: loadedFor === vaultPath,
+    indexLoaded: shownFor === vaultPath,
+    indexFresh: loadedFor === vaultPath,
     personEntries: entries.path === vaultPath ? entries.persons : NO_ENTRIES,
     showPersons,
     showVault,
