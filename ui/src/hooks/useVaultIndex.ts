@@ -83,6 +83,12 @@ export type VaultErrorCallback = (message: string) => void;
 const KEPT_ENTRIES = 256;
 const NO_ENTRIES: VaultIndex = {};
 
+// Answered at the first key: the index of a large vault has thousands.
+function isEmpty(index: object): boolean {
+  for (const key in index) if (Object.hasOwn(index, key)) return false;
+  return true;
+}
+
 function initialShowVault(): boolean {
   const stored = readStoredText(storageKeys.SHOW_VAULT);
   if (stored === 'true') return true;
@@ -167,8 +173,15 @@ export function useVaultIndex(
     [heldFor, readEntries, whereRef],
   );
 
+  // The read of the cached index of a vault path not yet read: the fresh read waits for it, so
+  // that the cached rows are not slowed by the walk of the whole vault.
+  const cacheRead = useRef<{ path: string; done: Promise<void> } | null>(null);
+
   const refreshVault = useCallback(async () => {
     const path = whereRef.current.vaultPath;
+    const pending = cacheRead.current;
+    if (pending !== null && pending.path === path) await pending.done;
+    if (whereRef.current.vaultPath !== path) return;
     try {
       performance.mark('vault-index-asked');
       const loaded = await getVaultPersons({ vaultPath: vaultPathArg(path) });
@@ -196,17 +209,17 @@ export function useVaultIndex(
   useEffect(() => {
     if (freshFor.current === vaultPath) return;
     let live = true;
-    getCachedVaultPersons({ vaultPath: vaultPathArg(vaultPath) }).then(
+    performance.mark('vault-cache-asked');
+    const done = getCachedVaultPersons({ vaultPath: vaultPathArg(vaultPath) }).then(
       (cached) => {
-        if (!live || cached === null || freshFor.current === vaultPath) return;
-        for (const _ in cached) {
-          setVaultIndex((before) => keepUnchanged(before, cached));
-          setShownFor(vaultPath);
-          return;
-        }
+        performance.mark('vault-cache-received');
+        if (!live || cached === null || freshFor.current === vaultPath || isEmpty(cached)) return;
+        setVaultIndex((before) => keepUnchanged(before, cached));
+        setShownFor(vaultPath);
       },
       () => {},
     );
+    cacheRead.current = { path: vaultPath, done };
     return () => {
       live = false;
     };
