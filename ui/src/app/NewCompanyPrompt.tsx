@@ -3,8 +3,6 @@ import { Button, ModalDialog } from '../components';
 import { ensureOrganizationExists } from '../commands';
 
 export interface NewCompanyPromptProps {
-  name: string;
-  setName: (name: string) => void;
   vaultPath: string;
   onClose: () => void;
   // After the company exists: refresh, put it into the form and open its editor.
@@ -12,8 +10,10 @@ export interface NewCompanyPromptProps {
 }
 
 // "New Company": a name, created as a client organisation, then configured in the company editor.
-export function NewCompanyPrompt({ name, setName, vaultPath, onClose, onCreated }: NewCompanyPromptProps) {
+// It is mounted only while open, so every opening starts with an empty name.
+export function NewCompanyPrompt({ vaultPath, onClose, onCreated }: NewCompanyPromptProps) {
   const inputRef = useRef<HTMLInputElement>(null);
+  const [name, setName] = useState('');
   const [busy, setBusy] = useState(false);
   const trimmed = name.trim();
 

@@ -1,3 +1,5 @@
+import type { SettingsDialogValues } from '../settings/SettingsDialog';
+
 // State shapes owned by the application root and the consultation workflow.
 
 // One block of a composed prompt: it points at a library template or snippet by id; the text is
@@ -70,3 +72,6 @@ export interface OpenReport {
 
 export type NotifyKind = 'success' | 'info' | 'warning' | 'error';
 export type Notify = (message: string, kind: NotifyKind) => void;
+
+// The settings the settings dialog edits and saves.
+export type SettingsForModal = SettingsDialogValues;

@@ -1,4 +1,4 @@
-// The views of the other page folders that the root and the main layout mount.
+// The views of the other page folders that the page's panes and its dialog host mount.
 export { VaultSidebarPane } from '../vault/tree/VaultSidebarPane';
 export { CompanyEditorDialog } from '../vault/editors/CompanyEditorDialog';
 export { SettingsDialog } from '../settings/SettingsDialog';

@@ -1,5 +1,5 @@
 import { episodeLabel, reportLabel } from '../../foundation/aliases';
-import type { AskQuestionContext } from '../MainLayout';
+import type { AskQuestionContext } from '../dialogs/pageDialog';
 import { nameBeforeParen } from '../vaultNaming';
 
 // The scope and the label of a dossier question asked from a sidebar node.

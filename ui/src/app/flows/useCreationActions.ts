@@ -11,7 +11,7 @@ import {
   type SpecialtyDefinitionInput,
 } from '../../commands';
 import { errorText } from '../../foundation/errors';
-import type { CaseOption } from '../CreationPickers';
+import type { CaseOption } from '../dialogs/pageDialog';
 import type { EpisodeTarget, MainView, Notify } from '../types';
 
 // Creating episodes, sessions, domains and cases from the creation dialogs, and linking an

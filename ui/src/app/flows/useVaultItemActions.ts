@@ -12,7 +12,7 @@ import {
 import { errorText } from '../../foundation/errors';
 import type { ConfirmRequest } from '../../hooks/useConfirm';
 import type { CurrentReport } from '../../hooks/useVaultIndex';
-import type { MoveItemTarget } from '../MainLayout';
+import type { MoveItemTarget } from '../dialogs/pageDialog';
 import type { EpisodeTarget, Notify, SelectedEpisode } from '../types';
 
 // The sidebar's actions that remove, close, reopen and move persons, episodes, cases and reports.

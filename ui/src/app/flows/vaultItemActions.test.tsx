@@ -8,7 +8,7 @@ import { createCase, getCases, saveEpisodeMetadata, saveReport } from '../../com
 import type { ConfirmRequest } from '../../hooks/useConfirm';
 import { useVaultIndex, type CurrentReport } from '../../hooks/useVaultIndex';
 import { hostPerFile } from '../../testing';
-import type { MoveItemTarget } from '../MainLayout';
+import type { MoveItemTarget } from '../dialogs/pageDialog';
 import type { EpisodeTarget, SelectedEpisode } from '../types';
 import { useVaultItemActions } from './useVaultItemActions';
 
