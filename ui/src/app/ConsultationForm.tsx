@@ -1,6 +1,7 @@
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from 'react';
 import { ClipboardList, History, Info, Send, UserRound } from 'lucide-react';
 import { SearchableSelect } from '../components';
+import { useCommandAnswer } from '../hooks/useCommandAnswer';
 import { useLatest } from '../hooks/useLatest';
 import { getAllPersonsSummary, type PersonSummary } from '../commands';
 import { cn } from '../foundation/cn';
@@ -47,6 +48,7 @@ export interface ConsultationFormProps
 
 // The pane width from which the form column, the report and the actions stand side by side.
 const sideBySideFrom = 1120;
+const noPersons: PersonSummary[] = [];
 
 const detailsPlaceholder = 'Person demographics, work context, background history...';
 const doctorPlaceholder = 'Observations, clinical findings, professional opinion...';
@@ -88,7 +90,6 @@ export function ConsultationForm(props: ConsultationFormProps) {
   const paneRef = useRef<HTMLDivElement>(null);
   const wide = usePaneWidth(paneRef) >= sideBySideFrom;
   const [fullscreen, setFullscreen] = useState<FullscreenField | null>(null);
-  const [persons, setPersons] = useState<PersonSummary[]>([]);
   const reportRef = useRef<HTMLDivElement>(null);
   const actionsRef = useRef<HTMLElement>(null);
 
@@ -112,20 +113,8 @@ export function ConsultationForm(props: ConsultationFormProps) {
 
   // The vault's persons, for the person picker and the doctor and supervisor notes. The default
   // vault (empty path) has persons too.
-  useEffect(() => {
-    let cancelled = false;
-    getAllPersonsSummary({ vaultPath: vaultPath || null }).then(
-      (list) => {
-        if (!cancelled) setPersons(list);
-      },
-      () => {
-        if (!cancelled) setPersons([]);
-      },
-    );
-    return () => {
-      cancelled = true;
-    };
-  }, [vaultPath]);
+  const persons =
+    useCommandAnswer(vaultPath, () => getAllPersonsSummary({ vaultPath: vaultPath || null })).value ?? noPersons;
 
   const setField = (field: 'patient_details' | 'doctor_input') => (text: string) =>
     setFormData((prev) => ({ ...prev, [field]: text }));

@@ -1,44 +1,35 @@
-import type { ReactNode } from 'react';
-import { X } from 'lucide-react';
+import { useId, type ReactNode } from 'react';
+import { LayerCloseButton, ModalFrame } from '../components';
+import { cn } from '../foundation/cn';
 
 export interface DialogFrameProps {
   title: string;
   onClose: () => void;
   children: ReactNode;
   footer: ReactNode;
+  // The panel's width (default a narrow card).
+  className?: string;
 }
 
-// The dimmed backdrop and card of the small note dialogs; a click on the backdrop closes.
-export function DialogFrame({ title, onClose, children, footer }: DialogFrameProps) {
+// The card of the form's small dialogs on the modal frame: title, close button, body and footer.
+export function DialogFrame({ title, onClose, children, footer, className }: DialogFrameProps) {
+  const titleId = useId();
   return (
-    <div
-      role="presentation"
-      className="fixed inset-0 z-50 flex items-center justify-center bg-black/40"
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) onClose();
-      }}
-      data-testid="dialog-backdrop"
+    <ModalFrame
+      onClose={onClose}
+      layer="note"
+      labelledBy={titleId}
+      backdropClassName="flex items-center justify-center bg-black/40"
+      className={cn('w-[480px] max-w-[92vw] rounded-lg bg-white shadow-xl', className)}
     >
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-label={title}
-        className="w-[480px] max-w-[92vw] rounded-lg bg-white shadow-xl"
-      >
-        <div className="flex items-center justify-between border-b px-4 py-3">
-          <h2 className="text-sm font-semibold text-gray-900">{title}</h2>
-          <button
-            type="button"
-            aria-label="Close"
-            onClick={onClose}
-            className="rounded p-1 text-gray-500 hover:bg-gray-100"
-          >
-            <X className="h-4 w-4" />
-          </button>
-        </div>
-        <div className="space-y-3 px-4 py-3">{children}</div>
-        <div className="flex justify-end gap-2 border-t px-4 py-3">{footer}</div>
+      <div className="flex items-center justify-between border-b px-4 py-3">
+        <h2 id={titleId} className="text-sm font-semibold text-gray-900">
+          {title}
+        </h2>
+        <LayerCloseButton onClick={onClose} tooltip={false} className="rounded p-1 text-gray-500 hover:bg-gray-100" />
       </div>
-    </div>
+      <div className="space-y-3 px-4 py-3">{children}</div>
+      <div className="flex items-center justify-end gap-2 border-t px-4 py-3">{footer}</div>
+    </ModalFrame>
   );
 }

@@ -1,7 +1,5 @@
-import { useEffect } from 'react';
 import type { Extension } from '@codemirror/state';
-import { X } from 'lucide-react';
-import { MarkdownEditor } from './sharedComponents';
+import { FullscreenEditor } from './FullscreenEditor';
 
 export type FullscreenField = 'patient_details' | 'doctor_input';
 
@@ -24,49 +22,18 @@ export function FullscreenFieldOverlay({
   placeholder,
   makeSelectionExt,
 }: FullscreenFieldOverlayProps) {
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape' && !e.defaultPrevented) onClose();
-    };
-    document.addEventListener('keydown', onKey);
-    return () => document.removeEventListener('keydown', onKey);
-  }, [onClose]);
-
-  const title = field === 'patient_details' ? 'Details' : 'Doctor Input';
+  const title = `${field === 'patient_details' ? 'Details' : 'Doctor Input'} (Fullscreen)`;
   return (
-    <div
-      className="fixed inset-0 z-[300] flex flex-col bg-white"
-      role="dialog"
-      aria-modal="true"
-      aria-label={`${title} (Fullscreen)`}
-    >
-      <div className="flex items-center gap-2 border-b border-slate-200 px-4 py-2">
-        <h2 className="flex-1 text-sm font-semibold text-slate-800">{title} (Fullscreen)</h2>
-        <button
-          type="button"
-          title="Close fullscreen"
-          aria-label="Close fullscreen"
-          onClick={onClose}
-          className="rounded p-1 text-slate-500 hover:bg-slate-100"
-        >
-          <X className="h-4 w-4" />
-        </button>
-      </div>
-      <div className="min-h-0 flex-1">
-        <MarkdownEditor
-          value={value}
-          onChange={onChange}
-          height="100%"
-          placeholder={placeholder}
-          lineNumbers
-          foldGutter
-          showOutline
-          showBackToTop
-          allowFullscreen={false}
-          extraExtensions={[makeSelectionExt(field === 'patient_details' ? 'fs_details' : 'fs_doctor_input')]}
-          className="h-full"
-        />
-      </div>
-    </div>
+    <FullscreenEditor
+      title={title}
+      layer="fieldEditor"
+      onClose={onClose}
+      editor={{
+        value,
+        onChange,
+        placeholder,
+        extraExtensions: [makeSelectionExt(field === 'patient_details' ? 'fs_details' : 'fs_doctor_input')],
+      }}
+    />
   );
 }

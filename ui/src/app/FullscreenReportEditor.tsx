@@ -1,9 +1,8 @@
-import { useEffect } from 'react';
 import type { Extension } from '@codemirror/state';
-import { Copy, X } from 'lucide-react';
+import { Copy } from 'lucide-react';
 import { cn } from '../foundation/cn';
 import { reportBadgeName, saveButtonLook } from './saveButton';
-import { MarkdownEditor } from './sharedComponents';
+import { FullscreenEditor } from './FullscreenEditor';
 import { useEditorFlush } from '../components';
 import type { OpenReport, SaveState } from './types';
 
@@ -31,34 +30,24 @@ export function FullscreenReportEditor({
   onClose,
   makeSelectionExt,
 }: FullscreenReportEditorProps) {
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape' && !e.defaultPrevented) onClose();
-    };
-    document.addEventListener('keydown', onKey);
-    return () => document.removeEventListener('keydown', onKey);
-  }, [onClose]);
-
   // Typing in a long report is handed to the page on blur, on close and before a save or a copy.
   const { flushRef, settle } = useEditorFlush(result);
   const look = saveButtonLook(saveState, currentReport !== null);
   return (
-    <div
-      className="fixed inset-0 z-[350] flex flex-col bg-white"
-      role="dialog"
-      aria-modal="true"
-      aria-label="Fullscreen report"
-    >
-      <div className="flex items-center gap-2 border-b border-slate-200 px-4 py-2">
-        <h2 className="text-sm font-semibold text-slate-800">
-          {currentReport ? 'Editing Report (Fullscreen)' : 'Report Result (Fullscreen Editor)'}
-        </h2>
-        {currentReport && (
+    <FullscreenEditor
+      title={currentReport ? 'Editing Report (Fullscreen)' : 'Report Result (Fullscreen Editor)'}
+      label="Fullscreen report"
+      layer="fullscreen"
+      onClose={onClose}
+      badge={
+        currentReport && (
           <span className="rounded bg-slate-100 px-1.5 py-0.5 font-mono text-[11px] text-slate-600">
             {reportBadgeName(currentReport.filename)}
           </span>
-        )}
-        <div className="ml-auto flex items-center gap-1.5">
+        )
+      }
+      actions={
+        <>
           <button
             type="button"
             onClick={() => {
@@ -81,34 +70,16 @@ export function FullscreenReportEditor({
             <Copy className="h-3 w-3" />
             Copy
           </button>
-          <button
-            type="button"
-            title="Close fullscreen"
-            aria-label="Close fullscreen"
-            onClick={onClose}
-            className="rounded p-1 text-slate-500 hover:bg-slate-100"
-          >
-            <X className="h-4 w-4" />
-          </button>
-        </div>
-      </div>
-      <div className="min-h-0 flex-1">
-        <MarkdownEditor
-          value={result}
-          onChange={setResult}
-          ariaLabel="Report"
-          flushRef={flushRef}
-          height="100%"
-          reading
-          lineNumbers
-          foldGutter
-          showOutline
-          showBackToTop
-          allowFullscreen={false}
-          extraExtensions={[makeSelectionExt('fs_report')]}
-          className="h-full"
-        />
-      </div>
-    </div>
+        </>
+      }
+      editor={{
+        value: result,
+        onChange: setResult,
+        ariaLabel: 'Report',
+        flushRef,
+        reading: true,
+        extraExtensions: [makeSelectionExt('fs_report')],
+      }}
+    />
   );
 }

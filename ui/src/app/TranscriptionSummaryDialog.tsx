@@ -1,7 +1,8 @@
 import { useEffect, useState } from 'react';
-import { Loader2, X } from 'lucide-react';
+import { Loader2 } from 'lucide-react';
 import { MarkdownEditor } from '../components';
 import { useResetOn } from '../hooks/useResetOn';
+import { DialogFrame } from './DialogFrame';
 
 export interface TranscriptionSummaryDialogProps {
   isOpen: boolean;
@@ -34,15 +35,6 @@ export function TranscriptionSummaryDialog({
   });
 
   useEffect(() => {
-    if (!isOpen) return;
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape') onClose();
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [isOpen, onClose]);
-
-  useEffect(() => {
     if (!copied) return;
     const timer = setTimeout(() => setCopied(false), 1500);
     return () => clearTimeout(timer);
@@ -61,50 +53,12 @@ export function TranscriptionSummaryDialog({
   };
 
   return (
-    <div
-      role="presentation"
-      className="fixed inset-0 z-50 flex items-center justify-center bg-black/40"
-      onMouseDown={(e) => {
-        if (e.target === e.currentTarget) onClose();
-      }}
-    >
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-label="Transcription summary"
-        className="flex w-[720px] max-w-[94vw] flex-col rounded-lg bg-white shadow-xl"
-      >
-        <div className="flex items-center justify-between border-b px-4 py-3">
-          <h2 className="text-sm font-semibold text-gray-900">Transcription summary</h2>
-          <button
-            type="button"
-            aria-label="Close"
-            onClick={onClose}
-            className="rounded p-1 text-gray-500 hover:bg-gray-100"
-          >
-            <X className="h-4 w-4" />
-          </button>
-        </div>
-        <div className="px-4 py-3">
-          {isSummarizing ? (
-            <div className="flex items-center gap-2 py-8 text-sm text-gray-600">
-              <Loader2 className="h-4 w-4 animate-spin" />
-              {loadingLabel}
-            </div>
-          ) : error ? (
-            <div className="rounded border border-red-200 bg-red-50 px-3 py-2 text-sm text-red-700">{error}</div>
-          ) : (
-            <MarkdownEditor
-              value={text}
-              onChange={setText}
-              minHeight="140px"
-              maxHeight="60vh"
-              placeholder="The summary will appear here."
-              allowFullscreen={false}
-            />
-          )}
-        </div>
-        <div className="flex items-center gap-2 border-t px-4 py-3">
+    <DialogFrame
+      title="Transcription summary"
+      onClose={onClose}
+      className="w-[720px] max-w-[94vw]"
+      footer={
+        <>
           <span className="mr-auto text-xs text-gray-500">Editable — not saved. Close to discard.</span>
           <button
             type="button"
@@ -131,8 +85,26 @@ export function TranscriptionSummaryDialog({
           <button type="button" onClick={onClose} className="rounded bg-gray-800 px-3 py-1.5 text-sm text-white">
             Close
           </button>
+        </>
+      }
+    >
+      {isSummarizing ? (
+        <div className="flex items-center gap-2 py-8 text-sm text-gray-600">
+          <Loader2 className="h-4 w-4 animate-spin" />
+          {loadingLabel}
         </div>
-      </div>
-    </div>
+      ) : error ? (
+        <div className="rounded border border-red-200 bg-red-50 px-3 py-2 text-sm text-red-700">{error}</div>
+      ) : (
+        <MarkdownEditor
+          value={text}
+          onChange={setText}
+          minHeight="140px"
+          maxHeight="60vh"
+          placeholder="The summary will appear here."
+          allowFullscreen={false}
+        />
+      )}
+    </DialogFrame>
   );
 }

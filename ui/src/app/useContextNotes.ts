@@ -44,51 +44,30 @@ export function useContextNotes(
   persons: PersonNoteSource[],
 ) {
   const [toggles, setToggles] = useState(startToggles);
-  const [companyNotes, setCompanyNotes] = useState<string | null>(null);
-  const [arbodienstNotes, setArbodienstNotes] = useState<string | null>(null);
-  const [arbodienstName, setArbodienstName] = useState<string | null>(null);
 
+  // The company is looked up once the typing pauses (an emptied name at once), then its
+  // occupational-health service.
   const companyName = formData.company_name;
+  const [lookedUp, setLookedUp] = useState(companyName);
   useEffect(() => {
-    const clear = () => {
-      setCompanyNotes(null);
-      setArbodienstNotes(null);
-      setArbodienstName(null);
-    };
-    if (companyName.trim() === '') {
-      clear();
-      return;
-    }
-    let cancelled = false;
-    const timer = setTimeout(() => {
-      void (async () => {
-        try {
-          const company = await getCompanyMetadata({ companyName, vaultPath: vaultPath || null });
-          if (cancelled) return;
-          setCompanyNotes(noteText(company.notes));
-          const agency = company.referral_agency_name ?? '';
-          if (agency === '') {
-            setArbodienstNotes(null);
-            setArbodienstName(null);
-            return;
-          }
-          setArbodienstName(agency);
-          try {
-            const organisation = await getCompanyMetadata({ companyName: agency, vaultPath: vaultPath || null });
-            if (!cancelled) setArbodienstNotes(noteText(organisation.notes));
-          } catch {
-            if (!cancelled) setArbodienstNotes(null);
-          }
-        } catch {
-          if (!cancelled) clear();
-        }
-      })();
-    }, companyLookupDelayMs);
-    return () => {
-      cancelled = true;
-      clearTimeout(timer);
-    };
-  }, [companyName, vaultPath]);
+    const timer = setTimeout(() => setLookedUp(companyName), companyName.trim() === '' ? 0 : companyLookupDelayMs);
+    return () => clearTimeout(timer);
+  }, [companyName]);
+  const company = useCommandAnswer(lookedUp.trim() === '' ? null : `${lookedUp}\n${vaultPath}`, async () => {
+    const vp = vaultPath || null;
+    const meta = await getCompanyMetadata({ companyName: lookedUp, vaultPath: vp });
+    const agency = meta.referral_agency_name || null;
+    const agencyNotes = agency
+      ? await getCompanyMetadata({ companyName: agency, vaultPath: vp }).then(
+          (o) => noteText(o.notes),
+          () => null,
+        )
+      : null;
+    return { notes: noteText(meta.notes), agency, agencyNotes };
+  }).value;
+  const companyNotes = company?.notes ?? null;
+  const arbodienstNotes = company?.agencyNotes ?? null;
+  const arbodienstName = company?.agency ?? null;
 
   const personName = formData.patient_name;
   const dateOfBirth = formData.date_of_birth;

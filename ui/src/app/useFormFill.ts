@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
+import { useCommandAnswer } from '../hooks/useCommandAnswer';
 import { useLatest } from '../hooks/useLatest';
 import { getEpisodeMetadata, getPatientMetadata, getVaultIndex, type PersonMetadata } from '../commands';
 import { errorText } from '../foundation/errors';
@@ -298,33 +299,22 @@ export function useFormFill(d: FormFillDeps) {
 
   // The person's memory goes along with the prompt while the memory switch is on.
   const { useCaseMemory, vaultPath } = d;
+  const name = patient_name.trim();
+  const dob = date_of_birth.trim();
+  const memoryKey = !useCaseMemory || name === '' || dob === '' ? null : `${name} (${dob})\n${vaultPath}`;
+  // Undefined while it is read (or when reading failed): the form keeps what it has.
+  const memory = useCommandAnswer(memoryKey, () => getPatientMemory(`${name} (${dob})`, vaultPath || null)).value;
   useEffect(() => {
-    const name = patient_name.trim();
-    const dob = date_of_birth.trim();
-    const removeMemory = () =>
-      setFormData((prev) => {
-        if (prev.patient_memory === undefined) return prev;
-        const next: ConsultationFormData = { ...prev };
-        delete next.patient_memory;
-        return next;
-      });
-    if (!useCaseMemory || name === '' || dob === '') {
-      removeMemory();
-      return;
-    }
-    let cancelled = false;
-    getPatientMemory(`${name} (${dob})`, vaultPath || null).then(
-      (memory) => {
-        if (cancelled) return;
-        if (memory === null) removeMemory();
-        else setFormData((prev) => (prev.patient_memory === memory ? prev : { ...prev, patient_memory: memory }));
-      },
-      () => undefined,
-    );
-    return () => {
-      cancelled = true;
-    };
-  }, [patient_name, date_of_birth, useCaseMemory, vaultPath, setFormData]);
+    if (memoryKey !== null && memory === undefined) return;
+    setFormData((prev) => {
+      if (memoryKey !== null && typeof memory === 'string')
+        return prev.patient_memory === memory ? prev : { ...prev, patient_memory: memory };
+      if (prev.patient_memory === undefined) return prev;
+      const next: ConsultationFormData = { ...prev };
+      delete next.patient_memory;
+      return next;
+    });
+  }, [memoryKey, memory, setFormData]);
 
   // Empty details and doctor input take their default starter texts.
   const { inputTemplates } = d;

@@ -1,57 +1,44 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback } from 'react';
 import { countOpenItemsAll, countOpenReferrals, countOpenTodos } from '../commands';
-import { useResetOn } from '../hooks/useResetOn';
+import { useCommandAnswer } from '../hooks/useCommandAnswer';
 
 export type CountMap = Record<string, number>;
 
 const NONE: CountMap = {};
 
+interface Counts {
+  vaultPath: string;
+  todos: CountMap;
+  referrals: CountMap;
+}
+
+function withCount(counts: CountMap, patient: string, n: number): CountMap {
+  const next = { ...counts };
+  if (n > 0) next[patient] = n;
+  else delete next[patient];
+  return next;
+}
+
 // Open to-dos and referrals per person folder, counted for every person of the index in one
 // call whenever the index or the vault changes; only counts above 0 are kept. Single persons
 // can be recounted. `counted` is false until the first count of the vault is in (a failed count
-// gives no counts).
+// gives no counts); the counts before stay shown until then.
 export function useTodoCounts(personFolders: string[], vaultPath: string) {
-  const [todoCounts, setTodoCounts] = useState<CountMap>(NONE);
-  const [referralCounts, setReferralCounts] = useState<CountMap>(NONE);
-  const [countedFor, setCountedFor] = useState<string | null>(null);
-
-  const key = personFolders.join('\u0000');
   const none = personFolders.length === 0;
-  useResetOn([none, vaultPath], () => {
-    if (!none) return;
-    setTodoCounts(NONE);
-    setReferralCounts(NONE);
-    setCountedFor(vaultPath);
-  });
-  useEffect(() => {
-    if (none) return;
-    let cancelled = false;
-    void countOpenItemsAll({ vaultPath: vaultPath || null })
-      .then(
-        (all) => ({ todos: all.todos, referrals: all.referrals }),
-        () => ({ todos: NONE, referrals: NONE }),
-      )
-      .then(({ todos, referrals }) => {
-        if (cancelled) return;
-        setTodoCounts(todos);
-        setReferralCounts(referrals);
-        setCountedFor(vaultPath);
-      });
-    return () => {
-      cancelled = true;
-    };
-    // The folder list is compared by its content.
-  }, [key, none, vaultPath]);
-
-  const setCount = (set: typeof setTodoCounts, patient: string, n: number) =>
-    set((prev) => {
-      const next = { ...prev };
-      if (n > 0) next[patient] = n;
-      else delete next[patient];
-      return next;
-    });
+  // The folder list is compared by its content.
+  const key = none ? null : `${vaultPath}\u0000${personFolders.join('\u0000')}`;
+  const answer = useCommandAnswer(
+    key,
+    (): Promise<Counts> =>
+      countOpenItemsAll({ vaultPath: vaultPath || null }).then(
+        (all) => ({ vaultPath, todos: all.todos, referrals: all.referrals }),
+        () => ({ vaultPath, todos: NONE, referrals: NONE }),
+      ),
+    { keep: true },
+  );
 
   // Counts one person again (after a to-do or referral was added or the to-do file saved).
+  const { update } = answer;
   const recount = useCallback(
     async (patient: string, which: 'todos' | 'referrals' | 'both' = 'both') => {
       const args = { patientName: patient, vaultPath: vaultPath || null };
@@ -59,21 +46,26 @@ export function useTodoCounts(personFolders: string[], vaultPath: string) {
       if (which !== 'referrals')
         jobs.push(
           countOpenTodos(args).then(
-            (n) => setCount(setTodoCounts, patient, n),
+            (n) => update((c) => ({ ...c, todos: withCount(c.todos, patient, n) })),
             () => undefined,
           ),
         );
       if (which !== 'todos')
         jobs.push(
           countOpenReferrals(args).then(
-            (n) => setCount(setReferralCounts, patient, n),
+            (n) => update((c) => ({ ...c, referrals: withCount(c.referrals, patient, n) })),
             () => undefined,
           ),
         );
       await Promise.all(jobs);
     },
-    [vaultPath],
+    [vaultPath, update],
   );
 
-  return { todoCounts, referralCounts, recount, counted: countedFor === vaultPath };
+  return {
+    todoCounts: answer.value?.todos ?? NONE,
+    referralCounts: answer.value?.referrals ?? NONE,
+    recount,
+    counted: none || answer.value?.vaultPath === vaultPath,
+  };
 }

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useState } from 'react';
 import {
   ArrowLeft,
   CalendarDays,
@@ -24,6 +24,7 @@ import {
   uploadSpecialtyFile,
 } from '../commands';
 import { errorText } from '../foundation/errors';
+import { useCommandAnswer } from '../hooks/useCommandAnswer';
 import { useResetOn } from '../hooks/useResetOn';
 import { dialog, opener, path as shellPath } from '../shell';
 import { Button } from './Button';
@@ -64,7 +65,6 @@ export function FilesView({
 }: FilesViewProps) {
   const session = episode !== undefined && consultation !== undefined ? { episode, consultation } : null;
   const vp = vaultPath === '' ? null : vaultPath;
-  const [files, setFiles] = useState<string[]>([]);
   const [error, setError] = useState('');
   const [note, setNote] = useState<OpenNote | null>(null);
   const [saving, setSaving] = useState(false);
@@ -76,52 +76,21 @@ export function FilesView({
     if (episode !== undefined && c !== undefined) setDateText(consultationDate(c));
   });
 
-  const fetchList = useCallback(
+  // The list is read whenever the folder shown changes (an answer for a folder left is
+  // dropped) and again after each change made here or on Refresh.
+  const list = useCommandAnswer(
+    [patient, specialty, episode ?? '', consultation ?? '', vaultPath].join('\u0000'),
     () =>
       episode !== undefined && consultation !== undefined
         ? getConsultationFiles({ patient, specialty, episode, consultation, vaultPath: vp })
         : getSpecialtyFiles({ patient, specialtyName: specialty, vaultPath: vp }),
-    [patient, specialty, episode, consultation, vp],
   );
-
-  // The list is read whenever the folder shown changes (an answer for a folder left is
-  // dropped) and again after each change made here or on Refresh.
-  const [shownFor, setShownFor] = useState<typeof fetchList | null>(null);
-  const [refreshing, setRefreshing] = useState(false);
-  useEffect(() => {
-    let live = true;
-    fetchList().then(
-      (list) => {
-        if (!live) return;
-        setFiles(list);
-        setError('');
-        setShownFor(() => fetchList);
-      },
-      (e: unknown) => {
-        if (!live) return;
-        setFiles([]);
-        setError(errorText(e));
-        setShownFor(() => fetchList);
-      },
-    );
-    return () => {
-      live = false;
-    };
-  }, [fetchList]);
-  const loading = shownFor !== fetchList || refreshing;
-
-  const load = useCallback(async () => {
-    setRefreshing(true);
-    try {
-      setFiles(await fetchList());
-      setError('');
-    } catch (e) {
-      setFiles([]);
-      setError(errorText(e));
-    } finally {
-      setRefreshing(false);
-    }
-  }, [fetchList]);
+  const files = list.value ?? [];
+  const load = () => {
+    setError('');
+    list.reload();
+  };
+  const shownError = error || (list.error === undefined ? '' : errorText(list.error));
 
   // The folder shown, in the vault's real folder (the default vault's too).
   const folderPath = async (): Promise<string> => {
@@ -177,7 +146,7 @@ export function FilesView({
         vaultPath: vp,
       });
       setNote({ filename, title, content });
-      await load();
+      load();
       onRefreshVault();
     } catch (e) {
       setError(errorText(e));
@@ -212,7 +181,7 @@ export function FilesView({
           problems.push(errorText(e));
         }
       }
-      await load();
+      load();
       onRefreshVault();
       if (problems.length > 0) setError(problems.join('; '));
     } catch (e) {
@@ -239,7 +208,7 @@ export function FilesView({
         await deleteSpecialtyFile({ patient, specialtyName: specialty, filename: name, vaultPath: vp });
       }
       if (note?.filename === name) setNote(null);
-      await load();
+      load();
       onRefreshVault();
     } catch (e) {
       setError(errorText(e));
@@ -286,7 +255,7 @@ export function FilesView({
             {session ? `${personName} · ${specialty} · ${session.episode}` : personName}
           </p>
         </div>
-        <Button variant="ghost" size="sm" onClick={() => void load()} title="Refresh" aria-label="Refresh">
+        <Button variant="ghost" size="sm" onClick={load} title="Refresh" aria-label="Refresh">
           <RefreshCw className="h-4 w-4" />
         </Button>
         <Button
@@ -329,9 +298,9 @@ export function FilesView({
         </form>
       )}
 
-      {error && (
+      {shownError && (
         <div role="alert" className="rounded-md border border-red-200 bg-red-50 px-3 py-2 text-sm text-red-800">
-          {error}
+          {shownError}
         </div>
       )}
 
@@ -361,7 +330,7 @@ export function FilesView({
       )}
 
       <section aria-label="Files" className="rounded-md border border-slate-200 bg-white">
-        {loading ? (
+        {list.loading ? (
           <p className="px-3 py-2 text-sm text-slate-400">Loading…</p>
         ) : files.length === 0 ? (
           <p className="px-3 py-2 text-sm italic text-slate-400">No files yet.</p>

@@ -1,14 +1,14 @@
-import { Suspense, lazy } from 'react';
+import { Suspense, useState } from 'react';
+import { frontmatterEditorView } from './editorViews';
 import type { FrontmatterEditorProps } from './frontmatterEditorProps';
 import { cssSize } from './markdownTheme';
-
-const FrontmatterEditorView = lazy(() =>
-  import('./FrontmatterEditorView').then((m) => ({ default: m.FrontmatterEditorView })),
-);
 
 // Edits a set of named values as a front matter above a free Markdown text. The editor code is
 // loaded when the first editor is shown.
 export function FrontmatterEditor(props: FrontmatterEditorProps) {
+  // An editor shown after the code is in renders it at once; the choice holds for its life.
+  const [ready] = useState(frontmatterEditorView.isLoaded);
+  if (ready) return <frontmatterEditorView.Ready {...props} />;
   return (
     <Suspense
       fallback={
@@ -19,7 +19,7 @@ export function FrontmatterEditor(props: FrontmatterEditorProps) {
         />
       }
     >
-      <FrontmatterEditorView {...props} />
+      <frontmatterEditorView.Lazy {...props} />
     </Suspense>
   );
 }

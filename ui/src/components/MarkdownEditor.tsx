@@ -1,13 +1,14 @@
-import { Suspense, lazy } from 'react';
+import { Suspense, useState } from 'react';
 import { cn } from '../foundation/cn';
+import { markdownEditorView } from './editorViews';
 import type { MarkdownEditorProps } from './markdownEditorProps';
 import { cssSize } from './markdownTheme';
-
-const MarkdownEditorView = lazy(() => import('./MarkdownEditorView').then((m) => ({ default: m.MarkdownEditorView })));
 
 // The page's Markdown editor. The editor code is loaded when the first editor is shown, so that
 // views without an editor start without it.
 export function MarkdownEditor(props: MarkdownEditorProps) {
+  // An editor shown after the code is in renders it at once; the choice holds for its life.
+  const [ready] = useState(markdownEditorView.isLoaded);
   const fallback = (
     <div
       aria-busy="true"
@@ -26,9 +27,10 @@ export function MarkdownEditor(props: MarkdownEditorProps) {
       {props.value === '' ? props.placeholder : ''}
     </div>
   );
+  if (ready) return <markdownEditorView.Ready {...props} />;
   return (
     <Suspense fallback={fallback}>
-      <MarkdownEditorView {...props} />
+      <markdownEditorView.Lazy {...props} />
     </Suspense>
   );
 }

@@ -1,4 +1,5 @@
 import { useEffect, useEffectEvent, useRef, useState } from 'react';
+import { useCommandAnswer } from '../hooks/useCommandAnswer';
 import { useLatest } from '../hooks/useLatest';
 import { AudioLines, Loader2, Mic, Square, Trash2, Upload, Users, Wand2 } from 'lucide-react';
 import {
@@ -81,7 +82,13 @@ export function RecorderPanel({
   const [kind, setKind] = useState<RecordingKind>('record');
   const [preparing, setPreparing] = useState(false);
   const [askReplace, setAskReplace] = useState<RecordingKind | null>(null);
-  const [meetingSupport, setMeetingSupport] = useState<{ supported: boolean; reason: string } | null>(null);
+  // Whether the computer's sound can be recorded, asked while the meeting tool is shown.
+  const meetingSupport = useCommandAnswer(tools.meeting ? 'meeting' : null, () =>
+    systemAudioSupport().then(
+      (s) => ({ supported: s.supported, reason: s.reason ?? '' }),
+      (e: unknown) => ({ supported: false, reason: errorText(e) }),
+    ),
+  ).value;
   const meeting = useRef<MeetingCapture | null>(null);
   const handledPath = useRef<string | null>(null);
   const propsRef = useLatest({
@@ -119,17 +126,6 @@ export function RecorderPanel({
   useEffect(() => {
     if (mic.recordingError) onRecordingError(mic.recordingError);
   }, [mic.recordingError]);
-
-  useEffect(() => {
-    if (!tools.meeting) return;
-    let alive = true;
-    systemAudioSupport()
-      .then((s) => alive && setMeetingSupport({ supported: s.supported, reason: s.reason ?? '' }))
-      .catch((e: unknown) => alive && setMeetingSupport({ supported: false, reason: errorText(e) }));
-    return () => {
-      alive = false;
-    };
-  }, [tools.meeting]);
 
   const drop = () => {
     liveRef.current.mic.clearRecording();

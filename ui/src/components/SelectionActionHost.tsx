@@ -1,7 +1,9 @@
 import { useEffect, useRef, useState } from 'react';
 import { useResetOn } from '../hooks/useResetOn';
-import { Check, Copy, Loader2, X } from 'lucide-react';
+import { Check, Copy, Loader2 } from 'lucide-react';
 import { Button } from './Button';
+import { LayerCloseButton } from './LayerCloseButton';
+import { ModalFrame } from './ModalFrame';
 
 export interface SelectionAnchor {
   top: number;
@@ -48,18 +50,6 @@ export function SelectionActionHost({ selectionAction: s, onReplace }: Selection
     if (open && s.awaitingInstructions) inputRef.current?.focus();
   }, [open, s.awaitingInstructions]);
 
-  useEffect(() => {
-    if (!open) return;
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape' && !e.defaultPrevented) {
-        e.preventDefault();
-        s.clear();
-      }
-    };
-    document.addEventListener('keydown', onKey);
-    return () => document.removeEventListener('keydown', onKey);
-  }, [open, s]);
-
   if (!open) return null;
 
   const a = s.anchorRect ?? { top: 80, bottom: 80, left: 80, right: 80 };
@@ -81,23 +71,20 @@ export function SelectionActionHost({ selectionAction: s, onReplace }: Selection
   };
 
   return (
-    <div
-      role="dialog"
-      aria-label={title}
-      style={{ ...style, width: BOX_WIDTH, position: 'fixed' }}
-      className="z-[1100] flex max-h-[60vh] flex-col gap-2 rounded-lg border border-slate-200 bg-white p-3 text-sm shadow-xl"
+    <ModalFrame
+      onClose={s.clear}
+      layer="selectionBox"
+      backdrop={false}
+      label={title}
+      style={{ ...style, width: BOX_WIDTH }}
+      className="flex max-h-[60vh] flex-col gap-2 rounded-lg border border-slate-200 bg-white p-3 text-sm shadow-xl"
     >
       <div className="flex items-center gap-2">
         <span className="flex-1 font-semibold text-slate-800">{title}</span>
-        <button
-          type="button"
-          aria-label="Close"
-          title="Close"
+        <LayerCloseButton
           onClick={s.clear}
           className="rounded p-0.5 text-slate-400 hover:bg-slate-100 hover:text-slate-700"
-        >
-          <X className="h-4 w-4" />
-        </button>
+        />
       </div>
       {s.awaitingInstructions ? (
         <form
@@ -153,6 +140,6 @@ export function SelectionActionHost({ selectionAction: s, onReplace }: Selection
           </div>
         </>
       )}
-    </div>
+    </ModalFrame>
   );
 }

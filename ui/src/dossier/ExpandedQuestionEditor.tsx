@@ -1,6 +1,6 @@
 import type { Extension } from '@codemirror/state';
 import { Minimize2, Send } from 'lucide-react';
-import { Button, MarkdownEditor } from '../components';
+import { Button, LayerCloseButton, MarkdownEditor, ModalFrame } from '../components';
 
 export interface ExpandedQuestionEditorProps {
   label: string;
@@ -17,19 +17,7 @@ export interface ExpandedQuestionEditorProps {
 // The question editor over the whole window; Escape collapses it again.
 export function ExpandedQuestionEditor(props: ExpandedQuestionEditorProps) {
   return (
-    // Escape from the editor inside collapses the view (the editor keeps the focus).
-    // eslint-disable-next-line jsx-a11y/no-noninteractive-element-interactions -- see above
-    <div
-      className="fixed inset-0 z-[420] flex flex-col bg-white"
-      role="region"
-      aria-label="Expanded editor"
-      onKeyDown={(e) => {
-        if (e.key === 'Escape' && !e.defaultPrevented) {
-          e.preventDefault();
-          props.onCollapse();
-        }
-      }}
-    >
+    <ModalFrame onClose={props.onCollapse} layer="expandedEditor" label="Expanded editor" fullscreen>
       <div className="flex items-center gap-2 border-b border-slate-200 px-5 py-3">
         <h2 className="min-w-0 flex-1 truncate text-base font-semibold text-slate-900">
           Editor — Ask about {props.label}
@@ -38,15 +26,13 @@ export function ExpandedQuestionEditor(props: ExpandedQuestionEditorProps) {
           <Send className="h-3.5 w-3.5" />
           Send
         </Button>
-        <button
-          type="button"
-          title="Collapse editor (Esc)"
-          aria-label="Collapse editor (Esc)"
+        <LayerCloseButton
           onClick={props.onCollapse}
+          label="Collapse editor (Esc)"
           className="rounded p-1 text-slate-500 hover:bg-slate-100"
         >
           <Minimize2 className="h-4 w-4" />
-        </button>
+        </LayerCloseButton>
       </div>
       <div className="min-h-0 flex-1 p-4">
         <MarkdownEditor
@@ -64,6 +50,6 @@ export function ExpandedQuestionEditor(props: ExpandedQuestionEditorProps) {
       <div className="border-t border-slate-200 px-5 py-2 text-xs text-slate-500">
         Cmd+Enter to send — Esc to collapse — Using {props.modelText}
       </div>
-    </div>
+    </ModalFrame>
   );
 }

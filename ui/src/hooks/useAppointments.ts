@@ -5,7 +5,7 @@ export interface UseAppointmentsResult {
   appointments: AppointmentEntry[];
   loading: boolean;
   error: string | null;
-  reload: () => Promise<void>;
+  reload: () => void;
 }
 
 // The appointments of the vault for the calendar; loaded whenever the calendar opens.

@@ -6,7 +6,7 @@ import { useResetOn } from './useResetOn';
 
 export interface CommandAnswer<T> {
   // The answer for the current key; undefined while none has come, when the key is null and
-  // when the command failed.
+  // when the command failed (unless the last answer is kept).
   value: T | undefined;
   // Why the command failed for the current key; undefined otherwise.
   error: unknown;
@@ -14,6 +14,16 @@ export interface CommandAnswer<T> {
   loading: boolean;
   // Asks again for the current key; the answer in hand stays until the new one comes.
   reload: () => void;
+  // Changes the answer in hand (after a change made here), without asking again.
+  update: (change: (value: T) => T) => void;
+}
+
+export interface CommandAnswerOptions {
+  // Back-end events after which the command is asked again.
+  reloadOn?: readonly (keyof BackendEvents)[];
+  // The last answer stays in hand when the key changes and when asking again fails, until a new
+  // answer replaces it (a list that should not blink away while it is read again).
+  keep?: boolean;
 }
 
 interface Held<T> {
@@ -31,20 +41,28 @@ interface Held<T> {
 export function useCommandAnswer<T>(
   key: string | null,
   load: () => Promise<T>,
-  reloadOn: readonly (keyof BackendEvents)[] = [],
+  { reloadOn = [], keep = false }: CommandAnswerOptions = {},
 ): CommandAnswer<T> {
   const [round, setRound] = useState(0);
   const [held, setHeld] = useState<Held<T> | null>(null);
+  // The last answer, for a hook that keeps it.
+  const [last, setLast] = useState<{ value: T } | null>(null);
   const loadRef = useLatest(load);
   // Nothing is held across a pause: asking again after a null key starts afresh.
-  useResetOn(key, (k) => k === null && setHeld(null));
+  useResetOn(key, (k) => {
+    if (k !== null) return;
+    setHeld(null);
+    setLast(null);
+  });
 
   useEffect(() => {
     if (key === null) return;
     let live = true;
     loadRef.current().then(
       (value) => {
-        if (live) setHeld({ key, round, failed: false, value });
+        if (!live) return;
+        setHeld({ key, round, failed: false, value });
+        setLast({ value });
       },
       (error: unknown) => {
         if (live) setHeld({ key, round, failed: true, error });
@@ -74,11 +92,17 @@ export function useCommandAnswer<T>(
   }, [events]);
 
   const reload = useCallback(() => setRound((r) => r + 1), []);
+  const update = useCallback((change: (value: T) => T) => {
+    setHeld((h) => (h && !h.failed ? { ...h, value: change(h.value as T) } : h));
+    setLast((l) => (l ? { value: change(l.value) } : l));
+  }, []);
   const mine = key !== null && held?.key === key ? held : null;
+  const value = mine && !mine.failed ? mine.value : undefined;
   return {
-    value: mine && !mine.failed ? mine.value : undefined,
+    value: keep && key !== null && value === undefined ? last?.value : value,
     error: mine?.failed ? mine.error : undefined,
     loading: key !== null && (mine === null || mine.round !== round),
     reload,
+    update,
   };
 }

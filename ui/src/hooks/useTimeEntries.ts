@@ -15,14 +15,14 @@ export interface UseTimeEntriesResult {
   entries: TimeEntry[];
   loading: boolean;
   error: string | null;
-  reload: () => Promise<void>;
+  reload: () => void;
   addEntry: (entry: NewTimeEntry) => Promise<TimeEntry>;
   deleteEntry: (id: string) => Promise<void>;
 }
 
 // The time log; loaded whenever its dialog opens. Changes pass their failures to the caller.
 export function useTimeEntries(vaultPath: string, active: boolean): UseTimeEntriesResult {
-  const { items, setItems, loading, error, reload, vaultArg } = useVaultList(
+  const { items, update, loading, error, reload, vaultArg } = useVaultList(
     (path) => getTimeEntries({ vaultPath: path }),
     'time entries',
     vaultPath,
@@ -40,18 +40,18 @@ export function useTimeEntries(vaultPath: string, active: boolean): UseTimeEntri
         note: entry.note ?? '',
         vaultPath: vaultArg(),
       });
-      setItems((list) => [...list, stored]);
+      update((list) => [...list, stored]);
       return stored;
     },
-    [setItems, vaultArg],
+    [update, vaultArg],
   );
 
   const deleteEntry = useCallback(
     async (id: string) => {
       await deleteTimeEntry({ entryId: id, vaultPath: vaultArg() });
-      setItems((list) => list.filter((e) => e.id !== id));
+      update((list) => list.filter((e) => e.id !== id));
     },
-    [setItems, vaultArg],
+    [update, vaultArg],
   );
 
   return { entries: items, loading, error, reload, addEntry, deleteEntry };

@@ -1,6 +1,6 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback } from 'react';
+import { useCommandAnswer } from './useCommandAnswer';
 import { useLatest } from './useLatest';
-import { useResetOn } from './useResetOn';
 import {
   addTrackingEntry,
   deleteTrackingEntry,
@@ -41,13 +41,16 @@ export interface TrackingEntryChanges {
   data?: JsonValue | null;
 }
 
+const noEntries: TrackingEntry[] = [];
+const noMedications: Medication[] = [];
+
 export interface UseTrackingJournalResult {
   entries: TrackingEntry[];
   medications: Medication[];
   medicationsConfirmedAt: string | null;
   loading: boolean;
   error: string | null;
-  reload: () => Promise<void>;
+  reload: () => void;
   addEntry: (entry: NewTrackingEntry) => Promise<TrackingEntry>;
   updateEntry: (id: string, changes: TrackingEntryChanges) => Promise<TrackingEntry>;
   deleteEntry: (id: string) => Promise<void>;
@@ -61,15 +64,7 @@ export function useTrackingJournal(
   target: JournalTarget | null | undefined,
   active: boolean,
 ): UseTrackingJournalResult {
-  const [entries, setEntries] = useState<TrackingEntry[]>([]);
-  const [medications, setMedicationsState] = useState<Medication[]>([]);
-  const [medicationsConfirmedAt, setConfirmedAt] = useState<string | null>(null);
-  const [loading, setLoading] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-
   const whereRef = useLatest({ vaultPath, target });
-  const request = useRef(0);
-
   const keys = useCallback(() => {
     const t = whereRef.current.target;
     return {
@@ -80,55 +75,19 @@ export function useTrackingJournal(
     };
   }, [whereRef]);
 
-  const apply = useCallback((file: TrackingFile) => {
-    setEntries(file.entries);
-    setMedicationsState(file.medications);
-    setConfirmedAt(file.medicationsConfirmedAt);
-  }, []);
-
-  // Reads the file of the target of the moment; only the newest request's answer is applied.
-  const fetchFile = useCallback(() => {
-    const mine = ++request.current;
-    if (!whereRef.current.target) return Promise.resolve();
-    return getTrackingData(keys())
-      .then(
-        (file) => {
-          if (mine === request.current) apply(file);
-        },
-        (e: unknown) => {
-          if (mine !== request.current) return;
-          logger.error('Failed to load tracking data:', e);
-          setError(`Failed to load tracking data: ${errorText(e)}`);
-        },
-      )
-      .finally(() => {
-        if (mine === request.current) setLoading(false);
-      });
-  }, [apply, keys, whereRef]);
-
-  const clear = (hasTarget: boolean) => {
-    setEntries([]);
-    setMedicationsState([]);
-    setConfirmedAt(null);
-    setLoading(hasTarget);
-    if (hasTarget) setError(null);
-  };
-
-  const reload = useCallback(async () => {
-    clear(!!whereRef.current.target);
-    await fetchFile();
-  }, [fetchFile, whereRef]);
-
   // Read while active, again whenever the vault or the target changes.
-  const patient = target?.patient;
-  const specialty = target?.specialty;
-  const episode = target?.episode;
-  useResetOn(active ? [vaultPath, patient, specialty, episode].join('\u0000') : null, (key) => {
-    if (key !== null) clear(!!target);
-  });
-  useEffect(() => {
-    if (active) void fetchFile();
-  }, [active, vaultPath, patient, specialty, episode, fetchFile]);
+  const key = active && target ? [vaultPath, target.patient, target.specialty, target.episode].join('\u0000') : null;
+  const journal = useCommandAnswer(key, () =>
+    getTrackingData(keys()).catch((e: unknown) => {
+      logger.error('Failed to load tracking data:', e);
+      throw e;
+    }),
+  );
+  const { update } = journal;
+  const setEntries = useCallback(
+    (change: (list: TrackingEntry[]) => TrackingEntry[]) => update((f) => ({ ...f, entries: change(f.entries) })),
+    [update],
+  );
 
   const addEntry = useCallback(
     async (entry: NewTrackingEntry) => {
@@ -145,7 +104,7 @@ export function useTrackingJournal(
       setEntries((list) => [...list, stored]);
       return stored;
     },
-    [keys],
+    [keys, setEntries],
   );
 
   const updateEntry = useCallback(
@@ -154,7 +113,7 @@ export function useTrackingJournal(
       setEntries((list) => list.map((e) => (e.id === stored.id ? stored : e)));
       return stored;
     },
-    [keys],
+    [keys, setEntries],
   );
 
   const deleteEntry = useCallback(
@@ -162,25 +121,28 @@ export function useTrackingJournal(
       await deleteTrackingEntry({ ...keys(), entryId: id });
       setEntries((list) => list.filter((e) => e.id !== id));
     },
-    [keys],
+    [keys, setEntries],
   );
 
   const setMedications = useCallback(
     async (list: Medication[], confirmedAt: string) => {
       const file = await setMedicationList({ ...keys(), medications: list, confirmedAt });
-      apply(file);
+      update(() => file);
       return file;
     },
-    [apply, keys],
+    [update, keys],
   );
 
   return {
-    entries,
-    medications,
-    medicationsConfirmedAt,
-    loading,
-    error,
-    reload,
+    entries: journal.value?.entries ?? noEntries,
+    medications: journal.value?.medications ?? noMedications,
+    medicationsConfirmedAt: journal.value?.medicationsConfirmedAt ?? null,
+    loading: journal.loading,
+    error:
+      journal.error === undefined || journal.loading
+        ? null
+        : `Failed to load tracking data: ${errorText(journal.error)}`,
+    reload: journal.reload,
     addEntry,
     updateEntry,
     deleteEntry,

@@ -1,5 +1,7 @@
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useState } from 'react';
 import { listHostedPrompts } from '../commands';
+import { errorText } from '../foundation/errors';
+import { useCommandAnswer } from '../hooks/useCommandAnswer';
 import type { HostedPromptEntry } from './libraryTypes';
 
 export interface HostedPromptListState {
@@ -12,48 +14,25 @@ export interface HostedPromptListState {
   refresh: () => void;
 }
 
-// The error as the tab shows it: the text itself, else its message, else its text form.
-export function hostedPromptErrorText(error: unknown): string {
-  if (typeof error === 'string') return error;
-  if (error && typeof error === 'object' && 'message' in error) {
-    const m = (error as { message: unknown }).message;
-    if (typeof m === 'string') return m;
-  }
-  return String(error);
-}
-
-// The server-prompt list of the library manager; it lives as long as the dialog.
+// The server-prompt list of the library manager; it lives as long as the dialog. A list in hand
+// stays while it is read again and when that fails.
 export function useHostedPromptList(): HostedPromptListState {
-  const [prompts, setPrompts] = useState<HostedPromptEntry[] | null>(null);
-  const [loading, setLoading] = useState(false);
-  const [error, setError] = useState<string | null>(null);
-  const [loadedAt, setLoadedAt] = useState<Date | null>(null);
-  const requested = useRef(false);
-  const alive = useRef(true);
+  const [requested, setRequested] = useState(false);
+  const answer = useCommandAnswer(
+    requested ? 'hosted prompts' : null,
+    () => listHostedPrompts().then((prompts) => ({ prompts, at: new Date() })),
+    { keep: true },
+  );
+  const { reload } = answer;
+  const refresh = useCallback(() => (requested ? reload() : setRequested(true)), [requested, reload]);
+  const loadOnce = useCallback(() => setRequested(true), []);
 
-  const refresh = useCallback(() => {
-    requested.current = true;
-    alive.current = true;
-    setLoading(true);
-    setError(null);
-    listHostedPrompts().then(
-      (list) => {
-        if (!alive.current) return;
-        setPrompts(list);
-        setLoadedAt(new Date());
-        setLoading(false);
-      },
-      (e: unknown) => {
-        if (!alive.current) return;
-        setError(hostedPromptErrorText(e));
-        setLoading(false);
-      },
-    );
-  }, []);
-
-  const loadOnce = useCallback(() => {
-    if (!requested.current) refresh();
-  }, [refresh]);
-
-  return { prompts, loading, error, loadedAt, loadOnce, refresh };
+  return {
+    prompts: answer.value?.prompts ?? null,
+    loading: answer.loading,
+    error: answer.error === undefined || answer.loading ? null : errorText(answer.error),
+    loadedAt: answer.value?.at ?? null,
+    loadOnce,
+    refresh,
+  };
 }

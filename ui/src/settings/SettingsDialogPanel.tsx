@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import { useResetOn } from '../hooks/useResetOn';
+import { useCommandAnswer } from '../hooks/useCommandAnswer';
 import { Library, Plus, X } from 'lucide-react';
 import { listAnthropicModels, loadSettings, readExportFile, writeExportFile } from '../commands';
 import { Button } from '../components/Button';
@@ -18,7 +18,7 @@ import { FeaturesSection } from './FeaturesSection';
 import { PrivacySection } from './PrivacySection';
 import { ProfileCard } from './ProfileCard';
 import { ProfileEditor } from './ProfileEditor';
-import { liveAnthropicChoices, newProfile, type ModelChoice } from './profileRules';
+import { liveAnthropicChoices, newProfile } from './profileRules';
 import { storeChangedProviderKeys } from './providerKeys';
 import { randomId } from './randomId';
 import type { SettingsDialogProps, SettingsDialogValues } from './SettingsDialog';
@@ -54,7 +54,6 @@ export function SettingsDialogPanel(props: SettingsDialogProps) {
   const [expandedId, setExpandedId] = useState<string | null>(null);
   const [banner, setBanner] = useState<Banner | null>(null);
   const [pendingImport, setPendingImport] = useState<Record<string, unknown> | null>(null);
-  const [liveAnthropic, setLiveAnthropic] = useState<ModelChoice[] | null>(null);
   const [askOpenMode, setAskOpenMode] = useState(false);
   const [askNewVault, setAskNewVault] = useState(false);
   const [storingKeys, setStoringKeys] = useState(false);
@@ -71,24 +70,13 @@ export function SettingsDialogPanel(props: SettingsDialogProps) {
 
   // The account's own Anthropic models while a key is there; a reply for an older key, or one
   // that arrives after the dialog closed, is dropped.
-  useResetOn(anthropicKey, (key) => !key && setLiveAnthropic(null));
-  useEffect(() => {
-    if (!anthropicKey) return;
-    let current = true;
-    listAnthropicModels({ apiKey: anthropicKey }).then(
-      (reply) => {
-        if (current) setLiveAnthropic(liveAnthropicChoices(reply));
-      },
-      (error: unknown) => {
-        if (!current) return;
+  const liveAnthropic =
+    useCommandAnswer(anthropicKey || null, () =>
+      listAnthropicModels({ apiKey: anthropicKey }).then(liveAnthropicChoices, (error: unknown) => {
         logger.warn('Failed to fetch Anthropic models, using static list:', error);
-        setLiveAnthropic(null);
-      },
-    );
-    return () => {
-      current = false;
-    };
-  }, [anthropicKey]);
+        return null;
+      }),
+    ).value ?? null;
 
   const updateProfile = (profile: ModelProfile) =>
     setWork((w) => ({

@@ -1,4 +1,5 @@
-import { useEffect, useMemo, useState } from 'react';
+import { useMemo, useState } from 'react';
+import { useCommandAnswer } from '../hooks/useCommandAnswer';
 import { useResetOn } from '../hooks/useResetOn';
 import { Loader2, Trash2 } from 'lucide-react';
 import { getAllCompanies, getAllPersonsSummary, type TimeEntry } from '../commands';
@@ -31,6 +32,8 @@ export interface TimeTrackingDialogProps {
   onNotify: (message: string, kind: TimeNotifyKind) => void;
 }
 
+const noOptions: SelectOption[] = [];
+
 const scopes: { id: TimeScopeKind; label: string }[] = [
   { id: 'private', label: 'Just for me' },
   { id: 'company', label: 'A company' },
@@ -58,8 +61,6 @@ export function TimeTrackingDialog({ isOpen, vaultPath, onClose, onNotify }: Tim
   const [date, setDate] = useState(() => localDateKey(new Date()));
   const [busy, setBusy] = useState(false);
   const [deleting, setDeleting] = useState<ReadonlySet<string>>(new Set());
-  const [companies, setCompanies] = useState<SelectOption[]>([]);
-  const [persons, setPersons] = useState<SelectOption[]>([]);
 
   useResetOn(isOpen ? [vaultPath] : null, (opened) => {
     if (!opened) return;
@@ -67,24 +68,22 @@ export function TimeTrackingDialog({ isOpen, vaultPath, onClose, onNotify }: Tim
     setBusy(false);
     setDeleting(new Set());
   });
-  useEffect(() => {
-    if (!isOpen) return;
-    let live = true;
-    const vp = vaultPath || null;
-    getAllCompanies({ vaultPath: vp })
-      .then((list) => live && setCompanies(list.map((c) => ({ value: c.name, label: c.name }))))
-      .catch(() => live && setCompanies([]));
-    getAllPersonsSummary({ vaultPath: vp })
-      .then(
-        (list) =>
-          live &&
-          setPersons(list.map((p) => ({ value: p.folder_name, label: personOptionLabel(p.name, p.folder_name) }))),
-      )
-      .catch(() => live && setPersons([]));
-    return () => {
-      live = false;
-    };
-  }, [isOpen, vaultPath]);
+  // The vault's companies and persons to pick from while the dialog is open; none when unreadable.
+  const vp = vaultPath || null;
+  const companies =
+    useCommandAnswer(isOpen ? vaultPath : null, () =>
+      getAllCompanies({ vaultPath: vp }).then(
+        (list) => list.map((c) => ({ value: c.name, label: c.name })),
+        () => noOptions,
+      ),
+    ).value ?? noOptions;
+  const persons =
+    useCommandAnswer(isOpen ? vaultPath : null, () =>
+      getAllPersonsSummary({ vaultPath: vp }).then(
+        (list) => list.map((p) => ({ value: p.folder_name, label: personOptionLabel(p.name, p.folder_name) })),
+        () => noOptions,
+      ),
+    ).value ?? noOptions;
 
   const today = localDateKey(new Date());
   const valid = isTimeFormValid({ minutesText, scope, companyName, personName, date, busy });

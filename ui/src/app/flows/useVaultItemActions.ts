@@ -47,14 +47,6 @@ export interface VaultItemActions {
   onDeleteReport: (patient: string, episode: string, filename: string, specialty: string) => Promise<boolean>;
 }
 
-// The text of a move failure: its message, the failure itself when it is a text, else its JSON.
-export function moveFailureText(failure: unknown): string {
-  if (failure && typeof failure === 'object' && 'message' in failure && typeof failure.message === 'string')
-    return failure.message;
-  if (typeof failure === 'string') return failure;
-  return JSON.stringify(failure);
-}
-
 export function useVaultItemActions(deps: VaultItemActionsDeps): VaultItemActions {
   const ref = useLatest(deps);
 
@@ -248,7 +240,7 @@ export function useVaultItemActions(deps: VaultItemActionsDeps): VaultItemAction
         }
       } catch (e) {
         console.error('Move failed:', e);
-        d.notify(`Couldn't move that item — ${moveFailureText(e)}`, 'error');
+        d.notify(`Couldn't move that item — ${errorText(e)}`, 'error');
         return;
       }
       ref.current.setMoveTarget(null);

@@ -1,4 +1,5 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useState } from 'react';
+import { useCommandAnswer } from '../../hooks/useCommandAnswer';
 import { useResetOn } from '../../hooks/useResetOn';
 import { Check, ExternalLink, Pencil, X } from 'lucide-react';
 import {
@@ -9,7 +10,6 @@ import {
   getPatientsByCompany,
   renameCompany,
   saveCompanyMetadata,
-  type CompanyMetadata,
   type OrganizationType,
   type PersonSummary,
   type ReferralType,
@@ -69,6 +69,9 @@ const CONTACT_FIELDS: { key: keyof ContactForm; label: string; open?: string }[]
   { key: 'aanmeldenUrl', label: 'Aanmelden Page', open: 'Open aanmelden page' },
 ];
 
+const noNames: string[] = [];
+const noPersons: PersonSummary[] = [];
+
 function withScheme(url: string): string {
   return /^[a-z][a-z0-9+.-]*:/i.test(url) ? url : `https://${url}`;
 }
@@ -87,75 +90,52 @@ export function CompanyEditorDialog({
 }: CompanyEditorDialogProps) {
   const vp = vaultPath || null;
   const [form, setForm] = useState<CompanyForm>(() => newCompanyForm(company));
-  const [loaded, setLoaded] = useState<CompanyMetadata | null>(null);
   const [dirty, setDirty] = useState(false);
-  const [loading, setLoading] = useState(false);
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState('');
-  const [arbodiensten, setArbodiensten] = useState<string[]>([]);
-  const [persons, setPersons] = useState<PersonSummary[]>([]);
-  const [linkedPersons, setLinkedPersons] = useState<string[]>([]);
   const [renaming, setRenaming] = useState(false);
   const [renameText, setRenameText] = useState(company);
   const [confirmRename, setConfirmRename] = useState(false);
   const [deadlineText, setDeadlineText] = useState('');
   const isNew = company === '';
-  const loadId = useRef(0);
 
-  const reset = useCallback((name: string) => {
+  const reset = (name: string) => {
     setForm(newCompanyForm(name));
-    setLoaded(null);
     setDeadlineText('');
-  }, []);
+  };
   useResetOn(isOpen ? [company, vp] : null, (opened) => {
     if (!opened) return;
     setError('');
     setDirty(false);
     setRenaming(false);
     setRenameText(company);
-    if (isNew) {
-      reset('');
-      setLinkedPersons([]);
-    } else setLoading(true);
+    if (isNew) reset('');
   });
-  useEffect(() => {
-    if (!isOpen) return;
-    const id = ++loadId.current;
-    const live = () => id === loadId.current;
-    const loadArbos = () =>
-      getOrganizationsByType({ organizationType: 'arbodienst', vaultPath: vp }).then(
-        (l) => live() && setArbodiensten(l),
-        () => live() && setArbodiensten([]),
-      );
-    if (isNew) {
-      void loadArbos();
-      return;
-    }
-    getCompanyMetadata({ companyName: company, vaultPath: vp })
-      .then(async (meta) => {
-        if (!live()) return;
-        if (meta) {
-          const f = formFromCompany(meta);
-          setForm(f);
-          setLoaded(meta);
-          setDeadlineText(f.deadlineHours === null ? '' : String(f.deadlineHours));
-        } else reset(company);
-        await loadArbos();
-        const people = await getPatientsByCompany({ companyName: company, vaultPath: vp }).catch(() => [] as string[]);
-        if (live()) setLinkedPersons(people);
-      })
-      .catch((e: unknown) => {
-        if (!live()) return;
-        setError(`Failed to load company details: ${errorText(e)}`);
-        reset(company);
-      })
-      .finally(() => live() && setLoading(false));
-  }, [isOpen, company, vp, isNew, reset]);
+  const companyKey = isOpen && !isNew ? `${company}\n${vaultPath}` : null;
+  const stored = useCommandAnswer(companyKey, () => getCompanyMetadata({ companyName: company, vaultPath: vp }));
+  useResetOn(stored.value, (meta) => {
+    if (meta === undefined) return;
+    if (!meta) return reset(company);
+    const f = formFromCompany(meta);
+    setForm(f);
+    setDeadlineText(f.deadlineHours === null ? '' : String(f.deadlineHours));
+  });
+  useResetOn(stored.error, (e) => e !== undefined && reset(company));
+  const loaded = stored.value ?? null;
+  const loading = stored.loading;
+  const shownError =
+    error || (stored.error === undefined ? '' : `Failed to load company details: ${errorText(stored.error)}`);
 
-  useEffect(() => {
-    if (!isOpen) return;
-    getAllPersonsSummary({ vaultPath: vp }).then(setPersons, () => setPersons([]));
-  }, [isOpen, vp]);
+  const arbodiensten =
+    useCommandAnswer(isOpen ? vaultPath : null, () =>
+      getOrganizationsByType({ organizationType: 'arbodienst', vaultPath: vp }),
+    ).value ?? noNames;
+  const linkedPersons =
+    useCommandAnswer(companyKey, () =>
+      getPatientsByCompany({ companyName: company, vaultPath: vp }).catch(() => noNames),
+    ).value ?? noNames;
+  const persons =
+    useCommandAnswer(isOpen ? vaultPath : null, () => getAllPersonsSummary({ vaultPath: vp })).value ?? noPersons;
 
   const edit = (patch: Partial<CompanyForm>) => {
     setForm((f) => ({ ...f, ...patch }));
@@ -233,7 +213,7 @@ export function CompanyEditorDialog({
         }
       >
         <div className="space-y-4">
-          {error && <p className="rounded bg-red-50 px-2 py-1 text-sm text-red-700">{error}</p>}
+          {shownError && <p className="rounded bg-red-50 px-2 py-1 text-sm text-red-700">{shownError}</p>}
           {isNew ? (
             <Field label="Company Name" hint="Enter a name for the new company.">
               {(id) => (

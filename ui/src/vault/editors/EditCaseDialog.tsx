@@ -1,4 +1,5 @@
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
+import { useCommandAnswer } from '../../hooks/useCommandAnswer';
 import { useResetOn } from '../../hooks/useResetOn';
 import { getCases, updateCase } from '../../commands';
 import { Button, MarkdownEditor, ModalDialog } from '../../components';
@@ -19,34 +20,29 @@ export function EditCaseDialog({ isOpen, target, vaultPath, onClose, onSaved }: 
   const vp = vaultPath || null;
   const [label, setLabel] = useState('');
   const [notes, setNotes] = useState('');
-  const [found, setFound] = useState(false);
-  const [loading, setLoading] = useState(false);
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState('');
 
-  useResetOn(isOpen && target ? [target, vp] : null, (opened) => {
-    if (!opened) return;
-    setError('');
-    setLoading(true);
+  useResetOn(isOpen && target ? [target, vp] : null, (opened) => opened && setError(''));
+  const stored = useCommandAnswer(isOpen && target ? `${target.patient}\n${target.caseId}\n${vaultPath}` : null, () =>
+    getCases({ patient: target?.patient ?? '', vaultPath: vp }).then(
+      (list) => list.find((x) => x.id === target?.caseId) ?? null,
+    ),
+  );
+  useResetOn(stored.value, (c) => {
+    if (c === undefined) return;
+    setLabel(c?.label ?? '');
+    setNotes(c?.notes ?? '');
   });
-  useEffect(() => {
-    if (!isOpen || !target) return;
-    let live = true;
-    getCases({ patient: target.patient, vaultPath: vp })
-      .then((list) => {
-        if (!live) return;
-        const c = list.find((x) => x.id === target.caseId);
-        setFound(!!c);
-        setLabel(c?.label ?? '');
-        setNotes(c?.notes ?? '');
-        if (!c) setError('Case not found — it may have been deleted.');
-      })
-      .catch((e: unknown) => live && setError(errorText(e) || 'Failed to load case.'))
-      .finally(() => live && setLoading(false));
-    return () => {
-      live = false;
-    };
-  }, [isOpen, target, vp]);
+  const found = !!stored.value;
+  const loading = stored.loading;
+  const loadError =
+    stored.error !== undefined
+      ? errorText(stored.error) || 'Failed to load case.'
+      : stored.value === null
+        ? 'Case not found — it may have been deleted.'
+        : '';
+  const shownError = error || loadError;
 
   const save = async () => {
     if (!target) return;
@@ -84,7 +80,7 @@ export function EditCaseDialog({ isOpen, target, vaultPath, onClose, onSaved }: 
     >
       <div className="space-y-3">
         <p className="text-sm text-slate-600">{target ? personFolderDisplayName(target.patient) : ''}</p>
-        {error && <p className="text-sm text-red-600">{error}</p>}
+        {shownError && <p className="text-sm text-red-600">{shownError}</p>}
         <Field label="Case name">
           {(id) => <input id={id} className={inputClass} value={label} onChange={(e) => setLabel(e.target.value)} />}
         </Field>

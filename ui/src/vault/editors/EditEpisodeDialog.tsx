@@ -1,4 +1,5 @@
-import { useEffect, useState } from 'react';
+import { useState } from 'react';
+import { useCommandAnswer } from '../../hooks/useCommandAnswer';
 import { useResetOn } from '../../hooks/useResetOn';
 import { getEpisodeMetadata, renameEpisode, saveEpisodeMetadata } from '../../commands';
 import { Button, FrontmatterEditor, ModalDialog, type FrontmatterField } from '../../components';
@@ -43,38 +44,36 @@ export function EditEpisodeDialog({
   onEpisodeRenamed,
 }: EditEpisodeDialogProps) {
   const vp = vaultPath || null;
-  const [loaded, setLoaded] = useState<Loaded | null>(null);
   const [values, setValues] = useState<Record<string, string>>({});
   const [body, setBody] = useState('');
   const [problems, setProblems] = useState(0);
   const [error, setError] = useState('');
   const [saving, setSaving] = useState(false);
 
-  useResetOn(isOpen && target ? [target, vp] : null, (opened) => {
-    if (!opened) return;
-    setLoaded(null);
-    setError('');
-  });
-  useEffect(() => {
-    if (!isOpen || !target) return;
-    let live = true;
-    getEpisodeMetadata({ patient: target.patient, episode: target.episode, specialty: target.specialty, vaultPath: vp })
-      .then((m) => {
-        if (!live) return;
-        const v = {
-          first_day: m?.first_sick_day_date ?? '',
-          preventative: m?.is_preventative ? 'true' : 'false',
-          company: m?.company_name ?? '',
-        };
-        setLoaded({ values: v, body: m?.patient_info ?? '', personId: m?.person_id ?? null });
-        setValues(v);
-        setBody(m?.patient_info ?? '');
-      })
-      .catch((e: unknown) => live && setError(errorText(e) || 'Failed to load episode details.'));
-    return () => {
-      live = false;
+  useResetOn(isOpen && target ? [target, vp] : null, (opened) => opened && setError(''));
+  const key = isOpen && target ? [target.patient, target.specialty, target.episode, vaultPath].join('\n') : null;
+  const stored = useCommandAnswer(key, async (): Promise<Loaded> => {
+    const m = await getEpisodeMetadata({
+      patient: target?.patient ?? '',
+      episode: target?.episode ?? '',
+      specialty: target?.specialty ?? '',
+      vaultPath: vp,
+    });
+    const v = {
+      first_day: m?.first_sick_day_date ?? '',
+      preventative: m?.is_preventative ? 'true' : 'false',
+      company: m?.company_name ?? '',
     };
-  }, [isOpen, target, vp]);
+    return { values: v, body: m?.patient_info ?? '', personId: m?.person_id ?? null };
+  });
+  const loaded = stored.value ?? null;
+  useResetOn(loaded, (l) => {
+    if (!l) return;
+    setValues(l.values);
+    setBody(l.body);
+  });
+  const shownError =
+    error || (stored.error === undefined ? '' : errorText(stored.error) || 'Failed to load episode details.');
 
   const save = async () => {
     if (!target || !loaded) return;
@@ -136,8 +135,8 @@ export function EditEpisodeDialog({
       {target && (
         <div className="space-y-3">
           <p className="whitespace-pre text-sm text-slate-600">{`${personFolderDisplayName(target.patient)}  /  ${target.specialty}  /  ${target.episode}`}</p>
-          {error && <p className="text-sm text-red-600">{error}</p>}
-          {!loaded && !error && <p className="text-sm text-slate-500">Loading…</p>}
+          {shownError && <p className="text-sm text-red-600">{shownError}</p>}
+          {!loaded && !shownError && <p className="text-sm text-slate-500">Loading…</p>}
           {loaded && (
             <div>
               <h4 className="mb-1 text-xs font-semibold text-slate-600">Episode Details</h4>

@@ -1,4 +1,5 @@
-import { useEffect, useRef, useState } from 'react';
+import { useState } from 'react';
+import { useCommandAnswer } from '../../hooks/useCommandAnswer';
 import { useResetOn } from '../../hooks/useResetOn';
 import {
   checkDuplicatePerson,
@@ -57,6 +58,9 @@ function asJson(meta: PersonMetadata): JsonValue {
   return meta as unknown as JsonValue;
 }
 
+const noOrganisations: CompanyMetadata[] = [];
+const noSpecialties: string[] = [];
+
 interface PendingDuplicate {
   matches: string[];
   resolve: (go: boolean) => void;
@@ -79,63 +83,51 @@ export function PersonEditorDialog({
   const [dob, setDob] = useState('');
   const [folder, setFolder] = useState(patient);
   const [dirty, setDirty] = useState(false);
-  const [loading, setLoading] = useState(false);
   const [saving, setSaving] = useState(false);
   const [error, setError] = useState('');
-  const [organisations, setOrganisations] = useState<CompanyMetadata[]>([]);
-  const [specialties, setSpecialties] = useState<string[]>([]);
   const [duplicate, setDuplicate] = useState<PendingDuplicate | null>(null);
   const [creatingOrg, setCreatingOrg] = useState(false);
-  const loadId = useRef(0);
   // The record as it was read, sent with a save so that the back end refuses it when the record
-  // changed since; and whether the read failed, in which case there is nothing to save over.
-  const opened = useRef<JsonValue | null>(null);
-  const [loadFailed, setLoadFailed] = useState(false);
+  // changed since.
+  const [opened, setOpened] = useState<JsonValue | null>(null);
 
-  const loadOrganisations = () => getAllCompanies({ vaultPath: vp }).then(setOrganisations, () => setOrganisations([]));
+  const organisationList = useCommandAnswer(isOpen ? vaultPath : null, () => getAllCompanies({ vaultPath: vp }));
+  const organisations = organisationList.value ?? noOrganisations;
+  const specialties =
+    useCommandAnswer(isOpen ? vaultPath : null, () =>
+      getSpecialtiesList({ vaultPath: vp }).then((l) => l.map((s) => s.name)),
+    ).value ?? noSpecialties;
 
   useResetOn(isOpen ? [patient, vp] : null, (justOpened) => {
     if (!justOpened) return;
     setError('');
     setDirty(false);
     setFolder(patient);
-    setLoadFailed(false);
+    setOpened(null);
     if (!patient) {
       setRecord(newPersonRecord());
       setDob('');
       setStoredDob('');
-    } else setLoading(true);
+    }
   });
-  useEffect(() => {
-    if (!isOpen) return;
-    const id = ++loadId.current;
-    opened.current = null;
-    void loadOrganisations();
-    getSpecialtiesList({ vaultPath: vp }).then(
-      (l) => setSpecialties(l.map((s) => s.name)),
-      () => setSpecialties([]),
-    );
-    if (!patient) return;
-    getPatientMetadata({ patient, vaultPath: vp })
-      .then((meta) => {
-        if (id !== loadId.current) return;
-        opened.current = asJson(meta);
-        const r = normalizeLoadedPerson(meta);
-        setRecord(r);
-        // The stored date of birth is the one to edit; the folder name only fills in for a
-        // record that has none.
-        const d = r.date_of_birth?.trim() || dateOfBirthFromFolder(patient);
-        setStoredDob(d);
-        setDob(d);
-      })
-      .catch((e: unknown) => {
-        if (id !== loadId.current) return;
-        setLoadFailed(true);
-        setError(`Failed to load person details: ${errorText(e)}`);
-      })
-      .finally(() => id === loadId.current && setLoading(false));
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [isOpen, patient, vp]);
+  const stored = useCommandAnswer(isOpen && patient ? `${patient}\n${vaultPath}` : null, () =>
+    getPatientMetadata({ patient, vaultPath: vp }),
+  );
+  useResetOn(stored.value, (meta) => {
+    if (!meta) return;
+    setOpened(asJson(meta));
+    const r = normalizeLoadedPerson(meta);
+    setRecord(r);
+    // The stored date of birth is the one to edit; the folder name only fills in for a record
+    // that has none.
+    const d = r.date_of_birth?.trim() || dateOfBirthFromFolder(patient);
+    setStoredDob(d);
+    setDob(d);
+  });
+  const loading = stored.loading;
+  // A failed read leaves nothing to save over.
+  const loadFailed = stored.error !== undefined;
+  const shownError = error || (loadFailed ? `Failed to load person details: ${errorText(stored.error)}` : '');
 
   const set = (key: string, value: PersonFieldValue) => {
     setRecord((r) => withField(r, key, value));
@@ -199,7 +191,7 @@ export function PersonEditorDialog({
             openedMetadata: asJson(stored),
           });
           // The editor stays open on the new person: a later save compares with what is stored now.
-          opened.current = asJson(await getPatientMetadata({ patient: created, vaultPath: vp }));
+          setOpened(asJson(await getPatientMetadata({ patient: created, vaultPath: vp })));
           setFolder(created);
           setRecord(merged);
           setStoredDob(merged.date_of_birth);
@@ -220,7 +212,7 @@ export function PersonEditorDialog({
             patient: target,
             metadata: { ...record, name, date_of_birth: dateOfBirth },
             vaultPath: vp,
-            openedMetadata: opened.current,
+            openedMetadata: opened,
           });
         } catch (e) {
           // A refused save leaves the person as it was, folder name included.
@@ -266,7 +258,7 @@ export function PersonEditorDialog({
         }
       >
         <div className="space-y-5">
-          {error && <p className="rounded bg-red-50 px-2 py-1 text-sm text-red-700">{error}</p>}
+          {shownError && <p className="rounded bg-red-50 px-2 py-1 text-sm text-red-700">{shownError}</p>}
           <PersonSection title="Identity">
             {!isNew && (
               <div className="grid grid-cols-2 gap-2">
@@ -576,7 +568,7 @@ export function PersonEditorDialog({
         company=""
         vaultPath={vaultPath}
         onClose={() => setCreatingOrg(false)}
-        onSave={() => void loadOrganisations()}
+        onSave={organisationList.reload}
         professionTypes={professionTypes}
         importModel={importModel}
       />

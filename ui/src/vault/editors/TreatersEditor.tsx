@@ -1,5 +1,5 @@
-import { useCallback, useEffect, useState } from 'react';
-import { useResetOn } from '../../hooks/useResetOn';
+import { useState } from 'react';
+import { useCommandAnswer } from '../../hooks/useCommandAnswer';
 import { Plus, Trash2 } from 'lucide-react';
 import {
   ensureOrganizationExists,
@@ -19,6 +19,9 @@ export interface TreatersEditorProps {
   vaultPath: string;
 }
 
+const noOrganisations: CompanyMetadata[] = [];
+const noProfessionals: CaregiverProfessional[] = [];
+
 function sortOrganisations(list: CompanyMetadata[]): CompanyMetadata[] {
   return [...list].sort((a, b) => {
     const ra = a.organization_type === 'referral' ? 0 : 1;
@@ -36,33 +39,24 @@ export function treaterLabel(t: TreaterInput): string {
 // its professionals; a new organisation or professional is created on the way.
 export function TreatersEditor({ treaters, onChange, vaultPath }: TreatersEditorProps) {
   const vp = vaultPath || null;
-  const [orgs, setOrgs] = useState<CompanyMetadata[] | null>(null);
   const [orgName, setOrgName] = useState('');
   const [proName, setProName] = useState('');
-  const [pros, setPros] = useState<CaregiverProfessional[]>([]);
   const [adding, setAdding] = useState(false);
 
-  const loadOrgs = useCallback(() => {
-    getAllCompanies({ vaultPath: vp }).then(
-      (l) => setOrgs(sortOrganisations(l)),
-      () => setOrgs([]),
-    );
-  }, [vp]);
-  useEffect(loadOrgs, [loadOrgs]);
+  // The register's organisations, referral organisations first; none when it cannot be read.
+  const orgList = useCommandAnswer(vaultPath, () =>
+    getAllCompanies({ vaultPath: vp }).then(sortOrganisations, () => noOrganisations),
+  );
+  const orgs = orgList.value ?? null;
 
   const match = orgs?.find((o) => o.name === orgName.trim()) ?? null;
-  useResetOn(match, (m) => !m && setPros([]));
-  useEffect(() => {
-    if (!match) return;
-    let live = true;
-    getCompanyMetadata({ companyName: match.name, vaultPath: vp }).then(
-      (m) => live && setPros(m?.professionals ?? []),
-      () => live && setPros([]),
-    );
-    return () => {
-      live = false;
-    };
-  }, [match, vp]);
+  const pros =
+    useCommandAnswer(match ? `${match.name}\n${vaultPath}` : null, () =>
+      getCompanyMetadata({ companyName: match?.name ?? '', vaultPath: vp }).then(
+        (m) => m?.professionals ?? noProfessionals,
+        () => noProfessionals,
+      ),
+    ).value ?? noProfessionals;
 
   const add = async () => {
     const organization = orgName.trim();
@@ -70,6 +64,8 @@ export function TreatersEditor({ treaters, onChange, vaultPath }: TreatersEditor
     setAdding(true);
     try {
       await ensureOrganizationExists({ name: organization, organizationType: 'referral', vaultPath: vp });
+      // The list is read again as soon as the organisation exists.
+      orgList.reload();
       const professional = proName.trim();
       const treater: TreaterInput = { organization };
       if (professional) {
@@ -86,7 +82,6 @@ export function TreatersEditor({ treaters, onChange, vaultPath }: TreatersEditor
       onChange([...treaters, treater]);
       setOrgName('');
       setProName('');
-      loadOrgs();
     } catch (e) {
       logger.error('Failed to add treater:', e);
     } finally {

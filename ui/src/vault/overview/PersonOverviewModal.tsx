@@ -1,5 +1,4 @@
-import { useEffect } from 'react';
-import { createPortal } from 'react-dom';
+import { ModalFrame } from '../../components';
 import { PersonOverview, type PersonOverviewProps } from './PersonOverview';
 
 export interface PersonOverviewTarget {
@@ -19,25 +18,9 @@ export interface PersonOverviewModalProps extends Pick<
 
 // Shows the person overview over the page; Escape or a click beside it closes it.
 export function PersonOverviewModal({ target, onClose, ...rest }: PersonOverviewModalProps) {
-  useEffect(() => {
-    if (!target) return;
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape' && !e.defaultPrevented) onClose();
-    };
-    document.addEventListener('keydown', onKey);
-    return () => document.removeEventListener('keydown', onKey);
-  }, [target, onClose]);
   if (!target) return null;
-  return createPortal(
-    // A press on the dimmed backdrop around the overview closes it, as Escape does.
-    // eslint-disable-next-line jsx-a11y/no-noninteractive-element-interactions -- see above
-    <div
-      role="dialog"
-      aria-modal="true"
-      aria-label="Person overview"
-      className="fixed inset-0 z-[350] flex items-center justify-center bg-slate-900/40 p-4"
-      onMouseDown={(e) => e.target === e.currentTarget && onClose()}
-    >
+  return (
+    <ModalFrame onClose={onClose} layer="fullscreen" label="Person overview" className="w-full max-w-3xl">
       <PersonOverview
         {...rest}
         patient={target.patient}
@@ -46,7 +29,6 @@ export function PersonOverviewModal({ target, onClose, ...rest }: PersonOverview
         openedFor={target.openedFor}
         onClose={onClose}
       />
-    </div>,
-    document.body,
+    </ModalFrame>
   );
 }
