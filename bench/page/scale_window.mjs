@@ -140,7 +140,8 @@ async function clickAnswer(wd) {
   );
 }
 
-// The sidebar stays open between starts, as a practitioner leaves it: one start opens it.
+// The sidebar stays open between starts, as a practitioner leaves it: one start opens it, and
+// shows the rows of its read of the vault (kept by the program for the next start).
 async function openSidebarOnce(name) {
   const s = await session(e2eBinary, "mavrel-vuvod", name);
   try {
@@ -161,6 +162,7 @@ async function openSidebarOnce(name) {
         )) === "true",
       10000,
     );
+    await shownAt(s.wd);
     // The web view writes its local storage to disk shortly after.
     await new Promise((r) => setTimeout(r, 1500));
   } finally {

@@ -30,6 +30,7 @@
 #include "modules/reports/episode_reports.h"
 #include "modules/reports/in_progress.h"
 #include "modules/reports/layout.h"
+#include "modules/reports/persons_cache.h"
 #include "modules/reports/report_create.h"
 #include "modules/reports/report_files.h"
 #include "modules/reports/report_rewrite.h"
@@ -401,10 +402,22 @@ Result<core::DeclaredJson<VaultIndexShape>> get_vault_index(const lib::App&, opt
 }
 
 // The persons of the index without their episodes' contents, for a first view of a large vault.
+// Each fresh read is kept in the cache folder for the next start.
 Result<core::DeclaredJson<VaultIndexShape>> get_vault_persons(const lib::App&, opt vault_path) {
   auto w = MV_TRY(prologue({}, std::nullopt, vault_path, SpecialtyRule::None));
   auto index = MV_TRY(reports::build_vault_persons(w.root));
+  if (auto cache = core::app_cache_dir()) reports::store_persons_cache(*cache, w.root, index);
   return core::DeclaredJson<VaultIndexShape>{std::move(index)};
+}
+
+// The persons index of the vault's last fresh read on this machine, or null when there is none:
+// shown at start until get_vault_persons answers.
+Result<lib::WrittenJson<VaultIndexShape>> get_cached_vault_persons(const lib::App&, opt vault_path) {
+  auto w = MV_TRY(prologue({}, std::nullopt, vault_path, SpecialtyRule::None));
+  auto cache = core::app_cache_dir();
+  if (!cache) return lib::WrittenJson<VaultIndexShape>{};
+  auto index = reports::load_persons_cache(*cache, w.root);
+  return lib::WrittenJson<VaultIndexShape>{index ? std::move(*index) : std::string()};
 }
 
 // One person's whole index entry, or null when the person folder is not there.
@@ -545,6 +558,7 @@ std::vector<lib::Command> reports_commands() {
               arg<O>("specialty"), arg<S>("refSpecialty"), arg<S>("refEpisode"), arg<O>("vaultPath")),
       command("get_vault_index", Mode::Task, &get_vault_index, arg<O>("vaultPath")),
       command("get_vault_persons", Mode::Task, &get_vault_persons, arg<O>("vaultPath")),
+      command("get_cached_vault_persons", Mode::Task, &get_cached_vault_persons, arg<O>("vaultPath")),
       command("get_person_index", Mode::Task, &get_person_index, arg<S>("patient"), arg<O>("vaultPath")),
       command("get_in_progress_reports", Mode::Task, &get_in_progress_reports, arg<O>("vaultPath")),
       command("list_appointments", Mode::Task, &list_appointments, arg<O>("vaultPath")),

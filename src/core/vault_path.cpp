@@ -30,6 +30,18 @@ Result<std::filesystem::path> app_data_dir() {
   return base / std::string(config::kIdentifier);
 }
 
+Result<std::filesystem::path> app_cache_dir() {
+  std::filesystem::path base;
+  if (auto xdg = env("XDG_CACHE_HOME"); xdg && xdg->front() == '/') {
+    base = *xdg;
+  } else if (auto home = env("HOME")) {
+    base = std::filesystem::path(*home) / ".cache";
+  } else {
+    return fail(MavrelError::app_data("unknown path"));
+  }
+  return base / std::string(config::kIdentifier);
+}
+
 Result<std::filesystem::path> resolve_vault_root(const std::optional<std::string>& vault_path) {
   if (!vault_path || vault_path->empty()) {
     auto dir = app_data_dir();

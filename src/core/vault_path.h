@@ -13,6 +13,10 @@ namespace mv::core {
 // application identifier. Neither usable → AppDataError "unknown path". Nothing is created.
 Result<std::filesystem::path> app_data_dir();
 
+// The application's cache folder, for what can be rebuilt: $XDG_CACHE_HOME (else $HOME/.cache)
+// joined with the application identifier. Neither usable → AppDataError "unknown path".
+Result<std::filesystem::path> app_cache_dir();
+
 // The vault root a command works in. Absent or empty → the default vault, "reports" inside the
 // data folder. Otherwise the value unchanged (not made absolute, not created), unless one of
 // its components ("/" and "\" both separate) is exactly ".." or it holds a NUL character:

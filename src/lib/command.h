@@ -148,6 +148,19 @@ struct IsWrittenListing : std::false_type {};
 template <class T>
 struct IsWrittenListing<WrittenListing<T>> : std::true_type {};
 
+// A reply of a declared shape, or null, kept as its compact JSON text (text the program wrote
+// itself and read back whole, such as a cached index): a caller writing JSON text gets the text
+// as it is, without a value built and written again; any other caller the value parsed from it.
+// An empty text answers null.
+template <class S>
+struct WrittenJson {
+  std::string text;
+};
+template <class T>
+struct IsWrittenJson : std::false_type {};
+template <class S>
+struct IsWrittenJson<WrittenJson<S>> : std::true_type {};
+
 // Listings of at least this many items are written in slices on several threads.
 inline constexpr std::size_t kParallelListing = 4096;
 
@@ -360,6 +373,12 @@ template <class T>
 struct ReplyType<WrittenListing<T>> {
   static std::string describe(core::TypeCatalog& catalog) { return "array<" + catalog.describe<T>() + ">"; }
 };
+template <class S>
+struct ReplyType<WrittenJson<S>> {
+  static std::string describe(core::TypeCatalog& catalog) {
+    return catalog.describe<std::optional<core::DeclaredJson<S>>>();
+  }
+};
 
 namespace detail {
 
@@ -468,6 +487,17 @@ Command command(std::string_view name, Mode mode, F body, P... params) {
                        if (p.written) return Answer{true, nullptr, result->text()};
                        using L = Listing<typename R::value_type::Item>;
                        return detail::answer_of(to_reply(core::Result<L>(L{result->items()})));
+                     } else if constexpr (IsWrittenJson<typename R::value_type>::value) {
+                       auto result = std::invoke(body, app, std::move(*std::get<I>(values))...);
+                       if (!result) return detail::answer_of(Reply(std::unexpected(std::move(result.error()))));
+                       if (result->text.empty()) return Answer{true, nullptr};
+                       if (p.written) {
+                         std::vector<std::string> text;
+                         text.push_back(std::move(result->text));
+                         return Answer{true, nullptr, std::move(text)};
+                       }
+                       auto value = nlohmann::json::parse(result->text, nullptr, false);
+                       return Answer{true, value.is_discarded() ? nlohmann::json(nullptr) : std::move(value)};
                      } else {
                        return detail::answer_of(to_reply(std::invoke(body, app, std::move(*std::get<I>(values))...)));
                      }

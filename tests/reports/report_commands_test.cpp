@@ -194,6 +194,21 @@ TEST_F(ReportCommands, PersonsIndexAndOnePersonsIndex) {
   EXPECT_EQ(ok("get_vault_persons", json::object())["Keep"]["specialties"]["S"]["episodes"]["E"], 1);
 }
 
+TEST_F(ReportCommands, CachedPersonsIndexIsTheLastFreshRead) {
+  // Nothing is cached before the vault was read; each fresh read replaces the cache, which is
+  // then answered whatever the vault holds now.
+  vault_.write("Gone/S/E/Reports/r.md", "x");
+  EXPECT_TRUE(ok("get_cached_vault_persons", json::object()).is_null());
+  json first = ok("get_vault_persons", json::object());
+  EXPECT_EQ(ok("get_cached_vault_persons", json::object()), first);
+  fs::remove_all(vault_ / "Gone");
+  vault_.write("New/S/E/Reports/r.md", "x");
+  EXPECT_EQ(ok("get_cached_vault_persons", json::object()), first);
+  json second = ok("get_vault_persons", json::object());
+  ASSERT_TRUE(second.contains("New") && !second.contains("Gone"));
+  EXPECT_EQ(ok("get_cached_vault_persons", json::object()), second);
+}
+
 TEST_F(ReportCommands, RefusedFileNamePartsCreateNothing) {
   // The vault root does not exist yet: a refused save must not create it, nor any folder below.
   const fs::path root = vault_ / "fresh";

@@ -19,6 +19,7 @@ export function SidebarColumn() {
         personEntries={vault.personEntries}
         onShowPersons={vault.showPersons}
         loading={!vault.indexLoaded}
+        indexFresh={vault.indexFresh}
         countsLoading={!counts.counted}
         vaultPath={vaultPath}
         onRefresh={() => void vault.refreshVault()}

@@ -1417,6 +1417,13 @@ export interface CommandMap {
     };
     result: VaultIndex;
   };
+  get_cached_vault_persons: {
+    mode: 'task';
+    args: {
+      vaultPath?: string | null;
+    };
+    result: VaultIndex | null;
+  };
   get_person_index: {
     mode: 'task';
     args: {

@@ -100,6 +100,13 @@ export function getVaultPersons(args: Args<'get_vault_persons'>): Promise<Result
   return call('get_vault_persons', args);
 }
 
+// The persons index of the vault's last read on this machine, or null when none is kept.
+export function getCachedVaultPersons(
+  args: Args<'get_cached_vault_persons'>,
+): Promise<Result<'get_cached_vault_persons'>> {
+  return call('get_cached_vault_persons', args);
+}
+
 // One person's whole entry of the index, or null when the person folder is not there.
 export function getPersonIndex(args: Args<'get_person_index'>): Promise<Result<'get_person_index'>> {
   return call('get_person_index', args);

@@ -1,7 +1,11 @@
 // @vitest-environment happy-dom
+import { existsSync } from 'node:fs';
+import { readFile, readdir, rm, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
 import { act, renderHook, waitFor } from '@testing-library/react';
-import { beforeAll, describe, expect, it, vi } from 'vitest';
-import { deleteVaultFile, saveReport } from '../commands';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { deleteVaultFile, getVaultPersons, saveReport } from '../commands';
+import { setTransport } from '../shell';
 import { hostPerFile, quietConsole } from '../testing';
 import { useVaultIndex } from './useVaultIndex';
 
@@ -90,6 +94,104 @@ describe('vault index', () => {
     });
     expect(ok).toBe(true);
     expect(result.current.currentReport).toBeNull();
+    unmount();
+  });
+});
+
+// A consultation report of `person` in a vault.
+function report(vaultPath: string, person: string, title = 'Intake') {
+  return saveReport({
+    title,
+    content: 'x',
+    reportType: 'consultation',
+    patientName: person,
+    episodeName: 'Episode_2026-01-01',
+    specialty: DOMAIN,
+    vaultPath,
+  });
+}
+
+// The page's transport with the fresh reads of the index held until `release` is called.
+function holdFreshReads() {
+  let release = () => {};
+  const held = new Promise<void>((r) => (release = r));
+  const host = suite.host.transport;
+  setTransport({
+    call: (cmd, args) => (cmd === 'get_vault_persons' ? held.then(() => host.call(cmd, args)) : host.call(cmd, args)),
+  });
+  return () => release();
+}
+
+// The cache files the back end keeps of the indexes it read.
+async function cacheFiles(): Promise<string[]> {
+  const home = suite.host.env.XDG_CACHE_HOME;
+  const out: string[] = [];
+  for (const app of await readdir(home)) {
+    const folder = join(home, app, 'persons-index');
+    if (existsSync(folder)) for (const f of await readdir(folder)) out.push(join(folder, f));
+  }
+  return out;
+}
+
+describe('cached index at start', () => {
+  afterEach(() => setTransport(suite.host.transport));
+
+  it('shows the rows of the last read at once, then the fresh read whole', async () => {
+    const vault = join(suite.host.root, 'cached');
+    for (const p of ['Anna (1970)', 'Bram (1971)', 'Cor (1972)']) await report(vault, p);
+    await getVaultPersons({ vaultPath: vault });
+    // Since that read: Bram is gone, Dirk is new and Anna has a second report.
+    await rm(join(vault, 'Bram (1971)'), { recursive: true });
+    await report(vault, 'Dirk (1973)');
+    await report(vault, 'Anna (1970)', 'Second');
+
+    const release = holdFreshReads();
+    const { result, unmount } = renderHook(() => useVaultIndex(vault, vi.fn(), DOMAIN));
+    await waitFor(() => expect(result.current.indexLoaded).toBe(true));
+    expect(result.current.indexFresh).toBe(false);
+    expect(Object.keys(result.current.vaultIndex).sort()).toEqual(['Anna (1970)', 'Bram (1971)', 'Cor (1972)']);
+    const cached = result.current.vaultIndex;
+
+    release();
+    await waitFor(() => expect(result.current.indexFresh).toBe(true));
+    const fresh = result.current.vaultIndex;
+    expect(Object.keys(fresh).sort()).toEqual(['Anna (1970)', 'Cor (1972)', 'Dirk (1973)']);
+    // The unchanged person keeps its entry (its rows stay as they are); the changed one does not.
+    expect(fresh['Cor (1972)']).toBe(cached['Cor (1972)']);
+    expect(fresh['Anna (1970)']).not.toEqual(cached['Anna (1970)']);
+    unmount();
+  });
+
+  // Spoils the cache a read of `vault` wrote.
+  const spoiled = (spoil: (text: string) => string) => async (vault: string) => {
+    await report(vault, 'Eva (1980)');
+    const before = new Set(await cacheFiles());
+    await getVaultPersons({ vaultPath: vault });
+    const [file] = (await cacheFiles()).filter((f) => !before.has(f));
+    await writeFile(file, spoil(await readFile(file, 'utf8')));
+  };
+  it.each([
+    ['a cache file that is not whole', spoiled((text) => text.slice(0, -3))],
+    ['a cache file of something else', spoiled(() => 'not an index')],
+    [
+      'the cache of the vault when it was empty',
+      async (vault: string) => {
+        await getVaultPersons({ vaultPath: vault });
+        await report(vault, 'Eva (1980)');
+      },
+    ],
+  ])('with %s nothing is shown until the vault is read', async (_, prepare) => {
+    const vault = join(suite.host.root, `vault-${Math.random().toString(36).slice(2)}`);
+    await prepare(vault);
+    const release = holdFreshReads();
+    const cachedRead = suite.host.answered('get_cached_vault_persons');
+    const { result, unmount } = renderHook(() => useVaultIndex(vault, vi.fn(), DOMAIN));
+    await cachedRead;
+    expect(result.current.indexLoaded).toBe(false);
+    expect(result.current.vaultIndex).toEqual({});
+    release();
+    await waitFor(() => expect(result.current.indexLoaded).toBe(true));
+    expect(Object.keys(result.current.vaultIndex)).toEqual(['Eva (1980)']);
     unmount();
   });
 });

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import {
   deleteVaultFile,
+  getCachedVaultPersons,
   getInProgressReports,
   getLatestConsultationContext,
   getPersonIndex,
@@ -33,6 +34,12 @@ import { keepUnchanged } from '../foundation/vaultSearch';
 // every person with its records, domains and episodes, each episode with the number of its
 // items. The whole entries (with the file names) are read for the persons the tree shows open
 // (`showPersons`), a few hundred at most are kept, and they are read again with every reload.
+//
+// At start (and for each new vault path) the persons index of the vault's last read, kept by the
+// back end on this machine, is shown until the fresh read answers; the fresh answer replaces it
+// whole (a person gone is dropped, a new one appears, the unchanged keep their entries). The
+// cached rows are only shown: whole entries are always read fresh, and an empty cache shows
+// nothing (the sidebar says "Loading…" until the vault has been read).
 
 export interface CurrentReport {
   patient: string;
@@ -44,8 +51,11 @@ export interface CurrentReport {
 
 export interface UseVaultIndexResult {
   vaultIndex: VaultIndex;
-  // Whether the index of the current vault has been read (or failed to be) at least once.
+  // Whether the index of the current vault is shown: its cached rows or a read of it (one that
+  // failed too).
   indexLoaded: boolean;
+  // Whether the index of the current vault has been read (or failed to be) at least once.
+  indexFresh: boolean;
   // The whole entries, file names included, of the persons asked for with showPersons.
   personEntries: VaultIndex;
   // Asks for the whole entries of these persons (those already held or asked for are skipped).
@@ -73,6 +83,12 @@ export type VaultErrorCallback = (message: string) => void;
 const KEPT_ENTRIES = 256;
 const NO_ENTRIES: VaultIndex = {};
 
+// Answered at the first key: the index of a large vault has thousands.
+function isEmpty(index: object): boolean {
+  for (const key in index) if (Object.hasOwn(index, key)) return false;
+  return true;
+}
+
 function initialShowVault(): boolean {
   const stored = readStoredText(storageKeys.SHOW_VAULT);
   if (stored === 'true') return true;
@@ -87,6 +103,7 @@ export function useVaultIndex(
 ): UseVaultIndexResult {
   const [vaultIndex, setVaultIndex] = useState<VaultIndex>({});
   const [loadedFor, setLoadedFor] = useState<string | null>(null);
+  const [shownFor, setShownFor] = useState<string | null>(null);
   const [entries, setEntries] = useState<{ path: string; persons: VaultIndex }>(() => ({
     path: vaultPath,
     persons: NO_ENTRIES,
@@ -96,6 +113,8 @@ export function useVaultIndex(
 
   const whereRef = useLatest({ vaultPath, onError, primarySpecialty });
   const currentRef = useLatest(currentReport);
+  // The vault path whose fresh index has arrived: a cached one arriving later is not shown.
+  const freshFor = useRef<string | null>(null);
   // The persons whose whole entries are held or being read, oldest first, for the vault path
   // they belong to.
   const held = useRef({ path: vaultPath, persons: new Set<string>() });
@@ -154,23 +173,57 @@ export function useVaultIndex(
     [heldFor, readEntries, whereRef],
   );
 
+  // The read of the cached index of a vault path not yet read: the fresh read waits for it, so
+  // that the cached rows are not slowed by the walk of the whole vault.
+  const cacheRead = useRef<{ path: string; done: Promise<void> } | null>(null);
+
   const refreshVault = useCallback(async () => {
     const path = whereRef.current.vaultPath;
+    const pending = cacheRead.current;
+    if (pending !== null && pending.path === path) await pending.done;
+    if (whereRef.current.vaultPath !== path) return;
     try {
       performance.mark('vault-index-asked');
       const loaded = await getVaultPersons({ vaultPath: vaultPathArg(path) });
       performance.mark('vault-index-received');
       if (whereRef.current.vaultPath !== path) return;
+      freshFor.current = path;
       setVaultIndex((before) => keepUnchanged(before, loaded));
       setLoadedFor(path);
+      setShownFor(path);
       const persons = [...heldFor(path)].filter((p) => Object.hasOwn(loaded, p));
       if (persons.length > 0) await readEntries(persons);
     } catch (e) {
       logger.error('Failed to fetch vault index:', e);
       whereRef.current.onError(`Vuvod Error: ${errorText(e)}`);
-      if (whereRef.current.vaultPath === path) setLoadedFor(path);
+      if (whereRef.current.vaultPath === path) {
+        freshFor.current = path;
+        setLoadedFor(path);
+        setShownFor(path);
+      }
     }
   }, [heldFor, readEntries, whereRef]);
+
+  // The cached index of a vault not yet read, shown while it is read; a missing, unreadable or
+  // empty cache shows nothing.
+  useEffect(() => {
+    if (freshFor.current === vaultPath) return;
+    let live = true;
+    performance.mark('vault-cache-asked');
+    const done = getCachedVaultPersons({ vaultPath: vaultPathArg(vaultPath) }).then(
+      (cached) => {
+        performance.mark('vault-cache-received');
+        if (!live || cached === null || freshFor.current === vaultPath || isEmpty(cached)) return;
+        setVaultIndex((before) => keepUnchanged(before, cached));
+        setShownFor(vaultPath);
+      },
+      () => {},
+    );
+    cacheRead.current = { path: vaultPath, done };
+    return () => {
+      live = false;
+    };
+  }, [vaultPath]);
 
   useEffect(() => {
     void refreshVault();
@@ -283,7 +336,8 @@ export function useVaultIndex(
 
   return {
     vaultIndex,
-    indexLoaded: loadedFor === vaultPath,
+    indexLoaded: shownFor === vaultPath,
+    indexFresh: loadedFor === vaultPath,
     personEntries: entries.path === vaultPath ? entries.persons : NO_ENTRIES,
     showPersons,
     showVault,

@@ -99,10 +99,15 @@ export function VaultSidebar(props: VaultSidebarProps) {
     getAllCompanies({ vaultPath: vp }).then(setCompanies, () => setCompanies([]));
   }, [vp]);
 
+  // The reports in progress are found by reading every report: at start that waits for the fresh
+  // read of the index, which it would slow down.
+  const indexFresh = props.indexFresh ?? true;
   useEffect(() => {
-    loadInProgress();
+    if (indexFresh) loadInProgress();
+  }, [indexFresh, loadInProgress]);
+  useEffect(() => {
     loadProposals();
-  }, [loadInProgress, loadProposals]);
+  }, [loadProposals]);
   // The organisations are read again with every new vault index (the root refreshes it after a
   // company is created, renamed or removed) while their tab is shown.
   useEffect(() => {

@@ -87,6 +87,9 @@ export interface VaultSidebarProps extends VaultSidebarCallbacks {
   // while the counts are, a to-do or referral filter says so instead of finding no one.
   loading?: boolean;
   countsLoading?: boolean;
+  // False while the rows shown are the cached index of the vault's last read, before its fresh
+  // read has answered: the reports in progress, a walk over every report, are read after it.
+  indexFresh?: boolean;
   // The whole entries (with the episodes' file names) read so far, by person folder; the index
   // may hold only the number of an episode's items.
   personEntries?: Readonly<VaultIndex>;

@@ -1,0 +1,32 @@
+#pragma once
+
+// The last persons index read from a vault, kept per vault in the program's cache folder (per
+// user and machine, never inside the vault: people sharing one vault each keep their own), so
+// that a start can show the rows at once while the vault is read again. What it holds is only
+// ever shown; it is replaced by a fresh read and no write relies on it.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace mv::reports {
+
+// The cache file of the vault at `root` inside `cache_dir`: one file per vault, named after the
+// vault's absolute path.
+std::filesystem::path persons_cache_file(const std::filesystem::path& cache_dir, const std::filesystem::path& root);
+
+// Stores `persons` (a persons index) as the cached index of `root`, atomically: a reader sees
+// the old or the new file, never a mix. Creates the folder; a failure leaves the old file and is
+// not reported (the cache only saves time).
+void store_persons_cache(const std::filesystem::path& cache_dir, const std::filesystem::path& root,
+                         const nlohmann::json& persons);
+
+// The compact JSON text of the cached persons index of `root`, as it was stored; none when
+// there is none or the file is not whole as this program wrote it for that vault (unreadable,
+// cut short, changed, another vault's).
+std::optional<std::string> load_persons_cache(const std::filesystem::path& cache_dir,
+                                              const std::filesystem::path& root);
+
+}  // namespace mv::reports
