@@ -8,7 +8,7 @@ import { vaultPathArg } from './foundation/vaultPathArg';
 // for are asked for now (with the arguments the views' first calls use), and until those rows are
 // painted the editors' code and the calls that read the whole vault for other views wait.
 const vaultPath = vaultPathArg(readStoredText(storageKeys.VAULT_PATH));
-askEarly('get_vault_persons', { vaultPath });
+askEarly('get_cached_vault_persons', { vaultPath });
 askEarly('load_settings', { vaultPath });
 holdUntilStarted([
   'get_all_persons_summary',

@@ -22,6 +22,7 @@ import {
 } from '../foundation';
 import { useBackendEvent } from './useBackendEvent';
 import { useLatest } from './useLatest';
+import { afterStart } from '../shell';
 import { vaultPathArg } from '../foundation/vaultPathArg';
 import { keepUnchanged } from '../foundation/vaultSearch';
 
@@ -175,12 +176,16 @@ export function useVaultIndex(
 
   // The read of the cached index of a vault path not yet read: the fresh read waits for it, so
   // that the cached rows are not slowed by the walk of the whole vault.
-  const cacheRead = useRef<{ path: string; done: Promise<void> } | null>(null);
+  const cacheRead = useRef<{ path: string; done: Promise<boolean> } | null>(null);
 
   const refreshVault = useCallback(async () => {
     const path = whereRef.current.vaultPath;
     const pending = cacheRead.current;
-    if (pending !== null && pending.path === path) await pending.done;
+    if (pending !== null && pending.path === path) {
+      // Cached rows shown at start: the walk of the whole vault and its long answer wait until
+      // the start is over, so that a first click on those rows is answered at once.
+      if (await pending.done) await afterStart();
+    }
     if (whereRef.current.vaultPath !== path) return;
     try {
       performance.mark('vault-index-asked');
@@ -213,11 +218,12 @@ export function useVaultIndex(
     const done = getCachedVaultPersons({ vaultPath: vaultPathArg(vaultPath) }).then(
       (cached) => {
         performance.mark('vault-cache-received');
-        if (!live || cached === null || freshFor.current === vaultPath || isEmpty(cached)) return;
+        if (!live || cached === null || freshFor.current === vaultPath || isEmpty(cached)) return false;
         setVaultIndex((before) => keepUnchanged(before, cached));
         setShownFor(vaultPath);
+        return true;
       },
-      () => {},
+      () => false,
     );
     cacheRead.current = { path: vaultPath, done };
     return () => {
