@@ -182,17 +182,18 @@ function pidsUnder(pid) {
   }
   return out;
 }
-function pss(pid) {
+function rollup(pid, field) {
   const text = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
-  return Number(/^Pss:\s+(\d+)/m.exec(text)[1]);
+  return Number(new RegExp(`^${field}:\\s+(\\d+)`, "m").exec(text)[1]);
 }
+const pss = (pid) => rollup(pid, "Pss");
 function windowPss(driverPid) {
   const [browser] = pidsUnder(driverPid);
   assert.ok(browser, "the window process");
   const procs = [browser, ...pidsUnder(browser)];
   const each = procs.map(
     (p) =>
-      `${readFileSync(`/proc/${p}/comm`, "utf8").trim()} ${(pss(p) / 1024).toFixed(0)} MiB`,
+      `${readFileSync(`/proc/${p}/comm`, "utf8").trim()} ${(pss(p) / 1024).toFixed(0)} MiB (anonymous ${(rollup(p, "Anonymous") / 1024).toFixed(0)})`,
   );
   return { kib: procs.reduce((sum, p) => sum + pss(p), 0), names: each };
 }

@@ -27,16 +27,21 @@ namespace {
 // recording (as save_temp_audio makes one) or "?path=<its path>" to append to one, piece by
 // piece while it records; the answer is the bridge's envelope with the file's path.
 constexpr std::string_view kTempAudioPath = "/__mv/temp-audio";
+// The page asks for a command whose answer is large here, "?call=<the bridge's message>", and
+// gets the bridge's envelope as the response body: the program hands the web view the finished
+// text as bytes, without making it a script value of its own first.
+constexpr std::string_view kCallPath = "/__mv/call";
 // Bytes read from the request body at a time.
 constexpr gsize kChunk = gsize{1} << 20;
 
 struct SchemeContext {
   const AssetTable* table;
   mv::lib::App app;
+  Shell* shell;
 };
 
 void finish_with(WebKitURISchemeRequest* request, const char* content_type, std::string text,
-                 const std::optional<std::string>& csp = std::nullopt) {
+                 const std::optional<std::string>& csp = std::nullopt, bool no_store = false) {
   auto* bytes = new std::string(std::move(text));
   const auto size = static_cast<gint64>(bytes->size());
   GBytes* body = g_bytes_new_with_free_func(
@@ -48,6 +53,7 @@ void finish_with(WebKitURISchemeRequest* request, const char* content_type, std:
   webkit_uri_scheme_response_set_content_type(response, content_type);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   if (csp) soup_message_headers_append(headers, "Content-Security-Policy", csp->c_str());
+  if (no_store) soup_message_headers_append(headers, "Cache-Control", "no-store");
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -163,9 +169,36 @@ bool is_upload(WebKitURISchemeRequest* request, const char* path) {
          std::string_view(path) == kTempAudioPath;
 }
 
+bool is_call(WebKitURISchemeRequest* request, const char* path) {
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  return method != nullptr && std::string_view(method) == "GET" && path != nullptr &&
+         std::string_view(path) == kCallPath;
+}
+
+// A command asked for through the page's origin: answered, on the main thread, with its
+// envelope as the body of the response.
+void answer_call(Shell& shell, WebKitURISchemeRequest* request) {
+  std::shared_ptr<WebKitURISchemeRequest> held(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)),
+                                               [](WebKitURISchemeRequest* r) { g_object_unref(r); });
+  auto send_text = [held](const std::string& text) {
+    finish_with(held.get(), "application/json", text, std::nullopt, true);
+  };
+  auto answer = [send_text](bool ok, const nlohmann::json& v) { send_text(ascii_json(ipc_envelope(ok, v))); };
+  auto call = parse_ipc_call(query_value(webkit_uri_scheme_request_get_uri(request), "call"));
+  if (!call) {
+    answer(false, "invalid IPC message");
+    return;
+  }
+  shell.dispatch(call->cmd, std::move(call->args), answer, send_text);
+}
+
 void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto* context = static_cast<const SchemeContext*>(data);
   const char* path = webkit_uri_scheme_request_get_path(request);
+  if (is_call(request, path)) {
+    guarded("the page bridge", [&] { answer_call(*context->shell, request); });
+    return;
+  }
   if (is_upload(request, path)) {
     GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
     if (body == nullptr) body = g_memory_input_stream_new();  // an empty recording
@@ -187,9 +220,10 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_page_scheme(WebKitWebContext* context, const AssetTable* table, const mv::lib::App& app) {
+void register_page_scheme(WebKitWebContext* context, const AssetTable* table, const mv::lib::App& app, Shell& shell) {
   const std::string scheme(config::kPageScheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_page_request, new SchemeContext{table, app},
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_page_request,
+                                         new SchemeContext{table, app, &shell},
                                          [](gpointer p) { delete static_cast<SchemeContext*>(p); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());

@@ -213,7 +213,7 @@ void Shell::create_main_window() {
                                                                    "base-cache-directory", cache_dir.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
-  register_page_scheme(context, &config_.assets, app_);
+  register_page_scheme(context, &config_.assets, app_, *this);
   connect_downloads(*this, context);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();

@@ -13,8 +13,10 @@ class Shell;
 // content-security policy on HTML documents. `table` must outlive the context. A recording
 // posted as raw bytes to "/__mv/temp-audio?extension=<ext>" is written as it arrives to a new
 // temporary recording (as save_temp_audio keeps one), and bytes posted with "?path=<path>" are
-// appended to that recording; both are answered with the bridge's envelope of its path.
-void register_page_scheme(WebKitWebContext* context, const AssetTable* table, const mv::lib::App& app);
+// appended to that recording; both are answered with the bridge's envelope of its path. A GET of
+// "/__mv/call?call=<the bridge's message>" runs the command through `shell` and answers with
+// its envelope as the body.
+void register_page_scheme(WebKitWebContext* context, const AssetTable* table, const mv::lib::App& app, Shell& shell);
 
 // Keeps the web view on the page's origin: links to web, mail and telephone addresses go to
 // the system's handler; every other navigation away (dropped files included) is refused.

@@ -155,6 +155,57 @@ test("browser facilities of the window", { timeout: 120000 }, async (t) => {
     );
 
     await t.test(
+      "a command asked for from the page's origin answers as through the script message",
+      async () => {
+        const vault = join(scratch, "facilities", "called-vault");
+        mkdirSync(vault, { recursive: true });
+        const made = await call(wd, "create_patient", {
+          name: "Anna Berg",
+          dateOfBirth: "1980-05-01",
+          vaultPath: vault,
+        });
+        assert.equal(made.ok, true, JSON.stringify(made));
+        const fetched = (message) =>
+          wd.executeAsyncScript(
+            `const [message, done] = arguments;
+            fetch('/__mv/call?call=' + encodeURIComponent(message), { cache: 'no-store' })
+              .then(async (res) => done({ status: res.status, store: res.headers.get('Cache-Control'), body: await res.json() }),
+                    (e) => done({ error: String(e) }));`,
+            message,
+          );
+        const cases = [
+          ["get_all_persons_summary", { vaultPath: vault }],
+          ["get_vault_persons", { vaultPath: vault }],
+          ["get_vault_persons", { vaultPath: join(vault, "absent") }],
+          ["no_such_command", {}],
+        ];
+        for (const [cmd, args] of cases) {
+          const r = await fetched(JSON.stringify({ cmd, args }));
+          assert.equal(r.error, undefined, r.error);
+          assert.equal(r.status, 200);
+          assert.equal(r.store, "no-store");
+          assert.deepEqual(r.body, await call(wd, cmd, args), cmd);
+        }
+        const persons = (
+          await fetched(
+            JSON.stringify({
+              cmd: "get_all_persons_summary",
+              args: { vaultPath: vault },
+            }),
+          )
+        ).body;
+        assert.deepEqual(
+          persons.value.map((p) => p.folder_name),
+          ["Anna Berg (1980-05-01)"],
+        );
+        assert.deepEqual((await fetched("not a message")).body, {
+          ok: false,
+          error: "invalid IPC message",
+        });
+      },
+    );
+
+    await t.test(
       "a vault folder and a document open in the default handler; programs do not",
       async () => {
         const vault = join(scratch, "facilities", "vault");

@@ -28,13 +28,32 @@ function opened(envelope: Envelope): unknown {
   throw envelope.error;
 }
 
+// Commands whose answers run to megabytes in a large vault. They are asked for from the page's
+// own origin and answered as the response's body, which the web view hands over as bytes: the
+// program keeps no script-value copy of the text, as it does for a script message's answer.
+const largeAnswers: ReadonlySet<string> = new Set([
+  'get_vault_persons',
+  'get_cached_vault_persons',
+  'get_all_persons_summary',
+]);
+// Longer messages (arguments with long texts) go as script messages, not in an address.
+const MAX_ADDRESSED = 2048;
+let asked = 0;
+
 // The transport of the desktop program. A recording is posted to the page's own origin as its
 // bytes, piece by piece while it records, which the program appends to the file as they
 // arrive: no Base64 text, no JSON string.
 export function webkitTransport(handler: NativeHandler): Transport {
   return {
     async call(cmd, args) {
-      const reply = await handler.postMessage(JSON.stringify({ cmd, args }));
+      const message = JSON.stringify({ cmd, args });
+      if (largeAnswers.has(cmd) && message.length <= MAX_ADDRESSED) {
+        // Each ask has its own address, and the answer is never kept by the web view's cache.
+        asked += 1;
+        const reply = await fetch(`/__mv/call?call=${encodeURIComponent(message)}&n=${asked}`, { cache: 'no-store' });
+        return opened((await reply.json()) as Envelope);
+      }
+      const reply = await handler.postMessage(message);
       return opened(JSON.parse(String(reply)) as Envelope);
     },
     async sendRecording(audio, extension, appendTo) {
