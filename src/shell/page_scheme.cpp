@@ -1,6 +1,8 @@
 #include <gio/gio.h>
 #include <libsoup/soup.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +33,10 @@ constexpr std::string_view kTempAudioPath = "/__mv/temp-audio";
 // gets the bridge's envelope as the response body: the program hands the web view the finished
 // text as bytes, without making it a script value of its own first.
 constexpr std::string_view kCallPath = "/__mv/call";
+// Only these reads are answered at that address: an address can stand in a document the page
+// shows (an image of a report), and must never run a command that changes anything.
+constexpr std::array<std::string_view, 3> kAddressedCommands = {"get_vault_persons", "get_cached_vault_persons",
+                                                                "get_all_persons_summary"};
 // Bytes read from the request body at a time.
 constexpr gsize kChunk = gsize{1} << 20;
 
@@ -187,6 +193,10 @@ void answer_call(Shell& shell, WebKitURISchemeRequest* request) {
   auto call = parse_ipc_call(query_value(webkit_uri_scheme_request_get_uri(request), "call"));
   if (!call) {
     answer(false, "invalid IPC message");
+    return;
+  }
+  if (std::find(kAddressedCommands.begin(), kAddressedCommands.end(), call->cmd) == kAddressedCommands.end()) {
+    answer(false, "not answered at this address: " + call->cmd);
     return;
   }
   shell.dispatch(call->cmd, std::move(call->args), answer, send_text);

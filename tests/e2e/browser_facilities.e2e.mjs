@@ -177,7 +177,6 @@ test("browser facilities of the window", { timeout: 120000 }, async (t) => {
           ["get_all_persons_summary", { vaultPath: vault }],
           ["get_vault_persons", { vaultPath: vault }],
           ["get_vault_persons", { vaultPath: join(vault, "absent") }],
-          ["no_such_command", {}],
         ];
         for (const [cmd, args] of cases) {
           const r = await fetched(JSON.stringify({ cmd, args }));
@@ -202,6 +201,17 @@ test("browser facilities of the window", { timeout: 120000 }, async (t) => {
           ok: false,
           error: "invalid IPC message",
         });
+        // Nothing else is answered at that address: a document's image there runs no command.
+        const folder = "Carl Dahl (1975-03-03)";
+        const args = { name: "Carl Dahl", dateOfBirth: "1975-03-03", vaultPath: vault };
+        for (const cmd of ["create_patient", "no_such_command"]) {
+          const refused = await fetched(JSON.stringify({ cmd, args }));
+          assert.deepEqual(refused.body, {
+            ok: false,
+            error: `not answered at this address: ${cmd}`,
+          });
+        }
+        assert.equal(existsSync(join(vault, folder)), false);
       },
     );
 
