@@ -178,21 +178,19 @@ function Editor({ onDeleted, initial }: { onDeleted: (kind: string) => void; ini
 // The delete mark beside the visible line with this text (gutter cells follow the lines in
 // order, after one hidden spacer cell).
 async function markOnLine(lineText: string): Promise<HTMLElement> {
-  const lines = await waitFor(
+  return waitFor(
     () => {
-      const l = [...document.querySelectorAll<HTMLElement>('.cm-line')];
-      if (l.length === 0) throw new Error('editor not shown yet');
-      return l;
+      const lines = [...document.querySelectorAll<HTMLElement>('.cm-line')];
+      const index = lines.findIndex((l) => l.textContent === lineText);
+      const cells = [...document.querySelectorAll<HTMLElement>('.mv-delete-gutter .cm-gutterElement')].filter(
+        (c) => c.style.visibility !== 'hidden',
+      );
+      const mark = cells[index]?.querySelector<HTMLElement>('.mv-delete-mark');
+      if (index < 0 || !mark) throw new Error(`no delete mark on "${lineText}"`);
+      return mark;
     },
     { timeout: 15000 },
   );
-  const index = lines.findIndex((l) => l.textContent === lineText);
-  const cells = [...document.querySelectorAll<HTMLElement>('.mv-delete-gutter .cm-gutterElement')].filter(
-    (c) => c.style.visibility !== 'hidden',
-  );
-  const mark = cells[index]?.querySelector<HTMLElement>('.mv-delete-mark');
-  if (index < 0 || !mark) throw new Error(`no delete mark on "${lineText}"`);
-  return mark;
 }
 
 describe('MarkdownEditor line looks', () => {
