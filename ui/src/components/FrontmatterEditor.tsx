@@ -1,7 +1,7 @@
 import { Suspense, useState } from 'react';
 import { frontmatterEditorView } from './editorViews';
 import type { FrontmatterEditorProps } from './frontmatterEditorProps';
-import { cssSize } from './markdownTheme';
+import { cssSize } from './cssSize';
 
 // Edits a set of named values as a front matter above a free Markdown text. The editor code is
 // loaded when the first editor is shown.

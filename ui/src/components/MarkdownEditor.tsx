@@ -2,7 +2,7 @@ import { Suspense, useState } from 'react';
 import { cn } from '../foundation/cn';
 import { markdownEditorView } from './editorViews';
 import type { MarkdownEditorProps } from './markdownEditorProps';
-import { cssSize } from './markdownTheme';
+import { cssSize } from './cssSize';
 
 // The page's Markdown editor. The editor code is loaded when the first editor is shown, so that
 // views without an editor start without it.

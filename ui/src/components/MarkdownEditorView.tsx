@@ -27,7 +27,8 @@ import { markdownLines } from './markdownLines';
 import { collectHeadings, type OutlineHeading } from './headingOutline';
 import { MarkdownOutline } from './MarkdownOutline';
 import type { MarkdownEditorProps } from './markdownEditorProps';
-import { cssSize, markdownLook, sizeTheme } from './markdownTheme';
+import { cssSize } from './cssSize';
+import { markdownLook, sizeTheme } from './markdownTheme';
 import { ensurePortalRoot } from './portalRoot';
 
 // Marks the transactions that carry a text set from outside, which are not reported back.

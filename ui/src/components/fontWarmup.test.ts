@@ -2,7 +2,8 @@
 import { expect, it } from 'vitest';
 import { waitFor } from '@testing-library/react';
 import { markdown } from '@codemirror/lang-markdown';
-import { warmEditorFonts, warmPageFonts } from './fontWarmup';
+import { warmEditorFonts } from './fontWarmup';
+import { warmPageFonts } from './pageFontWarmup';
 
 it('lays out its hidden samples once the page is idle and leaves nothing behind', async () => {
   const hidden = () => document.body.querySelectorAll('[aria-hidden="true"]').length;

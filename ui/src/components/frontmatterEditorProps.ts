@@ -1,6 +1,6 @@
 import type { Extension } from '@codemirror/state';
 import type { FrontmatterField } from './frontmatterText';
-import type { CssSize } from './markdownTheme';
+import type { CssSize } from './cssSize';
 
 export interface FrontmatterEditorProps {
   // The keys in the order they are shown, each with the kind of value it takes.

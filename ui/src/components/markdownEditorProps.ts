@@ -1,6 +1,7 @@
 import type { Extension } from '@codemirror/state';
 import type { DeletedKind } from './markdownSections';
-import type { CssSize, MarkdownEditorVariant } from './markdownTheme';
+import type { CssSize } from './cssSize';
+import type { MarkdownEditorVariant } from './markdownTheme';
 
 export interface MarkdownEditorProps {
   value: string;

@@ -5,14 +5,9 @@ import { EditorView } from '@codemirror/view';
 import { HighlightStyle, syntaxHighlighting } from '@codemirror/language';
 import { tags as t } from '@lezer/highlight';
 
+import { cssSize, type CssSize } from './cssSize';
+
 export type MarkdownEditorVariant = 'default' | 'inline';
-
-export type CssSize = number | string;
-
-export function cssSize(v: CssSize | undefined): string | undefined {
-  if (v === undefined) return undefined;
-  return typeof v === 'number' ? `${v}px` : v;
-}
 
 // The editor's size: a fixed height, or a minimum and maximum between which it grows with its
 // text; past the maximum the text scrolls.

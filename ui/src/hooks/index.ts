@@ -27,7 +27,7 @@ export * from '../foundation/recordingFormat';
 export * from './usePdfOcr';
 export * from './useTranscriptionSummary';
 export * from './useSelectionAiActions';
-export * from '../foundation/selectionActionTooltip';
+export type { AnchorRect, SelectionAction, SelectionActionHandler } from '../foundation/selectionActionTooltip';
 export * from './useAudioFileTranscription';
 export * from '../foundation/meetingTranscript';
 export * from './useAppointments';
@@ -57,7 +57,6 @@ export {
   getPatientMemory as loadPatientMemory,
   getMemoryProposal as loadMemoryProposal,
 } from '../foundation/patientMemory';
-export { selectionActionTooltip as selectionActionExtension } from '../foundation/selectionActionTooltip';
 export {
   fillStepPlaceholders as fillPipelinePlaceholders,
   fillStepPlaceholders as fillPipelineVariables,

@@ -1,34 +1,36 @@
+import { useEffect } from 'react';
 import { AttachFilesDialog, ConfirmDialog, SelectionActionHost, ToastStack } from '../../components';
-import { CloudAccountPanel } from '../../cloud/CloudAccountPanel';
 import { CloudCreditDialogs } from '../../cloud';
-import { LibraryManagerDialog } from '../../library';
-import { MemoryReviewDialog } from '../../vault/editors/MemoryReviewDialog';
 import { consentMessage } from '../consentText';
 import { CreationPickers } from '../CreationPickers';
 import { insertReferral } from '../flows/referralText';
-import { FullscreenReportEditor } from '../FullscreenReportEditor';
-import { NewCompanyPrompt } from '../NewCompanyPrompt';
 import { usePage } from '../pageContext';
-import { PromptPreviewDialog } from '../PromptPreviewDialog';
-import { AddReferralDialog } from '../AddReferralDialog';
-import { AddTodoDialog } from '../AddTodoDialog';
 import { nameBeforeParen } from '../vaultNaming';
 import {
   AddCorrespondenceDialog,
   AddMedicalHistoryDialog,
+  AddReferralDialog,
+  AddTodoDialog,
   AskQuestionDialog,
   CalendarDialog,
+  CloudAccountPanel,
   CompanyEditorDialog,
   EditCaseDialog,
   EditEpisodeDialog,
+  FullscreenReportEditor,
   HealthJournalDialog,
+  LibraryManagerDialog,
   LinkedEpisodesDialog,
+  MemoryReviewDialog,
   MoveDialog,
+  NewCompanyPrompt,
   PersonEditorDialog,
   PersonOverviewModal,
+  preloadDialogs,
+  PromptPreviewDialog,
   SettingsDialog,
   TimeTrackingDialog,
-} from '../views';
+} from './dialogViews';
 import { useDialogs } from './dialogsContext';
 
 // The review dialog knows three proposal states; anything else reads as ready.
@@ -51,6 +53,8 @@ export function DialogHost() {
   const { open, close, isOpen, targetOf } = useDialogs();
   const refreshVault = () => void vault.refreshVault();
   const { llm } = settings;
+  // The dialogs' code is loaded once the start is over, so that a click finds it in.
+  useEffect(() => void preloadDialogs(), []);
 
   const company = targetOf('companyEditor');
   const person = targetOf('personEditor');
