@@ -64,4 +64,21 @@ describe('a command answer', () => {
     await settle('a', 'A2');
     await waitFor(() => expect(result.current).toMatchObject({ value: 'A2', loading: false }));
   });
+
+  it('a waited reload resolves once its answer is in hand, or once its key is left', async () => {
+    const { result, rerender, settle } = mount();
+    await settle('a', 'A');
+    let done = false;
+    act(() => void result.current.reloaded().then(() => (done = true)));
+    await act(async () => {});
+    expect(done).toBe(false);
+    await settle('a', 'A2');
+    await waitFor(() => expect(done).toBe(true));
+    expect(result.current.value).toBe('A2');
+
+    let left = false;
+    act(() => void result.current.reloaded().then(() => (left = true)));
+    rerender({ k: 'b' });
+    await waitFor(() => expect(left).toBe(true));
+  });
 });

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { onBackendEvent, type BackendEvents } from '../commands';
 import { logger } from '../foundation/logger';
 import { useLatest } from './useLatest';
@@ -14,6 +14,9 @@ export interface CommandAnswer<T> {
   loading: boolean;
   // Asks again for the current key; the answer in hand stays until the new one comes.
   reload: () => void;
+  // As reload, for a caller that waits: resolves once the new answer (or failure) is in hand, or
+  // was dropped because the key changed.
+  reloaded: () => Promise<void>;
   // Changes the answer in hand (after a change made here), without asking again.
   update: (change: (value: T) => T) => void;
 }
@@ -44,6 +47,9 @@ export function useCommandAnswer<T>(
   { reloadOn = [], keep = false }: CommandAnswerOptions = {},
 ): CommandAnswer<T> {
   const [round, setRound] = useState(0);
+  // The newest round asked for, and the reloads waiting for an answer of theirs.
+  const asked = useRef(0);
+  const waiting = useRef<{ round: number; done: () => void }[]>([]);
   const [held, setHeld] = useState<Held<T> | null>(null);
   // The last answer, for a hook that keeps it.
   const [last, setLast] = useState<{ value: T } | null>(null);
@@ -56,20 +62,35 @@ export function useCommandAnswer<T>(
   });
 
   useEffect(() => {
-    if (key === null) return;
+    const settle = () => {
+      const [due, rest] = [
+        waiting.current.filter((w) => w.round <= round),
+        waiting.current.filter((w) => w.round > round),
+      ];
+      waiting.current = rest;
+      for (const w of due) w.done();
+    };
+    if (key === null) {
+      settle();
+      return;
+    }
     let live = true;
     loadRef.current().then(
       (value) => {
         if (!live) return;
         setHeld({ key, round, failed: false, value });
         setLast({ value });
+        settle();
       },
       (error: unknown) => {
-        if (live) setHeld({ key, round, failed: true, error });
+        if (!live) return;
+        setHeld({ key, round, failed: true, error });
+        settle();
       },
     );
     return () => {
       live = false;
+      settle();
     };
   }, [key, round, loadRef]);
 
@@ -80,7 +101,7 @@ export function useCommandAnswer<T>(
     const stops: (() => void)[] = [];
     for (const event of events.split('\n') as (keyof BackendEvents)[]) {
       onBackendEvent(event, () => {
-        if (active) setRound((r) => r + 1);
+        if (active) setRound((asked.current += 1));
       })
         .then((stop) => (active ? stops.push(stop) : stop()))
         .catch((e: unknown) => logger.warn(`Could not listen to "${event}":`, e));
@@ -91,7 +112,16 @@ export function useCommandAnswer<T>(
     };
   }, [events]);
 
-  const reload = useCallback(() => setRound((r) => r + 1), []);
+  const reloaded = useCallback(
+    () =>
+      new Promise<void>((done) => {
+        asked.current += 1;
+        waiting.current.push({ round: asked.current, done });
+        setRound(asked.current);
+      }),
+    [],
+  );
+  const reload = useCallback(() => void reloaded(), [reloaded]);
   const update = useCallback((change: (value: T) => T) => {
     setHeld((h) => (h && !h.failed ? { ...h, value: change(h.value as T) } : h));
     setLast((l) => (l ? { value: change(l.value) } : l));
@@ -103,6 +133,7 @@ export function useCommandAnswer<T>(
     error: mine?.failed ? mine.error : undefined,
     loading: key !== null && (mine === null || mine.round !== round),
     reload,
+    reloaded,
     update,
   };
 }
