@@ -56,7 +56,7 @@ function layerRule(folder, level) {
 const storageMessage = 'Stored settings go through foundation/storage.ts.';
 
 export default tseslint.config(
-  { ignores: ['dist/', 'node_modules/', 'src/commands/map.gen.ts'] },
+  { ignores: ['dist/', 'node_modules/'] },
   js.configs.recommended,
   ...tseslint.configs.recommended,
   reactHooks.configs.flat.recommended,
