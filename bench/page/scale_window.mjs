@@ -25,6 +25,7 @@ import {
   Builder,
   build,
   defaultVault,
+  driverReady,
   e2eBinary,
   freePort,
   privateEnv,
@@ -86,17 +87,7 @@ async function session(binary, browserName, name) {
       env: privateEnv(name),
     }),
   );
-  await waitFor(
-    async () => {
-      try {
-        return (await fetch(`http://127.0.0.1:${port}/status`)).ok;
-      } catch {
-        return false;
-      }
-    },
-    15000,
-    "WebKitWebDriver",
-  );
+  await driverReady(port);
   const asked = performance.timeOrigin + performance.now();
   const wd = await new Builder()
     .usingServer(`http://127.0.0.1:${port}`)

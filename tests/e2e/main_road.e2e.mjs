@@ -12,7 +12,7 @@ import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import net from 'node:net';
-import { windowPng, quitWithin, pageReady } from './support.mjs';
+import { driverReady, windowPng, quitWithin, pageReady } from './support.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const require = createRequire(join(here, '../../ui/package.json'));
@@ -103,17 +103,7 @@ function startFakeOllama() {
 async function startProgram() {
   const port = await freePort();
   const driver = track(spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'], env: privateEnv() }));
-  await waitFor(
-    async () => {
-      try {
-        return (await fetch(`http://127.0.0.1:${port}/status`)).ok;
-      } catch {
-        return false;
-      }
-    },
-    15000,
-    'WebKitWebDriver',
-  );
+  await driverReady(port);
   const wd = await new Builder()
     .usingServer(`http://127.0.0.1:${port}`)
     .withCapabilities({ browserName: 'mavrel-vuvod', 'webkitgtk:browserOptions': { binary: e2eBinary, args: ['--automation'] } })

@@ -85,15 +85,9 @@ export async function waitFor(check, ms, what) {
 
 // Starts WebKitWebDriver and a session on the test build of the program, with the private
 // folders of `envName` (and `extraEnv` on top) for both.
-export async function startDriver(envName = 'wd', extraEnv = {}) {
-  const port = await freePort();
-  const driver = track(
-    spawn('WebKitWebDriver', [`--port=${port}`], {
-      stdio: ['ignore', 'ignore', 'inherit'],
-      env: privateEnv(envName, extraEnv),
-    }),
-  );
-  await waitFor(
+// Waits until the WebDriver server on `port` answers its status.
+export function driverReady(port) {
+  return waitFor(
     async () => {
       try {
         return (await fetch(`http://127.0.0.1:${port}/status`)).ok;
@@ -104,6 +98,17 @@ export async function startDriver(envName = 'wd', extraEnv = {}) {
     15000,
     'WebKitWebDriver',
   );
+}
+
+export async function startDriver(envName = 'wd', extraEnv = {}) {
+  const port = await freePort();
+  const driver = track(
+    spawn('WebKitWebDriver', [`--port=${port}`], {
+      stdio: ['ignore', 'ignore', 'inherit'],
+      env: privateEnv(envName, extraEnv),
+    }),
+  );
+  await driverReady(port);
   const wd = await new Builder()
     .usingServer(`http://127.0.0.1:${port}`)
     .withCapabilities({
