@@ -16,9 +16,30 @@ using nlohmann::json;
 
 namespace {
 
-const json kIndex = {
-    {"Élodie (1980)", {{"cases", json::array()}, {"specialties", {{"S", {{"episodes", {{"E", 3}}}}}}}}},
-    {"Jan", {{"cases", json::array()}, {"searchText", "jan "}}}};
+const json kIndex = {{"Élodie (1980)",
+                      {{"cases", {{{"id", "c1"}, {"label", "Knee"}}}},
+                       {"companies", {"Acme BV"}},
+                       {"is_private", true},
+                       {"appointment_datetime", "2026-12-16T09:00"},
+                       {"searchText", "élodie acme bv knee "},
+                       {"specialties", {{"S", {{"episodes", {{"E", 3}}}, {"type", "episodes"}}}}}}},
+                     {"Jan",
+                      {{"cases", json::array()},
+                       {"companies", json::array()},
+                       {"searchText", "jan "},
+                       {"specialties", json::object()}}}};
+
+// What the cache keeps of kIndex: each row as it shows before it is opened, in an entry's shape.
+const json kRows = {
+    {"Élodie (1980)",
+     {{"cases", json::array()},
+      {"companies", {"Acme BV"}},
+      {"is_private", true},
+      {"appointment_datetime", "2026-12-16T09:00"},
+      {"searchText", ""},
+      {"specialties", json::object()}}},
+    {"Jan",
+     {{"cases", json::array()}, {"companies", json::array()}, {"searchText", ""}, {"specialties", json::object()}}}};
 
 }  // namespace
 
@@ -29,13 +50,13 @@ TEST(PersonsCache, KeptPerVaultAndReadBackAsWritten) {
   store_persons_cache(cache, t / "vault", kIndex);
   auto text = load_persons_cache(cache, t / "vault");
   ASSERT_TRUE(text);
-  EXPECT_EQ(json::parse(*text), kIndex);
+  EXPECT_EQ(json::parse(*text), kRows);
   // The same vault by another spelling of its path; another vault has no cache of its own yet.
   EXPECT_EQ(load_persons_cache(cache, t / "x/../vault/"), text);
   EXPECT_FALSE(load_persons_cache(cache, t / "other"));
   // A newer read replaces the older whole; no temporary file stays beside it.
   store_persons_cache(cache, t / "vault", json::object({{"Jan", kIndex["Jan"]}}));
-  EXPECT_EQ(json::parse(*load_persons_cache(cache, t / "vault")), json::object({{"Jan", kIndex["Jan"]}}));
+  EXPECT_EQ(json::parse(*load_persons_cache(cache, t / "vault")), json::object({{"Jan", kRows["Jan"]}}));
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(persons_cache_file(cache, t / "vault").parent_path()))
     ++files;

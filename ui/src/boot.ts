@@ -1,8 +1,11 @@
 import { askEarly, endStartAt, holdUntilStarted } from './shell';
 import { editionConfig } from './foundation/edition';
-import { readStoredText } from './foundation/storage';
+import { readStoredJson, readStoredText } from './foundation/storage';
 import { storageKeys } from './foundation/storageKeys';
 import { vaultPathArg } from './foundation/vaultPathArg';
+
+// The most persons of a vault that is read again at once at start, beside its cached rows.
+const SMALL_VAULT = 100;
 
 // The page's first steps, before its views are built: the answers the sidebar's first rows wait
 // for are asked for now (with the arguments the views' first calls use), and until those rows are
@@ -10,6 +13,11 @@ import { vaultPathArg } from './foundation/vaultPathArg';
 const vaultPath = vaultPathArg(readStoredText(storageKeys.VAULT_PATH));
 askEarly('get_cached_vault_persons', { vaultPath });
 askEarly('load_settings', { vaultPath });
+// A vault that held few persons when last read is read again at once as well: its walk is short,
+// and with no cached rows to show the first rows wait for it.
+const lastRead = readStoredJson<{ path?: unknown; persons?: unknown }>(storageKeys.VAULT_LAST_READ, {});
+if (lastRead.path === (vaultPath ?? '') && typeof lastRead.persons === 'number' && lastRead.persons <= SMALL_VAULT)
+  askEarly('get_vault_persons', { vaultPath });
 holdUntilStarted([
   'get_all_persons_summary',
   'detect_vault_version',

@@ -42,6 +42,18 @@ std::string hex64(std::uint64_t v) {
   return buf;
 }
 
+// Of one person's index entry, what the person's row shows before it is opened: the companies,
+// the private mark and the appointment, with the cases, the record's text and the domains empty
+// (the shape of an entry kept, so that a row drawn from it is drawn as from a fresh one).
+json row_of(const json& entry) {
+  json row = {
+      {"cases", json::array()}, {"companies", json::array()}, {"searchText", ""}, {"specialties", json::object()}};
+  if (!entry.is_object()) return row;
+  for (const char* key : {"companies", "is_private", "appointment_datetime"})
+    if (auto it = entry.find(key); it != entry.end()) row[key] = *it;
+  return row;
+}
+
 }  // namespace
 
 fs::path persons_cache_file(const fs::path& cache_dir, const fs::path& root) {
@@ -56,7 +68,10 @@ void store_persons_cache(const fs::path& cache_dir, const fs::path& root, const 
   std::error_code ec;
   fs::create_directories(file.parent_path(), ec);
   if (ec) return;
-  std::string body = persons.dump(-1, ' ', false, json::error_handler_t::replace);
+  json rows = json::object();
+  for (const auto& [name, entry] : persons.items()) rows[name] = row_of(entry);
+  std::string body = rows.dump(-1, ' ', false, json::error_handler_t::replace);
+  rows = json();
   json head = {{"bytes", body.size()}, {"check", hex64(fnv1a(body))}, {"vault", vault_key(root)}};
   std::string text = head.dump(-1, ' ', false, json::error_handler_t::replace);
   text += '\n';

@@ -17,13 +17,16 @@ namespace mv::reports {
 // vault's absolute path.
 std::filesystem::path persons_cache_file(const std::filesystem::path& cache_dir, const std::filesystem::path& root);
 
-// Stores `persons` (a persons index) as the cached index of `root`, atomically: a reader sees
-// the old or the new file, never a mix. Creates the folder; a failure leaves the old file and is
+// Stores the rows of `persons` (a persons index) as the cached index of `root`: of each person
+// what its row shows before it is opened (its companies, the private mark, the appointment),
+// with its cases, its record's text and its domains empty, so that the cached answer is a small
+// part of the index and is read at once; the fresh read brings the rest. Written atomically: a
+// reader sees the old or the new file, never a mix. Creates the folder; a failure leaves the old file and is
 // not reported (the cache only saves time).
 void store_persons_cache(const std::filesystem::path& cache_dir, const std::filesystem::path& root,
                          const nlohmann::json& persons);
 
-// The compact JSON text of the cached persons index of `root`, as it was stored; none when
+// The compact JSON text of the cached rows of `root`, as they were stored; none when
 // there is none or the file is not whole as this program wrote it for that vault (unreadable,
 // cut short, changed, another vault's).
 std::optional<std::string> load_persons_cache(const std::filesystem::path& cache_dir,

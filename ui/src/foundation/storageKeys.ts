@@ -10,6 +10,8 @@ export const storageKeys = {
   LAST_DOCTOR: 'mv_last_doctor',
   LAST_SUPERVISOR: 'mv_last_supervisor',
   SHOW_VAULT: 'mv_show_vault',
+  // The vault path of the last fresh read of a vault's persons and their number.
+  VAULT_LAST_READ: 'mv_vault_last_read',
   SYSTEM_PROMPT: 'mv_system_prompt',
   DOSSIER_QA_PROMPT: 'mv_dossier_qa_prompt',
   SUMMARY_SYSTEM_PROMPT: 'mv_summary_system_prompt',

@@ -156,9 +156,10 @@ describe('cached index at start', () => {
     await waitFor(() => expect(result.current.indexFresh).toBe(true));
     const fresh = result.current.vaultIndex;
     expect(Object.keys(fresh).sort()).toEqual(['Anna (1970)', 'Cor (1972)', 'Dirk (1973)']);
-    // The unchanged person keeps its entry (its rows stay as they are); the changed one does not.
-    expect(fresh['Cor (1972)']).toBe(cached['Cor (1972)']);
-    expect(fresh['Anna (1970)']).not.toEqual(cached['Anna (1970)']);
+    // The cached rows hold what a closed row shows; the fresh read brings each person's domains.
+    expect(cached['Cor (1972)'].specialties).toEqual({});
+    expect(Object.keys(fresh['Cor (1972)'].specialties)).toEqual([DOMAIN]);
+    expect(fresh['Anna (1970)'].specialties[DOMAIN].episodes).toEqual({ 'Episode_2026-01-01': 2 });
     unmount();
   });
 

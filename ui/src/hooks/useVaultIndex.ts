@@ -19,6 +19,7 @@ import {
   readStoredText,
   storageKeys,
   writeStored,
+  writeStoredJson,
 } from '../foundation';
 import { useBackendEvent } from './useBackendEvent';
 import { useLatest } from './useLatest';
@@ -40,7 +41,9 @@ import { keepUnchanged } from '../foundation/vaultSearch';
 // back end on this machine, is shown until the fresh read answers; the fresh answer replaces it
 // whole (a person gone is dropped, a new one appears, the unchanged keep their entries). The
 // cached rows are only shown: whole entries are always read fresh, and an empty cache shows
-// nothing (the sidebar says "Loading…" until the vault has been read).
+// nothing (the sidebar says "Loading…" until the vault has been read). They hold what a row shows
+// before it is opened, not a person's cases, record text or domains: an open person is drawn from
+// its whole entry.
 
 export interface CurrentReport {
   patient: string;
@@ -194,6 +197,7 @@ export function useVaultIndex(
       if (whereRef.current.vaultPath !== path) return;
       freshFor.current = path;
       setVaultIndex((before) => keepUnchanged(before, loaded));
+      writeStoredJson(storageKeys.VAULT_LAST_READ, { path, persons: Object.keys(loaded).length });
       setLoadedFor(path);
       setShownFor(path);
       const persons = [...heldFor(path)].filter((p) => Object.hasOwn(loaded, p));

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { afterStart, askEarly, endStartAt, holdUntilStarted, invoke, setTransport } from './index';
+import { afterStart, askEarly, endStartAt, holdUntilStarted, invoke, setTransport, startHolds } from './index';
 import type { Transport } from './transport';
 
 // A back end that answers every call with its number and records what it was asked.
@@ -66,10 +66,12 @@ describe('the start', () => {
     const summary = invoke('get_all_persons_summary', { vaultPath: null });
     await expect(invoke('load_library', {})).resolves.toBe(2); // not held: sent at once
     expect(over).toBe(false);
+    expect(startHolds()).toBe(true);
     expect(asked).toEqual(['get_vault_persons {"vaultPath":null}', 'load_library {}']);
 
     performance.mark('rows-shown-test');
     await afterStart();
+    expect(startHolds()).toBe(false);
     await expect(summary).resolves.toBe(3);
     // Over: the early answer not taken is gone, and held commands go at once.
     await expect(invoke('get_vault_persons', { vaultPath: null })).resolves.toBe(4);

@@ -80,6 +80,11 @@ export function endStartAt(name: string | null, longestMs: number): void {
   observer.observe({ type: 'mark' });
 }
 
+// Whether the start still holds back what the first rows do not need.
+export function startHolds(): boolean {
+  return !over;
+}
+
 // Resolves once the start is over (at once where nothing holds it, as in tests).
 export function afterStart(): Promise<void> {
   return startOver;

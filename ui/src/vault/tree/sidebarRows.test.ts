@@ -89,6 +89,29 @@ describe('the rows of the People tab', () => {
     expect(list.length).toBe(kinds.length);
     expect(list.at(kinds.length)).toBeUndefined();
   });
+
+  it('draws an open person of the cached rows (no cases or domains) from its whole entry once read', () => {
+    const rowsOnly: VaultIndex = { ...index, [anna]: { ...index[anna], cases: [], specialties: {} } };
+    const o = options({ persons: [anna], specialties: [specialtyKey(anna, OM)] });
+    const kinds = (whole?: VaultIndex) => {
+      const withWhole = { ...o, wholeEntries: whole };
+      const list = buildSidebarRows(rowsOnly, visiblePersons(rowsOnly, withWhole), withWhole);
+      expect(list.length).toBe(allRows(list).length);
+      return allRows(list)
+        .filter((r) => 'person' in r && r.person === anna)
+        .map((r) => r.kind);
+    };
+    expect(kinds()).toEqual(['person', 'todo', 'referrals']);
+    expect(kinds({ [anna]: index[anna] })).toEqual([
+      'person',
+      'todo',
+      'referrals',
+      'case',
+      'specialty',
+      'episode',
+      'specialty',
+    ]);
+  });
 });
 
 describe('the search of the index', () => {

@@ -123,7 +123,10 @@ function personRows(
   const d = depth + 1;
   out.push({ kind: 'todo', key: `t\u0000${person}`, person, depth: d });
   if (referralCount > 0) out.push({ kind: 'referrals', key: `r\u0000${person}`, person, depth: d });
-  for (const c of entry.cases ?? []) {
+  // The cases and domains of an open person come from its whole entry once read: the index's
+  // entry may hold only the person's row (the cached rows at start).
+  const listed = whole ?? entry;
+  for (const c of listed.cases ?? []) {
     const k = caseKey(person, c.id);
     const caseOpen = expanded.cases.has(k);
     out.push({ kind: 'case', key: k, person, item: c, expanded: caseOpen, depth: d });
@@ -132,7 +135,7 @@ function personRows(
       out.push({ kind: 'gap', key: `${k}\u0000gap`, person, depth: d + 1 });
     }
   }
-  for (const [specialty, node] of Object.entries(entry.specialties ?? {})) {
+  for (const [specialty, node] of Object.entries(listed.specialties ?? {})) {
     const sk = specialtyKey(person, specialty);
     const episodes = node.type === 'episodes' ? Object.entries(node.episodes ?? {}) : [];
     const spOpen = domainOpen(expanded.specialties, person, specialty);
@@ -184,12 +187,13 @@ function countRows(
   if (!expanded.persons.has(person)) return 1;
   let n = referralCount > 0 ? 3 : 2;
   const anyCase = expanded.cases.size > 0;
-  for (const c of entry.cases ?? []) {
+  const listed = whole ?? entry;
+  for (const c of listed.cases ?? []) {
     n += 1;
     if (anyCase && c.notes && expanded.cases.has(caseKey(person, c.id))) n += 2;
   }
   const anyEpisode = expanded.episodes.size > 0;
-  const specialties = entry.specialties ?? {};
+  const specialties = listed.specialties ?? {};
   for (const specialty in specialties) {
     n += 1;
     const node = specialties[specialty];
@@ -517,13 +521,13 @@ export function shownOpenEpisodes(
     if (entry.is_private === true && !o.privateOpen) continue;
     if (o.filter === 'todos' && !((o.todoCounts[person] ?? 0) > 0)) continue;
     if (o.filter === 'referrals' && !((o.referralCounts[person] ?? 0) > 0)) continue;
-    const node = entry.specialties?.[specialty];
+    const whole = o.wholeEntries && Object.hasOwn(o.wholeEntries, person) ? o.wholeEntries[person] : undefined;
+    const node = (whole ?? entry).specialties?.[specialty];
     const epEntry =
       node && node.type === 'episodes' && node.episodes && Object.hasOwn(node.episodes, episode)
         ? node.episodes[episode]
         : undefined;
     if (epEntry === undefined) continue;
-    const whole = o.wholeEntries && Object.hasOwn(o.wholeEntries, person) ? o.wholeEntries[person] : undefined;
     const contents = episodeContents(episodeEntry(epEntry, whole, specialty, episode));
     if (contents.listed) shown.push({ key, person, specialty, episode, files: contents.files });
   }
