@@ -1,5 +1,5 @@
 // First: the start's early calls go out before the rest of the page's script is evaluated.
-import './boot';
+import { firstRender } from './boot';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './index.css';
@@ -15,8 +15,10 @@ function keepWindowAtTopLeft() {
 keepWindowAtTopLeft();
 window.addEventListener('scroll', keepWindowAtTopLeft, { passive: true });
 
-createRoot(document.getElementById('root')!).render(
-  <StrictMode>
-    <App />
-  </StrictMode>,
+void firstRender.then(() =>
+  createRoot(document.getElementById('root')!).render(
+    <StrictMode>
+      <App />
+    </StrictMode>,
+  ),
 );

@@ -119,13 +119,16 @@ function keysOf(llm: LlmSettings): Record<string, string> {
   return keys;
 }
 
+// The settings with these keys; the same settings when they hold them already, so that nothing
+// is drawn again for them.
 function withKeys(llm: LlmSettings, keys: Record<string, string>): LlmSettings {
-  const credentials = { ...llm.credentials };
+  let credentials: LlmSettings['credentials'] | null = null;
   for (const [provider, key] of Object.entries(keys)) {
-    if (!storesKey(provider) || !key) continue;
+    if (!storesKey(provider) || !key || llm.credentials[provider]?.apiKey === key) continue;
+    credentials ??= { ...llm.credentials };
     credentials[provider] = { ...(credentials[provider] ?? { apiKey: '' }), apiKey: key };
   }
-  return { ...llm, credentials };
+  return credentials ? { ...llm, credentials } : llm;
 }
 
 function hasStoredProfiles(): boolean {

@@ -5,7 +5,7 @@ import { join } from 'node:path';
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { deleteVaultFile, getVaultPersons, saveReport } from '../commands';
-import { setTransport } from '../shell';
+import { askEarly, earlyAnswersIn, setTransport } from '../shell';
 import { hostPerFile, quietConsole } from '../testing';
 import { useVaultIndex } from './useVaultIndex';
 
@@ -161,6 +161,37 @@ describe('cached index at start', () => {
     expect(Object.keys(fresh['Cor (1972)'].specialties)).toEqual([DOMAIN]);
     expect(fresh['Anna (1970)'].specialties[DOMAIN].episodes).toEqual({ 'Episode_2026-01-01': 2 });
     unmount();
+  });
+
+  it('shows in its first render the answers asked for early that are in by then, and reads nothing again', async () => {
+    const vault = join(suite.host.root, 'early');
+    await report(vault, 'Anna (1970)');
+    await getVaultPersons({ vaultPath: vault });
+    await report(vault, 'Bram (1971)');
+    const asked: string[] = [];
+    const host = suite.host.transport;
+    setTransport({ call: (cmd, args) => (asked.push(cmd), host.call(cmd, args)) });
+    const path = { vaultPath: vault };
+    const cases = [
+      ['cached rows', ['get_cached_vault_persons'], ['Anna (1970)'], false],
+      ['the fresh read', ['get_cached_vault_persons', 'get_vault_persons'], ['Anna (1970)', 'Bram (1971)'], true],
+    ] as const;
+    for (const [, early, persons, fresh] of cases) {
+      for (const cmd of early) askEarly(cmd, path);
+      await earlyAnswersIn(10000);
+      asked.length = 0;
+      const release = fresh ? () => {} : holdFreshReads();
+      const { result, unmount } = renderHook(() => useVaultIndex(vault, vi.fn(), DOMAIN));
+      expect(result.current.indexLoaded).toBe(true);
+      expect(result.current.indexFresh).toBe(fresh);
+      expect(Object.keys(result.current.vaultIndex).sort()).toEqual(persons);
+      await act(async () => new Promise((r) => setTimeout(r, 50)));
+      // The cached rows are not asked for again; a fresh read in hand is not made again.
+      expect(asked.filter((c) => c === 'get_cached_vault_persons' || (fresh && c === 'get_vault_persons'))).toEqual([]);
+      release();
+      unmount();
+      setTransport({ call: (cmd, args) => (asked.push(cmd), host.call(cmd, args)) });
+    }
   });
 
   // Spoils the cache a read of `vault` wrote.

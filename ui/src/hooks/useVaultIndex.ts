@@ -23,7 +23,7 @@ import {
 } from '../foundation';
 import { useBackendEvent } from './useBackendEvent';
 import { useLatest } from './useLatest';
-import { afterStart } from '../shell';
+import { afterStart, takeSettled } from '../shell';
 import { vaultPathArg } from '../foundation/vaultPathArg';
 import { keepUnchanged } from '../foundation/vaultSearch';
 
@@ -93,6 +93,28 @@ function isEmpty(index: object): boolean {
   return true;
 }
 
+// What the first render shows of the vault at `path`: the fresh read or the cached rows whose
+// early answers are in by then, or nothing yet.
+interface StartRead {
+  path: string;
+  index: VaultIndex;
+  fresh: boolean;
+  shown: boolean;
+}
+
+function startRead(path: string): StartRead {
+  const args = { vaultPath: vaultPathArg(path) };
+  const fresh = takeSettled('get_vault_persons', args);
+  if (fresh !== undefined) {
+    const index = fresh.value as VaultIndex;
+    writeStoredJson(storageKeys.VAULT_LAST_READ, { path, persons: Object.keys(index).length });
+    return { path, index, fresh: true, shown: true };
+  }
+  const cached = takeSettled('get_cached_vault_persons', args)?.value as VaultIndex | null | undefined;
+  if (cached && !isEmpty(cached)) return { path, index: cached, fresh: false, shown: true };
+  return { path, index: {}, fresh: false, shown: false };
+}
+
 function initialShowVault(): boolean {
   const stored = readStoredText(storageKeys.SHOW_VAULT);
   if (stored === 'true') return true;
@@ -105,9 +127,12 @@ export function useVaultIndex(
   onError: VaultErrorCallback,
   primarySpecialty: string = DEFAULT_PRIMARY_DOMAIN,
 ): UseVaultIndexResult {
-  const [vaultIndex, setVaultIndex] = useState<VaultIndex>({});
-  const [loadedFor, setLoadedFor] = useState<string | null>(null);
-  const [shownFor, setShownFor] = useState<string | null>(null);
+  // The start's answers, taken once; the effects below skip the reads they stand for, once.
+  const [start] = useState(() => startRead(vaultPath));
+  const startTaken = useRef({ cache: false, refresh: false });
+  const [vaultIndex, setVaultIndex] = useState<VaultIndex>(start.index);
+  const [loadedFor, setLoadedFor] = useState<string | null>(start.fresh ? vaultPath : null);
+  const [shownFor, setShownFor] = useState<string | null>(start.shown ? vaultPath : null);
   const [entries, setEntries] = useState<{ path: string; persons: VaultIndex }>(() => ({
     path: vaultPath,
     persons: NO_ENTRIES,
@@ -118,7 +143,7 @@ export function useVaultIndex(
   const whereRef = useLatest({ vaultPath, onError, primarySpecialty });
   const currentRef = useLatest(currentReport);
   // The vault path whose fresh index has arrived: a cached one arriving later is not shown.
-  const freshFor = useRef<string | null>(null);
+  const freshFor = useRef<string | null>(start.fresh ? vaultPath : null);
   // The persons whose whole entries are held or being read, oldest first, for the vault path
   // they belong to.
   const held = useRef({ path: vaultPath, persons: new Set<string>() });
@@ -217,6 +242,12 @@ export function useVaultIndex(
   // empty cache shows nothing.
   useEffect(() => {
     if (freshFor.current === vaultPath) return;
+    if (start.path === vaultPath && start.shown && !startTaken.current.cache) {
+      // The first render showed the cached rows.
+      startTaken.current.cache = true;
+      cacheRead.current = { path: vaultPath, done: Promise.resolve(true) };
+      return;
+    }
     let live = true;
     performance.mark('vault-cache-asked');
     const done = getCachedVaultPersons({ vaultPath: vaultPathArg(vaultPath) }).then(
@@ -233,11 +264,16 @@ export function useVaultIndex(
     return () => {
       live = false;
     };
-  }, [vaultPath]);
+  }, [vaultPath, start]);
 
   useEffect(() => {
+    if (start.path === vaultPath && start.fresh && !startTaken.current.refresh) {
+      // The first render showed the fresh read: the next reload is the first one asked for.
+      startTaken.current.refresh = true;
+      return;
+    }
     void refreshVault();
-  }, [vaultPath, onError, refreshVault]);
+  }, [vaultPath, onError, refreshVault, start]);
 
   useBackendEvent('report-generation-updated', () => {
     void refreshVault();

@@ -3,7 +3,7 @@ export { invoke } from './invoke';
 export { listen, unlisten } from './event';
 export type { EventHandler, ShellEvent, UnlistenFn } from './event';
 export { recordingSender, setTransport } from './transport';
-export { afterStart, askEarly, endStartAt, holdUntilStarted, startHolds } from './startup';
+export { afterStart, askEarly, earlyAnswersIn, endStartAt, holdUntilStarted, startHolds, takeSettled } from './startup';
 export type { Transport } from './transport';
 export * as dialog from './dialog';
 export { alert, confirm } from './dialog';

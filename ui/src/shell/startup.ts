@@ -9,6 +9,8 @@ import { transport } from './transport';
 // Answers asked for early, by their call's text; each is taken once, and those not taken are
 // dropped when the start is over, so that no later call is answered from the start.
 const early = new Map<string, Promise<unknown>>();
+// The values of the early answers that have come in, by their call's text, while not yet taken.
+const settled = new Map<string, unknown>();
 let startOver: Promise<void> = Promise.resolve();
 let over = true;
 // Commands that wait for the start's end when called during it.
@@ -26,15 +28,40 @@ export function askEarly(cmd: string, args: Record<string, unknown>): void {
   const key = callKey(cmd, args);
   if (early.has(key)) return;
   const answer = transport().call(cmd, args);
-  answer.catch(() => undefined); // a failure reaches the call that takes it
   early.set(key, answer);
+  answer.then(
+    (value) => {
+      if (early.get(key) === answer) settled.set(key, value);
+    },
+    () => undefined, // a failure reaches the call that takes it
+  );
+}
+
+// Resolves once every early answer asked for has come in (or failed), or after `longestMs`.
+export function earlyAnswersIn(longestMs: number): Promise<void> {
+  const all = Promise.allSettled([...early.values()]).then(() => undefined);
+  return Promise.race([all, new Promise<void>((resolve) => setTimeout(resolve, longestMs))]);
+}
+
+// The value of the early answer to this call if it has come in, taken; none otherwise (then the
+// call still finds the answer under way).
+export function takeSettled(cmd: string, args: Record<string, unknown>): { value: unknown } | undefined {
+  const key = callKey(cmd, args);
+  if (!settled.has(key)) return undefined;
+  const value = settled.get(key);
+  settled.delete(key);
+  early.delete(key);
+  return { value };
 }
 
 // The early answer to this call, if one was asked for and not yet taken.
 export function takeEarly(cmd: string, args: Record<string, unknown>): Promise<unknown> | undefined {
   const key = callKey(cmd, args);
   const answer = early.get(key);
-  if (answer !== undefined) early.delete(key);
+  if (answer !== undefined) {
+    early.delete(key);
+    settled.delete(key);
+  }
   return answer;
 }
 
@@ -66,6 +93,7 @@ export function endStartAt(name: string | null, longestMs: number): void {
   const end = () => {
     clearTimeout(timer);
     early.clear();
+    settled.clear();
     over = true;
     release();
   };
