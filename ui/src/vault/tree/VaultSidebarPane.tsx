@@ -27,7 +27,8 @@ export interface VaultSidebarPaneProps extends Omit<VaultSidebarProps, OwnState>
 // The sidebar with its search and open nodes held here, so typing in its search box renders
 // the sidebar and nothing around it.
 export function VaultSidebarPane({ vaultIndex, ...rest }: VaultSidebarPaneProps) {
-  const tree = useSidebarTree(vaultIndex);
+  // The cached rows shown at start are not prepared for search: the fresh read replaces them.
+  const tree = useSidebarTree(vaultIndex, rest.indexFresh ?? true);
   return (
     <VaultSidebar
       {...rest}

@@ -57,7 +57,8 @@ function opensFound(s: SearchState): boolean {
   return s.auto && s.query.trim() !== '';
 }
 
-export function useSidebarTree(vaultIndex: VaultIndex): SidebarTree {
+// `prepare`: whether the index's search texts are prepared ahead of a keystroke.
+export function useSidebarTree(vaultIndex: VaultIndex, prepare = true): SidebarTree {
   const [search, setSearch] = useState<SearchState>(() => ({
     query: '',
     persons: new Set(),
@@ -75,13 +76,14 @@ export function useSidebarTree(vaultIndex: VaultIndex): SidebarTree {
   // The search texts of the index are folded, and the single letters looked for, in small
   // slices while the page is idle, so the first keystroke finds them ready.
   useEffect(() => {
+    if (!prepare) return;
     let timer: ReturnType<typeof setTimeout>;
     const step = () => {
       if (!prepareVaultSearch(vaultIndex, 8)) timer = setTimeout(step, 0);
     };
     timer = setTimeout(step, 50);
     return () => clearTimeout(timer);
-  }, [vaultIndex]);
+  }, [vaultIndex, prepare]);
 
   const filteredVaultIndex = useMemo(() => filterVaultIndex(vaultIndex, shown.query), [vaultIndex, shown.query]);
 
