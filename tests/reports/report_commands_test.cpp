@@ -196,17 +196,28 @@ TEST_F(ReportCommands, PersonsIndexAndOnePersonsIndex) {
 
 TEST_F(ReportCommands, CachedPersonsIndexIsTheLastFreshRead) {
   // Nothing is cached before the vault was read; each fresh read replaces the cache, which is
-  // then answered whatever the vault holds now.
+  // then answered whatever the vault holds now: the rows of that read, each person's entry
+  // without its cases, record text and domains.
+  const auto rows_of = [](const json& index) {
+    json rows = json::object();
+    for (const auto& [name, entry] : index.items())
+      rows[name] = {{"cases", json::array()},
+                    {"companies", entry["companies"]},
+                    {"searchText", ""},
+                    {"specialties", json::object()}};
+    return rows;
+  };
   vault_.write("Gone/S/E/Reports/r.md", "x");
   EXPECT_TRUE(ok("get_cached_vault_persons", json::object()).is_null());
   json first = ok("get_vault_persons", json::object());
-  EXPECT_EQ(ok("get_cached_vault_persons", json::object()), first);
+  ASSERT_TRUE(first["Gone"]["specialties"].contains("S"));
+  EXPECT_EQ(ok("get_cached_vault_persons", json::object()), rows_of(first));
   fs::remove_all(vault_ / "Gone");
   vault_.write("New/S/E/Reports/r.md", "x");
-  EXPECT_EQ(ok("get_cached_vault_persons", json::object()), first);
+  EXPECT_EQ(ok("get_cached_vault_persons", json::object()), rows_of(first));
   json second = ok("get_vault_persons", json::object());
   ASSERT_TRUE(second.contains("New") && !second.contains("Gone"));
-  EXPECT_EQ(ok("get_cached_vault_persons", json::object()), second);
+  EXPECT_EQ(ok("get_cached_vault_persons", json::object()), rows_of(second));
 }
 
 TEST_F(ReportCommands, RefusedFileNamePartsCreateNothing) {
