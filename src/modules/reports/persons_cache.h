@@ -21,8 +21,8 @@ std::filesystem::path persons_cache_file(const std::filesystem::path& cache_dir,
 // what its row shows before it is opened (its companies, the private mark, the appointment),
 // with its cases, its record's text and its domains empty, so that the cached answer is a small
 // part of the index and is read at once; the fresh read brings the rest. Written atomically: a
-// reader sees the old or the new file, never a mix. Creates the folder; a failure leaves the old file and is
-// not reported (the cache only saves time).
+// reader sees the old or the new file, never a mix. Creates the folder; a failure leaves the old
+// file and is not reported (the cache only saves time).
 void store_persons_cache(const std::filesystem::path& cache_dir, const std::filesystem::path& root,
                          const nlohmann::json& persons);
 

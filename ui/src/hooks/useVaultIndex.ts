@@ -105,14 +105,15 @@ interface StartRead {
 function startRead(path: string): StartRead {
   const args = { vaultPath: vaultPathArg(path) };
   const fresh = takeSettled('get_vault_persons', args);
-  if (fresh !== undefined) {
-    const index = fresh.value as VaultIndex;
-    writeStoredJson(storageKeys.VAULT_LAST_READ, { path, persons: Object.keys(index).length });
-    return { path, index, fresh: true, shown: true };
-  }
+  if (fresh !== undefined) return { path, index: fresh.value as VaultIndex, fresh: true, shown: true };
   const cached = takeSettled('get_cached_vault_persons', args)?.value as VaultIndex | null | undefined;
   if (cached && !isEmpty(cached)) return { path, index: cached, fresh: false, shown: true };
   return { path, index: {}, fresh: false, shown: false };
+}
+
+// Keeps the number of persons of the vault's fresh read for the next start.
+function rememberRead(path: string, index: VaultIndex): void {
+  writeStoredJson(storageKeys.VAULT_LAST_READ, { path, persons: Object.keys(index).length });
 }
 
 function initialShowVault(): boolean {
@@ -222,7 +223,7 @@ export function useVaultIndex(
       if (whereRef.current.vaultPath !== path) return;
       freshFor.current = path;
       setVaultIndex((before) => keepUnchanged(before, loaded));
-      writeStoredJson(storageKeys.VAULT_LAST_READ, { path, persons: Object.keys(loaded).length });
+      rememberRead(path, loaded);
       setLoadedFor(path);
       setShownFor(path);
       const persons = [...heldFor(path)].filter((p) => Object.hasOwn(loaded, p));
@@ -270,6 +271,7 @@ export function useVaultIndex(
     if (start.path === vaultPath && start.fresh && !startTaken.current.refresh) {
       // The first render showed the fresh read: the next reload is the first one asked for.
       startTaken.current.refresh = true;
+      rememberRead(vaultPath, start.index);
       return;
     }
     void refreshVault();
