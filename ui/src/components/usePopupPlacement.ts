@@ -53,7 +53,7 @@ export function usePopupPlacement(
   useLayoutEffect(() => {
     if (open) place();
   });
-  useResetOn(open, (isOpen) => !isOpen && setStyle(UNPLACED));
+  useResetOn(open, (isOpen) => !isOpen && style !== UNPLACED && setStyle(UNPLACED));
 
   useLayoutEffect(() => {
     if (!open) return;

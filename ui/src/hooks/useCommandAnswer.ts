@@ -57,8 +57,8 @@ export function useCommandAnswer<T>(
   // Nothing is held across a pause: asking again after a null key starts afresh.
   useResetOn(key, (k) => {
     if (k !== null) return;
-    setHeld(null);
-    setLast(null);
+    if (held !== null) setHeld(null);
+    if (last !== null) setLast(null);
   });
 
   useEffect(() => {

@@ -308,7 +308,10 @@ export function useSettings(): UseSettingsResult {
 
   // Each vault has its own privacy mode: "protected" from the moment another vault is live until
   // that vault's document says "open". The empty path is the default vault.
-  useResetOn(vaultPath, (path) => pageVaultSeen !== path && setLivePrivacyMode('protected'));
+  useResetOn(
+    vaultPath,
+    (path) => pageVaultSeen !== path && privacyMode !== 'protected' && setLivePrivacyMode('protected'),
+  );
   useEffect(() => {
     if (pageVaultSeen === vaultPath) return;
     pageVaultSeen = vaultPath;

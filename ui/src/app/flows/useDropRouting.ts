@@ -15,7 +15,8 @@ export function useDropRouting(drop: FileDrop | null, journalOpen: boolean): Dro
   const [route, setRoute] = useState<DropRoute>({ attachPaths: null, journalAttachment: null });
   useResetOn(drop, (landed) => {
     if (!landed) {
-      setRoute({ attachPaths: null, journalAttachment: null });
+      if (route.attachPaths !== null || route.journalAttachment !== null)
+        setRoute({ attachPaths: null, journalAttachment: null });
       return;
     }
     const entryId = journalOpen ? trackingEntryAtPoint(landed.position) : null;
