@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState, type RefObject } from 'react';
+import { startTransition, useCallback, useEffect, useRef, useState, type RefObject } from 'react';
 import { useCommandAnswer } from '../hooks/useCommandAnswer';
 import { useLatest } from '../hooks/useLatest';
 import { getEpisodeMetadata, getPatientMetadata, getVaultIndex, type PersonMetadata } from '../commands';
@@ -316,22 +316,25 @@ export function useFormFill(d: FormFillDeps) {
     });
   }, [memoryKey, memory, setFormData]);
 
-  // Empty details and doctor input take their default starter texts.
+  // Empty details and doctor input take their default starter texts, drawn after what the page
+  // shows first (at start, the first frame does not wait for the form's texts).
   const { inputTemplates } = d;
   useEffect(() => {
     if (inputTemplates.length === 0) return;
     const details = defaultInput(inputTemplates, 'patient_details');
     const doctor = defaultInput(inputTemplates, 'doctor_input');
-    setFormData((prev) => {
-      const fillDetails = prev.patient_details === '' && details !== '';
-      const fillDoctor = prev.doctor_input === '' && doctor !== '';
-      if (!fillDetails && !fillDoctor) return prev;
-      return {
-        ...prev,
-        patient_details: fillDetails ? details : prev.patient_details,
-        doctor_input: fillDoctor ? doctor : prev.doctor_input,
-      };
-    });
+    startTransition(() =>
+      setFormData((prev) => {
+        const fillDetails = prev.patient_details === '' && details !== '';
+        const fillDoctor = prev.doctor_input === '' && doctor !== '';
+        if (!fillDetails && !fillDoctor) return prev;
+        return {
+          ...prev,
+          patient_details: fillDetails ? details : prev.patient_details,
+          doctor_input: fillDoctor ? doctor : prev.doctor_input,
+        };
+      }),
+    );
   }, [inputTemplates, setFormData]);
 
   // The library's category filter follows the domain.
