@@ -1,4 +1,5 @@
 // @vitest-environment happy-dom
+import { useLayoutEffect, type ReactNode } from 'react';
 import { cleanup, render, screen } from '@testing-library/react';
 import { afterEach, beforeAll, expect, it } from 'vitest';
 import { giveScrollAreasHeight } from '../fixtureVault';
@@ -28,4 +29,29 @@ it('keeps the element of a row that stays in view when rows above it come and go
   expect(after.parentElement?.style.transform).toBe('translateY(56px)');
   expect(screen.queryByText('Person 3')).toBeNull();
   expect(screen.getByTestId('sidebar-scroll').dataset.query).toBe('person');
+});
+
+// Layout effects of a parent run after its children's first commit is in the document.
+function FirstCommit({ children, seen }: { children: ReactNode; seen: (rows: number) => void }) {
+  useLayoutEffect(() => {
+    seen(document.querySelectorAll('[data-testid="row"]').length);
+  }, [seen]);
+  return <>{children}</>;
+}
+
+it('draws the rows in view in its first render, before the list is measured', () => {
+  const names = Array.from({ length: 500 }, (_, i) => `Person ${i}`);
+  let first = -1;
+  render(
+    <FirstCommit
+      seen={(n) => {
+        first = n;
+      }}
+    >
+      <PeopleTree rows={listOf(names)} query="" renderRow={renderRow} />
+    </FirstCommit>,
+  );
+  // The first frame of the window shows rows, not an empty list that a second render fills.
+  expect(first).toBeGreaterThan(0);
+  expect(screen.getByText('Person 0')).toBeTruthy();
 });

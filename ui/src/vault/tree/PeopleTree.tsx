@@ -6,6 +6,8 @@ import { ROW_HEIGHT } from './TreeRow';
 
 // Rows per entry of the virtual list.
 const PAGE_ROWS = 16;
+// The window's height above and below the list, about (header, sidebar title and search box).
+const SIDEBAR_TOP_ESTIMATE = 150;
 
 export interface PeopleTreeProps {
   rows: SidebarRowList;
@@ -57,6 +59,10 @@ export const PeopleTree = memo(function PeopleTree({ rows, query, renderRow, onO
     getScrollElement: () => scrollRef.current,
     estimateSize: pageHeight,
     overscan: 1,
+    // The list's height before it is measured: the window's less the header and the sidebar's
+    // top (about), so the first render already draws the rows in view and the first frame has
+    // them, rather than an empty list and a second render once the list is measured.
+    initialRect: { width: 0, height: Math.max(0, window.innerHeight - SIDEBAR_TOP_ESTIMATE) },
   });
   const pages = virtualizer.getVirtualItems();
   const slots: ReactNode[] = [];

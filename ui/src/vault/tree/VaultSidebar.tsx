@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useState } from 'react';
 import { useLatest } from '../../hooks/useLatest';
 import { Building2, ChevronsDownUp, Filter, Plus, RefreshCw, Search, Users, X } from 'lucide-react';
 import {
@@ -215,9 +215,10 @@ export function VaultSidebar(props: VaultSidebarProps) {
   );
 
   // The first frame that shows the vault (its rows or its empty state, not "Loading…") is marked
-  // on the page's timeline, for the start-up benchmarks.
+  // on the page's timeline, for the start-up benchmarks: asked for as the rows are committed, so
+  // the frame that first paints them is the one marked.
   const loaded = !props.loading;
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (!loaded || performance.getEntriesByName('vault-sidebar-shown').length > 0) return;
     const frame = requestAnimationFrame(() => setTimeout(() => performance.mark('vault-sidebar-shown'), 0));
     return () => cancelAnimationFrame(frame);
