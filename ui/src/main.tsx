@@ -4,9 +4,14 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './index.css';
 import { App } from './App';
+import { cn } from './foundation/cn';
 import { installPageScripts } from './shell/page_scripts';
 
 installPageScripts();
+
+// While the early answers are on their way, the class-name merger builds its tables: its first
+// use takes that time, which the first render would otherwise spend.
+setTimeout(() => cn('p-0'), 0);
 
 // The window itself never scrolls, only the panes inside it.
 function keepWindowAtTopLeft() {
