@@ -11,5 +11,8 @@ export default {
       },
     },
   },
+  // The defaults of the transform, filter, ring and shadow utilities (some fifty variables) are
+  // set on the elements that use those utilities, not on every element and pseudo-element.
+  experimental: { optimizeUniversalDefaults: true },
   plugins: [],
 };
