@@ -42,3 +42,7 @@ endStartAt(sidebarOpen ? 'vault-sidebar-shown' : null, 10000);
 
 // Resolves when the page's views may be built.
 export const firstRender: Promise<void> = sidebarOpen ? earlyAnswersIn(FIRST_RENDER_WAIT_MS) : Promise.resolve();
+
+// With the sidebar closed the form is what the first frame shows: its script is asked for now,
+// beside the entry's evaluation, not once the first render asks for it.
+if (!sidebarOpen) void import('./app/MainArea');
