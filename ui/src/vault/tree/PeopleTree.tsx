@@ -25,8 +25,8 @@ export interface PeopleTreeProps {
 // it never looks at rows it does not show. The rows in view are one flat list keyed by their
 // node, so a row that stays in view keeps its element when the rows above it change: only its
 // offset moves (a transform, which needs no new layout). Each row is laid out on its own (it has
-// a fixed height), so new rows do not make the browser lay out the others again; a row with its
-// menu open is drawn above the rows below it, which the menu overlaps.
+// a fixed height), so new rows do not make the browser lay out the others again. A row's menu
+// opens over the page, outside the list.
 export const PeopleTree = memo(function PeopleTree({ rows, query, renderRow, onOpenPersonsShown }: PeopleTreeProps) {
   const scrollRef = useRef<HTMLDivElement>(null);
   // The length this render uses: rows counted while drawing can change the list's estimate.
@@ -79,7 +79,6 @@ export const PeopleTree = memo(function PeopleTree({ rows, query, renderRow, onO
       slots.push(
         <div
           key={row.key}
-          className="[&:has([role=menu])]:z-10"
           style={{
             position: 'absolute',
             top: 0,
