@@ -8,9 +8,12 @@ afterEach(cleanup);
 
 let renders = 0;
 let firstCommit = '';
+const counted = () => {
+  renders += 1;
+};
 
 function Counter({ word, setsState }: { word: string; setsState: boolean }) {
-  renders += 1;
+  counted();
   const [length, setLength] = useState(-1);
   const [resets, setResets] = useState(0);
   useResetOn(word, (w) => {
