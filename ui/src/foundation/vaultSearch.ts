@@ -3,10 +3,12 @@ import { normalizeForSearch } from './index';
 
 // The vault index narrowed to a search text: accents, case and doubled white space are ignored.
 // The folded texts of every person are made once per person entry (ahead of the first keystroke
-// when there is idle time), so a keystroke only tests strings; results are kept per search text,
-// and a longer text only looks at the persons the shorter one found when those are few. Any other
-// text is looked for in one string of all persons' texts, so the persons without it cost nothing.
-// The single letters, which match most persons, are looked for ahead in idle slices and kept.
+// when there is idle time) as one string, so a keystroke only tests strings; results are kept per
+// search text, and a longer text only looks at the persons the shorter one found when those are
+// few. Any other text is looked for in one string of all persons' texts, so the persons without
+// it cost nothing. The single letters, which match most persons, are looked for ahead in idle
+// slices; of those only the persons' positions are kept (a few bytes a person), and the narrowed
+// index is made from them when the letter is typed.
 
 function companyNames(entry: VaultPersonEntry): string[] {
   const names: string[] = [];
@@ -30,26 +32,55 @@ export function foldForSearch(text: string): string {
   return ASCII.test(text) ? text.toLowerCase().replace(/\s+/g, ' ').trim() : normalizeForSearch(text);
 }
 
-// The person's own texts (folder name, companies, search text) are folded one by one and joined
-// by a character that folding keeps and no typed search holds, so a match never spans two texts.
+// The person's texts are folded one by one and joined by a character that folding keeps and no
+// typed search holds, so a match never spans two texts.
 const JOIN = '\u0000';
+// Between two persons' texts in the string of all persons: a character that, like JOIN, folding
+// keeps and no typed search holds.
+const NEXT = '\u0001';
 
-interface PersonKeys {
-  own: string;
-  domains: { name: string; key: string; episodes: { name: string; key: string }[] }[];
+// A person's folded texts in one string: first its own (folder name, companies, search text),
+// then each domain's name followed by the names of its episodes, in the entry's order.
+interface PersonText {
+  text: string;
+  // The length of the own texts at the start of `text`.
+  own: number;
 }
 
-function personKeys(person: string, entry: VaultPersonEntry): PersonKeys {
-  const own = [person, ...companyNames(entry), entry.searchText ?? ''].map(foldForSearch).join(JOIN);
-  const domains = Object.entries(entry.specialties ?? {}).map(([name, node]) => ({
-    name,
-    key: foldForSearch(name),
-    episodes:
-      node && node.type === 'episodes' && node.episodes
-        ? Object.keys(node.episodes).map((e) => ({ name: e, key: foldForSearch(e) }))
-        : [],
-  }));
-  return { own, domains };
+function hasEpisodes(node: VaultSpecialtyEntry | null | undefined): node is VaultSpecialtyEntry & {
+  episodes: NonNullable<VaultSpecialtyEntry['episodes']>;
+} {
+  return !!node && node.type === 'episodes' && !!node.episodes;
+}
+
+const SPACED_JOIN = new RegExp(` ?${JOIN} ?`, 'g');
+
+// Texts joined by JOIN, folded at once: folding works character by character but for the white
+// space at each text's ends, which is taken off beside every JOIN.
+function foldJoined(joined: string): string {
+  return foldForSearch(joined).replace(SPACED_JOIN, JOIN);
+}
+
+// A text read from a record may hold the characters that separate the texts: they are searched as
+// spaces.
+const SEPARATORS = new RegExp(`[${JOIN}${NEXT}]`, 'g');
+const recordText = (text: string) =>
+  text.includes(JOIN) || text.includes(NEXT) ? text.replace(SEPARATORS, ' ') : text;
+
+function personText(person: string, entry: VaultPersonEntry): PersonText {
+  const parts = [person, ...companyNames(entry), entry.searchText ?? ''].map(recordText);
+  const ownParts = parts.length;
+  for (const [name, node] of Object.entries(entry.specialties ?? {})) {
+    parts.push(name);
+    if (hasEpisodes(node)) for (const e of Object.keys(node.episodes)) parts.push(e);
+  }
+  const text = foldJoined(parts.join(JOIN));
+  let own = -1;
+  for (let k = 0; k < ownParts && own < text.length; k++) {
+    const next = text.indexOf(JOIN, own + 1);
+    own = next < 0 ? text.length : next;
+  }
+  return { text, own };
 }
 
 // What one search found: the narrowed index and the positions of its persons in the index.
@@ -58,17 +89,28 @@ interface Found {
   at: number[];
 }
 
+// Every person's folded texts in index order, each after the one before and a NEXT: `starts`
+// holds where each person's begin, and one more entry for the end; `owns` where each person's
+// own texts end. One string and two number arrays: the search keeps no object per person.
+interface AllTexts {
+  text: string;
+  starts: Int32Array;
+  owns: Int32Array;
+}
+
 interface IndexSearch {
   names: string[];
-  keys: (PersonKeys | undefined)[];
-  // Every person's folded texts in index order, each person's after the one before; `starts`
-  // holds where each person's begin, and one more entry for the end.
-  all: { text: string; starts: Int32Array } | null;
+  // The folded texts of the persons folded so far, in index order, and the lengths of their own
+  // texts; joined into `all` once every person is folded.
+  texts: string[];
+  ownLengths: Int32Array;
+  all: AllTexts | null;
   // Results by folded search text, the most recent last.
   found: Map<string, Found>;
-  // The results of the single letters, found ahead while the page is idle and always kept:
-  // a first letter matches thousands of persons and costs the most to look for.
-  letters: Map<string, Found>;
+  // The positions of the persons each single letter finds, looked for ahead while the page is
+  // idle and always kept: a first letter matches thousands of persons and costs the most to
+  // look for.
+  letters: Map<string, Int32Array>;
   // How far the preparation got: persons folded, then letters looked for.
   prepared: number;
   // The letter being looked for in idle slices.
@@ -76,9 +118,11 @@ interface IndexSearch {
 }
 
 // A search through allTexts that can stop and go on: `from` is the position to look from next.
+// With `positionsOnly` only the positions of the persons found are kept, not their entries.
 interface Scan {
   q: string;
   found: Found;
+  positionsOnly: boolean;
   from: number;
 }
 
@@ -93,7 +137,8 @@ function searchOf(index: VaultIndex): IndexSearch {
     const names = Object.keys(index);
     s = {
       names,
-      keys: new Array<PersonKeys | undefined>(names.length),
+      texts: [],
+      ownLengths: new Int32Array(names.length),
       all: null,
       found: new Map(),
       letters: new Map(),
@@ -105,50 +150,37 @@ function searchOf(index: VaultIndex): IndexSearch {
   return s;
 }
 
-// The folded texts by person entry, so a reloaded index that kept an unchanged entry object
-// (see keepUnchanged) finds its texts made already.
-const keysByEntry = new WeakMap<VaultPersonEntry, { person: string; keys: PersonKeys }>();
-
-function keysAt(index: VaultIndex, s: IndexSearch, i: number): PersonKeys {
-  let k = s.keys[i];
-  if (!k) {
-    const name = s.names[i];
-    const entry = index[name];
-    const kept = keysByEntry.get(entry);
-    if (kept && kept.person === name) k = kept.keys;
-    else {
-      k = personKeys(name, entry);
-      keysByEntry.set(entry, { person: name, keys: k });
-    }
-    s.keys[i] = k;
-  }
-  return k;
+// Folds the texts of the next person.
+function foldNext(index: VaultIndex, s: IndexSearch): void {
+  const i = s.texts.length;
+  const t = personText(s.names[i], index[s.names[i]]);
+  s.texts.push(t.text);
+  s.ownLengths[i] = t.own;
 }
 
-// Between two persons' texts: a character that, like JOIN, folding keeps and no typed search holds.
-const NEXT = '\u0001';
-
-function allTexts(index: VaultIndex, s: IndexSearch): { text: string; starts: Int32Array } {
+function allTexts(index: VaultIndex, s: IndexSearch): AllTexts {
   if (!s.all) {
-    const parts: string[] = [];
-    const starts = new Int32Array(s.names.length + 1);
+    const n = s.names.length;
+    while (s.texts.length < n) foldNext(index, s);
+    const starts = new Int32Array(n + 1);
+    const owns = new Int32Array(n);
     let at = 0;
-    for (let i = 0; i < s.names.length; i++) {
+    for (let i = 0; i < n; i++) {
       starts[i] = at;
-      const k = keysAt(index, s, i);
-      let part = k.own;
-      for (const d of k.domains) {
-        part += JOIN + d.key;
-        for (const e of d.episodes) part += JOIN + e.key;
-      }
-      part += NEXT;
-      parts.push(part);
-      at += part.length;
+      owns[i] = at + s.ownLengths[i];
+      at += s.texts[i].length + 1;
     }
-    starts[s.names.length] = at;
-    s.all = { text: parts.join(''), starts };
+    starts[n] = at;
+    s.all = { text: n > 0 ? s.texts.join(NEXT) + NEXT : '', starts, owns };
+    s.texts = [];
   }
   return s.all;
+}
+
+// The folded texts of person i, and the length of its own texts at their start.
+function textOf(all: AllTexts, i: number): PersonText {
+  const from = all.starts[i];
+  return { text: all.text.slice(from, all.starts[i + 1] - 1), own: all.owns[i] - from };
 }
 
 // The person whose texts hold position `at` of allTexts.
@@ -170,7 +202,7 @@ export function prepareVaultSearch(index: VaultIndex, budgetMs = Infinity): bool
   const end = performance.now() + budgetMs;
   const n = s.names.length;
   for (; s.prepared < n; s.prepared++) {
-    keysAt(index, s, s.prepared);
+    if (!s.all && s.texts.length === s.prepared) foldNext(index, s);
     if ((s.prepared & 63) === 63 && performance.now() > end) {
       s.prepared++;
       return false;
@@ -181,14 +213,10 @@ export function prepareVaultSearch(index: VaultIndex, budgetMs = Infinity): bool
     const letter = s.prepared - n;
     if (letter >= LETTERS.length) return true;
     const q = LETTERS[letter];
-    if (!s.scan && !s.letters.has(q)) {
-      s.scan = { q, found: { result: {}, at: [] }, from: 0 };
-      foundBy.set(s.scan.found.result, { s, at: s.scan.found.at });
-    }
+    if (!s.scan && !s.letters.has(q)) s.scan = { q, found: { result: {}, at: [] }, positionsOnly: true, from: 0 };
     if (s.scan) {
       if (!scanOn(index, s, s.scan, end)) return false;
-      s.letters.set(q, s.scan.found);
-      personsFound(s.scan.found.result);
+      s.letters.set(q, Int32Array.from(s.scan.found.at));
       s.scan = null;
     }
     s.prepared++;
@@ -196,27 +224,35 @@ export function prepareVaultSearch(index: VaultIndex, budgetMs = Infinity): bool
   }
 }
 
-function narrowed(entry: VaultPersonEntry, keys: PersonKeys, q: string): VaultPersonEntry | null {
+// The entry with only the domains and episodes whose names hold q, or null when none does; the
+// names after the own texts of `t` are the entry's domains and episodes in the order personText
+// put them.
+function narrowed(entry: VaultPersonEntry, t: PersonText, q: string): VaultPersonEntry | null {
+  const keys = t.text.length > t.own ? t.text.slice(t.own + 1).split(JOIN) : [];
   const kept: Record<string, VaultSpecialtyEntry> = {};
   let any = false;
-  for (const domain of keys.domains) {
-    const node = entry.specialties?.[domain.name];
+  let k = 0;
+  for (const [name, node] of Object.entries(entry.specialties ?? {})) {
+    const key = keys[k++] ?? '';
+    const episodeNames = hasEpisodes(node) ? Object.keys(node.episodes) : [];
+    const first = k;
+    k += episodeNames.length;
     if (!node) continue;
-    if (domain.key.includes(q)) {
-      kept[domain.name] = node;
+    if (key.includes(q)) {
+      kept[name] = node;
       any = true;
-    } else if (node.type === 'episodes' && node.episodes) {
+    } else if (hasEpisodes(node)) {
       const all = node.episodes;
       const episodes: typeof all = {};
       let hit = false;
-      for (const e of domain.episodes) {
-        if (e.key.includes(q)) {
-          episodes[e.name] = all[e.name];
+      episodeNames.forEach((e, j) => {
+        if ((keys[first + j] ?? '').includes(q)) {
+          episodes[e] = all[e];
           hit = true;
         }
-      }
+      });
       if (hit) {
-        kept[domain.name] = { ...node, episodes };
+        kept[name] = { ...node, episodes };
         any = true;
       }
     }
@@ -230,43 +266,61 @@ export function filterVaultIndex(index: VaultIndex, query: string): VaultIndex {
   if (query.trim() === '') return index;
   const q = foldForSearch(query);
   const s = searchOf(index);
-  const letter = s.letters.get(q);
-  if (letter) return letter.result;
   const known = s.found.get(q);
   if (known) {
     s.found.delete(q);
     s.found.set(q, known);
     return known.result;
   }
+  const found = newFound(s);
+  const letter = s.letters.get(q);
+  if (letter) {
+    // A letter looked for ahead: every person at these positions holds it.
+    for (const i of letter) test(index, s, found, q, i);
+    return keptFound(s, q, found);
+  }
+  if (s.scan?.q === q) {
+    // A letter being looked for ahead: the search goes on from where the idle slices stopped.
+    const scan = s.scan;
+    scanOn(index, s, scan, Infinity);
+    const at = Int32Array.from(scan.found.at);
+    s.letters.set(q, at);
+    s.scan = null;
+    for (const i of at) test(index, s, found, q, i);
+    return keptFound(s, q, found);
+  }
   // Whatever holds q holds every part of it: the persons found for the longest earlier text
   // inside q are the only ones left to test.
-  let base: Found | null = null;
+  let base: ArrayLike<number> | null = null;
   let baseLength = 0;
-  for (const [text, f] of [...s.letters, ...s.found]) {
+  for (const [text, at] of s.letters)
     if (text.length > baseLength && q.includes(text)) {
-      base = f;
+      base = at;
       baseLength = text.length;
     }
-  }
-  const found: Found = { result: {}, at: [] };
-  foundBy.set(found.result, { s, at: found.at });
+  for (const [text, f] of s.found)
+    if (text.length > baseLength && q.includes(text)) {
+      base = f.at;
+      baseLength = text.length;
+    }
   const separators = q.includes(JOIN) || q.includes(NEXT);
   // The earlier result is used when it holds few persons: one scan of all texts skips the
   // persons without q at the speed of a string search, quicker than testing thousands one by one.
-  if (base && (separators || base.at.length * 4 <= s.names.length))
-    for (const i of base.at) test(index, s, found, q, i);
+  if (base && (separators || base.length * 4 <= s.names.length))
+    for (let j = 0; j < base.length; j++) test(index, s, found, q, base[j]);
   else if (separators) for (let i = 0; i < s.names.length; i++) test(index, s, found, q, i);
-  else if (s.scan?.q === q) {
-    // A letter being looked for ahead: the search goes on from where the idle slices stopped.
-    scanOn(index, s, s.scan, Infinity);
-    s.letters.set(q, s.scan.found);
-    s.scan = null;
-    return s.letters.get(q)!.result;
-  } else scanOn(index, s, { q, found, from: 0 }, Infinity);
-  if (q.length === 1 && LETTERS.includes(q)) {
-    s.letters.set(q, found);
-    return found.result;
-  }
+  else scanOn(index, s, { q, found, positionsOnly: false, from: 0 }, Infinity);
+  if (q.length === 1 && LETTERS.includes(q)) s.letters.set(q, Int32Array.from(found.at));
+  return keptFound(s, q, found);
+}
+
+function newFound(s: IndexSearch): Found {
+  const found: Found = { result: {}, at: [] };
+  foundBy.set(found.result, { s, at: found.at });
+  return found;
+}
+
+function keptFound(s: IndexSearch, q: string, found: Found): VaultIndex {
   s.found.set(q, found);
   if (s.found.size > KEPT_RESULTS) s.found.delete(s.found.keys().next().value!);
   return found.result;
@@ -296,22 +350,26 @@ function keep(s: IndexSearch, found: Found, i: number, kept: VaultPersonEntry | 
 }
 
 function test(index: VaultIndex, s: IndexSearch, found: Found, q: string, i: number): void {
-  const keys = keysAt(index, s, i);
+  const t = textOf(allTexts(index, s), i);
   const entry = index[s.names[i]];
-  keep(s, found, i, keys.own.includes(q) ? entry : narrowed(entry, keys, q));
+  // No typed search holds JOIN, so a match never spans the own texts and a domain's name.
+  const at = t.text.indexOf(q);
+  if (at < 0) return;
+  const own = at + q.length <= t.own || (q.includes(JOIN) && t.text.slice(0, t.own).includes(q));
+  keep(s, found, i, own ? entry : narrowed(entry, t, q));
 }
 
 // Tests only the persons whose texts hold the scan's text, each once, in index order, until the
 // time `end`; answers whether the scan is done. A first match inside the person's own texts keeps
 // the whole person without a second look.
 function scanOn(index: VaultIndex, s: IndexSearch, scan: Scan, end: number): boolean {
-  const { text, starts } = allTexts(index, s);
+  const { text, starts, owns } = allTexts(index, s);
   const q = scan.q;
   let from = text.indexOf(q, scan.from);
   for (let hits = 1; from >= 0; hits++) {
     const i = personAt(starts, from);
-    const keys = keysAt(index, s, i);
-    if (from + q.length <= starts[i] + keys.own.length) keep(s, scan.found, i, index[s.names[i]]);
+    if (scan.positionsOnly) scan.found.at.push(i);
+    else if (from + q.length <= owns[i]) keep(s, scan.found, i, index[s.names[i]]);
     else test(index, s, scan.found, q, i);
     scan.from = starts[i + 1];
     from = text.indexOf(q, scan.from);

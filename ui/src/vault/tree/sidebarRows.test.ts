@@ -34,6 +34,20 @@ const index: VaultIndex = {
   },
 };
 const anna = 'Anna Berg (1980-01-01)';
+// Record texts as a vault may hold them: a company name with spaces around and inside, texts
+// holding the characters that separate the texts of a search.
+const kees = 'Kees Smit (1975-05-05)';
+const recordTexts: VaultIndex = {
+  [kees]: {
+    companies: ['  Bouw   Noord ', { name: 'Zorg\u0000West' }],
+    cases: [],
+    searchText: 'nurse\u0001 night',
+    specialties: {
+      Psychology: { type: 'episodes', episodes: { 'Burnout_2024-03-03': ['b.md'], 'Intake_2024-01-01': [] } },
+      [OM]: { type: 'episodes', episodes: { 'Knee_2024-04-04': ['k.md'] } },
+    },
+  },
+};
 
 function options(
   open: { persons?: string[]; specialties?: string[]; episodes?: string[]; cases?: string[] },
@@ -139,6 +153,27 @@ describe('the search of the index', () => {
   it('keeps a person found by a domain with only that domain', () => {
     const found = filterVaultIndex(index, 'psych');
     expect(Object.keys(found[anna].specialties)).toEqual(['Psychology']);
+  });
+
+  it.each([
+    ['bouw noord', true],
+    ['zorg west', true],
+    ['nurse night', true],
+    ['noordzorg', false],
+  ])('finds %s in record texts that hold spaces and separators: %s', (query, found) => {
+    expect(Object.keys(filterVaultIndex(structuredClone(recordTexts), query))).toEqual(found ? [kees] : []);
+  });
+
+  it.each([
+    ['burnout', { Psychology: ['Burnout_2024-03-03'] }],
+    ['knee', { [OM]: ['Knee_2024-04-04'] }],
+    ['2024-0', { Psychology: ['Burnout_2024-03-03', 'Intake_2024-01-01'], [OM]: ['Knee_2024-04-04'] }],
+  ])('keeps a person found by %s in episode names with only those episodes', (query, kept) => {
+    const found = filterVaultIndex(structuredClone(recordTexts), query)[kees];
+    const shown = Object.fromEntries(
+      Object.entries(found.specialties).map(([domain, node]) => [domain, Object.keys(node.episodes ?? {})]),
+    );
+    expect(shown).toEqual(kept);
   });
 });
 
