@@ -104,6 +104,30 @@ describe('the rows of the People tab', () => {
     expect(list.at(kinds.length)).toBeUndefined();
   });
 
+  it('lists a person the search narrowed with only the domains and episodes found, its whole entry read', () => {
+    const found = filterVaultIndex(index, 'episode_2025');
+    const none = new Set<string>();
+    const o: BuildRowsOptions = {
+      ...options({}),
+      wholeEntries: { [anna]: index[anna] },
+      expanded: {
+        persons: personsOpenedBySearch(found, none, none),
+        specialties: specialtiesOpenedBySearch(found, none, none),
+        episodes: none,
+        cases: none,
+      },
+    };
+    const list = buildSidebarRows(found, visiblePersons(found, o), o);
+    const rows = allRows(list).filter((r) => 'person' in r && r.person === anna);
+    expect(list.length).toBe(allRows(list).length);
+    expect(rows.filter((r) => r.kind === 'specialty').map((r) => ('specialty' in r ? r.specialty : ''))).toEqual([
+      'Psychology',
+    ]);
+    expect(rows.filter((r) => r.kind === 'episode').map((r) => ('episode' in r ? r.episode : ''))).toEqual([
+      'Episode_2025-02-02',
+    ]);
+  });
+
   it('draws an open person of the cached rows (no cases or domains) from its whole entry once read', () => {
     const rowsOnly: VaultIndex = { ...index, [anna]: { ...index[anna], cases: [], specialties: {} } };
     const o = options({ persons: [anna], specialties: [specialtyKey(anna, OM)] });

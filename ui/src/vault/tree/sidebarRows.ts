@@ -32,6 +32,15 @@ export function episodeContents(entry: VaultEpisodeEntry | number): EpisodeConte
   };
 }
 
+// The entry an open person's cases and domains are listed from: its entry in the index, which a
+// search narrows to the domains and episodes that hold the search text; its whole entry when
+// the index entry holds only the person's row (the cached rows at start have no cases or domains).
+function listedEntry(entry: VaultPersonEntry, whole: VaultPersonEntry | undefined): VaultPersonEntry {
+  if (!whole || (entry.cases?.length ?? 0) > 0) return entry;
+  for (const domain in entry.specialties ?? {}) if (Object.hasOwn(entry.specialties, domain)) return entry;
+  return whole;
+}
+
 // An episode's entry with its names: from the person's whole entry when the index holds only
 // the number of its items and the whole entry has been read.
 function episodeEntry(
@@ -123,9 +132,7 @@ function personRows(
   const d = depth + 1;
   out.push({ kind: 'todo', key: `t\u0000${person}`, person, depth: d });
   if (referralCount > 0) out.push({ kind: 'referrals', key: `r\u0000${person}`, person, depth: d });
-  // The cases and domains of an open person come from its whole entry once read: the index's
-  // entry may hold only the person's row (the cached rows at start).
-  const listed = whole ?? entry;
+  const listed = listedEntry(entry, whole);
   for (const c of listed.cases ?? []) {
     const k = caseKey(person, c.id);
     const caseOpen = expanded.cases.has(k);
@@ -187,7 +194,7 @@ function countRows(
   if (!expanded.persons.has(person)) return 1;
   let n = referralCount > 0 ? 3 : 2;
   const anyCase = expanded.cases.size > 0;
-  const listed = whole ?? entry;
+  const listed = listedEntry(entry, whole);
   for (const c of listed.cases ?? []) {
     n += 1;
     if (anyCase && c.notes && expanded.cases.has(caseKey(person, c.id))) n += 2;
@@ -522,7 +529,7 @@ export function shownOpenEpisodes(
     if (o.filter === 'todos' && !((o.todoCounts[person] ?? 0) > 0)) continue;
     if (o.filter === 'referrals' && !((o.referralCounts[person] ?? 0) > 0)) continue;
     const whole = o.wholeEntries && Object.hasOwn(o.wholeEntries, person) ? o.wholeEntries[person] : undefined;
-    const node = (whole ?? entry).specialties?.[specialty];
+    const node = listedEntry(entry, whole).specialties?.[specialty];
     const epEntry =
       node && node.type === 'episodes' && node.episodes && Object.hasOwn(node.episodes, episode)
         ? node.episodes[episode]
