@@ -67,6 +67,21 @@ function options(
   };
 }
 
+// The options of a list narrowed by a search: the persons and domains it found are open.
+function searchOptions(found: VaultIndex, extra: Partial<BuildRowsOptions>): BuildRowsOptions {
+  const none = new Set<string>();
+  return {
+    ...options({}),
+    ...extra,
+    expanded: {
+      persons: personsOpenedBySearch(found, none, none),
+      specialties: specialtiesOpenedBySearch(found, none, none),
+      episodes: none,
+      cases: none,
+    },
+  };
+}
+
 describe('the rows of the People tab', () => {
   it.each([
     ['all closed', options({}), ['private-header', 'person', 'person', 'person']],
@@ -106,17 +121,7 @@ describe('the rows of the People tab', () => {
 
   it('lists a person the search narrowed with only the domains and episodes found, its whole entry read', () => {
     const found = filterVaultIndex(index, 'episode_2025');
-    const none = new Set<string>();
-    const o: BuildRowsOptions = {
-      ...options({}),
-      wholeEntries: { [anna]: index[anna] },
-      expanded: {
-        persons: personsOpenedBySearch(found, none, none),
-        specialties: specialtiesOpenedBySearch(found, none, none),
-        episodes: none,
-        cases: none,
-      },
-    };
+    const o = searchOptions(found, { wholeEntries: { [anna]: index[anna] } });
     const list = buildSidebarRows(found, visiblePersons(found, o), o);
     const rows = allRows(list).filter((r) => 'person' in r && r.person === anna);
     expect(list.length).toBe(allRows(list).length);
@@ -269,17 +274,7 @@ describe('a search in a large vault', () => {
   it('shows the rows in view at once, and the exact length once the rest is counted, without moving them', () => {
     const index = largeIndex(3000);
     const found = filterVaultIndex(index, 'k');
-    const none = new Set<string>();
-    const o: BuildRowsOptions = {
-      ...options({}),
-      referralCounts: {},
-      expanded: {
-        persons: personsOpenedBySearch(found, none, none),
-        specialties: specialtiesOpenedBySearch(found, none, none),
-        episodes: none,
-        cases: none,
-      },
-    };
+    const o = searchOptions(found, { referralCounts: {} });
     const list = buildSidebarRows(found, visiblePersons(found, o), o);
     expect(list.exact).toBe(false);
     const first = Array.from({ length: 40 }, (_, i) => list.at(i));
