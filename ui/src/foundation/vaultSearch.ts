@@ -2,8 +2,8 @@ import type { VaultIndex, VaultPersonEntry, VaultSpecialtyEntry } from '../comma
 import { normalizeForSearch } from './index';
 
 // The vault index narrowed to a search text: accents, case and doubled white space are ignored.
-// The folded texts of every person are made once per person entry (ahead of the first keystroke
-// when there is idle time) as one string, so a keystroke only tests strings; results are kept per
+// The folded texts of every person are made once per index (ahead of the first keystroke when
+// there is idle time) as one string, so a keystroke only tests strings; results are kept per
 // search text, and a longer text only looks at the persons the shorter one found when those are
 // few. Any other text is looked for in one string of all persons' texts, so the persons without
 // it cost nothing. The single letters, which match most persons, are looked for ahead in idle
@@ -32,8 +32,8 @@ export function foldForSearch(text: string): string {
   return ASCII.test(text) ? text.toLowerCase().replace(/\s+/g, ' ').trim() : normalizeForSearch(text);
 }
 
-// The person's texts are folded one by one and joined by a character that folding keeps and no
-// typed search holds, so a match never spans two texts.
+// A person's texts are joined by a character that folding keeps and no typed search holds, so a
+// match never spans two texts.
 const JOIN = '\u0000';
 // Between two persons' texts in the string of all persons: a character that, like JOIN, folding
 // keeps and no typed search holds.
@@ -272,21 +272,17 @@ export function filterVaultIndex(index: VaultIndex, query: string): VaultIndex {
     s.found.set(q, known);
     return known.result;
   }
+  if (s.scan?.q === q) {
+    // A letter being looked for ahead: the search goes on from where the idle slices stopped.
+    scanOn(index, s, s.scan, Infinity);
+    s.letters.set(q, Int32Array.from(s.scan.found.at));
+    s.scan = null;
+  }
   const found = newFound(s);
   const letter = s.letters.get(q);
   if (letter) {
     // A letter looked for ahead: every person at these positions holds it.
     for (const i of letter) test(index, s, found, q, i);
-    return keptFound(s, q, found);
-  }
-  if (s.scan?.q === q) {
-    // A letter being looked for ahead: the search goes on from where the idle slices stopped.
-    const scan = s.scan;
-    scanOn(index, s, scan, Infinity);
-    const at = Int32Array.from(scan.found.at);
-    s.letters.set(q, at);
-    s.scan = null;
-    for (const i of at) test(index, s, found, q, i);
     return keptFound(s, q, found);
   }
   // Whatever holds q holds every part of it: the persons found for the longest earlier text
