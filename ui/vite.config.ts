@@ -4,6 +4,10 @@ import react from '@vitejs/plugin-react';
 // The build output is embedded into the desktop program; CMake passes --outDir.
 export default defineConfig({
   plugins: [react()],
+  // Scripts in ASCII, every other character escaped (in strings and names; a few code languages'
+  // patterns keep theirs): the web view holds a script with any character past Latin-1 as two
+  // bytes a character, and reads it that way, for the page's life.
+  esbuild: { charset: 'ascii' },
   build: {
     // The first view loads one entry script and one style sheet; the editor and its code
     // languages come as further scripts of the page's own origin when first used.
