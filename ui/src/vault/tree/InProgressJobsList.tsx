@@ -36,7 +36,9 @@ const toneClass: Record<RemainingTone, string> = {
 // The height of an entry before it is measured: name, file and one more line.
 const ESTIMATED_ITEM_HEIGHT = 64;
 
-const selectClass = 'min-w-0 flex-1 rounded border border-slate-300 bg-white px-1 py-0.5 text-xs';
+// The filters stand two to a line (a last one alone takes the whole line): at the sidebar's width
+// three side by side cut their first choices ("All arboservices") short.
+const selectClass = 'w-full min-w-0 rounded border border-slate-300 bg-white px-1 py-0.5 text-xs';
 
 // The box of reports being generated, failed or waiting for review, with their deadlines.
 export const InProgressJobsList = memo(function InProgressJobsList({
@@ -89,7 +91,7 @@ export const InProgressJobsList = memo(function InProgressJobsList({
         {filtering ? `In progress · ${shown.length}/${items.length}` : `In progress · ${items.length}`}
       </h3>
       {showFilterRow && (
-        <div className="mb-1 flex shrink-0 gap-1">
+        <div className="mb-1 grid shrink-0 grid-cols-2 gap-1 [&>:last-child:nth-child(odd)]:col-span-2">
           {arbos.length > 0 && (
             <select
               className={selectClass}
