@@ -16,6 +16,9 @@ struct WindowSettings {
   bool center;
   bool resizable;
   bool drag_drop;  // files dropped on the window go to the page as drop events
+  // The web view's colour before the page draws (the page's own background, #f1f5f9): the
+  // frame the view shows while the page is on its way is then the page's colour, not white.
+  unsigned char background_rgb[3];
 };
 
 inline constexpr WindowSettings kMainWindow{
@@ -27,6 +30,7 @@ inline constexpr WindowSettings kMainWindow{
     .center = true,
     .resizable = true,
     .drag_drop = true,
+    .background_rgb = {0xf1, 0xf5, 0xf9},
 };
 
 // The page's own origin: a custom scheme of the web view, treated as secure and CORS-enabled.

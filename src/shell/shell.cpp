@@ -228,6 +228,8 @@ void Shell::create_main_window() {
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_enable_media_stream(settings, TRUE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  const GdkRGBA background{w.background_rgb[0] / 255.0, w.background_rgb[1] / 255.0, w.background_rgb[2] / 255.0, 1.0};
+  webkit_web_view_set_background_color(view_, &background);
   if (automation_) enable_automation(context, view_, config_);
   g_object_unref(context);  // the view holds it
 
