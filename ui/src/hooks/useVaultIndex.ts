@@ -26,6 +26,7 @@ import { useLatest } from './useLatest';
 import { afterStart, takeSettled } from '../shell';
 import { vaultPathArg } from '../foundation/vaultPathArg';
 import { keepUnchanged } from '../foundation/vaultSearch';
+import { hasNoEntries } from '../foundation/emptyIndex';
 
 // The index of the vault that the sidebar shows (the sidebar keeps its search and open nodes
 // itself), and opening, deleting and renaming reports. Reloaded whenever the back end reports a
@@ -87,12 +88,6 @@ export type VaultErrorCallback = (message: string) => void;
 const KEPT_ENTRIES = 256;
 const NO_ENTRIES: VaultIndex = {};
 
-// Answered at the first key: the index of a large vault has thousands.
-function isEmpty(index: object): boolean {
-  for (const key in index) if (Object.hasOwn(index, key)) return false;
-  return true;
-}
-
 // What the first render shows of the vault at `path`: the fresh read or the cached rows whose
 // early answers are in by then, or nothing yet.
 interface StartRead {
@@ -107,7 +102,7 @@ function startRead(path: string): StartRead {
   const fresh = takeSettled('get_vault_persons', args);
   if (fresh !== undefined) return { path, index: fresh.value as VaultIndex, fresh: true, shown: true };
   const cached = takeSettled('get_cached_vault_persons', args)?.value as VaultIndex | null | undefined;
-  if (cached && !isEmpty(cached)) return { path, index: cached, fresh: false, shown: true };
+  if (cached && !hasNoEntries(cached)) return { path, index: cached, fresh: false, shown: true };
   return { path, index: {}, fresh: false, shown: false };
 }
 
@@ -254,7 +249,7 @@ export function useVaultIndex(
     const done = getCachedVaultPersons({ vaultPath: vaultPathArg(vaultPath) }).then(
       (cached) => {
         performance.mark('vault-cache-received');
-        if (!live || cached === null || freshFor.current === vaultPath || isEmpty(cached)) return false;
+        if (!live || cached === null || freshFor.current === vaultPath || hasNoEntries(cached)) return false;
         setVaultIndex((before) => keepUnchanged(before, cached));
         setShownFor(vaultPath);
         return true;

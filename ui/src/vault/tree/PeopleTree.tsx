@@ -1,5 +1,6 @@
 import { memo, useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { useVirtualizer } from '@tanstack/react-virtual';
+import { useAfterStart } from '../../hooks/useAfterStart';
 import type { RowWithDepth, SidebarRowList } from './sidebarRows';
 import { SCROLL_AREA } from './scrollArea';
 import { ROW_HEIGHT } from './TreeRow';
@@ -53,12 +54,15 @@ export const PeopleTree = memo(function PeopleTree({ rows, query, renderRow, onO
     };
   }, [rows, length]);
   const pageCount = Math.ceil(length / PAGE_ROWS);
+  // Until the start is over only the pages in view are drawn, as the first frame waits for every
+  // row drawn; then a page past them as well, so that a scroll finds its rows drawn.
+  const started = useAfterStart();
   const pageHeight = useCallback((i: number) => Math.min(PAGE_ROWS, length - i * PAGE_ROWS) * ROW_HEIGHT, [length]);
   const virtualizer = useVirtualizer({
     count: pageCount,
     getScrollElement: () => scrollRef.current,
     estimateSize: pageHeight,
-    overscan: 1,
+    overscan: started ? 1 : 0,
     // The list's height before it is measured: the window's less the header and the sidebar's
     // top (about), so the first render already draws the rows in view and the first frame has
     // them, rather than an empty list and a second render once the list is measured.

@@ -15,6 +15,7 @@ import {
 import { Button, IconButton } from '../../components';
 import { cn } from '../../foundation/cn';
 import { editionConfig } from '../../foundation/edition';
+import { hasNoEntries } from '../../foundation/emptyIndex';
 import { errorText } from '../../foundation/errors';
 import { opener, path } from '../../shell';
 import { CaseTreeNode } from './CaseTreeNode';
@@ -56,12 +57,6 @@ const FILTER_TITLES: Record<PersonFilter, string> = {
 };
 const NEXT_FILTER: Record<PersonFilter, PersonFilter> = { off: 'todos', todos: 'referrals', referrals: 'off' };
 const NO_COUNTS: Readonly<Record<string, number>> = {};
-
-// Answered at the first key: the index of a large vault has thousands.
-function isEmpty(index: object): boolean {
-  for (const _ in index) return false;
-  return true;
-}
 
 // The "Vuvod Index" panel: persons and their records, or the organisations of the register,
 // with the reports in progress and the memory updates waiting for review.
@@ -225,7 +220,7 @@ export function VaultSidebar(props: VaultSidebarProps) {
   }, [loaded]);
 
   const anyExpanded = anyOpen(props.expandedPersons);
-  const indexEmpty = isEmpty(vaultIndex);
+  const indexEmpty = hasNoEntries(vaultIndex);
 
   // Rows draw again only when what they show changes; their actions reach the latest props.
   const renderRow = useCallback(
