@@ -1,4 +1,4 @@
-import { useCallback } from 'react';
+import { useCallback, useMemo } from 'react';
 import { countOpenItemsAll, countOpenReferrals, countOpenTodos } from '../commands';
 import { useCommandAnswer } from '../hooks/useCommandAnswer';
 
@@ -25,8 +25,12 @@ function withCount(counts: CountMap, patient: string, n: number): CountMap {
 // gives no counts); the counts before stay shown until then.
 export function useTodoCounts(personFolders: string[], vaultPath: string) {
   const none = personFolders.length === 0;
-  // The folder list is compared by its content.
-  const key = none ? null : `${vaultPath}\u0000${personFolders.join('\u0000')}`;
+  // The folder list is compared by its content, written out once per list (the page draws again
+  // far more often than the vault's persons change).
+  const key = useMemo(
+    () => (none ? null : `${vaultPath}\u0000${personFolders.join('\u0000')}`),
+    [none, vaultPath, personFolders],
+  );
   const answer = useCommandAnswer(
     key,
     (): Promise<Counts> =>
