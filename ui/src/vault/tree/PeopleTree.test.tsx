@@ -1,7 +1,8 @@
 // @vitest-environment happy-dom
 import { useLayoutEffect, type ReactNode } from 'react';
-import { cleanup, render, screen } from '@testing-library/react';
+import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeAll, expect, it } from 'vitest';
+import { endStartAt } from '../../shell';
 import { giveScrollAreasHeight } from '../fixtureVault';
 import { PeopleTree } from './PeopleTree';
 import type { RowWithDepth, SidebarRowList } from './sidebarRows';
@@ -54,4 +55,14 @@ it('draws the rows in view in its first render, before the list is measured', ()
   // The first frame of the window shows rows, not an empty list that a second render fills.
   expect(first).toBeGreaterThan(0);
   expect(screen.getByText('Person 0')).toBeTruthy();
+});
+
+it('draws only the pages in view while the start holds, and a page past them once it is over', async () => {
+  // The start ends when its time runs out (its mark never comes here).
+  endStartAt('people-tree-rows-never-marked', 50);
+  const names = Array.from({ length: 500 }, (_, i) => `Person ${i}`);
+  render(<PeopleTree rows={listOf(names)} query="" renderRow={renderRow} />);
+  // The scroll area is 4000 px high: nine pages of 16 rows of 28 px are in view.
+  expect(screen.getAllByTestId('row')).toHaveLength(9 * 16);
+  await waitFor(() => expect(screen.getAllByTestId('row')).toHaveLength(10 * 16));
 });
