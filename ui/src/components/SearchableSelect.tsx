@@ -3,7 +3,8 @@ import { useResetOn } from '../hooks/useResetOn';
 import { Check, ChevronDown, Search, Star } from 'lucide-react';
 import { cn } from '../foundation/cn';
 import { usePopupPlacement } from './usePopupPlacement';
-import { SEARCH_BOX_FROM, arrangeSelectOptions, filterSelectOptions, type SelectOption } from './selectOptions';
+import { SEARCH_BOX_FROM, arrangeSelectOptions, filterSelectGroups, type SelectOption } from './selectOptions';
+import { useOptionWindow } from './useOptionWindow';
 
 export interface SearchableSelectProps {
   options: readonly SelectOption[];
@@ -57,11 +58,11 @@ export function SearchableSelect({
   const nameId = useId();
 
   const withSearch = options.length >= SEARCH_BOX_FROM;
-  const groups = useMemo(
-    () => arrangeSelectOptions(filterSelectOptions(options, withSearch ? query : ''), sortOptions),
-    [options, query, withSearch, sortOptions],
-  );
+  // Arranged once per list of options; the search keeps the arranged order.
+  const arranged = useMemo(() => arrangeSelectOptions(options, sortOptions), [options, sortOptions]);
+  const groups = useMemo(() => filterSelectGroups(arranged, withSearch ? query : ''), [arranged, query, withSearch]);
   const flat = useMemo(() => groups.flatMap((g) => g.options.map((o) => ({ o, group: g.group }))), [groups]);
+  const drawn = useOptionWindow(listRef, open, groups, flat.length);
   const starred = useMemo(() => new Set(starredValues ?? []), [starredValues]);
   const selected = resetAfterSelect ? undefined : options.find((o) => o.value === value);
 
@@ -108,7 +109,7 @@ export function SearchableSelect({
       if (!flat[i].o.disabled) break;
     }
     setActive(i);
-    listRef.current?.querySelector(`[data-index="${i}"]`)?.scrollIntoView?.({ block: 'nearest' });
+    drawn.reveal(i);
   };
 
   const onKeyDown = (e: KeyboardEvent) => {
@@ -195,71 +196,82 @@ export function SearchableSelect({
             ref={listRef}
             role="listbox"
             tabIndex={-1}
+            onScroll={drawn.onScroll}
             className="min-h-0 flex-1 overflow-auto py-1 focus:outline-none"
           >
             {flat.length === 0 && <div className="px-3 py-1.5 italic text-slate-500">No matches</div>}
-            {groups.map((g, gi) => (
-              <div key={`g:${g.group}`} role="group" aria-label={g.group || undefined}>
-                {g.group && (
-                  <div className="px-3 pb-0.5 pt-1.5 text-[11px] font-semibold uppercase tracking-wide text-slate-500">
-                    {g.group}
-                  </div>
-                )}
-                {g.options.map((o, oi) => {
-                  const i = groupStarts[gi] + oi;
-                  const isStarred = starred.has(o.value);
-                  return (
-                    // The keys are the search field's: it keeps the focus and points at the active
-                    // option, which is therefore neither focusable nor given keys of its own.
-                    // eslint-disable-next-line jsx-a11y/click-events-have-key-events, jsx-a11y/interactive-supports-focus -- see above
+            {groups.map((g, gi) => {
+              const part = drawn.groups[gi];
+              const shown = part ? g.options.slice(part.first, part.last) : g.options;
+              const offset = groupStarts[gi] + (part?.first ?? 0);
+              return (
+                <div key={`g:${gi}:${g.group}`} role="group" aria-label={g.group || undefined}>
+                  {g.group && (
                     <div
-                      key={`${g.group}\u0000${o.value}`}
-                      role="option"
-                      data-index={i}
-                      aria-selected={o.value === value}
-                      aria-disabled={o.disabled || undefined}
-                      onMouseEnter={() => !o.disabled && setActive(i)}
-                      onClick={() => choose(o)}
-                      className={cn(
-                        'flex items-center gap-2 px-3 py-1.5',
-                        o.disabled ? 'cursor-not-allowed text-slate-300' : 'cursor-pointer text-slate-700',
-                        i === active && !o.disabled && 'bg-blue-50 text-blue-900',
-                      )}
+                      data-group-heading
+                      className="px-3 pb-0.5 pt-1.5 text-[11px] font-semibold uppercase tracking-wide text-slate-500"
                     >
-                      <span className="min-w-0 flex-1 truncate">{o.label}</span>
-                      {o.value === value && !resetAfterSelect && (
-                        <Check className="h-3.5 w-3.5 shrink-0 text-blue-600" />
-                      )}
-                      {onToggleStar ? (
-                        <button
-                          type="button"
-                          tabIndex={-1}
-                          aria-label={isStarred ? `Unstar ${o.label}` : `Star ${o.label}`}
-                          aria-pressed={isStarred}
-                          title={isStarred ? 'Unstar' : 'Star as favourite'}
-                          onClick={(e) => {
-                            e.stopPropagation();
-                            onToggleStar(o.value);
-                          }}
-                          className="shrink-0 rounded p-0.5 hover:bg-slate-100"
-                        >
-                          <Star
-                            className={cn(
-                              'h-3.5 w-3.5',
-                              isStarred ? 'fill-amber-400 text-amber-500' : 'text-slate-300',
-                            )}
-                          />
-                        </button>
-                      ) : (
-                        isStarred && (
-                          <Star aria-label="Starred" className="h-3.5 w-3.5 shrink-0 fill-amber-400 text-amber-500" />
-                        )
-                      )}
+                      {g.group}
                     </div>
-                  );
-                })}
-              </div>
-            ))}
+                  )}
+                  {part && part.spaceBefore > 0 && <div aria-hidden style={{ height: part.spaceBefore }} />}
+                  {shown.map((o, oi) => {
+                    const i = offset + oi;
+                    const isStarred = starred.has(o.value);
+                    return (
+                      // The keys are the search field's: it keeps the focus and points at the active
+                      // option, which is therefore neither focusable nor given keys of its own.
+                      // eslint-disable-next-line jsx-a11y/click-events-have-key-events, jsx-a11y/interactive-supports-focus -- see above
+                      <div
+                        key={`${g.group}\u0000${o.value}`}
+                        role="option"
+                        data-index={i}
+                        aria-selected={o.value === value}
+                        aria-disabled={o.disabled || undefined}
+                        onMouseEnter={() => !o.disabled && setActive(i)}
+                        onClick={() => choose(o)}
+                        className={cn(
+                          'flex items-center gap-2 px-3 py-1.5',
+                          o.disabled ? 'cursor-not-allowed text-slate-300' : 'cursor-pointer text-slate-700',
+                          i === active && !o.disabled && 'bg-blue-50 text-blue-900',
+                        )}
+                      >
+                        <span className="min-w-0 flex-1 truncate">{o.label}</span>
+                        {o.value === value && !resetAfterSelect && (
+                          <Check className="h-3.5 w-3.5 shrink-0 text-blue-600" />
+                        )}
+                        {onToggleStar ? (
+                          <button
+                            type="button"
+                            tabIndex={-1}
+                            aria-label={isStarred ? `Unstar ${o.label}` : `Star ${o.label}`}
+                            aria-pressed={isStarred}
+                            title={isStarred ? 'Unstar' : 'Star as favourite'}
+                            onClick={(e) => {
+                              e.stopPropagation();
+                              onToggleStar(o.value);
+                            }}
+                            className="shrink-0 rounded p-0.5 hover:bg-slate-100"
+                          >
+                            <Star
+                              className={cn(
+                                'h-3.5 w-3.5',
+                                isStarred ? 'fill-amber-400 text-amber-500' : 'text-slate-300',
+                              )}
+                            />
+                          </button>
+                        ) : (
+                          isStarred && (
+                            <Star aria-label="Starred" className="h-3.5 w-3.5 shrink-0 fill-amber-400 text-amber-500" />
+                          )
+                        )}
+                      </div>
+                    );
+                  })}
+                  {part && part.spaceAfter > 0 && <div aria-hidden style={{ height: part.spaceAfter }} />}
+                </div>
+              );
+            })}
           </div>
         </div>
       )}

@@ -18,7 +18,7 @@ export type { ComboboxProps } from './Combobox';
 export { orderComboboxOptions } from './comboboxOrder';
 export { SearchableSelect } from './SearchableSelect';
 export type { SearchableSelectProps } from './SearchableSelect';
-export { arrangeSelectOptions, filterSelectOptions } from './selectOptions';
+export { arrangeSelectOptions, filterSelectGroups } from './selectOptions';
 export type { SelectGroup, SelectOption } from './selectOptions';
 export { MarkdownEditor } from './MarkdownEditor';
 export { useEditorFlush } from './useEditorFlush';

@@ -6,7 +6,7 @@ import { useState } from 'react';
 import { Combobox } from './Combobox';
 import { SearchableSelect } from './SearchableSelect';
 import { orderComboboxOptions } from './comboboxOrder';
-import { arrangeSelectOptions, type SelectOption } from './selectOptions';
+import { arrangeSelectOptions, filterSelectGroups, type SelectOption } from './selectOptions';
 
 afterEach(cleanup);
 
@@ -87,6 +87,29 @@ describe('select ordering and grouping', () => {
       '',
     ]);
   });
+  it('searches within the arranged groups, joining groups of one name that the search brings together', () => {
+    const unsorted = arrangeSelectOptions(options, false);
+    expect(filterSelectGroups(unsorted, 'e').map((g) => [g.group, g.options.map((o) => o.label)])).toEqual([
+      ['', ['Loose']],
+      ['Templates', ['Verslag']],
+      ['Pipelines', ['Keten']],
+      ['Templates', ['Intake']],
+      ['Favourites', ['Intake']],
+      ['', ['Another']],
+    ]);
+    expect(filterSelectGroups(unsorted, 'VERS').map((g) => g.group)).toEqual(['Templates']);
+    const split = arrangeSelectOptions(
+      [
+        { value: '1', label: 'Knee', group: 'A' },
+        { value: '2', label: 'Back', group: 'B' },
+        { value: '3', label: 'Knuckle', group: 'A' },
+      ],
+      false,
+    );
+    expect(filterSelectGroups(split, 'kn').map((g) => [g.group, g.options.map((o) => o.label)])).toEqual([
+      ['A', ['Knee', 'Knuckle']],
+    ]);
+  });
 });
 
 describe('SearchableSelect', () => {
@@ -147,6 +170,33 @@ describe('SearchableSelect', () => {
     expect(onChange).toHaveBeenCalledWith('tpl:2');
     // a resetting picker shows its placeholder again
     expect(screen.getByRole('button', { name: 'Add a block...' })).toBeTruthy();
+  });
+
+  it("draws a vault's worth of persons in part, and reaches any of them by search and keys", async () => {
+    const user = userEvent.setup();
+    const onChange = vi.fn();
+    const persons = Array.from({ length: 10000 }, (_, i) => {
+      const n = String(i).padStart(5, '0');
+      return { value: `p${n}`, label: `Person ${n}` };
+    });
+    render(<SearchableSelect options={persons} value="p09998" onChange={onChange} />);
+    await user.click(screen.getByRole('button', { name: 'Person 09998' }));
+    const drawn = screen.getAllByRole('option');
+    expect(drawn.length).toBeLessThan(100);
+    expect(drawn[0].textContent).toBe('Person 00000');
+    // the chosen option is active; the next one down is drawn once the keys reach it
+    expect(screen.queryByRole('option', { name: 'Person 09999' })).toBeNull();
+    await user.keyboard('{ArrowDown}');
+    expect(screen.getByRole('option', { name: 'Person 09999' })).toBeTruthy();
+    await user.keyboard('{Enter}');
+    expect(onChange).toHaveBeenCalledWith('p09999');
+
+    await user.click(screen.getByRole('button', { name: 'Person 09998' }));
+    await user.type(screen.getByRole('searchbox'), '0999');
+    expect(screen.getAllByRole('option').map((o) => o.textContent)).toEqual([
+      'Person 00999',
+      ...Array.from({ length: 10 }, (_, i) => `Person 0999${i}`),
+    ]);
   });
 
   it('marks starred values and toggles a star without choosing the option', async () => {
