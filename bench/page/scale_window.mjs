@@ -3,7 +3,7 @@
 //     vault, 1,000 and 10,000 persons, against a bare WebKitGTK window (bare_window.c, built here)
 //     started the same way; then a click on a person row right after the rows show;
 // (b) the window's proportional memory (program + web process + network process) at 10,000
-//     persons against the bare window's;
+//     persons against the bare window's, and the same window on an empty vault;
 // (c) a sidebar filter keystroke at 10,000 persons against a plain filtered list in the same
 //     web view.
 // Run: MV_BUILD_DIR=build xvfb-run -a -s '-screen 0 1600x1000x24' node --test bench/page/scale_window.mjs
@@ -247,7 +247,11 @@ test(
     const bare = bareBinary();
     vaultFor("pss-10000", 10000);
     await openSidebarOnce("pss-10000");
+    // The same window on an empty vault: what the page costs before any vault data.
+    vaultFor("pss-empty", 0);
+    await openSidebarOnce("pss-empty");
     const ratios = [];
+    const empties = [];
     for (let i = 0; i < RUNS; i++) {
       const b = await session(bare, "bare-window", "pss-bare");
       await shownAt(b.wd);
@@ -264,13 +268,23 @@ test(
       } finally {
         await stop(s);
       }
+      const e = await session(e2eBinary, "mavrel-vuvod", "pss-empty");
+      let ep;
+      try {
+        await shownAt(e.wd);
+        await new Promise((r) => setTimeout(r, 5000));
+        ep = windowPss(e.driver.pid);
+      } finally {
+        await stop(e);
+      }
       ratios.push(ap.kib / bp.kib);
+      empties.push(ep.kib / bp.kib);
       console.log(
-        `run ${i + 1}: bare ${(bp.kib / 1024).toFixed(0)} MiB (${bp.names.join(", ")}); 10,000 persons ${(ap.kib / 1024).toFixed(0)} MiB (${ap.names.join(", ")}); ${(ap.kib / bp.kib).toFixed(2)}x`,
+        `run ${i + 1}: bare ${(bp.kib / 1024).toFixed(0)} MiB (${bp.names.join(", ")}); 10,000 persons ${(ap.kib / 1024).toFixed(0)} MiB (${ap.names.join(", ")}); ${(ap.kib / bp.kib).toFixed(2)}x; empty vault ${(ep.kib / 1024).toFixed(0)} MiB (${ep.names.join(", ")}); ${(ep.kib / bp.kib).toFixed(2)}x`,
       );
     }
     console.log(
-      `window PSS at 10,000 persons: ${ratios.map((r) => r.toFixed(2)).join(", ")}x bare; median ${median(ratios).toFixed(2)}x (goal 1.5x)`,
+      `window PSS at 10,000 persons: ${ratios.map((r) => r.toFixed(2)).join(", ")}x bare; median ${median(ratios).toFixed(2)}x (goal 1.5x); empty vault ${empties.map((r) => r.toFixed(2)).join(", ")}x bare; median ${median(empties).toFixed(2)}x`,
     );
   },
 );
