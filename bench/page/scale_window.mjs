@@ -240,6 +240,19 @@ test(
   },
 );
 
+// The program's window memory on the default vault of `name`, once the counts, the search
+// preparation and the reloads after start have settled.
+async function settledPss(name) {
+  const s = await session(e2eBinary, "mavrel-vuvod", name);
+  try {
+    await shownAt(s.wd);
+    await new Promise((r) => setTimeout(r, 5000));
+    return windowPss(s.driver.pid);
+  } finally {
+    await stop(s);
+  }
+}
+
 test(
   "(b) window memory at 10,000 persons, against a bare window",
   { timeout: 1800000 },
@@ -258,25 +271,8 @@ test(
       await new Promise((r) => setTimeout(r, 3000));
       const bp = windowPss(b.driver.pid);
       await stop(b);
-      const s = await session(e2eBinary, "mavrel-vuvod", "pss-10000");
-      let ap;
-      try {
-        await shownAt(s.wd);
-        // The counts, the search preparation and the reloads after start have settled.
-        await new Promise((r) => setTimeout(r, 5000));
-        ap = windowPss(s.driver.pid);
-      } finally {
-        await stop(s);
-      }
-      const e = await session(e2eBinary, "mavrel-vuvod", "pss-empty");
-      let ep;
-      try {
-        await shownAt(e.wd);
-        await new Promise((r) => setTimeout(r, 5000));
-        ep = windowPss(e.driver.pid);
-      } finally {
-        await stop(e);
-      }
+      const ap = await settledPss("pss-10000");
+      const ep = await settledPss("pss-empty");
       ratios.push(ap.kib / bp.kib);
       empties.push(ep.kib / bp.kib);
       console.log(
