@@ -1,6 +1,7 @@
 // The three vault-wide scans on a synthetic vault (default 10,000 persons × 3 episodes × 12
 // reports), each beside its floor: one thread opening and reading once the first 4 KiB of
-// every folder and file the scan must look at, measured in the same run with a warm cache.
+// every folder and file the scan must look at, measured in the same run with a warm cache. The
+// allocator is set up as in the desktop program.
 //
 //   bench_vault_scans [--vault=<folder>] [--persons=N --episodes=N --reports=N] [benchmark flags]
 //
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "io_floor.h"
+#include "lib/memory_return.h"
 #include "modules/reports/appointments.h"
 #include "modules/reports/in_progress.h"
 #include "modules/reports/vault_index.h"
@@ -89,6 +91,8 @@ bool take_flag(std::string_view arg, std::string_view name, std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The scans run with the allocator set up as the desktop program sets it.
+  mv::lib::keep_allocator_lean();
   mv::bench::VaultShape shape;
   shape.persons = 10000;
   std::string vault;

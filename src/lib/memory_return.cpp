@@ -53,7 +53,7 @@ void return_freed_memory_soon() {
 void keep_allocator_lean() {
   mallopt(M_MMAP_THRESHOLD, kOwnMappingFrom);
   const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
-  mallopt(M_ARENA_MAX, static_cast<int>(std::max(2u, cores / 2)));
+  mallopt(M_ARENA_MAX, static_cast<int>(cores));
 }
 
 }  // namespace mv::lib

@@ -18,8 +18,9 @@ void return_freed_memory_soon();
 // Sets up the allocator of a long-lived program, before its threads start: blocks of a quarter
 // megabyte or more (replies, file texts, the index being built) are mapped on their own and
 // unmapped when freed, instead of staying in an arena once the first such block was freed; and
-// the threads share a few arenas, so what one worker frees serves the next instead of staying
-// in the arena of a worker that has ended.
+// the threads share one arena per core (not the allocator's eight per core), so what one worker
+// frees serves the next instead of staying in the arena of a worker that has ended, while a
+// vault walk's threads (one per core) do not wait on each other's arena.
 void keep_allocator_lean();
 
 }  // namespace mv::lib
