@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <future>
@@ -26,6 +27,7 @@ struct FakeAudio : mv::platform::AudioHost {
   std::string stream_error;             // reported once the stream runs
   std::shared_future<void> open_gate;   // the device answers only when this is ready
   std::shared_future<void> close_gate;  // destroying the stream waits for this
+  std::atomic<int> streams_closed{0};
 
   struct Stream : mv::platform::AudioStream {
     FakeAudio* host;
@@ -38,6 +40,7 @@ struct FakeAudio : mv::platform::AudioHost {
     }
     ~Stream() override {
       if (host->close_gate.valid()) host->close_gate.wait();
+      ++host->streams_closed;
     }
   };
   struct Device : mv::platform::AudioDevice {
@@ -177,9 +180,14 @@ TEST(SystemAudio, StartFailuresLeaveTheStateIdle) {
       t.error().text(),
       "Timed out starting system-audio capture. If macOS asked for a 'System Audio Recording' permission, grant it "
       "and try again.");
-  open.set_value();  // the late capture thread finds the stop and finishes by itself
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The late capture thread finds the stop, closes its stream and leaves no file behind.
+  open.set_value();
+  for (int i = 0; i < 500 && h.audio->streams_closed == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(h.audio->streams_closed, 1);
   EXPECT_FALSE(h.state.capture.has_value());
+  for (const auto& e : fs::directory_iterator(mv::test::recordings_folder()))
+    EXPECT_FALSE(e.path().string().ends_with("_system.wav")) << e.path();
 }
 
 TEST(SystemAudio, OneCaptureAtATime) {

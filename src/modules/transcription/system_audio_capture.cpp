@@ -73,6 +73,20 @@ void run_system_audio_capture(std::shared_ptr<platform::AudioHost> host, std::fi
   if (!writer) return fail_start("Could not create system-audio WAV file: " + writer.error());
   auto sink = std::make_shared<CaptureSink>();
   sink->writer = std::move(*writer);
+  // A capture that fails to start, or that nobody will stop, is no one's: its file goes. The
+  // writer goes first, so no data callback writes the file again.
+  auto drop_file = [&] {
+    {
+      std::lock_guard g(sink->mu);
+      sink->writer.reset();
+    }
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+  };
+  auto fail_with_file = [&](std::string text) {
+    drop_file();
+    fail_start(std::move(text));
+  };
 
   platform::StreamCallbacks cb;
   cb.on_error = &log_stream_error;
@@ -81,21 +95,27 @@ void run_system_audio_capture(std::shared_ptr<platform::AudioHost> host, std::fi
   } else if (config->format == platform::SampleFormat::I16) {
     cb.on_i16 = [sink](std::span<const std::int16_t> s) { write_i16_samples(*sink, s); };
   } else {
-    return fail_start("Unsupported system-audio sample format: " +
-                      std::string(platform::sample_format_name(config->format)));
+    return fail_with_file("Unsupported system-audio sample format: " +
+                          std::string(platform::sample_format_name(config->format)));
   }
   auto stream = (*device)->build_capture_stream(*config, config->format, std::move(cb));
-  if (!stream) return fail_start("Could not open system-audio capture: " + stream.error());
+  if (!stream) return fail_with_file("Could not open system-audio capture: " + stream.error());
   if (auto s = (*stream)->start(); !s) {
     stream->reset();
-    return fail_start("Could not start system-audio stream: " + s.error());
+    return fail_with_file("Could not start system-audio stream: " + s.error());
   }
 
   const std::uint64_t started = core::unix_millis_now();
   ready->send(started);
   ready->close();
 
-  stop->wait();
+  if (!stop->wait()) {
+    // Nobody will stop this capture: its start gave up waiting, or its handle went.
+    drop_file();
+    stream->reset();
+    done->close();
+    return;
+  }
   stream->reset();  // no data callback runs after this
 
   SystemAudioCapture::Done result;

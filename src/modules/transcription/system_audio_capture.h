@@ -57,9 +57,11 @@ class OneShot {
     cv_.wait_for(l, d, [&] { return value_.has_value() || closed_; });
     return value_;
   }
-  void wait() {
+  // True when a message came, false when the channel was closed without one.
+  bool wait() {
     std::unique_lock l(mu_);
     cv_.wait(l, [&] { return value_.has_value() || closed_; });
+    return value_.has_value();
   }
 
  private:
