@@ -1,10 +1,12 @@
 // @vitest-environment happy-dom
 import { cleanup, render, screen, within } from '@testing-library/react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { giveScrollAreasHeight } from '../vault/fixtureVault';
 import { AgendaView } from './AgendaView';
 import { groupByDay, type AppointmentLike } from './calendarMath';
 
 afterEach(cleanup);
+beforeAll(() => giveScrollAreasHeight());
 
 // Three years of a practice: every day of 2021–2023 with 60 consultations.
 function practiceYears(): AppointmentLike[] {

@@ -1,5 +1,5 @@
 import { useMemo, useRef } from 'react';
-import { measureElement, observeElementRect, useVirtualizer } from '@tanstack/react-virtual';
+import { measureElement, useVirtualizer } from '@tanstack/react-virtual';
 import { CalendarClock } from 'lucide-react';
 import { cn } from '../foundation/cn';
 import {
@@ -25,8 +25,6 @@ const PART = 20;
 const HEADING_PX = 28;
 const ROW_PX = 33;
 const DAY_GAP_PX = 16;
-// The list's size while it has none of its own (not laid out): a first screenful.
-const FIRST_SCREEN = { width: 1000, height: 700 };
 
 interface DayPart {
   day: string;
@@ -62,11 +60,9 @@ export function AgendaView({ today, byDay, onOpen, onReschedule }: AgendaViewPro
       (parts[i].first ? HEADING_PX : 0) + parts[i].list.length * ROW_PX + (parts[i].last ? DAY_GAP_PX : 0),
     getItemKey: (i) => `${parts[i].day}:${parts[i].from}`,
     overscan: 2,
-    // Without a laid-out viewport or parts (before layout, or where there is none), a first
-    // screenful is drawn at the estimated sizes.
-    initialRect: FIRST_SCREEN,
-    observeElementRect: (instance, cb) =>
-      observeElementRect(instance, (rect) => cb(rect.height > 0 ? rect : FIRST_SCREEN)),
+    // Without a measured viewport (before layout), a first screenful is drawn.
+    initialRect: { width: 1000, height: 700 },
+    // A part not laid out (no size of its own) counts at its estimate.
     measureElement: (el, entry, instance) =>
       measureElement(el, entry, instance) || instance.options.estimateSize(instance.indexFromElement(el)),
   });

@@ -3,13 +3,15 @@ import { readdir, readFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { saveReport } from '../commands';
 import { hostPerFile } from '../testing';
+import { giveScrollAreasHeight } from '../vault/fixtureVault';
 import { CalendarDialog } from './CalendarDialog';
 
 const suite = hostPerFile();
 afterEach(cleanup);
+beforeAll(() => giveScrollAreasHeight());
 
 async function findFile(dir: string, name: string): Promise<string | null> {
   for (const entry of await readdir(dir, { withFileTypes: true })) {

@@ -4,7 +4,7 @@ import type { SelectGroup } from './selectOptions';
 
 // From this many options on, a list draws only the options in and near its view (a vault's
 // 10,000 persons drawn at once keep the window still for seconds); shorter lists are drawn whole.
-export const WINDOWED_FROM = 150;
+const WINDOWED_FROM = 150;
 // Drawn beyond the view on each side, so that a scroll finds its options drawn.
 const OVERSCAN_PX = 320;
 // The sizes before the list is laid out (and where it never is): an option and a heading.
@@ -30,7 +30,9 @@ export interface OptionWindow {
 
 // The drawn part of a long option list in the scrolling element `list`: every option is as high
 // as the first one drawn and every heading as the first heading (both measured once drawn), so
-// the place of any option follows from its index, and the groups keep their headings.
+// the place of any option follows from its index. The options stay in the flow of their groups
+// (each a group with its heading, between spaces for the options not drawn), which the list
+// virtualizer of the tree, placing every row on its own, would not keep.
 export function useOptionWindow(
   list: RefObject<HTMLElement | null>,
   open: boolean,

@@ -120,7 +120,10 @@ export async function buildFixtureVault(vaultPath: string): Promise<FixtureVault
   };
 }
 
-// happy-dom lays nothing out; the sidebar's scroll area gets a size so that its rows render.
+const scrollAreas = new Set(['sidebar-scroll', 'in-progress-scroll', 'agenda-view']);
+
+// happy-dom lays nothing out; the scroll areas of the sidebar and of the calendar's list get a
+// size so that their rows render.
 export function giveScrollAreasHeight(height = 4000): void {
   const proto = HTMLElement.prototype;
   const size = (name: 'clientHeight' | 'clientWidth', value: number) => {
@@ -129,7 +132,7 @@ export function giveScrollAreasHeight(height = 4000): void {
     Object.defineProperty(proto, name, {
       configurable: true,
       get(this: HTMLElement) {
-        if (this.dataset.testid === 'sidebar-scroll' || this.dataset.testid === 'in-progress-scroll') return value;
+        if (scrollAreas.has(this.dataset.testid ?? '')) return value;
         return (original?.get?.call(this) as number | undefined) ?? 0;
       },
     });
