@@ -1,6 +1,6 @@
-import { cn } from '../foundation/cn';
-import { AppointmentChip } from './AppointmentChip';
-import { dayKeyOf, dayName, untimedFirst, weekDays, type CalendarAppointment } from './calendarMath';
+import { useRef } from 'react';
+import { dayKeyOf, untimedFirst, weekDays, type CalendarAppointment } from './calendarMath';
+import { WeekDayColumn } from './WeekDayColumn';
 
 export interface WeekViewProps {
   cursor: Date;
@@ -10,40 +10,29 @@ export interface WeekViewProps {
   onReschedule: (appt: CalendarAppointment) => void;
 }
 
-// Monday to Sunday of the cursor's week, one column per day.
+// Monday to Sunday of the cursor's week, one column per day, scrolled together.
 export function WeekView({ cursor, today, byDay, onOpen, onReschedule }: WeekViewProps) {
   const todayKey = dayKeyOf(today);
+  const scrollRef = useRef<HTMLDivElement>(null);
   return (
-    <div className="grid h-full grid-cols-7 divide-x divide-slate-100" data-testid="week-view">
-      {weekDays(cursor).map((day) => {
-        const key = dayKeyOf(day);
-        const isToday = key === todayKey;
-        const list = untimedFirst(byDay.get(key) ?? []);
-        return (
-          <div key={key} data-day={key} className={cn('flex min-w-0 flex-col', isToday && 'bg-blue-50/60')}>
-            <div className="border-b border-slate-200 py-1.5 text-center text-xs">
-              <div className="text-slate-500">{dayName(day)}</div>
-              <div className={cn('text-base', isToday ? 'font-semibold text-blue-700' : 'text-slate-800')}>
-                {day.getDate()}
-              </div>
-            </div>
-            <div className="flex-1 space-y-1 overflow-auto p-1">
-              {list.length === 0 ? (
-                <div className="pt-2 text-center text-xs text-slate-300">—</div>
-              ) : (
-                list.map((a, i) => (
-                  <AppointmentChip
-                    key={`${a.patient}/${a.episode}/${a.filename}/${i}`}
-                    appt={a}
-                    onOpen={onOpen}
-                    onReschedule={onReschedule}
-                  />
-                ))
-              )}
-            </div>
-          </div>
-        );
-      })}
+    <div ref={scrollRef} className="relative h-full overflow-auto" data-testid="week-view">
+      <div className="grid min-h-full grid-cols-7 divide-x divide-slate-100">
+        {weekDays(cursor).map((day) => {
+          const key = dayKeyOf(day);
+          return (
+            <WeekDayColumn
+              key={key}
+              day={day}
+              dayKey={key}
+              isToday={key === todayKey}
+              list={untimedFirst(byDay.get(key) ?? [])}
+              scrollRef={scrollRef}
+              onOpen={onOpen}
+              onReschedule={onReschedule}
+            />
+          );
+        })}
+      </div>
     </div>
   );
 }
