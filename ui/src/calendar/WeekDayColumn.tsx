@@ -48,7 +48,6 @@ export function WeekDayColumn({ day, dayKey, isToday, list, scrollRef, onOpen, o
     measureElement: (el, entry, instance) =>
       measureElement(el, entry, instance) || instance.options.estimateSize(instance.indexFromElement(el)),
   });
-  const chip = (a: CalendarAppointment) => <AppointmentChip appt={a} onOpen={onOpen} onReschedule={onReschedule} />;
   return (
     <div data-day={dayKey} className={cn('flex min-w-0 flex-col', isToday && 'bg-blue-50/60')}>
       <div className="border-b border-slate-200 py-1.5 text-center text-xs">
@@ -69,14 +68,14 @@ export function WeekDayColumn({ day, dayKey, isToday, list, scrollRef, onOpen, o
               className="absolute left-0 right-0 top-0 pb-1"
               style={{ transform: `translateY(${slot.start - chips.options.scrollMargin}px)` }}
             >
-              {chip(list[slot.index]!)}
+              <AppointmentChip appt={list[slot.index]!} onOpen={onOpen} onReschedule={onReschedule} />
             </div>
           ))}
         </div>
       ) : (
         <div className="space-y-1 p-1">
           {list.map((a, i) => (
-            <div key={chipKey(a, i)}>{chip(a)}</div>
+            <AppointmentChip key={chipKey(a, i)} appt={a} onOpen={onOpen} onReschedule={onReschedule} />
           ))}
         </div>
       )}

@@ -122,8 +122,8 @@ export async function buildFixtureVault(vaultPath: string): Promise<FixtureVault
 
 const scrollAreas = new Set(['sidebar-scroll', 'in-progress-scroll', 'agenda-view', 'week-view']);
 
-// happy-dom lays nothing out; the scroll areas of the sidebar and of the calendar's list and week get a
-// size so that their rows render.
+// happy-dom lays nothing out; the scroll areas of the sidebar and of the calendar's list and week
+// get a size so that their rows render.
 export function giveScrollAreasHeight(height = 4000): void {
   const proto = HTMLElement.prototype;
   const size = (name: 'clientHeight' | 'clientWidth', value: number) => {
