@@ -72,12 +72,14 @@ TEST(MemoryProposal, Forms) {
   EXPECT_EQ(five->report_date, "e");
 }
 
-TEST(MemoryCommands, StoredTimeStampInPlainDigits) {
+TEST(MemoryCommands, StoredTimeStampAsFloat) {
   test::TempDir t;
   const std::string vp = t.path().string();
-  // The page's clock in milliseconds is stored as the integer it is; a fraction stays.
-  const std::pair<json, std::string> stamps[] = {{1797402539688, "\"updated_at\": 1797402539688\n"},
-                                                 {1797402539688.0, "\"updated_at\": 1797402539688\n"},
+  // The page's clock in milliseconds is stored as a float: a whole number with ".0" after its
+  // digits, the default 0 as 0.0; a fraction stays as it is.
+  const std::pair<json, std::string> stamps[] = {{1797402539688, "\"updated_at\": 1797402539688.0\n"},
+                                                 {1797402539688.0, "\"updated_at\": 1797402539688.0\n"},
+                                                 {0, "\"updated_at\": 0.0\n"},
                                                  {12.5, "\"updated_at\": 12.5\n"}};
   for (const auto& [stamp, line] : stamps) {
     json proposal = minimal();
@@ -88,6 +90,28 @@ TEST(MemoryCommands, StoredTimeStampInPlainDigits) {
     auto back = call("get_memory_proposal", {{"patientName", "Sam"}, {"vaultPath", vp}});
     EXPECT_EQ(back.value["updated_at"].get<double>(), stamp.get<double>());
   }
+  json absent = minimal();
+  ASSERT_TRUE(call("save_memory_proposal", {{"patientName", "Sam"}, {"proposal", absent}, {"vaultPath", vp}}).ok);
+  EXPECT_NE(test::read_file(t / "Sam/_memory_pending.json").find("\"updated_at\": 0.0\n}"), std::string::npos);
+
+  // Files already on disk hold either form; both are read, and the next save writes the float.
+  const std::pair<const char*, const char*> on_disk[] = {{"Ann", "1797402539688"}, {"Bo", "1797402539688.0"}};
+  for (const auto& [who, digits] : on_disk) {
+    t.write(std::string(who) + "/_memory_pending.json",
+            "{\"status\":\"ready\",\"source_specialty\":\"Lab\",\"source_episode\":\"E\",\"source_report\":\"r.md\","
+            "\"report_date\":\"2025-03-07\",\"updated_at\":" +
+                std::string(digits) + "}");
+    auto back = call("get_memory_proposal", {{"patientName", who}, {"vaultPath", vp}});
+    ASSERT_TRUE(back.ok) << who;
+    EXPECT_EQ(back.value["updated_at"].get<double>(), 1797402539688.0) << who;
+    ASSERT_TRUE(call("save_memory_proposal", {{"patientName", who}, {"proposal", back.value}, {"vaultPath", vp}}).ok);
+    EXPECT_NE(test::read_file(t / (std::string(who) + "/_memory_pending.json")).find("1797402539688.0\n"),
+              std::string::npos)
+        << who;
+  }
+  auto list = call("list_memory_proposals", {{"vaultPath", vp}});
+  ASSERT_TRUE(list.ok);
+  EXPECT_EQ(list.value.size(), 3u);
 }
 
 TEST(MemoryCommands, MemoryDocument) {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
-#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,18 +50,6 @@ std::optional<MemoryProposal> read_proposal_file(const fs::path& file) {
   return std::move(*p);
 }
 
-// The stored form: the page's time stamp, a whole number of milliseconds, is written in plain
-// digits ("updated_at": 1797402539688), as the other stored time stamps are; a value that is
-// not whole (or beyond 2^53) stays a float.
-nlohmann::ordered_json proposal_file_json(const MemoryProposal& p) {
-  nlohmann::ordered_json out = memory_proposal_to_json(p);
-  constexpr double kExact = 9007199254740992.0;  // 2^53
-  const double at = p.updated_at;
-  if (std::isfinite(at) && std::trunc(at) == at && std::fabs(at) <= kExact)
-    out["updated_at"] = static_cast<std::int64_t>(at);
-  return out;
-}
-
 }  // namespace
 
 const core::Record<MemoryProposal>& MemoryProposal::record_spec() {
@@ -108,7 +94,7 @@ core::Status save_memory_proposal(std::string_view patient, const MemoryProposal
   auto file = person_file(patient, vault_path, kProposalFile);
   if (!file) return std::unexpected(std::move(file.error()));
   if (auto ok = ensure_parent(*file); !ok) return ok;
-  return frontmatter::write_atomic(*file, core::dump_pretty(proposal_file_json(proposal)));
+  return frontmatter::write_atomic(*file, core::dump_pretty(memory_proposal_to_json(proposal)));
 }
 
 core::Result<std::optional<MemoryProposal>> get_memory_proposal(std::string_view patient,
