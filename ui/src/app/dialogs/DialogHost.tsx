@@ -6,6 +6,7 @@ import { CreationPickers } from '../CreationPickers';
 import { insertReferral } from '../flows/referralText';
 import { usePage } from '../pageContext';
 import { nameBeforeParen } from '../vaultNaming';
+import type { ImportModel } from '../../vault/editors/importModel';
 import {
   AddCorrespondenceDialog,
   AddMedicalHistoryDialog,
@@ -53,6 +54,12 @@ export function DialogHost() {
   const { open, close, isOpen, targetOf } = useDialogs();
   const refreshVault = () => void vault.refreshVault();
   const { llm } = settings;
+  // The active model profile, for the editors that fill a form from a web page.
+  const importModel: ImportModel = {
+    profile: settings.activeProfile,
+    apiKey: activeApiKey,
+    endpoint: llm.credentials[settings.activeProfile.provider]?.endpoint || null,
+  };
   // The dialogs' code is loaded once the start is over, so that a click finds it in.
   useEffect(() => void preloadDialogs(), []);
 
@@ -117,6 +124,7 @@ export function DialogHost() {
           company={company.company}
           vaultPath={vaultPath}
           professionTypes={library.professionTypes}
+          importModel={importModel}
           onClose={() => close('companyEditor')}
           onSave={refreshVault}
           onRename={(oldName: string, newName: string) => {
@@ -132,6 +140,7 @@ export function DialogHost() {
           patient={person.patient ?? ''}
           vaultPath={vaultPath}
           professionTypes={library.professionTypes}
+          importModel={importModel}
           onClose={() => close('personEditor')}
           onSave={(folder?: string) => onPersonSaved(person, folder)}
         />
