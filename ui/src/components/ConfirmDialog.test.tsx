@@ -41,7 +41,9 @@ function Harness(props: {
 describe('ConfirmDialog', () => {
   it.each([
     { variant: 'default' as const, focusCancel: false, focused: 'Confirm', destructive: false },
-    { variant: 'danger' as const, focusCancel: false, focused: 'Confirm', destructive: true },
+    { variant: 'default' as const, focusCancel: true, focused: 'Cancel', destructive: false },
+    // A destructive question always opens on "Cancel", whether the caller asks for it or not.
+    { variant: 'danger' as const, focusCancel: false, focused: 'Cancel', destructive: true },
     { variant: 'danger' as const, focusCancel: true, focused: 'Cancel', destructive: true },
   ])(
     '$variant variant with focusCancel=$focusCancel focuses $focused',
@@ -66,6 +68,18 @@ describe('ConfirmDialog', () => {
     expect(onConfirm).toHaveBeenCalledTimes(1);
     expect(screen.queryByRole('alertdialog')).toBeNull();
     expect(document.activeElement).toBe(opener);
+  });
+
+  it('Enter on a destructive question that has just opened cancels it', async () => {
+    const user = userEvent.setup();
+    const onConfirm = vi.fn();
+    const onCancel = vi.fn();
+    render(<Harness variant="danger" onConfirm={onConfirm} onCancel={onCancel} />);
+    await user.click(screen.getByRole('button', { name: 'Delete report' }));
+    await user.keyboard('{Enter}');
+    expect(onCancel).toHaveBeenCalledTimes(1);
+    expect(onConfirm).not.toHaveBeenCalled();
+    expect(screen.queryByRole('alertdialog')).toBeNull();
   });
 
   it('cancels with Escape and keeps Tab inside the dialog', async () => {

@@ -11,9 +11,10 @@ export interface ConfirmDialogProps {
   message: string;
   confirmLabel?: string;
   cancelLabel?: string;
-  // "danger" marks a destructive action: red confirm button and a warning sign.
+  // "danger" marks a destructive action: red confirm button, a warning sign, and the focus on
+  // the cancel button, so that an Enter pressed as it opens never confirms.
   variant?: ConfirmVariant;
-  // The cancel button takes the focus instead of the confirm button.
+  // The cancel button takes the focus instead of the confirm button (always so for "danger").
   focusCancel?: boolean;
   onConfirm: () => void;
   onCancel: () => void;
@@ -44,7 +45,7 @@ export function ConfirmDialog({
       alert
       describedBy={messageId}
       className="max-w-md"
-      initialFocusRef={focusCancel ? cancelRef : confirmRef}
+      initialFocusRef={danger || focusCancel ? cancelRef : confirmRef}
       footer={
         <>
           <Button ref={cancelRef} variant="secondary" onClick={onCancel}>
