@@ -88,6 +88,28 @@ describe('the modal frame', () => {
     },
   );
 
+  it.each(shapes)(
+    '$name keeps Shift+Tab inside as the desktop window sends it (key "Unidentified", code "Tab")',
+    async ({ frame }) => {
+      const user = userEvent.setup();
+      render(<Opener frame={frame} />);
+      await user.click(screen.getByRole('button', { name: 'Open notes' }));
+      const dialog = screen.getByRole('dialog', { name: 'Notes' });
+      // From the first control of the frame (a titled dialog's close button, else the note).
+      const first = dialog.querySelector<HTMLElement>('button, input');
+      if (!first) throw new Error('no control in the frame');
+      first.focus();
+      const event = { key: 'Unidentified', code: 'Tab', shiftKey: true };
+      expect(fireEvent.keyDown(first, event)).toBe(false);
+      const last = screen.getByRole('button', { name: 'Save' });
+      expect(document.activeElement).toBe(last);
+      // And forward again from the last, with the same key.
+      expect(fireEvent.keyDown(last, { ...event, shiftKey: false })).toBe(false);
+      expect(dialog.contains(document.activeElement)).toBe(true);
+      expect(document.activeElement).not.toBe(last);
+    },
+  );
+
   it('leaves Escape to an element inside that used it', () => {
     const onClose = vi.fn();
     render(

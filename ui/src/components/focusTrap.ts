@@ -16,9 +16,15 @@ export function focusableIn(root: HTMLElement): HTMLElement[] {
   );
 }
 
+// The Tab key, with or without Shift. The desktop window's web view gives Shift+Tab the key
+// "Unidentified" (the key sends a key symbol of its own there); its `code` is still "Tab".
+export function isTabKey(event: KeyboardEvent): boolean {
+  return event.key === 'Tab' || event.code === 'Tab';
+}
+
 // Keeps Tab and Shift+Tab inside `root`: from the last element Tab goes to the first and back.
 export function trapTab(event: KeyboardEvent, root: HTMLElement): void {
-  if (event.key !== 'Tab') return;
+  if (!isTabKey(event)) return;
   const items = focusableIn(root);
   if (items.length === 0) {
     event.preventDefault();
