@@ -25,7 +25,10 @@ export function sizeTheme(height?: CssSize, minHeight?: CssSize, maxHeight?: Css
   const max = cssSize(maxHeight);
   if (max) editor.maxHeight = max;
   return EditorView.theme({
-    '&': editor,
+    // The editor's own element only: the theme's class is also given to the box that holds its
+    // tooltips in the page's tooltip overlay, an empty box that a strict containment would turn
+    // into a clip of no size around them (the tooltips would be neither seen nor reached).
+    '&.cm-editor': editor,
     '.cm-scroller': { overflow: 'auto', minHeight: min ?? 'auto' },
   });
 }

@@ -72,7 +72,18 @@ function tooltipsFor(state: EditorState, handler: SelectionActionHandler): reado
         dom.className = 'mv-selection-tooltip';
         dom.style.cssText = BOX_STYLE;
         dom.append(button('Rephrase', 'rephrase', view, handler), button('Explain', 'explain', view, handler));
-        return { dom };
+        // Shown while its editor has the focus: the tooltips lie above every layer of the page,
+        // and the selection an editor keeps under a dialog opened over it stays without a box.
+        const showIfFocused = () => {
+          dom.style.visibility = view.hasFocus ? '' : 'hidden';
+        };
+        showIfFocused();
+        return {
+          dom,
+          update: (update) => {
+            if (update.focusChanged) showIfFocused();
+          },
+        };
       },
     },
   ];
