@@ -19,6 +19,8 @@ export interface ReportTreeItemProps {
 
 const LETTER = rowIcon('mail', 'amber-500');
 const REPORT = rowIcon('file-text', 'slate-500');
+// A letter's badge keeps "From:" and the first letters of its author at any sidebar width.
+const LETTER_BADGE_MIN_WIDTH = 72;
 
 // The author shown on a colleague's letter.
 export function correspondenceFrom(m: ReportMetadata): string {
@@ -40,6 +42,7 @@ export function ReportTreeItem(p: ReportTreeItemProps) {
       testId="report-item"
       icon={letter ? LETTER : REPORT}
       label={label}
+      badgeMinWidth={letter ? LETTER_BADGE_MIN_WIDTH : undefined}
       badge={
         letter ? (
           <Badge tone="amber" title={`Clinical correspondence from ${from}`}>

@@ -11,6 +11,9 @@ export interface TreeRowProps {
   // Shown only for rows that can open; true or false draws the arrow.
   expanded?: boolean;
   badge?: ReactNode;
+  // The width in pixels the badges keep before the label gives way (default none: the badges
+  // give all of their room first).
+  badgeMinWidth?: number;
   actions?: ReactNode;
   highlighted?: boolean;
   dimmed?: boolean;
@@ -38,7 +41,8 @@ const STEPS: Record<string, TreeStep> = { ArrowDown: 'next', ArrowUp: 'previous'
 // One line of the vault tree: arrow, icon, label, badges and the hover actions. It is kept to a
 // few plain elements, as tens of rows come and go at every keystroke in the search box. The
 // label keeps its whole room (up to the row's width beside the arrow and icon) and the badges
-// beside it take what is left, shrinking first. The hover
+// beside it take what is left, shrinking first, down to the room they keep (`badgeMinWidth`);
+// after that the label gives way. The hover
 // actions are drawn over the row's right end, on the row's own background, and take no room
 // from the label.
 // Keys on a focused row: Up and Down move to the row above or below (Home and End to the first
@@ -50,6 +54,7 @@ export function TreeRow({
   icon,
   expanded,
   badge,
+  badgeMinWidth,
   actions,
   highlighted,
   dimmed,
@@ -87,8 +92,15 @@ export function TreeRow({
     >
       {expanded === true ? OPEN : expanded === false ? CLOSED : NO_ARROW}
       {icon}
-      <span className="max-w-[calc(100%-3rem)] shrink-0 truncate">{label}</span>
-      {badge && <span className="flex min-w-0 shrink-[1000] items-center gap-1 overflow-hidden">{badge}</span>}
+      <span className="min-w-0 max-w-[calc(100%-3rem)] shrink truncate">{label}</span>
+      {badge && (
+        <span
+          className="flex min-w-0 shrink-[1000] items-center gap-1 overflow-hidden"
+          style={badgeMinWidth ? { minWidth: badgeMinWidth } : undefined}
+        >
+          {badge}
+        </span>
+      )}
       {actions && (
         <span
           role="presentation"
