@@ -20,7 +20,7 @@ export interface ReportTreeItemProps {
 const LETTER = rowIcon('mail', 'amber-500');
 const REPORT = rowIcon('file-text', 'slate-500');
 // A letter's badge keeps "From:" and the first letters of its author at any sidebar width.
-const LETTER_BADGE_MIN_WIDTH = 72;
+const LETTER_BADGE_MIN_WIDTH = 64;
 
 // The author shown on a colleague's letter.
 export function correspondenceFrom(m: ReportMetadata): string {

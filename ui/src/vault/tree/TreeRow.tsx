@@ -11,8 +11,8 @@ export interface TreeRowProps {
   // Shown only for rows that can open; true or false draws the arrow.
   expanded?: boolean;
   badge?: ReactNode;
-  // The width in pixels the badges keep before the label gives way (default none: the badges
-  // give all of their room first).
+  // The width in pixels the label leaves to the badges (default none: the badges get only what
+  // the label leaves of the row).
   badgeMinWidth?: number;
   actions?: ReactNode;
   highlighted?: boolean;
@@ -41,8 +41,8 @@ const STEPS: Record<string, TreeStep> = { ArrowDown: 'next', ArrowUp: 'previous'
 // One line of the vault tree: arrow, icon, label, badges and the hover actions. It is kept to a
 // few plain elements, as tens of rows come and go at every keystroke in the search box. The
 // label keeps its whole room (up to the row's width beside the arrow and icon) and the badges
-// beside it take what is left, shrinking first, down to the room they keep (`badgeMinWidth`);
-// after that the label gives way. The hover
+// beside it take what is left, shrinking first; a row whose badge must stay readable has the
+// label leave it `badgeMinWidth`. The hover
 // actions are drawn over the row's right end, on the row's own background, and take no room
 // from the label.
 // Keys on a focused row: Up and Down move to the row above or below (Home and End to the first
@@ -92,15 +92,13 @@ export function TreeRow({
     >
       {expanded === true ? OPEN : expanded === false ? CLOSED : NO_ARROW}
       {icon}
-      <span className="min-w-0 max-w-[calc(100%-3rem)] shrink truncate">{label}</span>
-      {badge && (
-        <span
-          className="flex min-w-0 shrink-[1000] items-center gap-1 overflow-hidden"
-          style={badgeMinWidth ? { minWidth: badgeMinWidth } : undefined}
-        >
-          {badge}
-        </span>
-      )}
+      <span
+        className="max-w-[calc(100%-3rem)] shrink-0 truncate"
+        style={badgeMinWidth ? { maxWidth: `calc(100% - 3rem - ${badgeMinWidth}px)` } : undefined}
+      >
+        {label}
+      </span>
+      {badge && <span className="flex min-w-0 shrink-[1000] items-center gap-1 overflow-hidden">{badge}</span>}
       {actions && (
         <span
           role="presentation"
