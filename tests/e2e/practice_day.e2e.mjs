@@ -94,7 +94,7 @@ test("a practitioner's day: letters, the selection box, Shift+Tab in dialogs, sa
     const replace = await wd.findElements(By.xpath('//*[@role="alertdialog"]//button[normalize-space(.)="Cancel"]'));
     if (replace.length > 0) await replace[0].click();
 
-    await t.test("a colleague's letter row shows its name and its author, both readable", async () => {
+    await t.test("a colleague's letter row shows its name and its author, both readable", async (st) => {
       const badge = await wd.wait(until.elementLocated(By.css('[data-testid="report-item"] [title^="Clinical correspondence from"]')), 10000);
       const sizes = await wd.executeScript(
         `const badge = arguments[0];
@@ -110,6 +110,7 @@ test("a practitioner's day: letters, the selection box, Shift+Tab in dialogs, sa
                   labelNeeds: width(label, label.textContent.slice(0, 10)) };`,
         badge,
       );
+      st.diagnostic(`row ${sizes.row} px: name ${sizes.label} px, badge ${sizes.badge} px`);
       assert.equal(sizes.badgeText, `From: ${AUTHOR_DOMAIN} — ${AUTHOR}`);
       assert.ok(sizes.badge >= sizes.badgeNeeds, `the badge shows "From:" and the author's first letters: ${JSON.stringify(sizes)}`);
       assert.ok(sizes.label >= sizes.labelNeeds, `the name stays readable beside the badge: ${JSON.stringify(sizes)}`);
