@@ -4,8 +4,8 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
-import { existsSync, readdirSync, statSync } from "node:fs";
-import { join } from "node:path";
+import { existsSync, readFileSync, readdirSync, statSync } from "node:fs";
+import { extname, join } from "node:path";
 import {
   By,
   clickRow,
@@ -143,11 +143,14 @@ test("a recording kept through a crash", { timeout: 420000 }, async (t) => {
         const pid = Number(xdotool("getwindowpid", win));
         process.kill(pid, "SIGKILL");
         await waitFor(
-          () =>
-            !existsSync(`/proc/${pid}/stat`) ||
-            /\) Z/.test(
-              execFileSync("cat", [`/proc/${pid}/stat`], { encoding: "utf8" }),
-            ),
+          () => {
+            // Gone, or a zombie that its driver has not reaped yet.
+            try {
+              return /\) Z/.test(readFileSync(`/proc/${pid}/stat`, "utf8"));
+            } catch {
+              return true;
+            }
+          },
           10000,
           "the program gone",
         );
@@ -194,11 +197,16 @@ test("a recording kept through a crash", { timeout: 420000 }, async (t) => {
         const stored = await waitFor(
           () =>
             (existsSync(folder)
-              ? readdirSync(folder).filter((n) => n.endsWith(".webm"))
+              ? readdirSync(folder).filter((n) =>
+                  n.endsWith("_recording" + extname(live)),
+                )
               : [])[0],
           20000,
           "the recording in the vault",
-        );
+        ).catch(async (e) => {
+          await screenshot(next, "recording-crash-1-not-saved.png");
+          throw new Error(`${e.message}; the page: ${await pageText(next)}`);
+        });
         const seconds = decodedSeconds(join(folder, stored));
         console.log(
           `offer "${text.split("\n")[0]}"; stored ${stored}: ${seconds.toFixed(2)} s`,
