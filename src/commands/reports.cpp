@@ -23,6 +23,7 @@
 #include "modules/companies/deadlines.h"
 #include "modules/companies/register.h"
 #include "modules/frontmatter/file_lock.h"
+#include "modules/jobs/orphan_recovery.h"
 #include "modules/person/person_files.h"
 #include "modules/reports/appointments.h"
 #include "modules/reports/dossier.h"
@@ -456,9 +457,13 @@ reports::AnnotationSources organisation_sources() {
   return s;
 }
 
-Result<lib::Listing<reports::InProgressReport>> get_in_progress_reports(const lib::App&, opt vault_path) {
+Result<lib::Listing<reports::InProgressReport>> get_in_progress_reports(const lib::App& app, opt vault_path) {
   auto w = MV_TRY(prologue({}, std::nullopt, vault_path, SpecialtyRule::None));
+  // The statuses are read once the start-up recovery of the vault is over, and the reports that
+  // a run which is over left "generating" are marked from this read.
+  jobs::startup_recovery(app).settle(app, w.root);
   auto items = reports::scan_unreleased_reports(w.root);
+  jobs::recover_listed_reports(app, w.root, items);
   reports::annotate_in_progress_reports(w.root, items, organisation_sources());
   return lib::Listing<reports::InProgressReport>{std::move(items)};
 }

@@ -38,9 +38,20 @@ core::Result<std::string> save_temp_audio(const lib::App& app, std::string audio
   return r;
 }
 
-core::Status delete_temp_audio(const lib::App&, std::string path) {
+core::Result<std::string> finish_temp_audio(const lib::App& app, std::string path) {
+  auto r = tr::finish_live_recording(tr::recordings_instance(app), path);
+  if (!r) return core::fail(r.error());
+  return r;
+}
+
+core::Result<std::vector<tr::InterruptedRecording>> list_interrupted_recordings(const lib::App& app) {
+  return tr::interrupted_recordings(tr::recordings_instance(app));
+}
+
+core::Status delete_temp_audio(const lib::App& app, std::string path) {
   auto r = tr::delete_temp_audio(path);
   if (!r) return core::fail(r.error());
+  tr::recordings_instance(app).release_live(path);  // a recording being made that is discarded
   return {};
 }
 
@@ -92,6 +103,8 @@ std::vector<lib::Command> transcription_commands() {
                    arg<double>("maxFileSizeMb"), arg<std::optional<std::string>>("endpoint")),
       lib::command("save_temp_audio", Mode::Task, &save_temp_audio, arg<std::string>("audioBase64"),
                    arg<std::string>("extension")),
+      lib::command("finish_temp_audio", Mode::Task, &finish_temp_audio, arg<std::string>("path")),
+      lib::command("list_interrupted_recordings", Mode::Task, &list_interrupted_recordings),
       lib::command("delete_temp_audio", Mode::Task, &delete_temp_audio, arg<std::string>("path")),
       lib::command("copy_audio_to", Mode::Task, &copy_audio_to, arg<std::string>("sourcePath"),
                    arg<std::string>("destPath")),

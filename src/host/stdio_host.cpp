@@ -22,7 +22,9 @@
 #include "lib/command_table.h"
 #include "lib/memory_return.h"
 #include "lib/runtime.h"
+#include "modules/jobs/orphan_recovery.h"
 #include "modules/llm/service_addresses.h"
+#include "modules/transcription/startup.h"
 
 namespace mv::host {
 
@@ -298,6 +300,9 @@ int serve_stdio(std::istream& in, std::FILE* out, const lib::CommandTable& table
     writer->write_pair("event", nlohmann::json(event), "payload", payload);
   });
   apply_service_overrides(app.state());
+  // This run's start, against which what an earlier run left is told from this run's own.
+  (void)jobs::startup_recovery(app);
+  (void)transcription::recordings_instance(app);
   auto session = std::make_shared<Session>(table, writer, std::move(app));
 
   // A line that cannot call a main-thread or inline command is read, decoded and answered on a

@@ -25,9 +25,10 @@ namespace mv::shell {
 
 namespace {
 
-// The page posts a recording here as its raw bytes, "?extension=<ext>" for a new temporary
-// recording (as save_temp_audio makes one) or "?path=<its path>" to append to one, piece by
-// piece while it records; the answer is the bridge's envelope with the file's path.
+// The page posts a recording here as its raw bytes, "?extension=<ext>" for a new recording
+// being made ("mavrel_live_…") or "?path=<its path>" to append to one, piece by piece while it
+// records; the answer is the bridge's envelope with the file's path. The body is read from
+// the web view's stream a chunk at a time, each written before the next is read.
 constexpr std::string_view kTempAudioPath = "/__mv/temp-audio";
 // The page asks for a command whose answer is large here, "?call=<the bridge's message>", and
 // gets the bridge's envelope as the response body: the program hands the web view the finished
@@ -106,16 +107,23 @@ void write_chunk(Upload up, GBytes* chunk) {
     mv::transcription::register_recordings_instance(up->app);
     auto made = up->append_to.empty() ? mv::transcription::TempAudioWriter::create(up->extension)
                                       : mv::transcription::TempAudioWriter::append_to(up->append_to);
-    if (made)
+    if (made) {
       up->writer.emplace(std::move(*made));
-    else
+      // A new recording is held by this run while it is being made: a run that ends before it
+      // stops leaves it to be offered at the next start.
+      if (up->append_to.empty()) mv::transcription::recordings_instance(up->app).hold_live(up->writer->path());
+    } else {
       written = core::fail(std::move(made.error()));
+    }
   }
   if (written && size != 0) written = up->writer->append(std::string_view(data, size));
   g_bytes_unref(chunk);
   std::optional<core::Result<std::string>> finished;
   if (!written) {
-    up->writer.reset();  // the partial file goes
+    // A new file goes with its first piece; a piece appended to one keeps what came before.
+    if (up->writer && up->append_to.empty())
+      mv::transcription::recordings_instance(up->app).release_live(up->writer->path());
+    up->writer.reset();
   } else if (size == 0) {
     finished = up->writer->finish();
     up->writer.reset();

@@ -27,6 +27,10 @@ namespace mv::shell {
 
 void register_system_audio_state(const mv::lib::App& app) {
   (void)app.state().get<mv::transcription::SystemAudioState>();
+  // This run's start, against which reports and recordings left by an earlier run are told
+  // from this run's own, is taken before the page can call anything.
+  (void)mv::jobs::startup_recovery(app);
+  (void)mv::transcription::recordings_instance(app);
 }
 
 }  // namespace mv::shell

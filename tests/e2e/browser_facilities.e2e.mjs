@@ -144,7 +144,8 @@ test("browser facilities of the window", { timeout: 120000 }, async (t) => {
         assert.equal(r.error, undefined, r.error);
         assert.equal(r.failed, null, JSON.stringify(r.failed));
         assert.ok(r.pieces > 2, `${r.pieces} pieces`);
-        assert.match(r.path, /mavrel_recording_[0-9a-f-]+\.webm$/);
+        // Still being made: it gets its recording name when the recorder stops.
+        assert.match(r.path, /mavrel_live_[0-9a-f-]+_\d+\.webm$/);
         assert.equal(statSync(r.path).size, r.size);
         assert.equal(r.badExtension.ok, false);
         assert.equal(r.badExtension.error.type, "ValidationError");

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <fstream>
+#include <map>
 
 #include "core/vault_path.h"
 #include "jobs_support.h"
@@ -114,5 +120,56 @@ TEST(StartupCleanup, APageCallBeforeTheStartUpTaskDoesItsWorkAndTheTaskThenDoesN
   EXPECT_NE(mv::test::read_file(reports / "a.md").find("status: failed"), std::string::npos);
   EXPECT_EQ(occurrences(err, "removed a stored API key from 1 job sidecar(s)"), 1u) << err;
   EXPECT_EQ(occurrences(err, "could NOT remove the stored API key from .broken.job.json"), 2u) << err;
+  fs::remove_all(vault);
+}
+
+TEST(StartupCleanup, AStatusReadMarksEveryReportARunLeftGeneratingAndTellsThePage) {
+  auto data = mv::core::app_data_dir();
+  ASSERT_TRUE(data);
+  const fs::path vault = *data / "reports";
+  fs::remove_all(vault);
+  const fs::path reports = vault / "Jan" / "OM" / "E1" / "Reports";
+  fs::create_directories(reports);
+  // Left by a run that is over: one beside its job file, one whose job file was never written.
+  std::ofstream(reports / "a.md") << "---\nid: a\nstatus: generating\n---\n\n";
+  std::ofstream(reports / ".a.job.json") << R"({"payload":{"provider":"groq","api_key":""}})";
+  std::ofstream(reports / "b.md") << "---\nid: b\nstatus: generating\n---\n\n";
+  std::ofstream(reports / "d.md") << "---\nid: d\nstatus: ready_for_review\n---\n\nText\n";
+  const timespec past[2] = {{0, UTIME_NOW}, {std::time(nullptr) - 60, 0}};
+  for (const char* name : {"a.md", "b.md"}) ASSERT_EQ(::utimensat(AT_FDCWD, (reports / name).c_str(), past, 0), 0);
+
+  mv::test::JobsApp app("http://127.0.0.1:1");
+  mv::jobs::expect_startup_recovery(app.app);
+  // Written in this run: a generation being started now.
+  std::ofstream(reports / "c.md") << "---\nid: c\nstatus: generating\n---\n\n";
+  const timespec now_and_later[2] = {{0, UTIME_NOW}, {std::time(nullptr) + 5, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (reports / "c.md").c_str(), now_and_later, 0), 0);
+
+  // The page reads the statuses before the start-up task has begun: the read answers after the
+  // recovery, with what it marked.
+  testing::internal::CaptureStderr();
+  auto read = app.call("get_in_progress_reports", {{"vaultPath", nullptr}});
+  mv::jobs::cleanup_orphan_generations_at_startup(app.app);
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(read.ok) << read.value.dump();
+  std::map<std::string, std::pair<std::string, bool>> seen;
+  for (const auto& r : read.value) seen[r["filename"]] = {r["status"], r["can_retry"]};
+  EXPECT_EQ(seen["a.md"], std::make_pair(std::string("failed"), true));
+  EXPECT_EQ(seen["b.md"], std::make_pair(std::string("failed"), false));
+  EXPECT_EQ(seen["c.md"].first, "generating");
+  EXPECT_EQ(seen["d.md"].first, "ready_for_review");
+  for (const char* name : {"a.md", "b.md"}) {
+    const std::string text = mv::test::read_file(reports / name);
+    EXPECT_NE(text.find("status: failed"), std::string::npos) << name << text;
+    EXPECT_NE(text.find("Interrupted \u2014 app was closed during generation"), std::string::npos) << name;
+  }
+  EXPECT_NE(mv::test::read_file(reports / "c.md").find("status: generating"), std::string::npos);
+
+  // Each mark was announced, once.
+  std::lock_guard lock(app.events->mu);
+  std::vector<std::string> announced;
+  for (const auto& p : app.events->payloads) announced.push_back(p["filename"]);
+  std::sort(announced.begin(), announced.end());
+  EXPECT_EQ(announced, (std::vector<std::string>{"a.md", "b.md"}));
   fs::remove_all(vault);
 }

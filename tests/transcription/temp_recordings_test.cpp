@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <fstream>
+#include <memory>
 #include <regex>
 
 #include "audio_test_support.h"
@@ -107,6 +109,63 @@ TEST(TempRecordings, PiecesAreAppendedToOneRecordingAsTheyCome) {
     EXPECT_EQ(r.error().kind(), ErrorKind::ValidationError) << bad;
   }
   EXPECT_EQ(read_file(outside), "x");
+}
+
+TEST(TempRecordings, ARecordingBeingMadeOutlivesItsRunAndIsOfferedAtTheNextStart) {
+  clear_recordings();
+  auto tmp = recordings_folder();
+  std::string path;
+  // A run records two pieces and ends before the recording stops.
+  auto earlier = std::make_unique<tr::RecordingsInstance>();
+  {
+    auto w = tr::TempAudioWriter::create("webm");
+    ASSERT_TRUE(w.has_value());
+    earlier->hold_live(w->path());
+    ASSERT_TRUE(w->append("first-"));
+    path = *w->finish();
+  }
+  ASSERT_TRUE(tr::TempAudioWriter::append_to(path)->append("second"));
+  EXPECT_TRUE(fs::path(path).filename().string().starts_with("mavrel_live_")) << path;
+
+  // The next run: its sweep keeps the file, and it is offered once the run that made it is over.
+  tr::RecordingsInstance next;
+  testing::internal::CaptureStderr();
+  tr::sweep_orphan_recordings(next);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(read_file(path), "first-second");
+  EXPECT_TRUE(tr::interrupted_recordings(next).empty());  // still held by the run making it
+  earlier.reset();
+  auto offered = tr::interrupted_recordings(next);
+  ASSERT_EQ(offered.size(), 1u);
+  EXPECT_EQ(offered[0].path, path);
+  EXPECT_EQ(offered[0].bytes, 12u);
+  EXPECT_GE(offered[0].seconds, 1u);
+
+  // Its length runs from its first piece (named in the file) to its last write, that piece's
+  // second included; a recording this run makes is not offered.
+  const auto stamped = put(tmp / "mavrel_live_a_1000000.ogg", "x");
+  const timespec times[2] = {{1059, 400'000'000}, {1059, 400'000'000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, stamped.c_str(), times, 0), 0);
+  const auto current = put(tmp / "mavrel_live_b_1.ogg", "x");
+  const timespec later[2] = {{0, UTIME_NOW}, {std::time(nullptr) + 5, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, current.c_str(), later, 0), 0);
+  offered = tr::interrupted_recordings(next);
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_EQ(offered[0].path, stamped.string());
+  EXPECT_EQ(offered[0].seconds, 60u);
+  EXPECT_EQ(offered[1].path, path);
+
+  // Saved: it gets the recording name (a file already named so is answered as it is); discarded:
+  // it goes.
+  auto done = tr::finish_live_recording(next, path);
+  ASSERT_TRUE(done.has_value());
+  EXPECT_TRUE(fs::path(*done).filename().string().starts_with("mavrel_recording_")) << *done;
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(read_file(*done), "first-second");
+  EXPECT_EQ(*tr::finish_live_recording(next, *done), *done);
+  EXPECT_TRUE(tr::delete_temp_audio(stamped.string()).has_value());
+  EXPECT_FALSE(fs::exists(stamped));
+  clear_recordings();
 }
 
 TEST(TempRecordings, PathCheckAndDelete) {

@@ -17,6 +17,7 @@
 #include "core/vault_path.h"
 #include "lib/app.h"
 #include "lib/runtime.h"
+#include "modules/jobs/generation_task.h"
 #include "modules/jobs/job_registry.h"
 #include "modules/jobs/stored_job.h"
 #include "modules/library/settings_store.h"
@@ -144,7 +145,8 @@ std::optional<ReportOfJob> report_of_job(const JobFile& job) {
 // Marks failed the report of each job file that still reads "generating" and has no running
 // task; the job files whose report could not be marked go to `failed` when given.
 std::uint32_t mark_reports_of_jobs(const fs::path& vault_root, const std::vector<JobFile>& jobs,
-                                   const RunningCheck& running, std::vector<JobFile>* failed) {
+                                   const RunningCheck& running, std::vector<JobFile>* failed,
+                                   const lib::App* announce = nullptr) {
   std::uint32_t count = 0;
   for (const auto& job : jobs) {
     auto report = report_of_job(job);
@@ -165,7 +167,10 @@ std::uint32_t mark_reports_of_jobs(const fs::path& vault_root, const std::vector
       if (failed) failed->push_back(job);
       continue;
     }
-    if (!*updated) ++count;
+    if (*updated) continue;
+    ++count;
+    if (announce)
+      emit_report_generation_updated(*announce, report->patient, report->specialty, report->episode, report->filename);
   }
   return count;
 }
@@ -188,7 +193,7 @@ StartupOutcome recover_at_startup(const lib::App& app, const fs::path& root) {
     if (!scrub_file(job.path, job.name, tally)) out.failed_jobs.push_back(job);
   log_redacted(tally);
   if (!reports::ensure_vault_dir(root)) return out;
-  (void)mark_reports_of_jobs(root, jobs, running_check(app, root), &out.failed_reports);
+  (void)mark_reports_of_jobs(root, jobs, running_check(app, root), &out.failed_reports, &app);
   return out;
 }
 
@@ -270,7 +275,67 @@ std::optional<StartupOutcome> StartupRecovery::take(const lib::App& app, const f
   return std::move(outcome_);
 }
 
+void StartupRecovery::settle(const lib::App& app, const fs::path& root) {
+  std::unique_lock lock(mu_);
+  if (phase_ == Phase::None || running_job_key(root, "") != key_) return;
+  if (phase_ == Phase::Expected) {
+    phase_ = Phase::Running;
+    lock.unlock();
+    StartupOutcome outcome = recover_at_startup(app, root);
+    lock.lock();
+    outcome_ = std::move(outcome);
+    phase_ = Phase::Done;
+    cv_.notify_all();
+  } else if (phase_ == Phase::Running) {
+    lib::Runtime::Wait wait;
+    cv_.wait(lock, [&] { return phase_ == Phase::Done || phase_ == Phase::Taken; });
+  }
+}
+
+bool StartupRecovery::covers(const fs::path& root) {
+  std::lock_guard lock(mu_);
+  return phase_ != Phase::None && running_job_key(root, "") == key_;
+}
+
 StartupRecovery& startup_recovery(const lib::App& app) { return app.state().get<StartupRecovery>(); }
+
+void recover_listed_reports(const lib::App& app, const fs::path& root, std::vector<reports::InProgressReport>& items) {
+  auto default_root = default_vault_root();
+  if (!default_root || running_job_key(*default_root, "") != running_job_key(root, "")) return;
+  StartupRecovery& recovery = startup_recovery(app);
+  const RunningCheck running = running_check(app, root);
+  for (auto& item : items) {
+    if (item.status != reports::ReportStatus::Generating) continue;
+    const fs::path episode = root / item.patient / item.specialty / item.episode;
+    struct stat st {};
+    bool found = false;
+    for (const auto& folder : reports::kReportFolders) {
+      if (::stat((episode / folder / item.filename).c_str(), &st) == 0) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) continue;
+    const auto written =
+        std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec)));
+    // Written in this run: its generation is being started or retried now.
+    if (written >= recovery.started()) continue;
+    if (running(generation_job_key(item.patient, item.specialty, item.episode, item.filename))) continue;
+    auto updated = reports::update_report_status(root, item.patient, item.specialty, item.episode, item.filename,
+                                                 reports::ReportStatus::Failed, std::string(kInterruptedText),
+                                                 std::nullopt, std::nullopt);
+    if (!updated) {
+      std::cerr << "mark_orphan_generations_failed: could not recover " << item.filename << ": "
+                << core::describe_error(updated.error()) << "\n";
+      continue;
+    }
+    if (*updated) continue;  // its front matter does not parse: left as it was
+    item.status = reports::ReportStatus::Failed;
+    item.error = std::string(kInterruptedText);
+    emit_report_generation_updated(app, item.patient, item.specialty, item.episode, item.filename);
+  }
+}
 
 void expect_startup_recovery(const lib::App& app) {
   if (auto root = default_vault_root()) startup_recovery(app).expect(*root);
@@ -303,7 +368,7 @@ core::Result<OrphanCleanupReport> cleanup_orphan_generations(const lib::App& app
   log_redacted(tally);
   MV_TRY_VOID(reports::ensure_vault_dir(vault_root));
   if (done) jobs = std::move(done->failed_reports);
-  out.recovered = mark_reports_of_jobs(vault_root, jobs, running_check(app, vault_root), nullptr);
+  out.recovered = mark_reports_of_jobs(vault_root, jobs, running_check(app, vault_root), nullptr, &app);
   out.redacted_keys = tally.redacted;
   out.failed_redactions = tally.failed;
   return out;

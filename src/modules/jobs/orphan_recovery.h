@@ -3,6 +3,7 @@
 // Recovery of report jobs cut short by an exit: stored API keys blanked in job files, and
 // reports still "generating" with no running task marked failed.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "core/error.h"
 #include "core/record.h"
+#include "modules/reports/in_progress.h"
 
 namespace mv::lib {
 class App;
@@ -84,9 +86,18 @@ class StartupRecovery {
   // outcome yet, its outcome (waited for while it runs, run here when it has not begun);
   // none otherwise.
   std::optional<StartupOutcome> take(const lib::App& app, const std::filesystem::path& root);
+  // For a read of report statuses: returns once the start-up recovery of this vault is over
+  // (waited for while it runs, run here when it has not begun), at once for another vault.
+  void settle(const lib::App& app, const std::filesystem::path& root);
+  // Whether the start-up recovery is this vault's.
+  bool covers(const std::filesystem::path& root);
+  // When this run began: a report last written before then and still "generating" was left
+  // by a run that is over.
+  std::chrono::system_clock::time_point started() const { return started_; }
 
  private:
   enum class Phase { None, Expected, Running, Done, Taken };
+  const std::chrono::system_clock::time_point started_ = std::chrono::system_clock::now();
   std::mutex mu_;
   std::condition_variable cv_;
   Phase phase_ = Phase::None;
@@ -100,8 +111,15 @@ StartupRecovery& startup_recovery(const lib::App& app);
 // a default vault), so the page's first call for it waits for that rather than walking again.
 void expect_startup_recovery(const lib::App& app);
 
-// The start-up recovery of the default vault; failures end in log lines or nothing. Runs on
-// the calling thread (the start-up task's).
+// The reports of a status listing of the default vault that are still "generating", were last
+// written before this run began and have no running task: each is marked failed with the
+// interruption text, changed so in `items` and announced to the page. Other vaults' listings
+// are left as they are.
+void recover_listed_reports(const lib::App& app, const std::filesystem::path& root,
+                            std::vector<reports::InProgressReport>& items);
+
+// The start-up recovery of the default vault; failures end in log lines or nothing. Each report
+// it marks is announced to the page. Runs on the calling thread (the start-up task's).
 void cleanup_orphan_generations_at_startup(const lib::App& app);
 
 // The recovery of one vault as the page asks for it, settings document included.

@@ -8,4 +8,6 @@ void sweep_orphan_recordings(const lib::App& app) { sweep_orphan_recordings(app.
 
 void register_recordings_instance(const lib::App& app) { app.state().get<RecordingsInstance>().register_running(); }
 
+RecordingsInstance& recordings_instance(const lib::App& app) { return app.state().get<RecordingsInstance>(); }
+
 }  // namespace mv::transcription

@@ -9,7 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <iostream>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -42,6 +45,7 @@ std::expected<std::filesystem::path, std::string> canonical_path(const std::stri
 
 RecordingsInstance::~RecordingsInstance() {
   if (fd_ >= 0) ::close(fd_);
+  for (const auto& [path, fd] : live_) ::close(fd);
 }
 
 bool RecordingsInstance::open_locked() {
@@ -58,6 +62,26 @@ void RecordingsInstance::register_running() {
   if (!open_locked()) return;
   while (::flock(fd_, LOCK_SH) != 0 && errno == EINTR) {
   }
+}
+
+void RecordingsInstance::hold_live(const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return;
+  }
+  std::lock_guard g(mu_);
+  auto [it, fresh] = live_.emplace(path.string(), fd);
+  if (!fresh) ::close(fd);
+}
+
+void RecordingsInstance::release_live(const std::filesystem::path& path) {
+  std::lock_guard g(mu_);
+  auto it = live_.find(path.string());
+  if (it == live_.end()) return;
+  ::close(it->second);
+  live_.erase(it);
 }
 
 bool RecordingsInstance::sweep_allowed() {
@@ -90,7 +114,11 @@ core::Result<TempAudioWriter> TempAudioWriter::create(const std::string& extensi
   }
   auto tmp = platform::private_temp_folder();
   if (!tmp) return core::fail(core::MavrelError::file_write("Failed to write temp audio file: " + tmp.error()));
-  auto path = *tmp / (std::string(kRecordingPrefix) + core::random_uuid() + "." + extension);
+  const auto first_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  auto path = *tmp / (std::string(kLiveRecordingPrefix) + core::random_uuid() + "_" + std::to_string(first_ms) + "." +
+                      extension);
   if (!is_valid_utf8(path.string())) return core::fail(core::MavrelError::validation("Invalid temp file path"));
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
@@ -152,7 +180,7 @@ core::Result<std::filesystem::path> check_temp_recording_path(const std::string&
   if (name.empty() || name == ".." || name == "." || name == "/" || !is_valid_utf8(name)) {
     return core::fail(core::MavrelError::validation("Invalid path: no filename"));
   }
-  if (!name.starts_with(kRecordingPrefix)) {
+  if (!name.starts_with(kRecordingPrefix) && !name.starts_with(kLiveRecordingPrefix)) {
     return core::fail(core::MavrelError::validation("Refused: not a Mavrel recording filename"));
   }
   auto resolved = canonical_path(path);
@@ -191,6 +219,82 @@ core::Result<std::string> copy_audio_to(const std::string& source, const std::st
   std::filesystem::copy_file(source, dest, std::filesystem::copy_options::overwrite_existing, ec);
   if (ec) return core::fail(core::MavrelError::file_write("Failed to copy recording: " + core::io_error_text(ec)));
   return dest;
+}
+
+core::Result<std::string> finish_live_recording(RecordingsInstance& self, const std::string& path) {
+  auto checked = check_temp_recording_path(path);
+  if (!checked) return core::fail(std::move(checked.error()));
+  const std::string name = checked->filename().string();
+  if (!name.starts_with(kLiveRecordingPrefix)) return path;
+  const auto done = checked->parent_path() / (std::string(kRecordingPrefix) + name.substr(kLiveRecordingPrefix.size()));
+  if (::rename(checked->c_str(), done.c_str()) != 0) {
+    return core::fail(core::MavrelError::file_write("Failed to write temp audio file: " + errno_text(errno)));
+  }
+  self.release_live(std::filesystem::path(path));
+  self.release_live(*checked);
+  return done.string();
+}
+
+const core::Record<InterruptedRecording>& InterruptedRecording::record_spec() {
+  static const auto spec = core::Record<InterruptedRecording>("InterruptedRecording")
+                               .required("path", &InterruptedRecording::path)
+                               .required("seconds", &InterruptedRecording::seconds)
+                               .required("bytes", &InterruptedRecording::bytes);
+  return spec;
+}
+
+namespace {
+
+// The unix milliseconds of a live recording's first piece, from its name.
+std::optional<std::int64_t> first_piece_ms(const std::string& name) {
+  auto dot = name.rfind('.');
+  auto under = name.rfind('_', dot);
+  if (dot == std::string::npos || under == std::string::npos || under + 1 >= dot) return std::nullopt;
+  std::int64_t ms = 0;
+  for (char c : name.substr(under + 1, dot - under - 1)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    ms = ms * 10 + (c - '0');
+  }
+  return ms;
+}
+
+}  // namespace
+
+std::vector<InterruptedRecording> interrupted_recordings(RecordingsInstance& self) {
+  std::vector<std::pair<std::int64_t, InterruptedRecording>> found;
+  auto tmp = platform::private_temp_folder();
+  if (!tmp) return {};
+  DIR* dir = ::opendir(tmp->c_str());
+  if (!dir) return {};
+  const auto began = std::chrono::duration_cast<std::chrono::nanoseconds>(self.started().time_since_epoch()).count();
+  while (dirent* e = ::readdir(dir)) {
+    std::string name = e->d_name;
+    if (!name.starts_with(kLiveRecordingPrefix) || !is_valid_utf8(name)) continue;
+    auto full = *tmp / name;
+    int fd = ::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat sb {};
+    const bool file = ::fstat(fd, &sb) == 0 && S_ISREG(sb.st_mode);
+    const std::int64_t written_ns = static_cast<std::int64_t>(sb.st_mtim.tv_sec) * 1'000'000'000 + sb.st_mtim.tv_nsec;
+    const std::int64_t written_ms = written_ns / 1'000'000;
+    // A copy that is still recording into it holds its lock.
+    const bool free = file && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    if (!free || written_ns >= began) continue;
+    InterruptedRecording r;
+    r.path = full.string();
+    r.bytes = static_cast<std::uint64_t>(sb.st_size);
+    auto first = first_piece_ms(name);
+    std::int64_t from = first ? *first : written_ms;
+    // The first piece holds the recording's first second.
+    r.seconds = written_ms > from ? static_cast<std::uint64_t>((written_ms - from + 500) / 1000) + 1 : 1;
+    found.emplace_back(from, std::move(r));
+  }
+  ::closedir(dir);
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<InterruptedRecording> out;
+  for (auto& [from, r] : found) out.push_back(std::move(r));
+  return out;
 }
 
 void sweep_orphan_recordings(RecordingsInstance& self) {

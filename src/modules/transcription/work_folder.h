@@ -9,6 +9,9 @@ namespace mv::transcription {
 
 // Names in the private temporary folder that belong to this program.
 inline constexpr std::string_view kRecordingPrefix = "mavrel_recording_";
+// A recording still being made: kept by the start-up sweep, renamed with kRecordingPrefix when
+// the recording stops, offered for saving when a run ended while it was being made.
+inline constexpr std::string_view kLiveRecordingPrefix = "mavrel_live_";
 inline constexpr std::string_view kWorkFolderPrefix = "mavrel_work_";
 
 // A fresh folder "mavrel_work_<uuid>" in the private temporary folder for the intermediate

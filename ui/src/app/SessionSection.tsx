@@ -33,7 +33,7 @@ export interface SessionSectionProps {
   isTranscribingDroppedFile: boolean;
   onAudioFileAvailable: (path: string) => void;
   hasSaveableRecording: boolean;
-  onSaveRecording: () => Promise<boolean> | void;
+  onSaveRecording: (path?: string) => Promise<boolean> | void;
   recordingSaveState: SaveState;
   onRecordingDiscarded: () => void;
   clearRecordingRequest: number;
@@ -91,7 +91,7 @@ export function SessionSection(props: SessionSectionProps) {
             recordingOwnerLabel={recordingOwnerLabel(formData, props.privateMode)}
             onRecordingStateChange={setRecordingState}
             transcribeRequest={transcribeRequest}
-            onSaveRecordingToVault={async () => (await props.onSaveRecording()) === true}
+            onSaveRecordingToVault={async (path?: string) => (await props.onSaveRecording(path)) === true}
             onRecordingDiscarded={props.onRecordingDiscarded}
             clearRequest={props.clearRecordingRequest}
           />

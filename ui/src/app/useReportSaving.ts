@@ -314,41 +314,49 @@ export function useReportSaving(d: ReportSavingDeps) {
     }
   }, [depsRef]);
 
-  // Stores the pending recording in the episode of the form; true when stored. The default vault
-  // (no vault path) takes recordings as any other.
-  const saveRecording = useCallback(async (): Promise<boolean> => {
-    const { form, generation, vault, vaultPath, pendingAudio, currentSpecialty } = depsRef.current;
-    const data = form.formData;
-    if (!pendingAudio) {
-      generation.setError('No audio file to save. Record or upload an audio file first.');
-      return false;
-    }
-    if (data.patient_name.trim() === '') {
-      generation.setError('Person name is required to save the recording.');
-      return false;
-    }
-    setRecordingSaveState('saving');
-    try {
-      await saveRecordingToVault({
-        sourcePath: pendingAudio,
-        patientFolder: personFolderOf(data),
-        episodeName: episodeNameOf(data),
-        specialty: currentSpecialty,
-        vaultPath: vaultPath || '',
-        transcript: data.transcription.trim() || null,
-      });
-      void vault.refreshVault();
-      depsRef.current.setPendingAudio(null);
-      depsRef.current.raiseClearRecording();
-      generation.setError('');
-      flashSaved(setRecordingSaveState);
-      return true;
-    } catch (e) {
-      generation.setError(`Failed to save recording: ${errorText(e)}`);
-      setRecordingSaveState('idle');
-      return false;
-    }
-  }, [depsRef]);
+  // Stores the pending recording (or the recording at `sourcePath`, which the form does not
+  // hold) in the episode of the form; true when stored. The default vault (no vault path) takes
+  // recordings as any other.
+  const saveRecording = useCallback(
+    async (sourcePath?: string): Promise<boolean> => {
+      const { form, generation, vault, vaultPath, currentSpecialty } = depsRef.current;
+      const held = sourcePath === undefined;
+      const pendingAudio = held ? depsRef.current.pendingAudio : sourcePath;
+      const data = form.formData;
+      if (!pendingAudio) {
+        generation.setError('No audio file to save. Record or upload an audio file first.');
+        return false;
+      }
+      if (data.patient_name.trim() === '') {
+        generation.setError('Person name is required to save the recording.');
+        return false;
+      }
+      setRecordingSaveState('saving');
+      try {
+        await saveRecordingToVault({
+          sourcePath: pendingAudio,
+          patientFolder: personFolderOf(data),
+          episodeName: episodeNameOf(data),
+          specialty: currentSpecialty,
+          vaultPath: vaultPath || '',
+          transcript: data.transcription.trim() || null,
+        });
+        void vault.refreshVault();
+        if (held) {
+          depsRef.current.setPendingAudio(null);
+          depsRef.current.raiseClearRecording();
+        }
+        generation.setError('');
+        flashSaved(setRecordingSaveState);
+        return true;
+      } catch (e) {
+        generation.setError(`Failed to save recording: ${errorText(e)}`);
+        setRecordingSaveState('idle');
+        return false;
+      }
+    },
+    [depsRef],
+  );
 
   // After a background dispatch the pending recording goes with the job. When it cannot be
   // stored the form lets go of it with a message, so it never follows the next person.

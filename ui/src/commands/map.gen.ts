@@ -613,6 +613,12 @@ export interface TranscriptSegment {
   text: string;
 }
 
+export interface InterruptedRecording {
+  path: string;
+  seconds: number;
+  bytes: number;
+}
+
 export interface MeetingSplit {
   localPath: string;
   remotePath: string;
@@ -1835,6 +1841,18 @@ export interface CommandMap {
       extension: string;
     };
     result: string;
+  };
+  finish_temp_audio: {
+    mode: 'task';
+    args: {
+      path: string;
+    };
+    result: string;
+  };
+  list_interrupted_recordings: {
+    mode: 'task';
+    args: Record<string, never>;
+    result: InterruptedRecording[];
   };
   delete_temp_audio: {
     mode: 'task';

@@ -34,3 +34,11 @@ export function splitMeetingAudio(args: Args<'split_meeting_audio'>): Promise<Re
 export function ocrDocument(args: Args<'ocr_document'>): Promise<Result<'ocr_document'>> {
   return call('ocr_document', args);
 }
+
+export function finishTempAudio(args: Args<'finish_temp_audio'>): Promise<Result<'finish_temp_audio'>> {
+  return call('finish_temp_audio', args);
+}
+
+export function listInterruptedRecordings(): Promise<Result<'list_interrupted_recordings'>> {
+  return call('list_interrupted_recordings', {});
+}

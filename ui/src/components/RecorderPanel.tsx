@@ -13,6 +13,8 @@ import { errorText } from '../foundation/errors';
 import { useAudioFileTranscription, type TranscriptionConfig } from '../hooks/useAudioFileTranscription';
 import { SUPPORTED_AUDIO_EXTENSIONS } from '../foundation/meetingTranscript';
 import { useMicRecorder } from '../hooks/useMicRecorder';
+import { useInterruptedRecordings } from '../hooks/useInterruptedRecordings';
+import { InterruptedRecordingOffer } from './InterruptedRecordingOffer';
 import { dialog } from '../shell';
 import { cn } from '../foundation/cn';
 import { ConfirmDialog } from './ConfirmDialog';
@@ -39,8 +41,8 @@ export interface RecorderPanelProps {
   onRecordingStateChange?: (state: RecordingState) => void;
   // Each change transcribes the held recording (when one is held and nothing else runs).
   transcribeRequest?: number;
-  // Saves the held recording into the vault; true when it was saved.
-  onSaveRecordingToVault?: () => Promise<boolean> | boolean;
+  // Saves the held recording (or the recording at `path`) into the vault; true when it was saved.
+  onSaveRecordingToVault?: (path?: string) => Promise<boolean> | boolean;
   // The held recording is gone (saved, discarded or cleared).
   onRecordingDiscarded?: () => void;
   // Each change drops the held recording, unless a recording is running.
@@ -77,6 +79,7 @@ export function RecorderPanel({
   className,
 }: RecorderPanelProps) {
   const mic = useMicRecorder();
+  const interrupted = useInterruptedRecordings();
   const tx = useAudioFileTranscription();
   const tools = { record: true, dictate: true, upload: true, meeting: false, ...show };
   const [kind, setKind] = useState<RecordingKind>('record');
@@ -305,6 +308,18 @@ export function RecorderPanel({
       className={cn('flex flex-wrap items-center gap-1.5 text-xs', className)}
       data-recorder-state={mic.isRecording ? 'recording' : mic.hasRecording ? 'stopped' : 'idle'}
     >
+      {interrupted.current && (
+        <InterruptedRecordingOffer
+          seconds={interrupted.current.seconds}
+          busy={interrupted.busy}
+          error={interrupted.error}
+          onSave={() => {
+            const save = propsRef.current.onSaveRecordingToVault;
+            if (save) void interrupted.keep((path) => save(path));
+          }}
+          onDiscard={() => void interrupted.discard()}
+        />
+      )}
       {mic.isRecording ? (
         <>
           <span

@@ -23,6 +23,7 @@ export * from '../foundation/markdownSections';
 export * from './useCloudAccount';
 export * from './useUpdater';
 export * from './useMicRecorder';
+export * from './useInterruptedRecordings';
 export * from '../foundation/recordingFormat';
 export * from './usePdfOcr';
 export * from './useTranscriptionSummary';

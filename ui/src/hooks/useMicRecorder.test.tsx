@@ -17,6 +17,8 @@ class FakeRecorder {
   static atStop: string[] = [];
   // Settles once the last recorder stopped has run its stop handler.
   static stopped: Promise<void> = Promise.resolve();
+  // The recorder made last, to hand over pieces while it records.
+  static current: FakeRecorder | null = null;
   static isTypeSupported(type: string) {
     return FakeRecorder.supported.includes(type);
   }
@@ -26,7 +28,12 @@ class FakeRecorder {
   constructor(
     readonly stream: unknown,
     readonly options?: { mimeType?: string },
-  ) {}
+  ) {
+    FakeRecorder.current = this;
+  }
+  give(piece: string) {
+    if (this.state === 'recording') this.ondataavailable?.({ data: new Blob([piece]) });
+  }
   start() {
     this.state = 'recording';
     this.ondataavailable?.({ data: new Blob(['RIFFaudio-bytes']) });
@@ -107,6 +114,43 @@ describe('microphone recorder', () => {
       const path = result.current.recordingFilePath as string;
       expect(readFileSync(path, 'utf8')).toBe('RIFFaudio-bytes-second-third');
       expect(sends).toEqual([undefined, path, path]);
+      act(() => result.current.clearRecording());
+      await waitFor(() => expect(existsSync(path)).toBe(false), { timeout: 10_000 });
+      unmount();
+    } finally {
+      setTransport(host);
+    }
+  });
+
+  it('says at once when the program refuses a piece, and keeps what was recorded before it', async () => {
+    FakeRecorder.supported = ['audio/webm;codecs=opus'];
+    installMicrophone(async () => ({}));
+    const host = transport();
+    const refused = { type: 'FileWriteError', message: 'Failed to write temp audio file: No space left on device' };
+    setTransport({
+      call: (cmd, args) => host.call(cmd, args),
+      async sendRecording(audio, extension, appendTo) {
+        if (appendTo !== undefined) throw refused;
+        const bytes = Buffer.from(await audio.arrayBuffer()).toString('base64');
+        return (await host.call('save_temp_audio', { audioBase64: bytes, extension })) as string;
+      },
+    });
+    try {
+      const { result, unmount } = renderHook(() => useMicRecorder());
+      await act(() => result.current.startRecording());
+      act(() => FakeRecorder.current?.give('-second'));
+      // Nobody pressed Stop: the refusal is shown, and the recording ends with the file it has.
+      await waitFor(
+        () =>
+          expect(result.current.recordingError).toBe(
+            'The recording could not be written: Failed to write temp audio file: No space left on device. What was recorded so far is kept.',
+          ),
+        { timeout: 10_000 },
+      );
+      await waitFor(() => expect(result.current.recordingFilePath).not.toBeNull(), { timeout: 10_000 });
+      expect(result.current.isRecording).toBe(false);
+      const path = result.current.recordingFilePath as string;
+      expect(readFileSync(path, 'utf8')).toBe('RIFFaudio-bytes');
       act(() => result.current.clearRecording());
       await waitFor(() => expect(existsSync(path)).toBe(false), { timeout: 10_000 });
       unmount();

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { deleteTempAudio, saveTempAudio } from '../commands';
+import { deleteTempAudio, finishTempAudio, saveTempAudio } from '../commands';
 import { recordingSender } from '../shell';
 import { errorText } from '../foundation/errors';
 import { blobToBase64, chooseRecordingFormat, microphoneErrorText } from '../foundation/recordingFormat';
@@ -7,9 +7,16 @@ import { blobToBase64, chooseRecordingFormat, microphoneErrorText } from '../fou
 // Records from the microphone in the page and hands the recording to the back end as a temporary
 // audio file. In the desktop program each piece the recorder gives (one a second) is appended
 // to the file as it comes, so stopping only waits for the last piece and the page never holds
-// the whole recording; elsewhere the recording goes as one Base64 text at the end.
+// the whole recording, and a recording cut short by the program's end is still on disk; the
+// file gets its recording name when the recording stops. Elsewhere the recording goes as one
+// Base64 text at the end.
 
 export const RECORDER_TIMESLICE_MS = 1000;
+
+// Shown as soon as the program refuses a piece; the recording stops there and keeps what came.
+export function pieceRefusedText(error: unknown): string {
+  return `The recording could not be written: ${errorText(error) || 'unknown error'}. What was recorded so far is kept.`;
+}
 
 export interface UseMicRecorderResult {
   isRecording: boolean;
@@ -84,7 +91,10 @@ export function useMicRecorder(): UseMicRecorderResult {
         try {
           return await send(piece, format.extension, path ?? undefined);
         } catch (e) {
+          // Refused: said at once, and the recording ends with what the file already holds.
           sendError = e;
+          if (alive.current && mine === generation.current) setRecordingError(pieceRefusedText(e));
+          if (rec.state === 'recording') rec.stop();
           return path;
         }
       });
@@ -109,13 +119,14 @@ export function useMicRecorder(): UseMicRecorderResult {
         try {
           let path: string;
           if (send) {
-            if ((await sent) === null) sendPiece(audio); // nothing recorded: an empty file
+            if ((await sent) === null && sendError === undefined) sendPiece(audio); // nothing recorded: an empty file
             const last = await sent;
-            if (sendError !== undefined) {
-              if (last) void deleteTempAudio({ path: last }).catch(() => undefined);
-              throw sendError;
-            }
-            path = last as string;
+            // A refused piece was said when it came; what reached the file before it is kept.
+            if (last === null) return;
+            path = await finishTempAudio({ path: last }).catch((e: unknown) => {
+              if (alive.current && mine === generation.current) setRecordingError(pieceRefusedText(e));
+              return last;
+            });
           } else {
             path = await saveTempAudio({ audioBase64: await blobToBase64(audio), extension: format.extension });
           }

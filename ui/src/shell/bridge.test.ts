@@ -77,6 +77,29 @@ describe('webkit transport', () => {
       vi.unstubAllGlobals();
     }
   });
+
+  it('posts a large recording in parts of at most 4 MiB, each appended to the first', async () => {
+    const seen: { url: string; size: number }[] = [];
+    vi.stubGlobal('fetch', async (url: string, init?: RequestInit) => {
+      seen.push({ url, size: (init?.body as ArrayBuffer).byteLength });
+      return new Response(JSON.stringify({ ok: true, value: '/tmp/mavrel_live_1.webm' }));
+    });
+    try {
+      const t = webkitTransport({ postMessage: async () => '{"ok":true,"value":null}' });
+      const limit = 4 * 1024 * 1024;
+      await expect(t.sendRecording?.(new Blob([new Uint8Array(2 * limit + 3)]), 'webm')).resolves.toBe(
+        '/tmp/mavrel_live_1.webm',
+      );
+      const appended = '/__mv/temp-audio?path=%2Ftmp%2Fmavrel_live_1.webm';
+      expect(seen).toEqual([
+        { url: '/__mv/temp-audio?extension=webm', size: limit },
+        { url: appended, size: limit },
+        { url: appended, size: 3 },
+      ]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
 });
 
 describe('shell helpers', () => {

@@ -36,6 +36,8 @@ const largeAnswers: ReadonlySet<string> = new Set([
   'get_cached_vault_persons',
   'get_all_persons_summary',
 ]);
+// The most bytes of a recording posted in one request.
+const POST_LIMIT = 4 * 1024 * 1024;
 // Longer messages (arguments with long texts) go as script messages, not in an address.
 const MAX_ADDRESSED = 2048;
 let asked = 0;
@@ -57,15 +59,22 @@ export function webkitTransport(handler: NativeHandler): Transport {
       return opened(JSON.parse(String(reply)) as Envelope);
     },
     async sendRecording(audio, extension, appendTo) {
-      // The bytes go as one buffer: the web view hands the program a Blob body only by reference,
-      // which the program cannot read.
-      const query =
-        appendTo === undefined ? `extension=${encodeURIComponent(extension)}` : `path=${encodeURIComponent(appendTo)}`;
-      const reply = await fetch(`/__mv/temp-audio?${query}`, {
-        method: 'POST',
-        body: await audio.arrayBuffer(),
-      });
-      return opened((await reply.json()) as Envelope) as string;
+      // The bytes go as buffers: the web view hands the program a Blob body only by reference,
+      // which the program cannot read. The web view passes a request's whole body to the program
+      // at once, so a large recording goes in parts of at most POST_LIMIT bytes, each appended.
+      let path = appendTo;
+      let at = 0;
+      do {
+        const query =
+          path === undefined ? `extension=${encodeURIComponent(extension)}` : `path=${encodeURIComponent(path)}`;
+        const reply = await fetch(`/__mv/temp-audio?${query}`, {
+          method: 'POST',
+          body: await audio.slice(at, at + POST_LIMIT).arrayBuffer(),
+        });
+        path = opened((await reply.json()) as Envelope) as string;
+        at += POST_LIMIT;
+      } while (at < audio.size);
+      return path;
     },
   };
 }
