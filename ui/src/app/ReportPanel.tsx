@@ -69,7 +69,7 @@ export function ReportPanel({
           <summary className="flex cursor-pointer list-none items-center gap-1.5 px-3 py-2 text-slate-600 hover:bg-slate-50">
             <ChevronRight className="h-3.5 w-3.5 shrink-0 transition-transform group-open:rotate-90" />
             <span className="font-medium">AI reasoning</span>
-            <span className="text-slate-400">— troubleshooting only</span>
+            <span className="text-slate-500">— troubleshooting only</span>
           </summary>
           <pre className="max-h-56 overflow-auto whitespace-pre-wrap border-t border-slate-100 px-3 py-2 font-sans italic text-slate-600">
             {thinking}

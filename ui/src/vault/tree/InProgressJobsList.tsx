@@ -30,7 +30,7 @@ export interface InProgressJobsListProps {
 
 const toneClass: Record<RemainingTone, string> = {
   overdue: 'text-red-600',
-  soon: 'text-amber-600',
+  soon: 'text-amber-700',
   ok: 'text-emerald-700',
 };
 

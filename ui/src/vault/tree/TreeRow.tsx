@@ -27,8 +27,8 @@ const BASE =
   'group relative flex cursor-pointer select-none items-center gap-1 pr-1 text-sm hover:bg-slate-100 focus:outline-none focus-within:bg-slate-100 focus-visible:outline focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-blue-600';
 const PLAIN = `${BASE} text-slate-700`;
 const HIGHLIGHTED = `${BASE} bg-blue-50 font-medium text-blue-800`;
-const DIMMED = `${BASE} text-slate-400`;
-const DIMMED_HIGHLIGHTED = `${BASE} bg-blue-50 font-medium text-slate-400`;
+const DIMMED = `${BASE} text-slate-500`;
+const DIMMED_HIGHLIGHTED = `${BASE} bg-blue-50 font-medium text-slate-600`;
 
 const OPEN = rowIcon('chevron-down', 'slate-400');
 const CLOSED = rowIcon('chevron-right', 'slate-400');
