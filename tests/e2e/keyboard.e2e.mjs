@@ -72,6 +72,7 @@ function focused(wd) {
       text: (el.innerText || el.value || '').trim().slice(0, 80),
       section: el.closest('section[aria-label]')?.getAttribute('aria-label') ?? null,
       inProgress: !!el.closest('section[aria-label="In progress"]'),
+      entry: el.closest('section[aria-label="In progress"] li[data-index]')?.dataset.index ?? null,
       editor: !!editor,
       marked: shows(el) || (editor ? shows(editor) : false),
     };`);
@@ -162,17 +163,34 @@ test('the consultation road by keyboard at a practice’s scale', { timeout: 300
         'the one person found',
       );
       const stops = [];
+      const toList = await tabTo(
+        wd,
+        (f) => {
+          stops.push(f);
+          return f.inProgress && f.tag === 'button';
+        },
+        8,
+        'the reports in progress',
+        unmarked,
+      );
+      // End and Home reach the last and the first of the hundreds of entries, drawn as they come.
+      const count = Number(/· (\d+)/.exec(inProgress)[1]);
+      await press(wd, Key.END);
+      await waitFor(async () => (await focused(wd))?.entry === String(count - 1), 10000, 'the last entry in progress');
+      await screenshot(wd, 'keyboard-in-progress.png');
+      await press(wd, Key.HOME);
+      await waitFor(async () => (await focused(wd))?.entry === '0', 10000, 'the first entry in progress');
       const toTree = await tabTo(
         wd,
         (f) => {
           stops.push(f);
           return f.role === 'treeitem';
         },
-        12,
+        6,
         'the person tree',
         unmarked,
       );
-      t.diagnostic(`Tab presses from the search box to the tree: ${toTree}`);
+      t.diagnostic(`Tab presses from the search box to the tree: ${toList + toTree}`);
       assert.equal(stops.filter((f) => f.inProgress && f.tag === 'button').length, 1, 'the list of reports in progress is one Tab stop');
       assert.equal((await focused(wd)).testId, 'person-node');
       await screenshot(wd, 'keyboard-tree.png');
