@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { useLayoutEffect, useState } from 'react';
+import { useLayoutEffect, useState, type ReactNode } from 'react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
@@ -18,15 +18,21 @@ let latest: ConsultationFormData;
 function Harness({
   start,
   over = {},
+  children,
 }: {
   start: Partial<ConsultationFormData>;
   over?: Partial<ConsultationFormProps>;
+  children?: ReactNode;
 }) {
   const [form, setForm] = useState<ConsultationFormData>({ ...createDefaultFormData(), ...start });
   useLayoutEffect(() => {
     latest = form;
   });
-  return <ConsultationForm {...formProps(form, setForm, { vaultPath: suite.vaultPath, ...over })} />;
+  return (
+    <ConsultationForm {...formProps(form, setForm, { vaultPath: suite.vaultPath, ...over })}>
+      {children}
+    </ConsultationForm>
+  );
 }
 
 // The case-details editor: the one editor whose text opens with front matter.
@@ -144,5 +150,38 @@ describe('consultation form: persons', () => {
     expect(screen.queryByTitle('Add new person')).toBeNull();
     expect(screen.queryByTitle('Add new company')).toBeNull();
     expect(screen.queryByTestId('case-person')).toBeNull();
+  });
+});
+
+describe('consultation form: the order of the Tab key', () => {
+  afterEach(() => {
+    Reflect.deleteProperty(window, 'innerWidth');
+  });
+
+  // The pane's width decides the layout; happy-dom lays nothing out, so the window's width stands in.
+  it.each([
+    ['stacked', 1000, ['Generate', 'Save to Vuvod']],
+    ['wide', 1400, ['Save to Vuvod', 'Generate']],
+  ])('%s, the Tab key meets the actions and the report in the order they are drawn', (layout, width, order) => {
+    Object.defineProperty(window, 'innerWidth', { configurable: true, value: width });
+    render(
+      <Harness start={person}>
+        <section aria-label="Report">
+          <button type="button">Save to Vuvod</button>
+        </section>
+      </Harness>,
+    );
+    expect(document.querySelector('[data-layout]')?.getAttribute('data-layout')).toBe(layout);
+    // Stacked, the actions are drawn above the report; side by side, the report stands between
+    // the form and the actions. No control sets its own Tab place, so Tab follows the document.
+    const buttons = [
+      screen.getByRole('button', { name: 'Generate' }),
+      screen.getByRole('button', { name: 'Save to Vuvod' }),
+    ];
+    expect(buttons.every((b) => b.tabIndex === 0)).toBe(true);
+    const met = buttons
+      .sort((a, b) => (a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1))
+      .map((b) => b.textContent?.trim());
+    expect(met).toEqual(order);
   });
 });

@@ -263,10 +263,11 @@ export function ConsultationForm(props: ConsultationFormProps) {
 
   const reportArea = (
     <div
+      key="report"
       ref={reportRef}
       className={cn(
         'min-w-0 shrink-0 bg-slate-50',
-        wide ? 'min-h-0 flex-1 shrink border-x border-slate-200' : 'order-3 border-y border-slate-200',
+        wide ? 'min-h-0 flex-1 shrink border-x border-slate-200' : 'border-y border-slate-200',
       )}
       style={wide ? { minWidth: '20rem' } : { height: '75vh', minHeight: '22rem' }}
       data-testid="report-area"
@@ -277,8 +278,9 @@ export function ConsultationForm(props: ConsultationFormProps) {
 
   const actions = (
     <aside
+      key="actions"
       ref={actionsRef}
-      className={cn('shrink-0 bg-white', wide ? 'min-h-0' : 'order-2 border-t border-slate-200')}
+      className={cn('shrink-0 bg-white', wide ? 'min-h-0' : 'border-t border-slate-200')}
       style={wide ? { width: '18rem' } : undefined}
       aria-label="Generation"
     >
@@ -286,7 +288,9 @@ export function ConsultationForm(props: ConsultationFormProps) {
     </aside>
   );
 
-  // One order in the document; when stacked, the actions come before the report.
+  // The document's order is the order drawn, so that Tab follows what the eye does: side by side
+  // the report stands between the form and the actions; stacked, the actions (Generate) come
+  // before the report and its save buttons. Both keep their elements when the layout changes.
   return (
     <div
       ref={paneRef}
@@ -294,8 +298,7 @@ export function ConsultationForm(props: ConsultationFormProps) {
       data-layout={wide ? 'wide' : 'stacked'}
     >
       {formColumn}
-      {reportArea}
-      {actions}
+      {wide ? [reportArea, actions] : [actions, reportArea]}
       {fullscreen && (
         <FullscreenFieldOverlay
           field={fullscreen}

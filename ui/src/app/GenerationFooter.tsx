@@ -149,7 +149,7 @@ export function GenerationFooter({
             <span className={cn('h-1 flex-1 rounded-full', sending ? 'bg-blue-600' : 'bg-slate-200')} />
             <span className={cn('h-1 flex-1 rounded-full', receiving ? 'bg-blue-600' : 'bg-slate-200')} />
           </div>
-          <div className="mt-1 flex justify-between text-[10px] uppercase tracking-wide text-slate-400">
+          <div className="mt-1 flex justify-between text-[10px] uppercase tracking-wide text-slate-500">
             <span>Hydrate</span>
             <span className={cn(status === 'sending' && 'font-semibold text-blue-700')}>Send</span>
             <span className={cn(status === 'receiving' && 'font-semibold text-blue-700')}>Process</span>

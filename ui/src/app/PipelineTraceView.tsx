@@ -37,7 +37,7 @@ export function PipelineTraceView({ trace }: { trace: PipelineTraceLike }) {
             <details className="group/step">
               <summary className="flex cursor-pointer list-none items-center gap-1.5 rounded px-1 py-0.5 hover:bg-slate-50">
                 <ChevronRight className="h-3 w-3 shrink-0 text-slate-400 transition-transform group-open/step:rotate-90" />
-                <span className="tabular-nums text-slate-400">{i + 1}</span>
+                <span className="tabular-nums text-slate-500">{i + 1}</span>
                 <span className="font-medium text-slate-800">{step.stepName}</span>
                 {step.skippedRemaining && (
                   <span className="rounded bg-amber-100 px-1 text-[10px] font-medium text-amber-800">

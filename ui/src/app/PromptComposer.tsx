@@ -86,7 +86,7 @@ export function PromptComposer({
                 key={block.id}
                 className="flex items-center gap-1.5 rounded border border-slate-200 bg-white px-1.5 py-1 text-xs"
               >
-                <span className="w-4 shrink-0 text-right tabular-nums text-slate-400">{i + 1}</span>
+                <span className="w-4 shrink-0 text-right tabular-nums text-slate-500">{i + 1}</span>
                 <span
                   className={
                     block.sourceType === 'template'

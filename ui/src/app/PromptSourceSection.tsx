@@ -100,7 +100,7 @@ export function PromptSourceSection(props: PromptSourceSectionProps) {
       onClick={() => setPromptMode(mode)}
       className={cn(
         'flex-1 rounded px-2 py-1 text-xs font-medium transition-colors',
-        promptMode === mode ? 'bg-white text-slate-900 shadow-sm' : 'text-slate-500 hover:text-slate-800',
+        promptMode === mode ? 'bg-white text-slate-900 shadow-sm' : 'text-slate-600 hover:text-slate-900',
       )}
     >
       {label}

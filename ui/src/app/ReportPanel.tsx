@@ -69,7 +69,7 @@ export function ReportPanel({
           <summary className="flex cursor-pointer list-none items-center gap-1.5 px-3 py-2 text-slate-600 hover:bg-slate-50">
             <ChevronRight className="h-3.5 w-3.5 shrink-0 transition-transform group-open:rotate-90" />
             <span className="font-medium">AI reasoning</span>
-            <span className="text-slate-400">— troubleshooting only</span>
+            <span className="text-slate-500">— troubleshooting only</span>
           </summary>
           <pre className="max-h-56 overflow-auto whitespace-pre-wrap border-t border-slate-100 px-3 py-2 font-sans italic text-slate-600">
             {thinking}
@@ -185,7 +185,7 @@ export function ReportPanel({
             <button
               type="button"
               onClick={settled(onRelease)}
-              className="rounded-md bg-amber-600 px-2 py-1 font-medium text-white hover:bg-amber-700"
+              className="rounded-md bg-amber-700 px-2 py-1 font-medium text-white hover:bg-amber-800"
             >
               Release
             </button>
@@ -218,7 +218,7 @@ export function ReportPanel({
           {!/\S/.test(result) && !loading && (
             <div className="pointer-events-none absolute inset-0 flex flex-col items-center justify-center gap-1 px-8 text-center">
               <p className="text-sm font-medium text-slate-500">No report yet</p>
-              <p className="max-w-sm text-xs text-slate-400">
+              <p className="max-w-sm text-xs text-slate-500">
                 Fill in the consultation on the left, then press Generate. You can also just start typing here to write
                 one yourself.
               </p>

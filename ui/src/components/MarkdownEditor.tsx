@@ -14,7 +14,7 @@ export function MarkdownEditor(props: MarkdownEditorProps) {
       aria-busy="true"
       className={cn(
         props.variant === 'inline' ? '' : 'rounded-md border border-slate-300 bg-white',
-        'whitespace-pre-wrap px-3 py-2 text-sm text-slate-400',
+        'whitespace-pre-wrap px-3 py-2 text-sm text-slate-500',
         props.className,
       )}
       style={{

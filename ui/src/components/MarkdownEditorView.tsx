@@ -378,7 +378,10 @@ export function MarkdownEditorView({
       }}
       className={cn(
         'relative flex min-h-0 overflow-hidden',
-        variant === 'default' ? 'rounded-md border border-slate-300 bg-white' : 'bg-transparent',
+        // The editor's own focus is marked on its box, as a text field's is.
+        variant === 'default'
+          ? 'rounded-md border border-slate-300 bg-white has-[.cm-focused]:border-blue-500 has-[.cm-focused]:ring-1 has-[.cm-focused]:ring-blue-500'
+          : 'bg-transparent has-[.cm-focused]:ring-2 has-[.cm-focused]:ring-inset has-[.cm-focused]:ring-blue-500',
         ro && variant === 'default' && 'bg-slate-50',
         className,
         fullscreen && 'fixed inset-0 z-[300] h-auto rounded-none border-0 bg-white p-4',

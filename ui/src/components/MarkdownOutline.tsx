@@ -31,7 +31,7 @@ export function MarkdownOutline({ headings, onSelect, className }: MarkdownOutli
       aria-label="Outline"
       className={cn('flex w-48 shrink-0 flex-col border-l border-slate-200 text-xs', className)}
     >
-      <div className="px-3 pb-1 pt-2 text-[11px] font-semibold uppercase tracking-wide text-slate-400">Outline</div>
+      <div className="px-3 pb-1 pt-2 text-[11px] font-semibold uppercase tracking-wide text-slate-600">Outline</div>
       <div ref={scrollRef} className="min-h-0 flex-1 overflow-auto pb-2">
         <ul style={{ height: rows.getTotalSize(), position: 'relative' }}>
           {rows.getVirtualItems().map((row) => {

@@ -129,7 +129,7 @@ export function DropdownMenu({ items, title = 'Actions' }: DropdownMenuProps) {
                   key={i}
                   role="separator"
                   aria-label={item.label}
-                  className="mt-1 border-t border-slate-100 px-3 pb-0.5 pt-1 text-[10px] font-semibold uppercase tracking-wide text-slate-400"
+                  className="mt-1 border-t border-slate-100 px-3 pb-0.5 pt-1 text-[10px] font-semibold uppercase tracking-wide text-slate-500"
                 >
                   {item.label}
                 </div>

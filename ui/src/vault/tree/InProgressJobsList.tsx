@@ -16,6 +16,7 @@ import {
   type InProgressItem,
   type RemainingTone,
 } from './inProgressDeadline';
+import { useRovingList } from './useRovingList';
 
 export interface InProgressJobsListProps {
   items: InProgressItem[];
@@ -29,7 +30,7 @@ export interface InProgressJobsListProps {
 
 const toneClass: Record<RemainingTone, string> = {
   overdue: 'text-red-600',
-  soon: 'text-amber-600',
+  soon: 'text-amber-700',
   ok: 'text-emerald-700',
 };
 
@@ -84,6 +85,14 @@ export const InProgressJobsList = memo(function InProgressJobsList({
     getItemKey: (i) => inProgressKey(shown[i].item),
     overscan: 4,
   });
+  const slots = virtualizer.getVirtualItems();
+  // The list is one Tab stop; the arrow keys move between its entries and their buttons.
+  const roving = useRovingList(
+    scrollRef,
+    shown.map((r) => inProgressKey(r.item)),
+    slots.map((s) => s.index),
+    (i) => virtualizer.scrollToIndex(i),
+  );
 
   return (
     <section className="flex min-h-0 flex-col border-b border-slate-200 bg-slate-50 px-2 py-2" aria-label="In progress">
@@ -140,9 +149,16 @@ export const InProgressJobsList = memo(function InProgressJobsList({
           )}
         </div>
       )}
-      <div ref={scrollRef} data-testid="in-progress-scroll" className="min-h-0 overflow-auto">
+      <div
+        ref={scrollRef}
+        role="presentation"
+        onKeyDown={roving.onKeyDown}
+        onFocus={roving.onFocus}
+        data-testid="in-progress-scroll"
+        className="min-h-0 overflow-auto"
+      >
         <ul style={{ height: virtualizer.getTotalSize(), position: 'relative' }}>
-          {virtualizer.getVirtualItems().map((slot) => {
+          {slots.map((slot) => {
             const { item, deadline: due, remaining } = shown[slot.index];
             const generating = item.status === 'generating';
             const failed = item.status === 'failed';
@@ -152,6 +168,15 @@ export const InProgressJobsList = memo(function InProgressJobsList({
                 ? "AI is generating this report — open it once it's ready."
                 : 'AI draft ready — click to review and release.';
             const left = remaining !== null ? formatRemaining(remaining) : null;
+            // The entry's buttons that take the focus, in order: open (not while generating),
+            // retry, remove, stop.
+            const stops = [
+              !generating && 'open',
+              failed && item.can_retry && 'retry',
+              failed && 'remove',
+              generating && 'stop',
+            ].filter((b): b is string => b !== false);
+            const tabIndex = (b: string) => roving.tabIndexOf(slot.index, stops.indexOf(b), stops.length);
             return (
               <li
                 key={slot.key}
@@ -174,6 +199,7 @@ export const InProgressJobsList = memo(function InProgressJobsList({
                     type="button"
                     title={title}
                     disabled={generating}
+                    tabIndex={tabIndex('open')}
                     onClick={() => onOpen(item)}
                     className="min-w-0 flex-1 text-left disabled:cursor-default"
                   >
@@ -201,6 +227,7 @@ export const InProgressJobsList = memo(function InProgressJobsList({
                       type="button"
                       title="Retry generation"
                       aria-label="Retry generation"
+                      tabIndex={tabIndex('retry')}
                       onClick={() => onRetry(item)}
                       className="rounded p-0.5 hover:bg-slate-100"
                     >
@@ -212,6 +239,7 @@ export const InProgressJobsList = memo(function InProgressJobsList({
                       type="button"
                       title="Remove from In Progress (deletes the stub file)"
                       aria-label="Remove from In Progress (deletes the stub file)"
+                      tabIndex={tabIndex('remove')}
                       onClick={() => onDelete(item)}
                       className="rounded p-0.5 hover:bg-slate-100"
                     >
@@ -223,6 +251,7 @@ export const InProgressJobsList = memo(function InProgressJobsList({
                       type="button"
                       title="Force stop — drops the result if the LLM call eventually returns"
                       aria-label="Force stop — drops the result if the LLM call eventually returns"
+                      tabIndex={tabIndex('stop')}
                       onClick={() => onStop(item)}
                       className="rounded p-0.5 hover:bg-slate-100"
                     >

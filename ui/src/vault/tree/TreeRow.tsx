@@ -24,13 +24,14 @@ export interface TreeRowProps {
   testId?: string;
 }
 
-// The row's classes are joined here, not merged: exactly one text colour is ever given.
+// The row's classes are joined here, not merged: exactly one text colour is ever given. A row
+// focused from the keyboard is outlined (inside its box, over the hover actions' background).
 const BASE =
-  'group relative flex cursor-pointer select-none items-center gap-1 pr-1 text-sm hover:bg-slate-100 focus:outline-none focus-within:bg-slate-100';
+  'group relative flex cursor-pointer select-none items-center gap-1 pr-1 text-sm hover:bg-slate-100 focus:outline-none focus-within:bg-slate-100 focus-visible:outline focus-visible:outline-2 focus-visible:-outline-offset-2 focus-visible:outline-blue-600';
 const PLAIN = `${BASE} text-slate-700`;
 const HIGHLIGHTED = `${BASE} bg-blue-50 font-medium text-blue-800`;
-const DIMMED = `${BASE} text-slate-400`;
-const DIMMED_HIGHLIGHTED = `${BASE} bg-blue-50 font-medium text-slate-400`;
+const DIMMED = `${BASE} text-slate-500`;
+const DIMMED_HIGHLIGHTED = `${BASE} bg-blue-50 font-medium text-slate-600`;
 
 const OPEN = rowIcon('chevron-down', 'slate-400');
 const CLOSED = rowIcon('chevron-right', 'slate-400');
@@ -44,7 +45,7 @@ const STEPS: Record<string, TreeStep> = { ArrowDown: 'next', ArrowUp: 'previous'
 // beside it take what is left, shrinking first; a row whose badge must stay readable has the
 // label leave it `badgeMinWidth`. The hover
 // actions are drawn over the row's right end, on the row's own background, and take no room
-// from the label.
+// from the label; they stand clear of the row's edges, where its focus outline is drawn.
 // Keys on a focused row: Up and Down move to the row above or below (Home and End to the first
 // and last), Right opens a closed row or moves into an open one, Left closes an open row or
 // moves to the row it belongs to, Enter or Space does what a click does.
@@ -102,7 +103,7 @@ export function TreeRow({
       {actions && (
         <span
           role="presentation"
-          className="absolute inset-y-0 right-0 flex items-center gap-0.5 bg-inherit pl-1 pr-1 opacity-0 group-focus-within:opacity-100 group-hover:opacity-100"
+          className="absolute inset-y-[2px] right-[2px] flex items-center gap-0.5 bg-inherit pl-1 pr-0.5 opacity-0 group-focus-within:opacity-100 group-hover:opacity-100"
           onClick={(e) => e.stopPropagation()}
         >
           {actions}

@@ -432,6 +432,62 @@ describe('the in-progress box', () => {
     expect(onDeleteReport).toHaveBeenCalledWith(fx.anna, fx.openEpisode, file, OM);
   });
 
+  it('is one Tab stop on the way from the search box to the tree, with the arrow keys inside it', async () => {
+    const folder = join(suite.vaultPath, fx.anna, OM, fx.openEpisode, 'Reports');
+    for (let i = 1; i <= 6; i++) {
+      const status = i % 2 === 0 ? 'failed\nerror: Model offline' : 'ready_for_review';
+      await writeFile(
+        join(folder, `2026013${i}0900 Waiting ${i}.md`),
+        `---\ntype: consultation\nstatus: ${status}\n---\n\n`,
+      );
+    }
+    const user = userEvent.setup();
+    render(<Harness />);
+    const box = await screen.findByRole('region', { name: 'In progress' });
+    await waitFor(() => expect(within(box).getAllByRole('listitem').length).toBeGreaterThanOrEqual(6));
+    const entries = () => within(box).getAllByRole('listitem');
+
+    // Tab by Tab from the search box: the list is passed in one step and the tree comes next.
+    screen.getByPlaceholderText('Search people...').focus();
+    const inList: Element[] = [];
+    for (let i = 0; i < 12 && document.activeElement?.getAttribute('role') !== 'treeitem'; i++) {
+      await user.tab();
+      if (box.querySelector('ul')?.contains(document.activeElement)) inList.push(document.activeElement!);
+    }
+    expect(document.activeElement?.getAttribute('role')).toBe('treeitem');
+    expect(inList).toHaveLength(1);
+    expect(entries()[0].contains(inList[0])).toBe(true);
+
+    // Inside, Down and Up go from entry to entry, Right and Left between an entry's buttons,
+    // End and Home to the last and first entry.
+    const first = inList[0] as HTMLElement;
+    first.focus();
+    await user.keyboard('{ArrowDown}');
+    expect(entries()[1].contains(document.activeElement)).toBe(true);
+    // A failed entry has two buttons: open and remove.
+    const failed = entries().findIndex((e) => within(e).queryByTitle(/^Remove from In Progress/) !== null);
+    first.focus();
+    for (let i = 0; i < failed; i++) await user.keyboard('{ArrowDown}');
+    const open = document.activeElement;
+    expect(entries()[failed].contains(open)).toBe(true);
+    await user.keyboard('{ArrowRight}');
+    expect(document.activeElement).toBe(within(entries()[failed]).getByTitle(/^Remove from In Progress/));
+    await user.keyboard('{ArrowLeft}');
+    expect(document.activeElement).toBe(open);
+    await user.keyboard('{End}');
+    expect(entries().at(-1)!.contains(document.activeElement)).toBe(true);
+    const last = document.activeElement;
+    await user.keyboard('{Home}');
+    expect(document.activeElement).toBe(first);
+    await user.keyboard('{End}');
+
+    // Leaving and coming back lands on the entry last visited.
+    await user.tab();
+    expect(box.querySelector('ul')?.contains(document.activeElement)).toBe(false);
+    await user.tab({ shift: true });
+    expect(document.activeElement).toBe(last);
+  });
+
   it("shows a provider's refusal by its message, after the kind of failure", async () => {
     const folder = join(suite.vaultPath, fx.bert, OM, fx.bertEpisode, 'Reports');
     const error = 'Ollama API error (404): {"error":"model \\"llama3\\" not found, try pulling it first"}';

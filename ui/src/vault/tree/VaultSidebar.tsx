@@ -291,7 +291,7 @@ export function VaultSidebar(props: VaultSidebarProps) {
           return null;
         case 'episode-loading':
           return (
-            <div style={{ paddingLeft: 26 + row.depth * 14, height: ROW_HEIGHT }} className="text-xs text-slate-400">
+            <div style={{ paddingLeft: 26 + row.depth * 14, height: ROW_HEIGHT }} className="text-xs text-slate-500">
               Loading…
             </div>
           );
