@@ -16,6 +16,7 @@ export function MainArea() {
   const { makeSelectionExt, selectedEpisode, overview, mainView, setMainView, vault, notify } = page;
   const { open } = useDialogs();
   const reportStatus = vault.currentReport?.status;
+  const showsFiles = mainView.type !== 'consultation';
 
   const reportPanel = (
     <ReportPanel
@@ -41,7 +42,10 @@ export function MainArea() {
 
   return (
     <main className="min-w-0 flex-1">
-      {mainView.type === 'consultation' ? (
+      {/* The form stays mounted, hidden, while the files of a domain or a session are shown: the
+          way back to it (opening an episode after its domain) shows it as it was, rather than
+          building the whole form and its editors anew. */}
+      <div className="h-full" hidden={showsFiles}>
         <ConsultationForm
           formData={form.formData}
           setFormData={setFormData}
@@ -114,7 +118,8 @@ export function MainArea() {
         >
           {reportPanel}
         </ConsultationForm>
-      ) : (
+      </div>
+      {showsFiles && (
         <FilesView
           patient={mainView.patient}
           specialty={mainView.specialty}

@@ -1,3 +1,4 @@
+import { startTransition } from 'react';
 import { useDialogs } from './dialogs/dialogsContext';
 import type { AskQuestionContext } from './dialogs/pageDialog';
 import { questionContexts } from './flows/questionContexts';
@@ -49,8 +50,12 @@ export function SidebarColumn() {
           preventative: boolean,
           episodeName: string,
         ) => {
-          setCurrentSpecialty(specialty);
-          fill.guardReplace(() => fill.selectEpisode(patient, episode, specialty, preventative, episodeName));
+          // The form follows in a transition: the episode's rows are drawn at once, and the form,
+          // the larger part of the work, is drawn in slices that leave the page its frames.
+          startTransition(() => {
+            setCurrentSpecialty(specialty);
+            fill.guardReplace(() => fill.selectEpisode(patient, episode, specialty, preventative, episodeName));
+          });
         }}
         onOpenCompanyDetail={(company: string) => open({ kind: 'companyEditor', target: { company } })}
         onNewEpisode={(patient: string, specialty: string) =>

@@ -13,6 +13,8 @@ import { startFakeServer, hostPerFile, type FakeServer } from '../testing';
 import { FilesView } from '../components/FilesView';
 import { giveScrollAreasHeight } from '../vault/fixtureVault';
 import { App } from './App';
+import { setTransport } from '../shell';
+import { reportFileLabel } from '../vault/labels';
 import { useMemoryFollowUps } from './flows/useMemoryFollowUps';
 
 // Nothing is chosen in Settings: every feature works on the default vault.
@@ -187,6 +189,45 @@ describe('the default vault', () => {
     await user.click(await screen.findByRole('menuitem', { name: 'Go to Folder' }));
     await waitFor(() => expect(shellCalls('opener:open_path')).toEqual([folder]));
     expect(shellCalls('shell:open')).toEqual([]);
+  }, 60_000);
+
+  it('a report opened from the sidebar shows its generation state, and the click walks no vault-wide list', async () => {
+    const user = userEvent.setup();
+    localStorage.setItem('mv_show_vault', 'true');
+    const reports = join(suite.host.defaultVaultPath, PERSON, DOMAIN, EPISODE, 'Reports');
+    mkdirSync(reports, { recursive: true });
+    const GENERATING = '20260203 0900 Consultation.md';
+    const RELEASED = '20260204 1000 Consultation.md';
+    writeFileSync(join(reports, GENERATING), '---\ntitle: Intake\ntype: consultation\nstatus: generating\n---\n\n');
+    writeFileSync(join(reports, RELEASED), '---\ntitle: Review\ntype: consultation\n---\n\nReleased text.\n');
+    const asked: string[] = [];
+    const host = suite.host.transport;
+    setTransport({ call: (cmd, args) => (asked.push(cmd), host.call(cmd, args)) });
+    try {
+      render(<App />);
+      await user.click(await sidebar().findByText('Ida Veld'));
+      await user.click(await sidebar().findByText(DOMAIN));
+      await user.click(await sidebar().findByText(/^Episode 2026-02-02/));
+      const row = async (file: string) =>
+        (await sidebar().findByText(reportFileLabel(file))).closest('[data-testid="report-item"]') as HTMLElement;
+      // The sidebar reads its in-progress list itself; the clicks below add no read of it.
+      await waitFor(() => expect(asked).toContain('get_in_progress_reports'));
+      const before = asked.filter((c) => c === 'get_in_progress_reports').length;
+
+      await user.click(await row(GENERATING));
+      const banner = await screen.findByText('Generating in background…');
+      expect(
+        within(banner.closest('[role="status"]') as HTMLElement).getByRole('button', { name: 'Force Stop' }),
+      ).toBeTruthy();
+
+      await user.click(await row(RELEASED));
+      const panel = screen.getByTestId('report-panel');
+      await waitFor(() => expect(panel.textContent).toContain('Released text.'));
+      expect(screen.queryByText('Generating in background…')).toBeNull();
+      expect(asked.filter((c) => c === 'get_in_progress_reports')).toHaveLength(before);
+    } finally {
+      setTransport(host);
+    }
   }, 60_000);
 
   it('a file of the files view opens with the system', async () => {

@@ -185,13 +185,16 @@ export function useFormFill(d: FormFillDeps) {
         (record) => {
           if (mine !== fillCounter.current) return;
           const name = fullName(record);
-          setFormData((prev) => ({
-            ...prev,
-            first_name: record.first_name ?? '',
-            prefix: record.prefix ?? '',
-            last_name: record.last_name ?? '',
-            patient_name: name || prev.patient_name,
-          }));
+          // As the choice of the episode itself, the names follow in a transition.
+          startTransition(() =>
+            setFormData((prev) => ({
+              ...prev,
+              first_name: record.first_name ?? '',
+              prefix: record.prefix ?? '',
+              last_name: record.last_name ?? '',
+              patient_name: name || prev.patient_name,
+            })),
+          );
         },
         () => undefined,
       );
@@ -253,10 +256,15 @@ export function useFormFill(d: FormFillDeps) {
   const openReport = useCallback(
     async (patient: string, episode: string, filename: string, specialty: string) => {
       const { vault, generation } = depsRef.current;
+      // The form takes the report's date with the answer, so that the whole form is drawn once,
+      // with the report, rather than at the click as well.
       const date = reportDateFromFilename(filename);
-      if (date) setFormData((prev) => ({ ...prev, date }));
+      const takeDate = () => {
+        if (date) setFormData((prev) => (prev.date === date ? prev : { ...prev, date }));
+      };
       try {
         const text = await vault.loadReport(patient, episode, filename, specialty);
+        takeDate();
         const { thinking, body } = splitStoredThinking(text);
         generation.setThinking(thinking);
         generation.setResult(body);
@@ -264,6 +272,7 @@ export function useFormFill(d: FormFillDeps) {
         generation.setStatus('done');
         setReportsOpened((n) => n + 1);
       } catch (e) {
+        takeDate();
         console.error('Failed to load report:', e);
         generation.setError(`Failed to load report: ${errorText(e)}`);
       }

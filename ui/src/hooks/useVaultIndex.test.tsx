@@ -227,3 +227,69 @@ describe('cached index at start', () => {
     unmount();
   });
 });
+
+describe('opening a report', () => {
+  afterEach(() => setTransport(suite.host.transport));
+
+  it('takes its status from its own front matter, and never waits for the walk of the whole vault', async () => {
+    const vault = join(suite.host.root, 'statuses');
+    const person = 'Greet Smit (1990-05-05)';
+    const episode = 'Episode_2026-04-04';
+    const first = await saveReport({
+      title: 'Intake',
+      content: 'released text',
+      reportType: 'consultation',
+      patientName: person,
+      episodeName: episode,
+      specialty: DOMAIN,
+      vaultPath: vault,
+    });
+    const reports = join(vault, person, DOMAIN, episode, 'Reports');
+    expect(await readdir(reports)).toContain(first);
+    const withStatus = (status: string, body: string) =>
+      `---\ntitle: Draft\ntype: consultation\nstatus: ${status}\n${status === 'failed' ? "error: 'API error: timed out'\n" : ''}---\n\n${body}\n`;
+    await writeFile(join(reports, '20260404 0900 Generating.md'), withStatus('generating', ''));
+    await writeFile(join(reports, '20260404 0910 Failed.md'), withStatus('failed', ''));
+    await writeFile(join(reports, '20260404 0920 Draft.md'), withStatus('ready_for_review', 'draft text'));
+    // A report of the same name in another person's episode, still generating, lends it nothing.
+    const other = join(vault, 'Piet Bos (1970-01-01)', DOMAIN, episode, 'Reports');
+    await saveReport({
+      title: 'Intake',
+      content: 'y',
+      reportType: 'consultation',
+      patientName: 'Piet Bos (1970-01-01)',
+      episodeName: episode,
+      specialty: DOMAIN,
+      vaultPath: vault,
+    });
+    await writeFile(join(other, first), withStatus('generating', ''));
+
+    const asked: string[] = [];
+    const host = suite.host.transport;
+    setTransport({ call: (cmd, args) => (asked.push(cmd), host.call(cmd, args)) });
+    const { result, unmount } = renderHook(() => useVaultIndex(vault, vi.fn(), DOMAIN));
+    await waitFor(() => expect(result.current.indexFresh).toBe(true));
+    const cases = [
+      [first, null, 'released text'],
+      ['20260404 0900 Generating.md', 'generating', ''],
+      ['20260404 0910 Failed.md', 'failed', ''],
+      ['20260404 0920 Draft.md', 'ready_for_review', 'draft text'],
+    ] as const;
+    for (const [file, status, text] of cases) {
+      let shown = '';
+      await act(async () => {
+        shown = await result.current.loadReport(person, episode, file);
+      });
+      expect(shown).toBe(text);
+      expect(result.current.currentReport).toEqual({
+        patient: person,
+        specialty: DOMAIN,
+        episode,
+        filename: file,
+        status,
+      });
+    }
+    expect(asked).not.toContain('get_in_progress_reports');
+    unmount();
+  });
+});

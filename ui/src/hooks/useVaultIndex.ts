@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import {
   deleteVaultFile,
   getCachedVaultPersons,
-  getInProgressReports,
+  getEpisodeReportsMetadata,
   getLatestConsultationContext,
   getPersonIndex,
   getReportContent,
@@ -285,13 +285,11 @@ export function useVaultIndex(
       const { vaultPath: path, primarySpecialty: primary } = whereRef.current;
       const domain = specialty || primary;
       const vault = vaultPathArg(path);
-      // The text and the list of running jobs are asked for together: a long report's transfer
-      // does not wait for the other answer.
-      const running = getInProgressReports({ vaultPath: vault }).then(
-        (list) =>
-          list.find(
-            (r) => r.patient === patient && r.specialty === domain && r.episode === episode && r.filename === filename,
-          )?.status ?? null,
+      // The report's status is read from the front matters of its own episode, asked for with
+      // its text so that a long report's transfer does not wait for the other answer: the list of
+      // reports in progress is a walk of the whole vault, and a click never waits for one.
+      const running = getEpisodeReportsMetadata({ patient, episode, specialty: domain, vaultPath: vault }).then(
+        (list) => list.find((r) => r.filename === filename)?.status ?? null,
         (): ReportStatus | null => null,
       );
       performance.mark('report-load');

@@ -42,7 +42,8 @@ describe('time tracking', () => {
 
     await user.type(screen.getByLabelText('Minutes'), '90');
     await user.click(screen.getByRole('button', { name: 'A person' }));
-    await user.click(screen.getByRole('button', { name: /^Person\b/ }));
+    // The persons are read once the person scope is chosen.
+    await user.click(await screen.findByRole('button', { name: /^Person\b/ }));
     await user.click(await screen.findByRole('option', { name: 'Jan Jansen (1980-02-03)' }));
     await user.click(addButton);
     await waitFor(() => expect(onNotify).toHaveBeenCalledWith('Added 1 h 30 min', 'success'));

@@ -77,13 +77,14 @@ export function TimeTrackingDialog({ isOpen, vaultPath, onClose, onNotify }: Tim
         () => noOptions,
       ),
     ).value ?? noOptions;
-  const persons =
-    useCommandAnswer(isOpen ? vaultPath : null, () =>
-      getAllPersonsSummary({ vaultPath: vp }).then(
-        (list) => list.map((p) => ({ value: p.folder_name, label: personOptionLabel(p.name, p.folder_name) })),
-        () => noOptions,
-      ),
-    ).value ?? noOptions;
+  // The persons are read while time for a person is being entered: a large vault holds thousands,
+  // and the dialog shows without them.
+  const persons = useCommandAnswer(isOpen && scope === 'person' ? vaultPath : null, () =>
+    getAllPersonsSummary({ vaultPath: vp }).then(
+      (list) => list.map((p) => ({ value: p.folder_name, label: personOptionLabel(p.name, p.folder_name) })),
+      () => noOptions,
+    ),
+  ).value;
 
   const today = localDateKey(new Date());
   const valid = isTimeFormValid({ minutesText, scope, companyName, personName, date, busy });

@@ -1,7 +1,8 @@
 import { SearchableSelect, type SelectOption } from '../components';
 
 export interface VaultNamePickerProps {
-  options: readonly SelectOption[];
+  // None while they are read.
+  options: readonly SelectOption[] | undefined;
   value: string;
   onChange: (value: string) => void;
   // Said in place of the list when the vault holds none.
@@ -10,11 +11,14 @@ export interface VaultNamePickerProps {
   ariaLabel: string;
 }
 
-// The choice of the company or person a time entry is for, or a note that the vault has none.
+// The choice of the company or person a time entry is for, or a note that the vault has none (or
+// that the names are being read).
 export function VaultNamePicker({ options, value, onChange, emptyText, placeholder, ariaLabel }: VaultNamePickerProps) {
   return (
     <div className="mt-2 max-w-sm">
-      {options.length === 0 ? (
+      {options === undefined ? (
+        <p className="text-sm text-slate-500">Loading…</p>
+      ) : options.length === 0 ? (
         <p className="text-sm text-slate-500">{emptyText}</p>
       ) : (
         <SearchableSelect
