@@ -45,7 +45,7 @@ std::string forged_file(const fs::path& cache, const fs::path& vault, const std:
 }
 
 long max_rss_kib() {
-  rusage u {};
+  rusage u{};
   ::getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss;
 }

@@ -111,8 +111,7 @@ core::Status write_atomic(const std::filesystem::path& target, std::string_view 
   return core::fail(core::MavrelError::rename(errno_text(out.err)));
 }
 
-std::error_code write_atomic_code(const std::filesystem::path& target, std::string_view content,
-                                  unsigned mode) {
+std::error_code write_atomic_code(const std::filesystem::path& target, std::string_view content, unsigned mode) {
   const Outcome out = store(target, content, mode);
   if (out.step == Step::Ok) return {};
   return std::error_code(out.err, std::generic_category());

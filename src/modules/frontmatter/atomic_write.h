@@ -21,7 +21,6 @@ core::Status write_atomic(const std::filesystem::path& target, std::string_view 
 // of the failed step (EINVAL for a path without a file name, EBUSY when another copy of the
 // program keeps the file), or none on success. The new file is created with `mode` (less the
 // process's umask), so a file only its owner may read is never readable by others meanwhile.
-std::error_code write_atomic_code(const std::filesystem::path& target, std::string_view content,
-                                  unsigned mode = 0666);
+std::error_code write_atomic_code(const std::filesystem::path& target, std::string_view content, unsigned mode = 0666);
 
 }  // namespace mv::frontmatter

@@ -72,7 +72,8 @@ void drop_other_caches(const fs::path& folder, const fs::path& keep) {
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().native();
     if (name.size() != 21 || !name.ends_with(".json") || it->path().filename() == keep) continue;
-    if (!std::all_of(name.begin(), name.begin() + 16, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+    if (!std::all_of(name.begin(), name.begin() + 16,
+                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
       continue;
     std::error_code gone;
     fs::remove(it->path(), gone);

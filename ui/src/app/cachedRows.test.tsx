@@ -88,14 +88,20 @@ describe('before the fresh read, on the cached rows', () => {
     await user.click(row);
     const domain = await screen.findByText(OM, { selector: '[data-testid="specialty-node"] *' });
     await user.click(domain);
-    const episode = (await screen.findByText('Episode 2026-01-10', {
-      selector: '[data-testid="episode-node"] *',
-    })).closest('[data-testid="episode-node"]') as HTMLElement;
+    const episode = (
+      await screen.findByText('Episode 2026-01-10', {
+        selector: '[data-testid="episode-node"] *',
+      })
+    ).closest('[data-testid="episode-node"]') as HTMLElement;
 
     await chooseAction(episode, 'Move to…');
     const move = await screen.findByRole('dialog', { name: 'Move Episode' });
     const select = await within(move).findByLabelText('Destination domain');
-    expect(within(select).getAllByRole('option').map((o) => o.textContent)).toEqual(['— select domain —', PSY]);
+    expect(
+      within(select)
+        .getAllByRole('option')
+        .map((o) => o.textContent),
+    ).toEqual(['— select domain —', PSY]);
     await user.click(within(move).getByRole('button', { name: 'Cancel' }));
 
     await chooseAction(episode, 'Linked Episodes');

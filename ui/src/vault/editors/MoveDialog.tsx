@@ -33,7 +33,13 @@ export function MoveDialog(props: MoveDialogProps) {
   return <MoveDialogBody key={targetKey(props.target)} {...props} target={props.target} />;
 }
 
-function MoveDialogBody({ isOpen, onClose, target, personEntry: entry, onConfirm }: MoveDialogProps & { target: MoveTarget }) {
+function MoveDialogBody({
+  isOpen,
+  onClose,
+  target,
+  personEntry: entry,
+  onConfirm,
+}: MoveDialogProps & { target: MoveTarget }) {
   const [domain, setDomain] = useState('');
   const [episode, setEpisode] = useState('');
   const domains = Object.keys(entry?.specialties ?? {})
