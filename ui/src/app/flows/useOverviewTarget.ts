@@ -1,6 +1,7 @@
 import { useCallback, useRef, useState } from 'react';
 import { useLatest } from '../../hooks/useLatest';
-import { readPersonEntry, type PersonEntrySource } from '../../hooks/usePersonEntry';
+import type { VaultPersonEntry } from '../../commands';
+import { freshPersonEntry, readPersonEntry, type PersonEntrySource } from '../../hooks/usePersonEntry';
 import { latestEpisodeOf } from '../../foundation/aliases';
 import type { PersonOverviewTarget } from '../../vault/overview/PersonOverviewModal';
 import type { EpisodeTarget } from '../types';
@@ -21,11 +22,19 @@ export function useOverviewTarget(source: PersonEntrySource, primarySpecialty: s
   const openForPerson = useCallback(
     (patient: string) => {
       const round = ++asked.current;
-      void readPersonEntry(sourceRef.current, patient).then((entry) => {
-        if (round !== asked.current) return;
+      const open = (entry: VaultPersonEntry | null) => {
         const choice = latestEpisodeOf(entry, primaryRef.current);
         if (choice)
           setTarget({ patient, specialty: choice.specialty, episode: choice.episode, openedFor: 'pre-consult' });
+      };
+      // Chosen in the click's own update when the fresh entry is in hand.
+      const known = freshPersonEntry(sourceRef.current, patient);
+      if (known !== undefined) {
+        open(known);
+        return;
+      }
+      void readPersonEntry(sourceRef.current, patient).then((entry) => {
+        if (round === asked.current) open(entry);
       });
     },
     [sourceRef, primaryRef],
