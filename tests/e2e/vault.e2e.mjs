@@ -122,3 +122,67 @@ test('vault browser: overview from the sidebar, then a renamed person', { timeou
     driver.kill();
   }
 });
+
+// The reports in progress are read after the vault's index, seconds into the start of a large
+// vault; their box opens above the person list. The rows under the pointer stay where they are.
+test('vault sidebar: the person rows stay in place when the reports in progress arrive', { timeout: 240000 }, async () => {
+  const { wd, driver } = await startDriver('sidebar-anchor');
+  try {
+    await wd.wait(until.elementLocated(By.id('app-version')), 30000);
+    // More persons than the list shows at once, and an episode to write a report into.
+    for (let i = 0; i < 60; i++) {
+      await must(wd, 'create_patient', {
+        name: `Person ${String(i).padStart(2, '0')}`,
+        dateOfBirth: '1980-01-01',
+        companyName: null,
+        department: null,
+        personRoles: ['client'],
+        bigRegistration: null,
+      });
+    }
+    await reloadWithVault(wd, By.css('[data-testid="person-node"]'), 30000);
+    assert.equal(await wd.executeScript(`return document.querySelector('section[aria-label="In progress"]') === null;`), true);
+    // The row at a point near the foot of the list, and where it stands.
+    const rowAt = (point) =>
+      wd.executeScript(
+        `const [point] = arguments;
+         const list = document.querySelector('[data-testid="sidebar-scroll"]');
+         const r = list.getBoundingClientRect();
+         const p = point || { x: r.left + 40, y: r.bottom - 40 };
+         const row = document.elementFromPoint(p.x, p.y)?.closest('[data-testid="person-node"]');
+         return row ? { point: p, text: row.textContent.trim(), top: row.getBoundingClientRect().top } : null;`,
+        point ?? null,
+      );
+    const before = await rowAt();
+    assert.ok(before, 'a person row at the foot of the list');
+
+    // A background report whose model cannot be reached: it fails at once and stays in progress.
+    const started = await call(wd, 'start_background_report_generation', {
+      title: 'Consultation',
+      reportType: 'consultation',
+      patientName: 'Person 00 (1980-01-01)',
+      episodeName: 'Episode_2026-03-01',
+      specialty: DOMAIN,
+      provider: 'ollama',
+      model: 'llama3',
+      apiKey: '',
+      maxTokens: 64,
+      temperature: 0,
+      systemPrompt: 'S',
+      userPrompt: 'U',
+      endpoint: 'http://127.0.0.1:9',
+    });
+    assert.ok(started.ok, JSON.stringify(started.error));
+    await wd.wait(until.elementLocated(By.css('section[aria-label="In progress"]')), 20000);
+    // Two frames for the box to be laid out and drawn.
+    await wd.executeAsyncScript(`const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));`);
+    await screenshot(wd, 'vault-sidebar-in-progress.png');
+    const after = await rowAt(before.point);
+    assert.ok(after, 'a person row under the same point');
+    assert.equal(after.text, before.text, 'the same row under the pointer');
+    assert.ok(Math.abs(after.top - before.top) < 1, `the row moved from ${before.top} to ${after.top}`);
+  } finally {
+    await quitWithin(wd);
+    driver.kill();
+  }
+});

@@ -19,18 +19,18 @@ std::string errno_text(int err) { return core::io_error_text(std::error_code(err
 // Creates the temporary file afresh: whatever stands at its name (a leftover of a killed
 // write, or a link planted there) is removed first, and the file is only ever created, never
 // opened through a link, so the write cannot land anywhere but beside the target.
-int create_temp(const std::filesystem::path& tmp) {
+int create_temp(const std::filesystem::path& tmp, unsigned mode) {
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) return -1;
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
 }
 
 // Writes all bytes to a new temporary file and flushes it; returns 0 or the errno.
-int write_temp(const std::filesystem::path& tmp, std::string_view content) {
-  int fd = create_temp(tmp);
+int write_temp(const std::filesystem::path& tmp, std::string_view content, unsigned mode) {
+  int fd = create_temp(tmp, mode);
   if (fd < 0) return errno;
   int err = 0;
   const char* p = content.data();
@@ -69,7 +69,7 @@ struct Outcome {
   std::optional<core::MavrelError> busy;
 };
 
-Outcome store(const std::filesystem::path& target, std::string_view content) {
+Outcome store(const std::filesystem::path& target, std::string_view content, unsigned mode) {
   const auto name = target.filename();
   if (name.empty() || name == "." || name == "..") return {Step::NoFileName, EINVAL};
   const auto folder = target.parent_path();
@@ -78,7 +78,7 @@ Outcome store(const std::filesystem::path& target, std::string_view content) {
   // "<name>.tmp" is the lock holder's alone; without a lock that holds everywhere, a name of
   // this write's own, so that two writers never write or rename each other's file.
   const auto tmp = folder / (lock.alone() ? name.native() + ".tmp" : hidden_temp_name(name.native()));
-  if (int err = write_temp(tmp, content); err != 0) {
+  if (int err = write_temp(tmp, content, mode); err != 0) {
     ::unlink(tmp.c_str());
     return {Step::Write, err};
   }
@@ -95,7 +95,7 @@ Outcome store(const std::filesystem::path& target, std::string_view content) {
 }  // namespace
 
 core::Status write_atomic(const std::filesystem::path& target, std::string_view content) {
-  const Outcome out = store(target, content);
+  const Outcome out = store(target, content, 0666);
   switch (out.step) {
     case Step::Ok:
       return {};
@@ -111,8 +111,8 @@ core::Status write_atomic(const std::filesystem::path& target, std::string_view 
   return core::fail(core::MavrelError::rename(errno_text(out.err)));
 }
 
-std::error_code write_atomic_code(const std::filesystem::path& target, std::string_view content) {
-  const Outcome out = store(target, content);
+std::error_code write_atomic_code(const std::filesystem::path& target, std::string_view content, unsigned mode) {
+  const Outcome out = store(target, content, mode);
   if (out.step == Step::Ok) return {};
   return std::error_code(out.err, std::generic_category());
 }

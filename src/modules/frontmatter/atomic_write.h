@@ -19,7 +19,8 @@ core::Status write_atomic(const std::filesystem::path& target, std::string_view 
 
 // The same write for stores whose failures are reported as the system's error: the error code
 // of the failed step (EINVAL for a path without a file name, EBUSY when another copy of the
-// program keeps the file), or none on success.
-std::error_code write_atomic_code(const std::filesystem::path& target, std::string_view content);
+// program keeps the file), or none on success. The new file is created with `mode` (less the
+// process's umask), so a file only its owner may read is never readable by others meanwhile.
+std::error_code write_atomic_code(const std::filesystem::path& target, std::string_view content, unsigned mode = 0666);
 
 }  // namespace mv::frontmatter

@@ -21,14 +21,18 @@ std::filesystem::path persons_cache_file(const std::filesystem::path& cache_dir,
 // what its row shows before it is opened (its companies, the private mark, the appointment),
 // with its cases, its record's text and its domains empty, so that the cached answer is a small
 // part of the index and is read at once; the fresh read brings the rest. Written atomically: a
-// reader sees the old or the new file, never a mix. Creates the folder; a failure leaves the old
-// file and is not reported (the cache only saves time).
+// reader sees the old or the new file, never a mix. The folder and the file are the user's alone
+// (0700, 0600), and the cached rows of every other vault are removed: only the vault read last
+// is kept. Creates the folder; a failure leaves the old file and is not reported (the cache only
+// saves time).
 void store_persons_cache(const std::filesystem::path& cache_dir, const std::filesystem::path& root,
                          const nlohmann::json& persons);
 
 // The compact JSON text of the cached rows of `root`, as they were stored; none when
 // there is none or the file is not whole as this program wrote it for that vault (unreadable,
-// cut short, changed, another vault's).
+// larger than a cache file can be, cut short, changed, another vault's, or a body that is not
+// exactly one JSON object on one line). The text is checked before it is answered, so it can
+// be answered as it is.
 std::optional<std::string> load_persons_cache(const std::filesystem::path& cache_dir,
                                               const std::filesystem::path& root);
 

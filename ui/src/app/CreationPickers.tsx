@@ -1,4 +1,5 @@
 import { localDateString } from '../foundation/formData';
+import { usePersonEntry } from '../hooks/usePersonEntry';
 import { useDialogs } from './dialogs/dialogsContext';
 import { usePage } from './pageContext';
 import { nameBeforeParen } from './vaultNaming';
@@ -7,9 +8,12 @@ import { ItemPicker } from './views';
 // The six dialogs built on the item picker: new domain, new case, link to case, new episode, new
 // session and close episode. Each is mounted only while its target is set, so it starts empty.
 export function CreationPickers() {
-  const { library, vault, creation, vaultActions } = usePage();
+  const { library, personSource, creation, vaultActions } = usePage();
   const { targetOf, close } = useDialogs();
   const addDomain = targetOf('addDomain');
+  // The person's domains, which the cached rows shown at start do not hold: every domain waits
+  // while they are read.
+  const domainsEntry = usePersonEntry(personSource, addDomain?.patient ?? null);
   const newCase = targetOf('newCase');
   const linkToCase = targetOf('linkToCase');
   const newEpisode = targetOf('newEpisode');
@@ -26,12 +30,13 @@ export function CreationPickers() {
           title="Add Domain"
           description="Select one or more domains to add to this person's dossier."
           items={starredFirst.map((s) => {
-            const exists = Object.keys(vault.vaultIndex[addDomain.patient]?.specialties ?? {}).includes(s.name);
+            const loading = domainsEntry === undefined;
+            const exists = Object.hasOwn(domainsEntry?.specialties ?? {}, s.name);
             return {
               id: s.name,
               label: s.starred ? `★ ${s.name}` : s.name,
-              disabled: exists,
-              disabledReason: exists ? 'already exists' : undefined,
+              disabled: loading || exists,
+              disabledReason: loading ? 'loading…' : exists ? 'already exists' : undefined,
             };
           })}
           multiple

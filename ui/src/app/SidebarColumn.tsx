@@ -21,6 +21,7 @@ export function SidebarColumn() {
         onShowPersons={vault.showPersons}
         loading={!vault.indexLoaded}
         indexFresh={vault.indexFresh}
+        indexError={vault.indexError}
         countsLoading={!counts.counted}
         vaultPath={vaultPath}
         onRefresh={() => void vault.refreshVault()}

@@ -174,7 +174,13 @@ export function usePageState() {
     setError: generation.setError,
   });
   const { proposeMemory, followUpWorkCapacity } = memory;
-  const overview = useOverviewTarget(vault.vaultIndex, primarySpecialty);
+  const personSource = {
+    vaultPath,
+    vaultIndex: vault.vaultIndex,
+    indexFresh: vault.indexFresh,
+    personEntries: vault.personEntries,
+  };
+  const overview = useOverviewTarget(personSource, primarySpecialty);
   const dropRoute = useDropRouting(fileDrop.drop, dialogs.isOpen('healthJournal'));
   const attachFiles = useAttachFiles({
     vaultPath,
@@ -425,6 +431,7 @@ export function usePageState() {
     generation,
     pipelineRunner,
     vault,
+    personSource,
     audio,
     fileDrop,
     profile,

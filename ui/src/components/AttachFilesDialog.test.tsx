@@ -40,7 +40,7 @@ function show(onConfirm: (...a: unknown[]) => void) {
     <AttachFilesDialog
       paths={paths}
       suggested={suggested}
-      vaultIndex={index}
+      personSource={{ vaultPath: '', vaultIndex: index, indexFresh: true, personEntries: {} }}
       specialties={specialties}
       busy={false}
       onCancel={() => {}}

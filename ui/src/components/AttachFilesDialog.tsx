@@ -1,7 +1,8 @@
 import { useMemo, useRef, useState } from 'react';
 import { useResetOn } from '../hooks/useResetOn';
 import { AlertTriangle, File, FileText, ScanLine } from 'lucide-react';
-import type { VaultIndex } from '../commands';
+import type { VaultPersonEntry } from '../commands';
+import { usePersonEntry, type PersonEntrySource } from '../hooks/usePersonEntry';
 import { isProtectedMode } from '../foundation/privacyMode';
 import { Button } from './Button';
 import { ModalDialog } from './ModalDialog';
@@ -18,7 +19,9 @@ export interface AttachFilesDialogProps {
   // The dropped paths; null hides the dialog.
   paths: readonly string[] | null;
   suggested: AttachTarget | null;
-  vaultIndex: VaultIndex;
+  // The persons offered come from the index; the chosen person's domains and episodes from its
+  // fresh entry (read when it is chosen while only the cached rows are shown).
+  personSource: PersonEntrySource;
   // The library's domains, in the order offered when the person has none of their own.
   specialties: readonly { name: string; hasEpisodes?: boolean }[];
   busy: boolean;
@@ -26,9 +29,9 @@ export interface AttachFilesDialogProps {
   onConfirm: (files: DroppedFile[], target: AttachTarget, readText: boolean, sendAgreed: boolean) => void;
 }
 
-// Episode folders of a domain in the index ("Legacy" holds the loose files of the folder).
-function episodesOf(index: VaultIndex, patient: string, specialty: string): string[] {
-  const eps = index[patient]?.specialties[specialty]?.episodes ?? {};
+// Episode folders of a domain of the person ("Legacy" holds the loose files of the folder).
+function episodesOf(entry: VaultPersonEntry | null | undefined, specialty: string): string[] {
+  const eps = entry?.specialties[specialty]?.episodes ?? {};
   return Object.keys(eps).filter((e) => e !== 'Legacy');
 }
 
@@ -38,7 +41,7 @@ function episodesOf(index: VaultIndex, patient: string, specialty: string): stri
 export function AttachFilesDialog({
   paths,
   suggested,
-  vaultIndex,
+  personSource,
   specialties,
   busy,
   onCancel,
@@ -51,6 +54,8 @@ export function AttachFilesDialog({
   const [readText, setReadText] = useState(false);
   const protectedVault = isProtectedMode();
   const confirmRef = useRef<HTMLButtonElement>(null);
+  const vaultIndex = personSource.vaultIndex;
+  const entry = usePersonEntry(personSource, paths !== null && patient !== '' ? patient : null);
 
   // Each new drop starts from the suggestion.
   useResetOn(paths, (dropped) => {
@@ -70,15 +75,16 @@ export function AttachFilesDialog({
     [vaultIndex],
   );
   const specialtyOptions = useMemo(() => {
-    const own = patient ? Object.keys(vaultIndex[patient]?.specialties ?? {}) : [];
+    const own = Object.keys(entry?.specialties ?? {});
     const known = specialties.filter((s) => s.hasEpisodes !== false).map((s) => s.name);
-    const names = own.filter((n) => known.includes(n) || episodesOf(vaultIndex, patient, n).length > 0);
+    const names = own.filter((n) => known.includes(n) || episodesOf(entry, n).length > 0);
     return names.map((n) => ({ value: n, label: n }));
-  }, [patient, vaultIndex, specialties]);
+  }, [entry, specialties]);
   const episodeOptions = useMemo(
-    () => episodesOf(vaultIndex, patient, specialty).map((e) => ({ value: e, label: e })),
-    [vaultIndex, patient, specialty],
+    () => episodesOf(entry, specialty).map((e) => ({ value: e, label: e })),
+    [entry, specialty],
   );
+  const entryLoading = patient !== '' && entry === undefined;
 
   const readable = files.some((f) => f.canExtractText);
   const complete =
@@ -140,8 +146,8 @@ export function AttachFilesDialog({
           ariaLabel="Domain"
           options={specialtyOptions}
           value={specialty}
-          placeholder="Choose a domain"
-          disabled={patient === ''}
+          placeholder={entryLoading ? 'Loading…' : 'Choose a domain'}
+          disabled={patient === '' || entryLoading}
           onChange={(s) => {
             setSpecialty(s);
             setEpisode('');
@@ -153,7 +159,11 @@ export function AttachFilesDialog({
           options={episodeOptions}
           value={episode}
           placeholder={
-            specialty !== '' && episodeOptions.length === 0 ? 'No episodes in this domain' : 'Choose an episode'
+            entryLoading
+              ? 'Loading…'
+              : specialty !== '' && episodeOptions.length === 0
+                ? 'No episodes in this domain'
+                : 'Choose an episode'
           }
           disabled={specialty === '' || episodeOptions.length === 0}
           sortOptions={false}

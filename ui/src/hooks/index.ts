@@ -62,3 +62,4 @@ export {
   fillStepPlaceholders as fillPipelinePlaceholders,
   fillStepPlaceholders as fillPipelineVariables,
 } from '../foundation/markdownSections';
+export * from './usePersonEntry';

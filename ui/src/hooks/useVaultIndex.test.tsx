@@ -163,6 +163,56 @@ describe('cached index at start', () => {
     unmount();
   });
 
+  it('keeps the cached rows of a vault that cannot be read, marked as not current with the error, until a read works', async () => {
+    quietConsole('error'); // the failed read is logged
+    const vault = join(suite.host.root, 'unmounted');
+    await report(vault, 'Anna (1970)');
+    await getVaultPersons({ vaultPath: vault });
+    // The share is gone: every fresh read fails, until it is back.
+    let mounted = false;
+    const host = suite.host.transport;
+    setTransport({
+      call: (cmd, args) =>
+        cmd === 'get_vault_persons' && !mounted
+          ? Promise.reject(new Error('No such device: ' + vault))
+          : host.call(cmd, args),
+    });
+    const onError = vi.fn();
+    const { result, unmount } = renderHook(() => useVaultIndex(vault, onError, DOMAIN));
+    await waitFor(() => expect(result.current.indexError).toContain('No such device'));
+    expect(onError).toHaveBeenCalledWith(expect.stringMatching(/^Vuvod Error: .*No such device/));
+    expect(result.current.indexLoaded).toBe(true);
+    expect(result.current.indexFresh).toBe(false);
+    expect(Object.keys(result.current.vaultIndex)).toEqual(['Anna (1970)']);
+    mounted = true;
+    await act(() => result.current.refreshVault());
+    expect(result.current.indexError).toBeNull();
+    expect(result.current.indexFresh).toBe(true);
+    expect(Object.keys(result.current.vaultIndex['Anna (1970)'].specialties)).toEqual([DOMAIN]);
+    unmount();
+  });
+
+  it("never shows one vault's rows as another's: a new vault path shows nothing until its own are in", async () => {
+    const first = join(suite.host.root, 'first');
+    const second = join(suite.host.root, 'second');
+    await report(first, 'Anna (1970)');
+    await report(second, 'Bram (1971)');
+    const { result, rerender, unmount } = renderHook(({ path }) => useVaultIndex(path, vi.fn(), DOMAIN), {
+      initialProps: { path: first },
+    });
+    await waitFor(() => expect(result.current.indexFresh).toBe(true));
+    expect(Object.keys(result.current.vaultIndex)).toEqual(['Anna (1970)']);
+    const release = holdFreshReads();
+    rerender({ path: second });
+    expect(result.current.indexLoaded).toBe(false);
+    expect(result.current.indexFresh).toBe(false);
+    expect(result.current.vaultIndex).toEqual({});
+    release();
+    await waitFor(() => expect(result.current.indexFresh).toBe(true));
+    expect(Object.keys(result.current.vaultIndex)).toEqual(['Bram (1971)']);
+    unmount();
+  });
+
   it('shows in its first render the answers asked for early that are in by then, and reads nothing again', async () => {
     const vault = join(suite.host.root, 'early');
     await report(vault, 'Anna (1970)');

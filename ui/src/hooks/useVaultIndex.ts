@@ -55,12 +55,16 @@ export interface CurrentReport {
 }
 
 export interface UseVaultIndexResult {
+  // The index of the current vault (nothing while none of it is shown: never another vault's).
   vaultIndex: VaultIndex;
   // Whether the index of the current vault is shown: its cached rows or a read of it (one that
   // failed too).
   indexLoaded: boolean;
-  // Whether the index of the current vault has been read (or failed to be) at least once.
+  // Whether the index shown is a fresh read of the current vault (not its cached rows).
   indexFresh: boolean;
+  // Why the latest read of the current vault failed (the failure's text); null when it did
+  // not. What is shown meanwhile is not current: the cached rows or an earlier read.
+  indexError: string | null;
   // The whole entries, file names included, of the persons asked for with showPersons.
   personEntries: VaultIndex;
   // Asks for the whole entries of these persons (those already held or asked for are skipped).
@@ -129,6 +133,7 @@ export function useVaultIndex(
   const [vaultIndex, setVaultIndex] = useState<VaultIndex>(start.index);
   const [loadedFor, setLoadedFor] = useState<string | null>(start.fresh ? vaultPath : null);
   const [shownFor, setShownFor] = useState<string | null>(start.shown ? vaultPath : null);
+  const [failed, setFailed] = useState<{ path: string; message: string } | null>(null);
   const [entries, setEntries] = useState<{ path: string; persons: VaultIndex }>(() => ({
     path: vaultPath,
     persons: NO_ENTRIES,
@@ -137,6 +142,8 @@ export function useVaultIndex(
   const [currentReport, setCurrentReport] = useState<CurrentReport | null>(null);
 
   const whereRef = useLatest({ vaultPath, onError, primarySpecialty });
+  // The vault path the index held belongs to (set with it, ahead of the render).
+  const indexFor = useRef<string | null>(start.shown ? vaultPath : null);
   const currentRef = useLatest(currentReport);
   // The vault path whose fresh index has arrived: a cached one arriving later is not shown.
   const freshFor = useRef<string | null>(start.fresh ? vaultPath : null);
@@ -217,19 +224,27 @@ export function useVaultIndex(
       performance.mark('vault-index-received');
       if (whereRef.current.vaultPath !== path) return;
       freshFor.current = path;
+      indexFor.current = path;
       setVaultIndex((before) => keepUnchanged(before, loaded));
       rememberRead(path, loaded);
       setLoadedFor(path);
       setShownFor(path);
+      setFailed(null);
       const persons = [...heldFor(path)].filter((p) => Object.hasOwn(loaded, p));
       if (persons.length > 0) await readEntries(persons);
     } catch (e) {
       logger.error('Failed to fetch vault index:', e);
       whereRef.current.onError(`Vuvod Error: ${errorText(e)}`);
       if (whereRef.current.vaultPath === path) {
+        // What is shown stays (the cached rows, or an earlier read), marked as not current; a
+        // cached answer arriving later is not shown in its place.
         freshFor.current = path;
-        setLoadedFor(path);
+        if (indexFor.current !== path) {
+          indexFor.current = path;
+          setVaultIndex(NO_ENTRIES);
+        }
         setShownFor(path);
+        setFailed({ path, message: errorText(e) });
       }
     }
   }, [heldFor, readEntries, whereRef]);
@@ -250,6 +265,7 @@ export function useVaultIndex(
       (cached) => {
         performance.mark('vault-cache-received');
         if (!live || cached === null || freshFor.current === vaultPath || hasNoEntries(cached)) return false;
+        indexFor.current = vaultPath;
         setVaultIndex((before) => keepUnchanged(before, cached));
         setShownFor(vaultPath);
         return true;
@@ -376,9 +392,10 @@ export function useVaultIndex(
   );
 
   return {
-    vaultIndex,
+    vaultIndex: shownFor === vaultPath ? vaultIndex : NO_ENTRIES,
     indexLoaded: shownFor === vaultPath,
     indexFresh: loadedFor === vaultPath,
+    indexError: failed !== null && failed.path === vaultPath ? failed.message : null,
     personEntries: entries.path === vaultPath ? entries.persons : NO_ENTRIES,
     showPersons,
     showVault,

@@ -1,4 +1,5 @@
 import { useEffect } from 'react';
+import { usePersonEntry } from '../../hooks/usePersonEntry';
 import { AttachFilesDialog, ConfirmDialog, SelectionActionHost, ToastStack } from '../../components';
 import { CloudCreditDialogs } from '../../cloud';
 import { consentMessage } from '../consentText';
@@ -50,7 +51,7 @@ export function DialogHost() {
   const { settingsForModal, onSaveSettings, openLibrary, appVersion, updater, cloud, library, libraryHook } = page;
   const { setFormData, onPersonSaved, vaultActions, prompt, settings, form, toasts, confirmHook, consent } = page;
   const { fill, notes, counts, memory, selection, replaceSelection, clearSelection, dropRoute, fileDrop } = page;
-  const { selectedEpisode, attachFiles, overview, primarySpecialty, notify } = page;
+  const { selectedEpisode, attachFiles, overview, primarySpecialty, notify, personSource } = page;
   const { open, close, isOpen, targetOf } = useDialogs();
   const refreshVault = () => void vault.refreshVault();
   const { llm } = settings;
@@ -69,6 +70,11 @@ export function DialogHost() {
   const correspondence = targetOf('correspondence');
   const history = targetOf('medicalHistory');
   const question = targetOf('askQuestion');
+  const move = targetOf('moveItem');
+  // The domains and episodes these dialogs offer come from the person's fresh entry, which is
+  // read when they open while the cached rows (which hold none) are shown.
+  const referencesEntry = usePersonEntry(personSource, references?.patient ?? null);
+  const moveEntry = usePersonEntry(personSource, move?.patient ?? null);
   const openReport = (patient: string, episode: string, filename: string, specialty: string) =>
     void fill.openReport(patient, episode, filename, specialty);
 
@@ -156,7 +162,7 @@ export function DialogHost() {
           specialty={references.specialty}
           episode={references.episode}
           vaultPath={vaultPath}
-          patientEntry={vault.vaultIndex[references.patient] ?? null}
+          patientEntry={referencesEntry}
           onChanged={refreshVault}
         />
       )}
@@ -193,8 +199,8 @@ export function DialogHost() {
       <MoveDialog
         isOpen={isOpen('moveItem')}
         onClose={() => close('moveItem')}
-        target={targetOf('moveItem')}
-        vaultIndex={vault.vaultIndex}
+        target={move}
+        personEntry={moveEntry}
         onConfirm={(choice) => void vaultActions.onConfirmMoveItem(choice)}
       />
       <EditEpisodeDialog
@@ -353,7 +359,7 @@ export function DialogHost() {
       <AttachFilesDialog
         paths={dropRoute.attachPaths}
         suggested={selectedEpisode}
-        vaultIndex={vault.vaultIndex}
+        personSource={personSource}
         specialties={library.specialties}
         busy={attachFiles.attaching}
         onCancel={fileDrop.clearDrop}

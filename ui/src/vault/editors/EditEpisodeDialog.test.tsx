@@ -96,7 +96,7 @@ describe('the move dialog', () => {
       <MoveDialog
         isOpen
         onClose={() => {}}
-        vaultIndex={index}
+        personEntry={index.P}
         onConfirm={() => {}}
         target={{ kind: 'report', patient: 'P', fromSpecialty: 'A', fromEpisode: 'E1', filename: 'r.md' }}
       />,
@@ -113,7 +113,7 @@ describe('the move dialog', () => {
       <MoveDialog
         isOpen
         onClose={() => {}}
-        vaultIndex={index}
+        personEntry={index.P}
         onConfirm={() => {}}
         target={{ kind: 'episode', patient: 'P', fromSpecialty: 'A', episode: 'E1' }}
       />,
@@ -164,7 +164,7 @@ describe('the move dialog', () => {
           isOpen={target !== null}
           onClose={() => setTarget(null)}
           target={target}
-          vaultIndex={index}
+          personEntry={index[person]}
           onConfirm={onConfirm}
         />
       );

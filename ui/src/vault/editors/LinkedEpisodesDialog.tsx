@@ -14,6 +14,7 @@ export interface LinkedEpisodesDialogProps {
   specialty: string;
   episode: string;
   vaultPath: string;
+  // The person's entry with its domains and episodes; undefined while it is read.
   patientEntry: VaultPersonEntry | null | undefined;
   onChanged?: () => void;
 }
@@ -141,7 +142,9 @@ export function LinkedEpisodesDialog({
         </section>
         <section>
           <h4 className="mb-1 text-xs font-semibold text-slate-600">Add a link</h4>
-          {candidates.length === 0 ? (
+          {patientEntry === undefined ? (
+            <p className="text-sm text-slate-500">Loading…</p>
+          ) : candidates.length === 0 ? (
             <p className="text-sm text-slate-500">
               No other episodes available to link to. Create episodes under another domain for this person first.
             </p>

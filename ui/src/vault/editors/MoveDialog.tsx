@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import type { VaultIndex } from '../../commands';
+import type { VaultPersonEntry } from '../../commands';
 import { Button, ModalDialog } from '../../components';
 import { Field, inputClass } from './Field';
 import { personFolderDisplayName } from '../names';
@@ -14,7 +14,8 @@ export interface MoveDialogProps {
   isOpen: boolean;
   onClose: () => void;
   target: MoveTarget | null;
-  vaultIndex: VaultIndex;
+  // The person's entry with its domains and episodes; undefined while it is read.
+  personEntry: VaultPersonEntry | null | undefined;
   onConfirm: (choice: MoveChoice) => void;
 }
 
@@ -32,10 +33,15 @@ export function MoveDialog(props: MoveDialogProps) {
   return <MoveDialogBody key={targetKey(props.target)} {...props} target={props.target} />;
 }
 
-function MoveDialogBody({ isOpen, onClose, target, vaultIndex, onConfirm }: MoveDialogProps & { target: MoveTarget }) {
+function MoveDialogBody({
+  isOpen,
+  onClose,
+  target,
+  personEntry: entry,
+  onConfirm,
+}: MoveDialogProps & { target: MoveTarget }) {
   const [domain, setDomain] = useState('');
   const [episode, setEpisode] = useState('');
-  const entry = vaultIndex[target.patient];
   const domains = Object.keys(entry?.specialties ?? {})
     .filter((d) => target.kind === 'report' || d !== target.fromSpecialty)
     .sort((a, b) => a.localeCompare(b));
@@ -94,7 +100,9 @@ function MoveDialogBody({ isOpen, onClose, target, vaultIndex, onConfirm }: Move
           <span className="block text-xs font-medium text-slate-600">From</span>
           <span className="whitespace-pre text-sm">{from}</span>
         </div>
-        {domains.length === 0 ? (
+        {entry === undefined ? (
+          <p className="text-sm text-slate-500">Loading…</p>
+        ) : domains.length === 0 ? (
           <p className="text-sm text-slate-500">No other domains available for this person. Add one first.</p>
         ) : (
           <Field label="Destination domain">

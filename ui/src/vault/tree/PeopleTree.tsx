@@ -1,4 +1,4 @@
-import { memo, useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
+import { memo, useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { useAfterStart } from '../../hooks/useAfterStart';
 import type { RowWithDepth, SidebarRowList } from './sidebarRows';
@@ -53,6 +53,26 @@ export const PeopleTree = memo(function PeopleTree({ rows, query, renderRow, onO
       clearTimeout(timer);
     };
   }, [rows, length]);
+  // The rows stay where they are on the screen when what stands above the list in the sidebar
+  // changes its height (the reports in progress arriving seconds into a start, the memory
+  // updates, a notice): the list's top moves by as much, and its scroll position follows before
+  // the frame is drawn, so the rows under the pointer do not move. (The list's height changes
+  // with it, which is what tells.) A move of the whole sidebar leaves the scroll position alone.
+  useLayoutEffect(() => {
+    const el = scrollRef.current;
+    const box = el?.parentElement;
+    if (!el || !box || typeof ResizeObserver === 'undefined') return;
+    const offset = () => el.getBoundingClientRect().top - box.getBoundingClientRect().top;
+    let top = offset();
+    const observer = new ResizeObserver(() => {
+      const now = offset();
+      const moved = now - top;
+      top = now;
+      if (moved !== 0) el.scrollTop += moved;
+    });
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, []);
   const pageCount = Math.ceil(length / PAGE_ROWS);
   // Until the start is over only the pages in view are drawn, as the first frame waits for every
   // row drawn; then a page past them as well, so that a scroll finds its rows drawn.

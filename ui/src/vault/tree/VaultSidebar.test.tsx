@@ -7,7 +7,7 @@ import userEvent from '@testing-library/user-event';
 import { afterEach } from 'vitest';
 import { readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { getVaultIndex, saveCompanyMetadata, type VaultIndex } from '../../commands';
+import { getVaultIndex, saveCompanyMetadata, saveReport, type VaultIndex } from '../../commands';
 import { useVaultIndex } from '../../hooks/useVaultIndex';
 import { emitForTest } from '../../shell/event';
 import { hostPerFile } from '../../testing';
@@ -500,6 +500,38 @@ describe('the in-progress box', () => {
     expect(
       await within(box).findByText('Ollama API error (404): model "llama3" not found, try pulling it first'),
     ).toBeTruthy();
+  });
+});
+
+describe('a change of vault', () => {
+  it("drops the reports in progress of the vault left, and reads the new vault's after its index", async () => {
+    const folder = join(suite.vaultPath, fx.anna, OM, fx.openEpisode, 'Reports');
+    await writeFile(join(folder, '202601220900 Left.md'), `---\ntype: consultation\nstatus: failed\n---\n\n`);
+    const other = join(suite.host.root, 'other-vault');
+    await saveReport({
+      title: 'Intake',
+      content: 'x',
+      reportType: 'consultation',
+      patientName: 'Cor Bakker (1972-02-02)',
+      episodeName: 'Episode_2026-01-01',
+      specialty: OM,
+      vaultPath: other,
+    });
+    const otherIndex = await getVaultIndex({ vaultPath: other });
+    const onLoadReport = vi.fn();
+    const { rerender } = render(<Harness onLoadReport={onLoadReport} />);
+    const box = await screen.findByRole('region', { name: 'In progress' });
+    expect(within(box).getByText(/Left/)).toBeTruthy();
+    // The new vault is shown before its index is read: none of the old vault's items stay to be
+    // opened, retried, stopped or deleted under the new vault.
+    rerender(<Harness onLoadReport={onLoadReport} vaultPath={other} vaultIndex={{}} indexFresh={false} loading />);
+    expect(screen.queryByRole('region', { name: 'In progress' })).toBeNull();
+    const read = suite.host.answered('get_in_progress_reports');
+    rerender(<Harness onLoadReport={onLoadReport} vaultPath={other} vaultIndex={otherIndex} indexFresh />);
+    await read;
+    await act(async () => {});
+    expect(screen.queryByRole('region', { name: 'In progress' })).toBeNull();
+    expect(onLoadReport).not.toHaveBeenCalled();
   });
 });
 

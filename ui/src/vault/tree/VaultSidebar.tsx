@@ -23,6 +23,7 @@ import { CompanyGroupList, type CompanySection } from './CompanyGroupList';
 import { ConsultationTreeItem } from './ConsultationTreeItem';
 import { EpisodeTreeNode } from './EpisodeTreeNode';
 import { InProgressJobsList } from './InProgressJobsList';
+import { IndexNotCurrentNotice } from './IndexNotCurrentNotice';
 import { MemoryToReviewList } from './MemoryToReviewList';
 import { episodeSelection } from '../names';
 import { PeopleTree } from './PeopleTree';
@@ -57,6 +58,7 @@ const FILTER_TITLES: Record<PersonFilter, string> = {
 };
 const NEXT_FILTER: Record<PersonFilter, PersonFilter> = { off: 'todos', todos: 'referrals', referrals: 'off' };
 const NO_COUNTS: Readonly<Record<string, number>> = {};
+const NO_REPORTS: InProgressReport[] = [];
 
 // The "Vuvod Index" panel: persons and their records, or the organisations of the register,
 // with the reports in progress and the memory updates waiting for review.
@@ -79,14 +81,23 @@ export function VaultSidebar(props: VaultSidebarProps) {
   const [filter, setFilter] = useState<PersonFilter>('off');
   const [privateOpen, setPrivateOpen] = useState(true);
   const [companies, setCompanies] = useState<CompanyMetadata[]>([]);
-  const [inProgress, setInProgress] = useState<InProgressReport[]>([]);
+  // The reports in progress with the vault they were read from: only the current vault's are
+  // shown (and acted on), and an answer for a vault left meanwhile is dropped.
+  const [inProgressRead, setInProgressRead] = useState<{ vault: string | null; items: InProgressReport[] }>(() => ({
+    vault: vaultPath || null,
+    items: NO_REPORTS,
+  }));
   const [proposals, setProposals] = useState<MemoryProposalItem[]>([]);
   const vp = vaultPath || null;
+  const vpRef = useLatest(vp);
   const propsRef = useLatest(props);
+  const inProgress = inProgressRead.vault === vp ? inProgressRead.items : NO_REPORTS;
 
   const loadInProgress = useCallback(() => {
-    getInProgressReports({ vaultPath: vp }).then(setInProgress, () => setInProgress([]));
-  }, [vp]);
+    const settle = (items: InProgressReport[]) =>
+      setInProgressRead((was) => (vpRef.current === vp ? { vault: vp, items } : was));
+    getInProgressReports({ vaultPath: vp }).then(settle, () => settle(NO_REPORTS));
+  }, [vp, vpRef]);
   const loadProposals = useCallback(() => {
     listMemoryProposals({ vaultPath: vp }).then(setProposals, () => setProposals([]));
   }, [vp]);
@@ -95,7 +106,8 @@ export function VaultSidebar(props: VaultSidebarProps) {
   }, [vp]);
 
   // The reports in progress are found by reading every report: at start that waits for the fresh
-  // read of the index, which it would slow down.
+  // read of the index, which it would slow down; a vault whose index cannot be read is not
+  // walked for them.
   const indexFresh = props.indexFresh ?? true;
   useEffect(() => {
     if (indexFresh) loadInProgress();
@@ -221,6 +233,8 @@ export function VaultSidebar(props: VaultSidebarProps) {
 
   const anyExpanded = anyOpen(props.expandedPersons);
   const indexEmpty = hasNoEntries(vaultIndex);
+  // A vault that could not be read and of which nothing earlier is in hand.
+  const unreadEmpty = indexEmpty && Boolean(props.indexError) && filter === 'off' && !shownQuery.trim();
 
   // Rows draw again only when what they show changes; their actions reach the latest props.
   const renderRow = useCallback(
@@ -434,6 +448,18 @@ export function VaultSidebar(props: VaultSidebarProps) {
   const emptyState = () => {
     if ((indexEmpty && props.loading) || (filter !== 'off' && props.countsLoading && persons.length === 0))
       return <SidebarEmptyState title="Loading…" />;
+    if (unreadEmpty) {
+      return (
+        <SidebarEmptyState title="The vault could not be read" message={props.indexError ?? undefined}>
+          <Button size="sm" onClick={() => props.onSelectVaultFolder?.()}>
+            Select Vuvod Folder
+          </Button>
+          <Button size="sm" variant="secondary" onClick={() => props.onRefresh?.()}>
+            Refresh
+          </Button>
+        </SidebarEmptyState>
+      );
+    }
     if (indexEmpty && filter === 'off') {
       return shownQuery.trim() ? (
         <SidebarEmptyState title="No matches found" message="Try a different search term." />
@@ -545,6 +571,9 @@ export function VaultSidebar(props: VaultSidebarProps) {
           <div className="max-h-[25%] shrink-0 overflow-auto">
             <MemoryToReviewList items={proposals} onSelect={props.onSelectMemoryProposal} />
           </div>
+          {props.indexError && !unreadEmpty && (
+            <IndexNotCurrentNotice error={props.indexError} onRefresh={props.onRefresh} />
+          )}
           {peopleBody()}
         </>
       ) : (

@@ -88,8 +88,11 @@ export interface VaultSidebarProps extends VaultSidebarCallbacks {
   loading?: boolean;
   countsLoading?: boolean;
   // False while the rows shown are the cached index of the vault's last read, before its fresh
-  // read has answered: the reports in progress, a walk over every report, are read after it.
+  // read has answered (or when it failed): the reports in progress, a walk over every report,
+  // are read after it.
   indexFresh?: boolean;
+  // Why the latest read of the vault failed; the rows shown are then not current.
+  indexError?: string | null;
   // The whole entries (with the episodes' file names) read so far, by person folder; the index
   // may hold only the number of an episode's items.
   personEntries?: Readonly<VaultIndex>;
