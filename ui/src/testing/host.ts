@@ -241,6 +241,14 @@ export async function startHost(options: StartHostOptions = {}): Promise<Host> {
       }
       return answer;
     },
+    // As the desktop program's transport answers a large read: the envelope's UTF-8 bytes.
+    async callBytes(cmd, args) {
+      const envelope = await transport.call(cmd, args).then(
+        (value) => ({ ok: true, value }),
+        (error: unknown) => ({ ok: false, error }),
+      );
+      return new TextEncoder().encode(JSON.stringify(envelope)).buffer;
+    },
   };
   if (options.install !== false) setTransport(transport);
 
