@@ -123,9 +123,12 @@ export function listAppointments(args: Args<'list_appointments'>): Promise<Resul
   return call('list_appointments', args);
 }
 
-// The answer of list_appointments as the unread bytes of its envelope, for a page that reads it
-// off its main thread; undefined where the bridge answers values only.
-export function listAppointmentsBytes(args: Args<'list_appointments'>): Promise<ArrayBuffer> | undefined {
+// The answer of list_appointments as the unread bytes of its envelope, piece by piece as they
+// arrive, for a page that reads it off its main thread; undefined where the bridge answers
+// values only.
+export function listAppointmentsBytes(
+  args: Args<'list_appointments'>,
+): Promise<ReadableStream<Uint8Array>> | undefined {
   return invokeBytes('list_appointments', args);
 }
 

@@ -1,7 +1,7 @@
 // Appointments read as local date-times and grouped by day, and the reading of a whole vault's
-// appointments from the bytes of the back end's answer, a part at a time: the days of the month
-// in view first, then the others, so that a page can draw that month long before the rest has
-// crossed to it.
+// appointments from the text of the back end's answer, handed on a part at a time: the days of
+// the month in view first, then the others, so that a page can draw that month before the rest
+// has crossed to it.
 
 import { twoDigits } from './calendarDates';
 
@@ -71,26 +71,30 @@ export interface DayRange {
 }
 
 // One part of the days as the reader hands them on; `last` marks the final part. A failed read
-// (the back end's error, or bytes that are no answer) is one message of its own.
+// (the back end's error, or a text that is no answer) is one message of its own.
 export type DaysPart =
   { kind: 'days'; days: [string, CalendarAppointment[]][]; last: boolean } | { kind: 'failed'; error: unknown };
+
+// What the page sends the worker that reads the answer: a piece of its bytes, or their end with
+// the days in view.
+export type AppointmentBytes = { bytes: Uint8Array } | { end: true; first: DayRange };
 
 // About this many appointments go in one part after the first: each part is rebuilt as objects
 // on the receiving thread in one task, which stays short at this size.
 export const APPOINTMENTS_PER_PART = 3000;
 
-// Reads the bytes of the back end's answer envelope ({"ok":true,"value":[…]} or
+// Reads the text of the back end's answer envelope ({"ok":true,"value":[…]} or
 // {"ok":false,"error":…}) and hands the days on through `send`: first those within `first`
 // (possibly none), then the others in parts of about `perPart` appointments.
 export function readAppointmentDays(
-  bytes: ArrayBuffer,
+  text: string,
   first: DayRange,
   send: (part: DaysPart) => void,
   perPart = APPOINTMENTS_PER_PART,
 ): void {
   let envelope: { ok?: unknown; value?: unknown; error?: unknown };
   try {
-    envelope = JSON.parse(new TextDecoder().decode(bytes)) as typeof envelope;
+    envelope = JSON.parse(text) as typeof envelope;
   } catch (e) {
     send({ kind: 'failed', error: `The appointments could not be read: ${String(e)}` });
     return;

@@ -4,6 +4,7 @@ import { errorText, logger } from '../foundation';
 import {
   groupByDay,
   readAppointmentDays,
+  type AppointmentBytes,
   type CalendarAppointment,
   type DayRange,
   type DaysPart,
@@ -30,10 +31,11 @@ function startWorker(): Worker | null {
   return new Worker(new URL('../foundation/appointmentDays.worker.ts', import.meta.url), { type: 'module' });
 }
 
-// Reads the vault's appointments and hands their days on to `receive`: the answer's bytes are
-// parsed and grouped by a worker, which sends the days of `first` before the others, so the page's
-// thread only takes in finished parts. Without a bytes answer or workers the same happens here.
-// Answers the function that stops the read.
+// Reads the vault's appointments and hands their days on to `receive`. The answer's bytes go to
+// a worker piece by piece as they arrive, untouched here; the worker parses and groups them and
+// sends the days of `first` before the others, so the page's thread only takes in finished
+// parts. Without a bytes answer or workers the same reading happens here. Answers the function
+// that stops the read.
 function readDays(vaultPath: string, first: DayRange, receive: (part: DaysPart) => void): () => void {
   let live = true;
   let worker: Worker | null = null;
@@ -48,14 +50,26 @@ function readDays(vaultPath: string, first: DayRange, receive: (part: DaysPart) 
   if (bytes === undefined) {
     listAppointments(args).then((list) => take({ kind: 'days', days: [...groupByDay(list)], last: true }), failed);
   } else {
-    bytes.then((buffer) => {
-      if (!live) return;
+    const pass = async (body: ReadableStream<Uint8Array>) => {
       worker = startWorker();
-      if (worker === null) return readAppointmentDays(buffer, first, take);
-      worker.onmessage = (e: MessageEvent<DaysPart>) => take(e.data);
-      worker.onerror = (e) => failed(e.message || 'The appointments could not be read');
-      worker.postMessage({ bytes: buffer, first }, [buffer]);
-    }, failed);
+      if (worker !== null) {
+        worker.onmessage = (e: MessageEvent<DaysPart>) => take(e.data);
+        worker.onerror = (e) => failed(e.message || 'The appointments could not be read');
+      }
+      const reader = body.getReader();
+      const decoder = new TextDecoder();
+      let text = '';
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (!live) return void reader.cancel();
+        if (done) break;
+        if (worker === null) text += decoder.decode(value, { stream: true });
+        else worker.postMessage({ bytes: value } satisfies AppointmentBytes, [value.buffer]);
+      }
+      if (worker === null) readAppointmentDays(text + decoder.decode(), first, take);
+      else worker.postMessage({ end: true, first } satisfies AppointmentBytes);
+    };
+    bytes.then(pass).catch(failed);
   }
   return () => {
     live = false;

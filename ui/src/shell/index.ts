@@ -2,7 +2,7 @@
 export { invoke, invokeBytes } from './invoke';
 export { listen, unlisten } from './event';
 export type { EventHandler, ShellEvent, UnlistenFn } from './event';
-export { recordingSender, setTransport } from './transport';
+export { bytesStream, recordingSender, setTransport } from './transport';
 export { afterStart, askEarly, earlyAnswersIn, endStartAt, holdUntilStarted, startHolds, takeSettled } from './startup';
 export type { Transport } from './transport';
 export * as dialog from './dialog';

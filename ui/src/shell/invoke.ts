@@ -11,6 +11,9 @@ export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> =
 
 // As invoke, but resolves with the bytes of the answer's envelope, unread (see Transport.callBytes);
 // undefined where the transport answers values only.
-export function invokeBytes(cmd: string, args: Record<string, unknown> = {}): Promise<ArrayBuffer> | undefined {
+export function invokeBytes(
+  cmd: string,
+  args: Record<string, unknown> = {},
+): Promise<ReadableStream<Uint8Array>> | undefined {
   return bytesCaller()?.(cmd, args);
 }

@@ -6,10 +6,11 @@ export interface Transport {
   // Resolves with the command's result, rejects with its error value (an object with "type" and
   // "message" from a command body, or a plain text from the shell).
   call(cmd: string, args: Record<string, unknown>): Promise<unknown>;
-  // Resolves with the bytes of the command's answer envelope as the program sends it (UTF-8 JSON,
-  // {"ok":true,"value":…} or {"ok":false,"error":…}), unread, for a page that reads a large
-  // answer off its main thread. Absent: the transport only answers values.
-  callBytes?(cmd: string, args: Record<string, unknown>): Promise<ArrayBuffer>;
+  // Resolves with the bytes of the command's answer envelope as the program sends them (UTF-8
+  // JSON, {"ok":true,"value":…} or {"ok":false,"error":…}), unread and piece by piece as they
+  // arrive, for a page that reads a large answer off its main thread: no piece is joined to the
+  // others or decoded here. Absent: the transport only answers values.
+  callBytes?(cmd: string, args: Record<string, unknown>): Promise<ReadableStream<Uint8Array>>;
   // Keeps recorded bytes as a new temporary audio file, or appends them to the one at `appendTo`,
   // and resolves with the file's path (what save_temp_audio does with a Base64 text). Absent:
   // the transport only has call.
@@ -66,9 +67,11 @@ export function webkitTransport(handler: NativeHandler): Transport {
     },
     async callBytes(cmd, args) {
       const message = JSON.stringify({ cmd, args });
-      if (largeAnswers.has(cmd) && message.length <= MAX_ADDRESSED) return (await addressed(message)).arrayBuffer();
-      const reply = await handler.postMessage(message);
-      return new TextEncoder().encode(String(reply)).buffer;
+      if (largeAnswers.has(cmd) && message.length <= MAX_ADDRESSED) {
+        const body = (await addressed(message)).body;
+        if (body !== null) return body;
+      }
+      return bytesStream(String(await handler.postMessage(message)));
     },
     async sendRecording(audio, extension, appendTo) {
       // The bytes go as one buffer: the web view hands the program a Blob body only by reference,
@@ -103,8 +106,19 @@ export function recordingSender():
   return t.sendRecording?.bind(t);
 }
 
+// A text's UTF-8 bytes as a stream of one piece.
+export function bytesStream(text: string): ReadableStream<Uint8Array> {
+  return new ReadableStream({
+    start(controller) {
+      controller.enqueue(new TextEncoder().encode(text));
+      controller.close();
+    },
+  });
+}
+
 // How the transport sends a command's answer as unread bytes, when it can.
-export function bytesCaller(): ((cmd: string, args: Record<string, unknown>) => Promise<ArrayBuffer>) | undefined {
+export function bytesCaller():
+  ((cmd: string, args: Record<string, unknown>) => Promise<ReadableStream<Uint8Array>>) | undefined {
   const t = transport();
   return t.callBytes?.bind(t);
 }

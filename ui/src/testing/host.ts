@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
-import { setTransport, type Transport } from '../shell';
+import { bytesStream, setTransport, type Transport } from '../shell';
 import { emitForTest } from '../shell/event';
 import { Dialogs } from './dialogs';
 import { secretServiceAvailable, startSecretService, type SecretService } from './secretService';
@@ -247,7 +247,7 @@ export async function startHost(options: StartHostOptions = {}): Promise<Host> {
         (value) => ({ ok: true, value }),
         (error: unknown) => ({ ok: false, error }),
       );
-      return new TextEncoder().encode(JSON.stringify(envelope)).buffer;
+      return bytesStream(JSON.stringify(envelope));
     },
   };
   if (options.install !== false) setTransport(transport);
