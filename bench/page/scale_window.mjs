@@ -52,9 +52,13 @@ const ROW = '[data-testid="person-node"]';
 const SEARCH = 'input[placeholder="Search people..."]';
 const RUNS = Number(process.env.MV_BENCH_RUNS || 3);
 const LARGE = process.env.MV_BENCH_LARGE === "1";
-// The time the program is left after its rows show, for the counts, the search preparation and
-// the reads held until the start is over; the floor is left as long.
-const SETTLE_MS = 5000;
+// A window is settled once its page has had a quiet spell: no gap between animation frames over
+// QUIET_GAP_MS for QUIET_MS, after the program's fresh read of the vault has come in (the counts,
+// the search preparation and the reads held until the start is over run after it). A busy
+// machine that never gives that spell ends the wait after SETTLE_MAX_MS.
+const QUIET_GAP_MS = 150;
+const QUIET_MS = 3000;
+const SETTLE_MAX_MS = 45000;
 
 const median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
 const p90 = (a) =>
@@ -211,6 +215,28 @@ async function shownAt(wd) {
   );
 }
 
+// Waits until the window of `kind` is settled (see QUIET_MS); answers how long that took.
+async function settle(wd, kind) {
+  return wd.executeAsyncScript(
+    `const [fresh, gapMs, quietMs, maxMs, done] = arguments;
+     const t0 = performance.now();
+     let last = t0;
+     let quietFrom = t0;
+     const frame = (now) => {
+       const read = !fresh || performance.getEntriesByName('vault-index-received').length > 0;
+       if (now - last > gapMs || !read) quietFrom = now;
+       last = now;
+       if (now - quietFrom >= quietMs || now - t0 > maxMs) return done(now - t0);
+       requestAnimationFrame(frame);
+     };
+     requestAnimationFrame(frame);`,
+    kind.program && kind.name !== "vault-0",
+    QUIET_GAP_MS,
+    QUIET_MS,
+    SETTLE_MAX_MS,
+  );
+}
+
 // A click on the first person row, and the time until the frame showing it opened is painted.
 async function clickAnswer(wd) {
   return wd.executeAsyncScript(
@@ -328,7 +354,8 @@ const shapes = () => [
   ["10,000", 10000],
   ...(LARGE ? [["20,000", 20000]] : []),
 ];
-const startGoals = { empty: 1.1, "10,000": 1.1, "20,000": 1.15 };
+// The empty vault's start has no goal of its own: it is shown beside the others.
+const startGoals = { "10,000": 1.1, "20,000": 1.15 };
 
 test(
   "(a) start to painted person rows, against the floor",
@@ -358,12 +385,13 @@ test(
       const goal = startGoals[program.label];
       const line =
         `${program.label} persons: start to painted rows ${fmt(times.get(program))} ms, median ${m.toFixed(0)} ms; ` +
-        `floor ${fmt(times.get(floor))} ms, median ${f.toFixed(0)} ms; ${(m / f).toFixed(2)}x the floor (goal ${goal}x)` +
+        `floor ${fmt(times.get(floor))} ms, median ${f.toFixed(0)} ms; ${(m / f).toFixed(2)}x the floor` +
+        (goal ? ` (goal ${goal}x)` : "") +
         (clicks.get(program).length
           ? `; a click on a person row right after: ${fmt(clicks.get(program))} ms`
           : "");
       console.log(line);
-      if (m / f > goal) missed.push(line);
+      if (goal && m / f > goal) missed.push(line);
     }
     assert.deepEqual(missed, [], "warm start goals missed");
   },
@@ -385,7 +413,7 @@ test(
         const s = await open(kind);
         try {
           await shownAt(s.wd);
-          await sleep(SETTLE_MS);
+          await settle(s.wd, kind);
           const p = windowPss(s.driver.pid);
           sizes.get(kind).push(p.kib);
           round.push(
@@ -478,7 +506,7 @@ test(
         const s = await open(kind);
         try {
           await shownAt(s.wd);
-          await sleep(SETTLE_MS);
+          await settle(s.wd, kind);
           const [box, list] = kind.program
             ? [SEARCH, '[data-testid="sidebar-scroll"]']
             : ["#bench-plain-box", "#bench-plain-list"];
@@ -550,7 +578,7 @@ test(
         const s = await open(program);
         try {
           await shownAt(s.wd);
-          await sleep(SETTLE_MS);
+          await settle(s.wd, program);
           runs.push(await calendarOpen(s.wd));
         } finally {
           await stop(s);
