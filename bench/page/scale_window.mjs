@@ -578,15 +578,15 @@ test(
         const s = await open(program);
         try {
           await shownAt(s.wd);
-          await settle(s.wd, program);
-          runs.push(await calendarOpen(s.wd));
+          const settled = await settle(s.wd, program);
+          runs.push({ ...(await calendarOpen(s.wd)), settled });
         } finally {
           await stop(s);
         }
       }
       const month = median(runs.map((r) => r.month ?? Infinity));
       const still = median(runs.map((r) => r.longest));
-      const line = `calendar first open at ${label} persons: click → month shown ${fmt(runs.map((r) => r.month ?? NaN))} ms, median ${month.toFixed(0)} ms (goal ${goal} ms); click → every appointment in ${fmt(runs.map((r) => r.all ?? NaN))} ms; longest still frame ${fmt(runs.map((r) => r.longest))} ms, median ${still.toFixed(0)} ms (goal 100 ms)`;
+      const line = `calendar first open at ${label} persons: click → month shown ${fmt(runs.map((r) => r.month ?? NaN))} ms, median ${month.toFixed(0)} ms (goal ${goal} ms); click → every appointment in ${fmt(runs.map((r) => r.all ?? NaN))} ms; longest still frame ${fmt(runs.map((r) => r.longest))} ms, median ${still.toFixed(0)} ms (goal 100 ms); opened once settled, after ${fmt(runs.map((r) => r.settled))} ms`;
       console.log(line);
       if (month > goal || still > 100) missed.push(line);
     }
