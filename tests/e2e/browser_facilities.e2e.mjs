@@ -178,6 +178,7 @@ test("browser facilities of the window", { timeout: 120000 }, async (t) => {
           ["get_all_persons_summary", { vaultPath: vault }],
           ["get_vault_persons", { vaultPath: vault }],
           ["get_vault_persons", { vaultPath: join(vault, "absent") }],
+          ["list_appointments", { vaultPath: vault }],
         ];
         for (const [cmd, args] of cases) {
           const r = await fetched(JSON.stringify({ cmd, args }));

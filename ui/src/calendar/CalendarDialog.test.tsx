@@ -30,6 +30,27 @@ const month = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, '0'
 const busyDay = `${month}-15`;
 
 describe('calendar', () => {
+  it('says it is loading over a usable month, then shows the month in view', async () => {
+    const { vaultPath } = suite;
+    await saveReport({
+      title: 'Intake',
+      content: 'Body',
+      reportType: 'consultation',
+      patientName: 'Femke Bos (1970-02-02)',
+      episodeName: 'Episode_2026-01-01',
+      appointmentDatetime: `${month}-03T08:15`,
+      vaultPath,
+    });
+    render(<CalendarDialog isOpen vaultPath={vaultPath} onClose={vi.fn()} onOpenReport={vi.fn()} />);
+
+    expect(screen.getByRole('status').textContent).toBe('Loading appointments…');
+    expect(screen.getByTestId('month-view').querySelectorAll('[data-day]')).toHaveLength(42);
+    expect(screen.getByRole('button', { name: 'Next' })).toBeTruthy();
+    const cell = screen.getByTestId('month-view').querySelector(`[data-day="${month}-03"]`) as HTMLElement;
+    expect(await within(cell).findByText('08:15 Femke Bos')).toBeTruthy();
+    expect(screen.queryByText('Loading appointments…')).toBeNull();
+  });
+
   it('shows a busy day in the month grid and moves a rescheduled appointment', async () => {
     const { vaultPath } = suite;
     const people = ['Anna Berg', 'Bram Dekker', 'Cor Visser', 'Dirk Smit', 'Eva de Wit'];

@@ -9,13 +9,21 @@ import { RescheduleDialog } from './RescheduleDialog';
 import { WeekView } from './WeekView';
 import {
   calendarViews,
-  groupByDay,
+  dayKeyOf,
+  monthGridDays,
   periodLabel,
   startOfDay,
   stepCursor,
+  weekDays,
   type CalendarAppointment,
   type CalendarView,
 } from './calendarMath';
+
+// The days the view shows at `cursor`, which the read of the appointments brings in first.
+function daysInView(view: CalendarView, cursor: Date): { from: string; to: string } {
+  const days = view === 'week' ? weekDays(cursor) : monthGridDays(cursor);
+  return { from: dayKeyOf(days[0]!), to: dayKeyOf(days[days.length - 1]!) };
+}
 
 export interface CalendarDialogProps {
   isOpen: boolean;
@@ -29,9 +37,11 @@ export function CalendarDialog({ isOpen, vaultPath, onClose, onOpenReport }: Cal
   const [view, setView] = useState<CalendarView>('month');
   const [cursor, setCursor] = useState(() => startOfDay(new Date()));
   const [rescheduling, setRescheduling] = useState<CalendarAppointment | null>(null);
-  const { appointments, loading, error, reload } = useAppointments(vaultPath, isOpen);
-  const byDay = useMemo(() => groupByDay(appointments), [appointments]);
+  const first = useMemo(() => daysInView(view, cursor), [view, cursor]);
+  const { byDay, loading, error, reload } = useAppointments(vaultPath, isOpen, first);
   const today = startOfDay(new Date());
+  // Nothing in hand yet: the list of days would only say there are none.
+  const waiting = loading && byDay.size === 0;
 
   const open = (a: CalendarAppointment) => {
     onOpenReport(a.patient, a.episode, a.filename, a.specialty);
@@ -99,19 +109,24 @@ export function CalendarDialog({ isOpen, vaultPath, onClose, onOpenReport }: Cal
             {error}
           </div>
         )}
-        {loading && appointments.length === 0 ? (
-          <div className="p-6 text-center text-sm text-slate-500">Loading appointments…</div>
-        ) : (
-          <div className="min-h-0 flex-1 overflow-auto">
-            {view === 'month' && <MonthView cursor={cursor} today={today} byDay={byDay} onOpen={open} />}
-            {view === 'week' && (
-              <WeekView cursor={cursor} today={today} byDay={byDay} onOpen={open} onReschedule={setRescheduling} />
-            )}
-            {view === 'agenda' && (
-              <AgendaView today={today} byDay={byDay} onOpen={open} onReschedule={setRescheduling} />
-            )}
+        {waiting && (
+          // The view stays usable below while the list is read (the month in view comes first).
+          <div
+            role="status"
+            className="border-b border-slate-200 bg-slate-50 px-4 py-2 text-center text-sm text-slate-500"
+          >
+            Loading appointments…
           </div>
         )}
+        <div className="min-h-0 flex-1 overflow-auto">
+          {view === 'month' && <MonthView cursor={cursor} today={today} byDay={byDay} onOpen={open} />}
+          {view === 'week' && (
+            <WeekView cursor={cursor} today={today} byDay={byDay} onOpen={open} onReschedule={setRescheduling} />
+          )}
+          {view === 'agenda' && !waiting && (
+            <AgendaView today={today} byDay={byDay} onOpen={open} onReschedule={setRescheduling} />
+          )}
+        </div>
       </ModalDialog>
       {isOpen && (
         <RescheduleDialog

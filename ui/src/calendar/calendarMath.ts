@@ -1,26 +1,11 @@
 // Pure helpers of the calendar: appointments read as local date-times, grouped by day, and the
 // days of the month grid, the week and the list.
 
-import { localDateKey, monthNames, twoDigits } from '../foundation/calendarDates';
+import { localDateKey, monthNames } from '../foundation/calendarDates';
+import type { AppointmentLike, CalendarAppointment } from '../foundation/appointmentDays';
 
-// The fields of an appointment that the calendar reads (as the back end lists them).
-export interface AppointmentLike {
-  patient: string;
-  specialty: string;
-  episode: string;
-  filename: string;
-  datetime: string;
-  has_time: boolean;
-  title?: string | null;
-  report_type?: string | null;
-}
-
-export type CalendarAppointment<T extends AppointmentLike = AppointmentLike> = T & {
-  dayKey: string;
-  minutes: number;
-  timeLabel: string;
-  patientLabel: string;
-};
+export { groupByDay, patientLabel, toCalendarAppointment } from '../foundation/appointmentDays';
+export type { AppointmentLike, CalendarAppointment } from '../foundation/appointmentDays';
 
 export type CalendarView = 'month' | 'week' | 'agenda';
 
@@ -35,42 +20,8 @@ function numberOr(text: string | undefined, fallback: number): number {
   return Number.isNaN(n) ? fallback : n;
 }
 
-export function patientLabel(folderName: string): string {
-  const cut = folderName.indexOf(' (');
-  return cut === -1 ? folderName : folderName.slice(0, cut);
-}
-
-export function toCalendarAppointment<T extends AppointmentLike>(entry: T): CalendarAppointment<T> {
-  const t = entry.datetime.indexOf('T');
-  const timePart = t === -1 ? '' : entry.datetime.slice(t + 1);
-  const [h, m] = timePart.split(':');
-  const hours = numberOr(h, 0);
-  const mins = numberOr(m, 0);
-  return {
-    ...entry,
-    dayKey: entry.datetime.slice(0, 10),
-    minutes: entry.has_time ? hours * 60 + mins : 0,
-    timeLabel: entry.has_time ? `${twoDigits(hours)}:${twoDigits(mins)}` : '',
-    patientLabel: patientLabel(entry.patient),
-  };
-}
-
 export function appointmentId(a: Pick<AppointmentLike, 'patient' | 'episode' | 'filename'>): string {
   return `${a.patient}/${a.episode}/${a.filename}`;
-}
-
-// Appointments by day; within a day by minutes, so untimed ones (0) come first and equal times
-// keep the order of the list (the sort is stable).
-export function groupByDay<T extends AppointmentLike>(entries: readonly T[]): Map<string, CalendarAppointment<T>[]> {
-  const days = new Map<string, CalendarAppointment<T>[]>();
-  for (const entry of entries) {
-    const appt = toCalendarAppointment(entry);
-    const list = days.get(appt.dayKey);
-    if (list) list.push(appt);
-    else days.set(appt.dayKey, [appt]);
-  }
-  for (const list of days.values()) list.sort((a, b) => a.minutes - b.minutes);
-  return days;
 }
 
 // The week view lists a day's untimed appointments before its timed ones.

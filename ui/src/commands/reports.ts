@@ -1,5 +1,6 @@
 import type { Args, Result } from './map.gen';
 import { call } from './call';
+import { invokeBytes } from '../shell';
 
 export function saveReport(args: Args<'save_report'>): Promise<Result<'save_report'>> {
   return call('save_report', args);
@@ -120,6 +121,15 @@ export function getInProgressReports(
 
 export function listAppointments(args: Args<'list_appointments'>): Promise<Result<'list_appointments'>> {
   return call('list_appointments', args);
+}
+
+// The answer of list_appointments as the unread bytes of its envelope, piece by piece as they
+// arrive, for a page that reads it off its main thread; undefined where the bridge answers
+// values only.
+export function listAppointmentsBytes(
+  args: Args<'list_appointments'>,
+): Promise<ReadableStream<Uint8Array>> | undefined {
+  return invokeBytes('list_appointments', args);
 }
 
 export function getDossierContext(args: Args<'get_dossier_context'>): Promise<Result<'get_dossier_context'>> {

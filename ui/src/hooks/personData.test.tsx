@@ -96,10 +96,8 @@ describe('person data', () => {
 
   it('lists appointments, and adds and deletes time entries while the dialog is open', async () => {
     const appointments = renderHook(() => useAppointments(vault(), true));
-    await waitFor(() => expect(appointments.result.current.appointments.length).toBeGreaterThan(0), {
-      timeout: 10_000,
-    });
-    expect(appointments.result.current.appointments[0]).toMatchObject({
+    await waitFor(() => expect(appointments.result.current.loading).toBe(false), { timeout: 10_000 });
+    expect([...appointments.result.current.byDay.values()].flat()[0]).toMatchObject({
       patient: PERSON,
       datetime: expect.stringContaining('2026-03-01'),
     });

@@ -102,6 +102,51 @@ describe('webkit transport', () => {
   });
 });
 
+describe('answers as bytes', () => {
+  it("hands on a large read's body from the page origin piece by piece, and another command's answer whole", async () => {
+    const urls: string[] = [];
+    const pieces = ['{"ok":true,"value":[{"datetime":', '"2026-03-05"}]}'].map((p) => new TextEncoder().encode(p));
+    vi.stubGlobal('fetch', async (url: string) => {
+      urls.push(url);
+      return new Response(
+        new ReadableStream({
+          start(c) {
+            for (const p of pieces) c.enqueue(p);
+            c.close();
+          },
+        }),
+      );
+    });
+    const read = async (s: ReadableStream<Uint8Array>) => {
+      const got: string[] = [];
+      for (const reader = s.getReader(); ;) {
+        const { done, value } = await reader.read();
+        if (done) return got;
+        got.push(new TextDecoder().decode(value));
+      }
+    };
+    try {
+      const posted: string[] = [];
+      const t = webkitTransport({
+        postMessage: async (m: string) => {
+          posted.push(m);
+          return '{"ok":false,"error":"Command x not found"}';
+        },
+      });
+      const body = await t.callBytes!('list_appointments', { vaultPath: null });
+      expect(await read(body)).toEqual(['{"ok":true,"value":[{"datetime":', '"2026-03-05"}]}']);
+      expect(decodeURIComponent(urls[0]!)).toMatch(
+        /^\/__mv\/call\?call=\{"cmd":"list_appointments","args":\{"vaultPath":null\}\}&n=\d+$/,
+      );
+      expect(await read(await t.callBytes!('x', {}))).toEqual(['{"ok":false,"error":"Command x not found"}']);
+      expect(posted).toEqual(['{"cmd":"x","args":{}}']);
+      expect(urls).toHaveLength(1);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+});
+
 describe('shell helpers', () => {
   it('call the granted shell commands', async () => {
     const { calls, t } = fake(async (c) => (c.cmd === 'app:version' ? '0.3.11' : c.cmd === 'path:join' ? 'a/b' : null));

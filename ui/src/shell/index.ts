@@ -1,8 +1,8 @@
 // The page's side of the bridge to the desktop program.
-export { invoke } from './invoke';
+export { invoke, invokeBytes } from './invoke';
 export { listen, unlisten } from './event';
 export type { EventHandler, ShellEvent, UnlistenFn } from './event';
-export { recordingSender, setTransport } from './transport';
+export { bytesStream, recordingSender, setTransport } from './transport';
 export { afterStart, askEarly, earlyAnswersIn, endStartAt, holdUntilStarted, startHolds, takeSettled } from './startup';
 export type { Transport } from './transport';
 export * as dialog from './dialog';

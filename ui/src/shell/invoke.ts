@@ -1,4 +1,5 @@
 import { startCall } from './startup';
+import { bytesCaller } from './transport';
 
 // Calls a command of the back end (an application command such as "get_vault_index") or of the
 // shell ("<plugin>:<command>", e.g. "dialog:open"). The promise rejects with the error value
@@ -6,4 +7,13 @@ import { startCall } from './startup';
 // answered by the same call sent ahead, or wait until the first rows are painted (startup.ts).
 export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
   return startCall(cmd, args) as Promise<T>;
+}
+
+// As invoke, but resolves with the bytes of the answer's envelope, unread (see Transport.callBytes);
+// undefined where the transport answers values only.
+export function invokeBytes(
+  cmd: string,
+  args: Record<string, unknown> = {},
+): Promise<ReadableStream<Uint8Array>> | undefined {
+  return bytesCaller()?.(cmd, args);
 }

@@ -6,6 +6,11 @@ export interface Transport {
   // Resolves with the command's result, rejects with its error value (an object with "type" and
   // "message" from a command body, or a plain text from the shell).
   call(cmd: string, args: Record<string, unknown>): Promise<unknown>;
+  // Resolves with the bytes of the command's answer envelope as the program sends them (UTF-8
+  // JSON, {"ok":true,"value":…} or {"ok":false,"error":…}), unread and piece by piece as they
+  // arrive, for a page that reads a large answer off its main thread: no piece is joined to the
+  // others or decoded here. Absent: the transport only answers values.
+  callBytes?(cmd: string, args: Record<string, unknown>): Promise<ReadableStream<Uint8Array>>;
   // Keeps recorded bytes as a new temporary audio file, or appends them to the one at `appendTo`,
   // and resolves with the file's path (what save_temp_audio does with a Base64 text). Absent:
   // the transport only has call.
@@ -35,12 +40,20 @@ const largeAnswers: ReadonlySet<string> = new Set([
   'get_vault_persons',
   'get_cached_vault_persons',
   'get_all_persons_summary',
+  'list_appointments',
 ]);
 // The most bytes of a recording posted in one request.
 const POST_LIMIT = 4 * 1024 * 1024;
 // Longer messages (arguments with long texts) go as script messages, not in an address.
 const MAX_ADDRESSED = 2048;
 let asked = 0;
+
+// The address at which the program answers a large read; each ask has its own, and the answer is
+// never kept by the web view's cache.
+function addressed(message: string): Promise<Response> {
+  asked += 1;
+  return fetch(`/__mv/call?call=${encodeURIComponent(message)}&n=${asked}`, { cache: 'no-store' });
+}
 
 // The transport of the desktop program. A recording is posted to the page's own origin as its
 // bytes, piece by piece while it records, which the program appends to the file as they
@@ -49,14 +62,18 @@ export function webkitTransport(handler: NativeHandler): Transport {
   return {
     async call(cmd, args) {
       const message = JSON.stringify({ cmd, args });
-      if (largeAnswers.has(cmd) && message.length <= MAX_ADDRESSED) {
-        // Each ask has its own address, and the answer is never kept by the web view's cache.
-        asked += 1;
-        const reply = await fetch(`/__mv/call?call=${encodeURIComponent(message)}&n=${asked}`, { cache: 'no-store' });
-        return opened((await reply.json()) as Envelope);
-      }
+      if (largeAnswers.has(cmd) && message.length <= MAX_ADDRESSED)
+        return opened((await (await addressed(message)).json()) as Envelope);
       const reply = await handler.postMessage(message);
       return opened(JSON.parse(String(reply)) as Envelope);
+    },
+    async callBytes(cmd, args) {
+      const message = JSON.stringify({ cmd, args });
+      if (largeAnswers.has(cmd) && message.length <= MAX_ADDRESSED) {
+        const body = (await addressed(message)).body;
+        if (body !== null) return body;
+      }
+      return bytesStream(String(await handler.postMessage(message)));
     },
     async sendRecording(audio, extension, appendTo) {
       // The bytes go as buffers: the web view hands the program a Blob body only by reference,
@@ -96,6 +113,23 @@ export function recordingSender():
   ((audio: Blob, extension: string, appendTo?: string) => Promise<string>) | undefined {
   const t = transport();
   return t.sendRecording?.bind(t);
+}
+
+// A text's UTF-8 bytes as a stream of one piece.
+export function bytesStream(text: string): ReadableStream<Uint8Array> {
+  return new ReadableStream({
+    start(controller) {
+      controller.enqueue(new TextEncoder().encode(text));
+      controller.close();
+    },
+  });
+}
+
+// How the transport sends a command's answer as unread bytes, when it can.
+export function bytesCaller():
+  ((cmd: string, args: Record<string, unknown>) => Promise<ReadableStream<Uint8Array>>) | undefined {
+  const t = transport();
+  return t.callBytes?.bind(t);
 }
 
 export function transport(): Transport {

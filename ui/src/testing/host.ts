@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
-import { setTransport, type Transport } from '../shell';
+import { bytesStream, setTransport, type Transport } from '../shell';
 import { emitForTest } from '../shell/event';
 import { Dialogs } from './dialogs';
 import { secretServiceAvailable, startSecretService, type SecretService } from './secretService';
@@ -240,6 +240,14 @@ export async function startHost(options: StartHostOptions = {}): Promise<Host> {
         }
       }
       return answer;
+    },
+    // As the desktop program's transport answers a large read: the envelope's UTF-8 bytes.
+    async callBytes(cmd, args) {
+      const envelope = await transport.call(cmd, args).then(
+        (value) => ({ ok: true, value }),
+        (error: unknown) => ({ ok: false, error }),
+      );
+      return bytesStream(JSON.stringify(envelope));
     },
   };
   if (options.install !== false) setTransport(transport);
