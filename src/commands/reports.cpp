@@ -261,7 +261,7 @@ core::Status save_episode_metadata(const lib::App&, std::string patient, std::st
   auto w = MV_TRY(prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
                            SpecialtyRule::Primary));
   fs::path folder = reports::episode_dir(w.root, patient, w.specialty, episode);
-  frontmatter::FileLock lock(folder / std::string(reports::kEpisodeFile));
+  frontmatter::FileLock lock(w.root, folder / std::string(reports::kEpisodeFile));
   if (!lock.held()) return core::fail(lock.busy_error());
   auto stored = MV_TRY(reports::load_episode_metadata(folder));
   std::uint64_t now = core::unix_seconds_now();
@@ -289,7 +289,7 @@ std::optional<std::string> open_name(const std::string& name) {
 Result<std::string> change_closed_state(const Where& w, const std::string& patient, const std::string& episode,
                                         const std::string& new_name, const std::optional<std::string>& closed_date) {
   fs::path folder = reports::episode_dir(w.root, patient, w.specialty, episode);
-  frontmatter::FileLock lock(folder / std::string(reports::kEpisodeFile));
+  frontmatter::FileLock lock(w.root, folder / std::string(reports::kEpisodeFile));
   if (!lock.held()) return core::fail(lock.busy_error());
   auto md = MV_TRY(reports::load_episode_metadata(folder));
   if (!md) return core::fail(MavrelError::file_not_found("Episode metadata not found"));
@@ -362,8 +362,8 @@ core::Status add_episode_reference(const lib::App&, std::string patient, std::st
                             {&ref_specialty, "Reference specialty"},
                             {&ref_episode, "Reference episode"}},
                            specialty, vault_path, SpecialtyRule::Default));
-  frontmatter::FileLock lock(reports::episode_dir(w.root, patient, w.specialty, episode) /
-                             std::string(reports::kEpisodeFile));
+  frontmatter::FileLock lock(
+      w.root, reports::episode_dir(w.root, patient, w.specialty, episode) / std::string(reports::kEpisodeFile));
   if (!lock.held()) return core::fail(lock.busy_error());
   auto md = MV_TRY(reports::load_episode_metadata_required(w.root, patient, w.specialty, episode));
   for (const auto& r : md.references)
@@ -380,8 +380,8 @@ core::Status remove_episode_reference(const lib::App&, std::string patient, std:
                             {&ref_specialty, "Reference specialty"},
                             {&ref_episode, "Reference episode"}},
                            specialty, vault_path, SpecialtyRule::Default));
-  frontmatter::FileLock lock(reports::episode_dir(w.root, patient, w.specialty, episode) /
-                             std::string(reports::kEpisodeFile));
+  frontmatter::FileLock lock(
+      w.root, reports::episode_dir(w.root, patient, w.specialty, episode) / std::string(reports::kEpisodeFile));
   if (!lock.held()) return core::fail(lock.busy_error());
   auto md = MV_TRY(reports::load_episode_metadata_required(w.root, patient, w.specialty, episode));
   std::size_t before = md.references.size();

@@ -18,7 +18,10 @@ namespace {
 
 class ReportCommands : public ::testing::Test {
  protected:
-  void SetUp() override { mv::test::events().take(); }
+  void SetUp() override {
+    mv::test::events().take();
+    fs::create_directories(vault_ / "Anna");
+  }
   json args(json a) {
     a["vaultPath"] = vault_.path().string();
     return a;

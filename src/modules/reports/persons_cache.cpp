@@ -77,7 +77,7 @@ void store_persons_cache(const fs::path& cache_dir, const fs::path& root, const 
   text += '\n';
   text += body;
   body = std::string();
-  (void)frontmatter::write_atomic_code(file, text);
+  (void)frontmatter::write_atomic_code({}, file, text);  // the user's cache folder, no vault
 }
 
 std::optional<std::string> load_persons_cache(const fs::path& cache_dir, const fs::path& root) {
