@@ -36,6 +36,8 @@ struct Working {
 
 core::Result<fs::path> locate(const fs::path& root, std::string_view p, std::string_view s, std::string_view e,
                               std::string_view filename) {
+  // A report of a person removed since it was shown is told apart from a missing report.
+  MV_TRY_VOID(core::require_person_folder(root, p));
   auto path = find_report_path(root, p, s, e, filename);
   if (!path) return core::fail(MavrelError::report_not_found(std::string(filename)));
   return std::move(*path);
