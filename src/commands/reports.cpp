@@ -264,6 +264,13 @@ core::Status save_episode_metadata(const lib::App&, std::string patient, std::st
   frontmatter::FileLock lock(w.root, folder / std::string(reports::kEpisodeFile));
   if (!lock.held()) return core::fail(lock.busy_error());
   auto stored = MV_TRY(reports::load_episode_metadata(folder));
+  if (!stored) {
+    // A new episode's record is filed with a first report of a person typed in the form (the
+    // page may write it before the report itself), so it makes its folders as the report does.
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return core::fail(core::error_from_io(ec));
+  }
   std::uint64_t now = core::unix_seconds_now();
   reports::EpisodeMetadata md = stored ? *stored : reports::EpisodeMetadata{};
   if (!stored) md.created_at = now;
