@@ -262,9 +262,16 @@ core::Status save_episode_metadata(const lib::App&, std::string patient, std::st
   auto w = MV_TRY(prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
                            SpecialtyRule::Primary));
   fs::path folder = reports::episode_dir(w.root, patient, w.specialty, episode);
-  frontmatter::FileLock lock(folder / std::string(reports::kEpisodeFile));
+  frontmatter::FileLock lock(w.root, folder / std::string(reports::kEpisodeFile));
   if (!lock.held()) return core::fail(lock.busy_error());
   auto stored = MV_TRY(reports::load_episode_metadata(folder));
+  if (!stored) {
+    // A new episode's record is filed with a first report of a person typed in the form (the
+    // page may write it before the report itself), so it makes its folders as the report does.
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) return core::fail(core::error_from_io(ec));
+  }
   std::uint64_t now = core::unix_seconds_now();
   reports::EpisodeMetadata md = stored ? *stored : reports::EpisodeMetadata{};
   if (!stored) md.created_at = now;
@@ -290,7 +297,7 @@ std::optional<std::string> open_name(const std::string& name) {
 Result<std::string> change_closed_state(const Where& w, const std::string& patient, const std::string& episode,
                                         const std::string& new_name, const std::optional<std::string>& closed_date) {
   fs::path folder = reports::episode_dir(w.root, patient, w.specialty, episode);
-  frontmatter::FileLock lock(folder / std::string(reports::kEpisodeFile));
+  frontmatter::FileLock lock(w.root, folder / std::string(reports::kEpisodeFile));
   if (!lock.held()) return core::fail(lock.busy_error());
   auto md = MV_TRY(reports::load_episode_metadata(folder));
   if (!md) return core::fail(MavrelError::file_not_found("Episode metadata not found"));
@@ -363,8 +370,8 @@ core::Status add_episode_reference(const lib::App&, std::string patient, std::st
                             {&ref_specialty, "Reference specialty"},
                             {&ref_episode, "Reference episode"}},
                            specialty, vault_path, SpecialtyRule::Default));
-  frontmatter::FileLock lock(reports::episode_dir(w.root, patient, w.specialty, episode) /
-                             std::string(reports::kEpisodeFile));
+  frontmatter::FileLock lock(
+      w.root, reports::episode_dir(w.root, patient, w.specialty, episode) / std::string(reports::kEpisodeFile));
   if (!lock.held()) return core::fail(lock.busy_error());
   auto md = MV_TRY(reports::load_episode_metadata_required(w.root, patient, w.specialty, episode));
   for (const auto& r : md.references)
@@ -381,8 +388,8 @@ core::Status remove_episode_reference(const lib::App&, std::string patient, std:
                             {&ref_specialty, "Reference specialty"},
                             {&ref_episode, "Reference episode"}},
                            specialty, vault_path, SpecialtyRule::Default));
-  frontmatter::FileLock lock(reports::episode_dir(w.root, patient, w.specialty, episode) /
-                             std::string(reports::kEpisodeFile));
+  frontmatter::FileLock lock(
+      w.root, reports::episode_dir(w.root, patient, w.specialty, episode) / std::string(reports::kEpisodeFile));
   if (!lock.held()) return core::fail(lock.busy_error());
   auto md = MV_TRY(reports::load_episode_metadata_required(w.root, patient, w.specialty, episode));
   std::size_t before = md.references.size();

@@ -1,6 +1,7 @@
 #include "core/vault_path.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 #include "config/identity.h"
 #include "core/text.h"
@@ -71,6 +72,13 @@ Status validate_path_segment(std::string_view value, std::string_view label) {
     return fail(MavrelError::validation(std::string(label) + " contains invalid path characters"));
   }
   return {};
+}
+
+Status require_person_folder(const std::filesystem::path& vault, std::string_view patient) {
+  struct stat st {};
+  const std::filesystem::path folder = vault / std::string(patient);
+  if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return {};
+  return fail(MavrelError::file_not_found("Patient folder '" + std::string(patient) + "' not found"));
 }
 
 std::string path_display(const std::filesystem::path& path) { return utf8_lossy(path.native()); }

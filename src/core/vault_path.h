@@ -27,6 +27,11 @@ Result<std::filesystem::path> resolve_vault_root(const std::optional<std::string
 // holding "..", "/", "\" or NUL, or exactly "." → "<label> contains invalid path characters".
 Status validate_path_segment(std::string_view value, std::string_view label);
 
+// FileNotFound "Patient folder '<patient>' not found" unless `vault`/`patient` is a folder (links
+// followed). The writes that change what a person already has check it and create nothing
+// without it, so that a person removed meanwhile is never brought back by a late write.
+Status require_person_folder(const std::filesystem::path& vault, std::string_view patient);
+
 // The path as text for messages, with U+FFFD for bytes that are not UTF-8.
 std::string path_display(const std::filesystem::path& path);
 

@@ -29,9 +29,9 @@ bool has_tmp_files(const fs::path& dir) {
 TEST(WriteAtomic, ReplacesAndCreates) {
   test::TempDir dir;
   auto target = dir.write("person.md", "old");
-  ASSERT_TRUE(write_atomic(target, "new content"));
+  ASSERT_TRUE(write_atomic({}, target, "new content"));
   EXPECT_EQ(test::read_file(target), "new content");
-  ASSERT_TRUE(write_atomic(dir / "empty.md", ""));
+  ASSERT_TRUE(write_atomic({}, dir / "empty.md", ""));
   EXPECT_EQ(test::read_file(dir / "empty.md"), "");
   EXPECT_FALSE(has_tmp_files(dir.path()));
 }
@@ -39,7 +39,7 @@ TEST(WriteAtomic, ReplacesAndCreates) {
 TEST(WriteAtomic, LeftoverTemporaryFileIsOverwrittenAndGone) {
   test::TempDir dir;
   dir.write("settings.json.tmp", "stale leftover that is longer than the new content");
-  ASSERT_TRUE(write_atomic(dir / "settings.json", "{}"));
+  ASSERT_TRUE(write_atomic({}, dir / "settings.json", "{}"));
   EXPECT_EQ(test::read_file(dir / "settings.json"), "{}");
   EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
 }
@@ -47,7 +47,7 @@ TEST(WriteAtomic, LeftoverTemporaryFileIsOverwrittenAndGone) {
 TEST(WriteAtomic, FailuresLeaveTheOldFileAndNoTemporaryFile) {
   test::TempDir dir;
   {
-    auto r = write_atomic(dir / "missing" / "x.md", "data");
+    auto r = write_atomic({}, dir / "missing" / "x.md", "data");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind(), ErrorKind::FileWriteError);
     EXPECT_EQ(r.error().text(), "No such file or directory (os error 2)");
@@ -57,7 +57,7 @@ TEST(WriteAtomic, FailuresLeaveTheOldFileAndNoTemporaryFile) {
     // The temporary name is the whole file name plus ".tmp": block it with a folder.
     auto target = dir.write("report.final.md", "old report");
     fs::create_directories(dir / "report.final.md.tmp" / "inner");
-    auto r = write_atomic(target, "new report");
+    auto r = write_atomic({}, target, "new report");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind(), ErrorKind::FileWriteError);
     EXPECT_EQ(r.error().text(), "Is a directory (os error 21)");
@@ -67,13 +67,13 @@ TEST(WriteAtomic, FailuresLeaveTheOldFileAndNoTemporaryFile) {
   {
     // Renaming over a folder fails after the temporary file was written.
     fs::create_directories(dir / "folder.md" / "inner");
-    auto r = write_atomic(dir / "folder.md", "data");
+    auto r = write_atomic({}, dir / "folder.md", "data");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind(), ErrorKind::RenameError);
     EXPECT_TRUE(fs::is_directory(dir / "folder.md" / "inner"));
   }
   for (const char* bad : {"", "/", "/tmp/x/..", "."}) {
-    auto r = write_atomic(bad, "data");
+    auto r = write_atomic({}, bad, "data");
     ASSERT_FALSE(r) << bad;
     EXPECT_EQ(r.error().kind(), ErrorKind::FileWriteError);
     EXPECT_EQ(r.error().text(), std::string("Invalid target path: ") + bad);
@@ -83,7 +83,7 @@ TEST(WriteAtomic, FailuresLeaveTheOldFileAndNoTemporaryFile) {
     fs::create_directories(sub);
     auto target = dir.write("locked/person.md", "kept");
     fs::permissions(sub, fs::perms::owner_read | fs::perms::owner_exec);
-    auto r = write_atomic(target, "lost");
+    auto r = write_atomic({}, target, "lost");
     fs::permissions(sub, fs::perms::owner_all);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind(), ErrorKind::FileWriteError);
@@ -96,7 +96,7 @@ TEST(WriteAtomic, FailuresLeaveTheOldFileAndNoTemporaryFile) {
 TEST(WriteAtomic, ConcurrentWritersNeverProduceAMixedFile) {
   test::TempDir dir;
   const auto target = dir / "tracking.json";
-  ASSERT_TRUE(write_atomic(target, std::string(256 * 1024, 'A')));
+  ASSERT_TRUE(write_atomic({}, target, std::string(256 * 1024, 'A')));
   std::atomic<bool> stop{false};
   std::atomic<int> torn{0};
   std::thread reader([&] {
@@ -112,7 +112,7 @@ TEST(WriteAtomic, ConcurrentWritersNeverProduceAMixedFile) {
     writers.emplace_back([&, w] {
       const std::string content(256 * 1024, static_cast<char>('B' + w));
       for (int i = 0; i < 15; ++i) {
-        if (!write_atomic(target, content)) ++failures;
+        if (!write_atomic({}, target, content)) ++failures;
       }
     });
   }
@@ -130,15 +130,15 @@ TEST(WriteAtomic, ConcurrentWritersNeverProduceAMixedFile) {
 TEST(FileLock, NestsOnOneThreadAndHoldsOthersOff) {
   test::TempDir dir;
   const auto target = dir / "todo.md";
-  ASSERT_TRUE(write_atomic(target, "0"));
+  ASSERT_TRUE(write_atomic({}, target, "0"));
   std::atomic<bool> wrote{false};
   std::thread other;
   {
-    FileLock outer(target);
-    FileLock again(dir.path() / "." / "todo.md");  // same file, other spelling
-    ASSERT_TRUE(write_atomic(target, "1"));        // the writer takes the lock again
+    FileLock outer({}, target);
+    FileLock again({}, dir.path() / "." / "todo.md");  // same file, other spelling
+    ASSERT_TRUE(write_atomic({}, target, "1"));        // the writer takes the lock again
     other = std::thread([&] {
-      (void)write_atomic(target, "2");
+      (void)write_atomic({}, target, "2");
       wrote = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -152,14 +152,14 @@ TEST(FileLock, NestsOnOneThreadAndHoldsOthersOff) {
 TEST(FileLock, ReadModifyWriteUnderTheLockLosesNoUpdate) {
   test::TempDir dir;
   const auto target = dir / "count.txt";
-  ASSERT_TRUE(write_atomic(target, "0"));
+  ASSERT_TRUE(write_atomic({}, target, "0"));
   std::vector<std::thread> threads;
   for (int t = 0; t < 20; ++t) {
     threads.emplace_back([&] {
-      FileLock lock(target);
+      FileLock lock({}, target);
       const int n = std::stoi(test::read_file(target));
       std::this_thread::yield();
-      ASSERT_TRUE(write_atomic(target, std::to_string(n + 1)));
+      ASSERT_TRUE(write_atomic({}, target, std::to_string(n + 1)));
     });
   }
   for (auto& t : threads) t.join();

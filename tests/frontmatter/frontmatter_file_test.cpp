@@ -89,18 +89,18 @@ TEST(WriteFrontmatterFile, ExactBytesAndRoundTrip) {
   };
   for (const auto& c : cases) {
     auto path = dir / "rec.md";
-    ASSERT_TRUE(write_frontmatter_file(path, Probe{c.yaml}, c.body));
+    ASSERT_TRUE(write_frontmatter_file({}, path, Probe{c.yaml}, c.body));
     EXPECT_EQ(test::read_file(path), c.file);
     auto back = parse_frontmatter<Probe>(path);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->second, c.body);
   }
-  auto bad = write_frontmatter_file(dir / "bad.md", Probe{"!fail"}, "");
+  auto bad = write_frontmatter_file({}, dir / "bad.md", Probe{"!fail"}, "");
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().kind(), ErrorKind::SerializationError);
   EXPECT_EQ(bad.error().text(), "cannot write");
   EXPECT_FALSE(std::filesystem::exists(dir / "bad.md"));
-  auto nofolder = write_frontmatter_file(dir / "no" / "rec.md", Probe{"a: 1"}, "");
+  auto nofolder = write_frontmatter_file({}, dir / "no" / "rec.md", Probe{"a: 1"}, "");
   ASSERT_FALSE(nofolder);
   EXPECT_EQ(nofolder.error().kind(), ErrorKind::FileWriteError);
 }

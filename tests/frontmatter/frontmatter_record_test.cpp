@@ -54,7 +54,7 @@ TEST(FrontmatterRecord, ReaderMessagesAndRoundTrip) {
   EXPECT_TRUE(missing.error().text().starts_with("missing field `title`")) << missing.error().text();
 
   const auto path = dir / "round.md";
-  ASSERT_TRUE(write_frontmatter_file(path, NoteRecord{"12", "line 1\nline 2"}, ""));
+  ASSERT_TRUE(write_frontmatter_file({}, path, NoteRecord{"12", "line 1\nline 2"}, ""));
   EXPECT_EQ(test::read_file(path), "---\ntitle: '12'\nnote: |-\n  line 1\n  line 2\n---\n\n");
   auto back = parse_frontmatter<NoteRecord>(path);
   ASSERT_TRUE(back);

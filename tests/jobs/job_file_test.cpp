@@ -125,10 +125,10 @@ TEST(JobFile, MissingFilesAndRewrite) {
   mv::jobs::delete_job_sidecar(dir / "gone.md");  // nothing to delete, nothing reported
 
   auto sidecar = dir.write(".r.job.json", "old");
-  EXPECT_TRUE(mv::jobs::rewrite_job_sidecar(sidecar, "new"));
+  EXPECT_TRUE(mv::jobs::rewrite_job_sidecar({}, sidecar, "new"));
   EXPECT_EQ(mv::test::read_file(sidecar), "new");
   EXPECT_FALSE(fs::exists(dir / ".r.job.tmp"));
-  EXPECT_FALSE(mv::jobs::rewrite_job_sidecar(dir / "no" / ".r.job.json", "x"));
+  EXPECT_FALSE(mv::jobs::rewrite_job_sidecar({}, dir / "no" / ".r.job.json", "x"));
 }
 
 TEST(JobRegistry, KeysCancelFlagsAndRunningClaims) {

@@ -75,6 +75,7 @@ TEST(MemoryProposal, Forms) {
 TEST(MemoryCommands, StoredTimeStampAsFloat) {
   test::TempDir t;
   const std::string vp = t.path().string();
+  fs::create_directories(t / "Sam");
   // The page's clock in milliseconds is stored as a float: a whole number with ".0" after its
   // digits, the default 0 as 0.0; a fraction stays as it is.
   const std::pair<json, std::string> stamps[] = {{1797402539688, "\"updated_at\": 1797402539688.0\n"},
@@ -118,6 +119,14 @@ TEST(MemoryCommands, MemoryDocument) {
   test::TempDir t;
   const std::string vp = t.path().string();
   EXPECT_TRUE(call("get_patient_memory", {{"patientName", "P (1)"}, {"vaultPath", vp}}).value.is_null());
+  // A person removed since the page showed it is not brought back by its memory.
+  for (const char* cmd : {"save_patient_memory", "save_memory_proposal"}) {
+    auto gone = call(cmd, {{"patientName", "P (1)"}, {"content", "x"}, {"proposal", minimal()}, {"vaultPath", vp}});
+    EXPECT_EQ(gone.type(), "FileNotFound") << cmd;
+    EXPECT_EQ(gone.message(), "Patient folder 'P (1)' not found") << cmd;
+  }
+  EXPECT_FALSE(fs::exists(t / "P (1)"));
+  fs::create_directories(t / "P (1)");
   ASSERT_TRUE(call("save_patient_memory", {{"patientName", "P (1)"}, {"content", "a\r\nb  "}, {"vaultPath", vp}}).ok);
   EXPECT_EQ(call("get_patient_memory", {{"patientName", "P (1)"}, {"vaultPath", vp}}).value, "a\r\nb  ");
   ASSERT_TRUE(call("save_patient_memory", {{"patientName", "P (1)"}, {"content", ""}, {"vaultPath", vp}}).ok);
@@ -134,6 +143,7 @@ TEST(MemoryCommands, MemoryDocument) {
 TEST(MemoryCommands, ProposalsAndEvents) {
   test::TempDir t;
   const std::string vp = (t / "vault").string();
+  fs::create_directories(t / "vault" / "Sam (1980-01-02)");
   test::events().take();
   auto r =
       call("save_memory_proposal", {{"patientName", "Sam (1980-01-02)"}, {"proposal", minimal()}, {"vaultPath", vp}});

@@ -196,8 +196,7 @@ TEST(PersonRecordCommands, ReadWithoutWritingAndStaleSaves) {
   EXPECT_EQ(refused.message(), "This record was changed elsewhere since you opened it. Reopen it to see the changes.");
   EXPECT_EQ(test::read_file(t / "Ann/person.md"), after_first);
 
-  // Reopened, the second editor saves; a caller that sends no opened record saves as before,
-  // and so does a save into a folder without a record.
+  // Reopened, the second editor saves; a caller that sends no opened record saves as before.
   auto reopened = call("get_patient_metadata", {{"patient", "Ann"}, {"vaultPath", vp}});
   second = reopened.value;
   second["job_title"] = "Second editor";
@@ -205,9 +204,46 @@ TEST(PersonRecordCommands, ReadWithoutWritingAndStaleSaves) {
                    {{"patient", "Ann"}, {"metadata", second}, {"openedMetadata", reopened.value}, {"vaultPath", vp}})
                   .ok);
   EXPECT_TRUE(call("save_patient_metadata", {{"patient", "Ann"}, {"metadata", first}, {"vaultPath", vp}}).ok);
-  EXPECT_TRUE(call("save_patient_metadata",
-                   {{"patient", "Bo"}, {"metadata", first}, {"openedMetadata", opened}, {"vaultPath", vp}})
-                  .ok);
+}
+
+// An editor left open while its person was removed (here or by another copy), or opened on a row
+// shown before the removal, saves nothing and brings nobody back. A folder that never had a record
+// is saved into from the record built from its name, as before.
+TEST(PersonRecord, ASaveNeverBringsBackARemovedPerson) {
+  test::TempDir t;
+  const std::string vp = t.path().string();
+  const auto save = [&](const std::string& patient, const json& opened) {
+    json metadata = opened;
+    metadata["job_title"] = "Edited";
+    return call("save_patient_metadata",
+                {{"patient", patient}, {"metadata", metadata}, {"openedMetadata", opened}, {"vaultPath", vp}});
+  };
+  const std::string removed = "This person was removed from the vault since you opened the record. Nothing was saved.";
+  t.write("Ann (1980-01-02)/person.md", "---\nperson_id: p-1\nname: Ann\ndate_of_birth: 1980-01-02\n---\n\n");
+  const json opened = call("get_patient_metadata", {{"patient", "Ann (1980-01-02)"}, {"vaultPath", vp}}).value;
+
+  // The record alone is gone: the folder stays as it is.
+  fs::remove(t / "Ann (1980-01-02)/person.md");
+  auto r = save("Ann (1980-01-02)", opened);
+  EXPECT_EQ(r.type(), "ValidationError");
+  EXPECT_EQ(r.message(), removed);
+  EXPECT_TRUE(fs::is_empty(t / "Ann (1980-01-02)"));
+
+  // The whole folder is gone: whatever the editor had opened, nothing is created.
+  fs::remove_all(t / "Ann (1980-01-02)");
+  const json from_name = call("get_patient_metadata", {{"patient", "Ann (1980-01-02)"}, {"vaultPath", vp}}).value;
+  for (const json& o : {opened, from_name}) {
+    r = save("Ann (1980-01-02)", o);
+    EXPECT_EQ(r.message(), removed) << o;
+    EXPECT_FALSE(fs::exists(t / "Ann (1980-01-02)"));
+  }
+
+  // A folder without a person file, opened as the record built from its name, is saved into.
+  fs::create_directories(t / "Bo (1990-03-04)");
+  const json blank = call("get_patient_metadata", {{"patient", "Bo (1990-03-04)"}, {"vaultPath", vp}}).value;
+  r = save("Bo (1990-03-04)", blank);
+  ASSERT_TRUE(r.ok) << r.value;
+  EXPECT_NE(test::read_file(t / "Bo (1990-03-04)/person.md").find("job_title: Edited"), std::string::npos);
 }
 
 TEST(PersonListings, SummariesDuplicatesAndCompanies) {

@@ -1,7 +1,8 @@
 // The back end under hostile conditions, driven through the headless host: copies killed in
 // the middle of writes, links planted at the names the writers use, pipes and devices in place
 // of vault files, input nested beyond any real document, two copies writing one vault, four
-// copies of four practitioners writing one vault, and a scan for the keys used. Fixed seeds; every wait is bounded.
+// copies of four practitioners writing one vault (also a new one without "_meta"), and a scan
+// for the keys used. Fixed seeds; every wait is bounded.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -9,6 +10,7 @@ import path from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { HostProcess } from './host.mjs';
 import { describe, fourCopies } from './four_copies.mjs';
+import { runNewVault } from './new_vault.mjs';
 
 const build = process.argv[2];
 if (!build) throw new Error('usage: reliability.mjs <build folder>');
@@ -352,6 +354,17 @@ let fourCopiesFigure = '';
   console.log(`[${seconds()}] ${describe({ ...r, fault }, 'on one vault')}`);
 }
 
+// ---- a new practice's vault (persons only, no "_meta"): four copies, a held lock, a nested vault ----
+let newVaultFigure = '';
+{
+  const r = await runNewVault({ exe, root, baseEnv: env, onEnd: (err) => stderrAll.push(err) });
+  for (const line of r.lines) console.log(`[${seconds()}] ${line}`);
+  check(r.passed, 'a new vault keeps every to-do of four copies, answers every write behind a held lock within 12 s, and locks a nested vault inside itself');
+  const kept = r.results.reduce((n, x) => n + x.kept, 0);
+  const total = r.results.reduce((n, x) => n + x.total, 0);
+  newVaultFigure = `new vault: ${kept}/${total} kept in ${r.results.length} runs, slowest held write ${r.held.slowest.toFixed(1)} s`;
+}
+
 // ---- the keys used appear nowhere ----
 {
   const h = new Host();
@@ -375,5 +388,5 @@ check(found === 0, 'no key found');
 console.log(`[${seconds()}] keys found: ${found}`);
 
 fs.rmSync(root, { recursive: true, force: true });
-console.log(`${failures === 0 ? 'reliability: all checks passed' : `reliability: ${failures} check(s) failed`} (${fourCopiesFigure})`);
+console.log(`${failures === 0 ? 'reliability: all checks passed' : `reliability: ${failures} check(s) failed`} (${fourCopiesFigure}; ${newVaultFigure})`);
 process.exit(failures === 0 ? 0 : 1);

@@ -80,7 +80,7 @@ TEST(EpisodeMetadata, ReadErrorsAndTheirEffects) {
   }
 }
 
-TEST(EpisodeMetadata, WriteRoundTripsAndCreatesTheChain) {
+TEST(EpisodeMetadata, WriteRoundTripsAndCreatesTheEpisodeFolders) {
   mv::test::TempDir t;
   EpisodeMetadata md;
   md.first_sick_day_date = "2024-01-02";
@@ -88,6 +88,13 @@ TEST(EpisodeMetadata, WriteRoundTripsAndCreatesTheChain) {
   md.references = {{"Cardiology", "E: 2", std::nullopt}, {"S", "F", std::string("see")}};
   md.created_at = 1;
   md.updated_at = 2;
+  // A person folder that is gone is not made again by its episode's record.
+  auto gone = save_episode_metadata_at(t / "vault", "New Person", "S", "E", md);
+  ASSERT_FALSE(gone);
+  EXPECT_EQ(gone.error().kind(), mv::core::ErrorKind::FileNotFound);
+  EXPECT_EQ(gone.error().text(), "Patient folder 'New Person' not found");
+  EXPECT_FALSE(fs::exists(t / "vault/New Person"));
+  fs::create_directories(t / "vault/New Person");
   ASSERT_TRUE(save_episode_metadata_at(t / "vault", "New Person", "S", "E", md));
   std::string text = mv::test::read_file(t / "vault/New Person/S/E/episode.md");
   EXPECT_EQ(text,

@@ -18,7 +18,10 @@ namespace {
 
 class ReportCommands : public ::testing::Test {
  protected:
-  void SetUp() override { mv::test::events().take(); }
+  void SetUp() override {
+    mv::test::events().take();
+    fs::create_directories(vault_ / "Anna");
+  }
   json args(json a) {
     a["vaultPath"] = vault_.path().string();
     return a;
@@ -135,6 +138,23 @@ TEST_F(ReportCommands, ErrorTexts) {
        "ValidationError",
        "Specialty name cannot be empty"},
       {"get_report_content", {{"patient", "A"}, {"episode", "E"}, {"filename", "a.md"}}, "ReportNotFound", "a.md"},
+      // Changes to what a person removed meanwhile had bring nobody back.
+      {"update_report_content",
+       {{"patient", "A"}, {"episode", "E"}, {"filename", "a.md"}, {"content", "x"}},
+       "FileNotFound",
+       "Patient folder 'A' not found"},
+      {"update_report_content",
+       {{"patient", "Anna"}, {"episode", "E"}, {"filename", "a.md"}, {"content", "x"}},
+       "ReportNotFound",
+       "a.md"},
+      {"add_episode_reference",
+       {{"patient", "A"}, {"episode", "E"}, {"refSpecialty", "S"}, {"refEpisode", "F"}},
+       "FileNotFound",
+       "Episode metadata not found"},
+      {"link_episode_to_case",
+       {{"patient", "A"}, {"episode", "E"}, {"specialty", "S"}, {"caseId", "case_1"}},
+       "FileNotFound",
+       "Patient folder 'A' not found"},
       {"rename_vault_file",
        {{"patient", "A"}, {"episode", "E"}, {"oldFilename", "a.md"}, {"newFilename", "."}},
        "ValidationError",
@@ -178,6 +198,7 @@ TEST_F(ReportCommands, ErrorTexts) {
     EXPECT_EQ(r.type(), c.type) << c.command << " " << c.args.dump();
     EXPECT_EQ(r.message(), c.message) << c.command << " " << c.args.dump();
   }
+  EXPECT_FALSE(fs::exists(vault_ / "A"));
   fs::create_directories(vault_ / "Keep/S/E");
   EXPECT_FALSE(run("delete_patient", {{"patient", "."}}).ok);
   EXPECT_TRUE(fs::exists(vault_ / "Keep/S/E"));

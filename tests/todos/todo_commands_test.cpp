@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -43,6 +44,7 @@ class TodoCommands : public ::testing::Test {
 };
 
 TEST_F(TodoCommands, AppendCreatesTheFileAndTrims) {
+  fs::create_directories(vault_ / "Anna Berg (1980-01-01)");
   EXPECT_EQ(ok("append_todo_to_file", {{"patientName", "Anna Berg (1980-01-01)"}, {"text", "  Call  "}}), nullptr);
   EXPECT_EQ(todo("Anna Berg (1980-01-01)"), "# Todos - Anna Berg\n\n## Quick notes\n- [ ] Call\n");
   ok("append_todo_to_file", {{"patientName", "Anna Berg (1980-01-01)"}, {"text", "Mail"}, {"source", " Intake "}});
@@ -81,6 +83,7 @@ TEST_F(TodoCommands, ReadAndSaveKeepBytes) {
   EXPECT_EQ(ok("read_todo_file", {{"patientName", "Anna"}}), nullptr);
   auto missing_vault = call("read_todo_file", {{"patientName", "Anna"}});
   EXPECT_TRUE(missing_vault.ok);
+  fs::create_directories(vault_ / "Anna");
   ok("save_todo_file", {{"patientName", "Anna"}, {"content", "a\r\nb"}});
   EXPECT_EQ(todo("Anna"), "a\r\nb");
   EXPECT_EQ(ok("read_todo_file", {{"patientName", "Anna"}}), "a\r\nb");
@@ -95,22 +98,21 @@ TEST_F(TodoCommands, ReadAndSaveKeepBytes) {
 }
 
 TEST_F(TodoCommands, AFailedAppendWriteIsAWriteError) {
-  // The temporary file beside todo.md is blocked by a folder; a person "folder" that is a file
-  // cannot hold one at all. Either way the append's write fails and the old text stays.
+  // The temporary file beside todo.md is blocked by a folder: the append's write fails and the
+  // old text stays.
   vault_.write("Anna/todo.md", "# Todos - Anna\n");
   fs::create_directories(vault_ / "Anna" / "todo.md.tmp" / "inner");
-  vault_.write("Plain", "a file");
   for (const char* cmd : {"append_todo_to_file", "append_referral_to_todo"}) {
-    for (const char* person : {"Anna", "Plain"}) {
-      auto e = err(cmd, {{"patientName", person}, {"text", "x"}, {"bullet", "x"}});
-      EXPECT_EQ(e["type"], "FileWriteError") << cmd << " " << person << " " << e.dump();
-    }
+    auto e = err(cmd, {{"patientName", "Anna"}, {"text", "x"}, {"bullet", "x"}});
+    EXPECT_EQ(e["type"], "FileWriteError") << cmd << " " << e.dump();
   }
   EXPECT_EQ(todo("Anna"), "# Todos - Anna\n");
 }
 
 TEST_F(TodoCommands, ExtractWritesADatedBlock) {
   const std::string report = "# Report\n- [ ] Not this\n## Todo\n- [ ] Call GP\n## Referrals\n- [ ] Not this either\n";
+  fs::create_directories(vault_ / "Anna Berg (1980-01-01)");
+  fs::create_directories(vault_ / "E");
   ASSERT_TRUE(extract_report_todos_to_file(vault_.path(), "Anna Berg (1980-01-01)", "Back pain",
                                            "Occupational Medicine", "Consult.md", report, "2024-05-01"));
   EXPECT_EQ(todo("Anna Berg (1980-01-01)"),
@@ -233,6 +235,7 @@ TEST_F(TodoCommands, CountsOfAllPersonsInOneCallMatchThePerPersonCounts) {
 }
 
 TEST_F(TodoCommands, ConcurrentAppendsLoseNothing) {
+  fs::create_directories(vault_ / "Anna");
   std::vector<std::thread> threads;
   for (int i = 0; i < 20; ++i) {
     threads.emplace_back([this, i] {
@@ -245,6 +248,36 @@ TEST_F(TodoCommands, ConcurrentAppendsLoseNothing) {
   EXPECT_EQ(ok("count_open_referrals", {{"patientName", "Anna"}}), 10);
   const auto text = todo("Anna");
   for (int i = 0; i < 20; ++i) EXPECT_NE(text.find("- [ ] item " + std::to_string(i) + "\n"), std::string::npos) << i;
+}
+
+// A person removed since the page showed it (by this window or another copy) is not brought
+// back by a to-do write: each answers that the folder is gone and creates nothing. A vault
+// "person" that is a plain file is no person folder either.
+TEST_F(TodoCommands, WritesForARemovedPersonCreateNothing) {
+  const std::string report = "## Todo\n- [ ] Call GP\n";
+  vault_.write("Plain", "a file");
+  for (const char* person : {"Gone (1970-01-01)", "Plain"}) {
+    const std::pair<const char*, json> writes[] = {
+        {"append_todo_to_file", {{"text", "x"}}},
+        {"append_referral_to_todo", {{"bullet", "x"}}},
+        {"save_todo_file", {{"content", "- [ ] x\n"}}},
+        {"extract_todos_to_file",
+         {{"episodeName", "E"}, {"specialty", "S"}, {"reportFilename", "r.md"}, {"content", report}}},
+    };
+    for (auto [cmd, args] : writes) {
+      args["patientName"] = person;
+      EXPECT_EQ(err(cmd, args),
+                json({{"type", "FileNotFound"}, {"message", "Patient folder '" + std::string(person) + "' not found"}}))
+          << cmd << " " << person;
+    }
+  }
+  EXPECT_EQ(ok("bulk_complete_todos",
+               {{"items", json::array({{{"patientFolder", "Gone (1970-01-01)"}, {"line", "- [ ] x"}}})}}),
+            0);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(vault_.path())) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Plain", "_meta"}));  // the vault's lock file is made in "_meta"
 }
 
 }  // namespace

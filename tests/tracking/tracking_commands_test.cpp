@@ -21,6 +21,7 @@ using nlohmann::json;
 
 class TrackingCommands : public ::testing::Test {
  protected:
+  void SetUp() override { fs::create_directories(vault_ / "Anna"); }
   lib::Answer call(std::string_view name, json args) {
     args["vaultPath"] = vault_.path().string();
     if (!args.contains("patient")) args["patient"] = "Anna";
@@ -53,7 +54,7 @@ class TrackingCommands : public ::testing::Test {
 TEST_F(TrackingCommands, ReadingAMissingJournalCreatesNothing) {
   EXPECT_EQ(ok("get_tracking_data", json::object()),
             json({{"entries", json::array()}, {"medications", json::array()}, {"medicationsConfirmedAt", nullptr}}));
-  EXPECT_TRUE(fs::is_empty(vault_.path()));
+  EXPECT_TRUE(fs::is_empty(vault_ / "Anna"));
 }
 
 TEST_F(TrackingCommands, AddStoresTheEntry) {
@@ -225,6 +226,18 @@ TEST_F(TrackingCommands, ConcurrentAddsLoseNoEntry) {
   for (auto& t : threads) t.join();
   auto data = ok("get_tracking_data", json::object());
   EXPECT_EQ(data["entries"].size(), 20u);
+}
+
+// A person removed since the page showed it is not brought back by a journal entry.
+TEST_F(TrackingCommands, AnEntryForARemovedPersonCreatesNothing) {
+  const json gone = {{"type", "FileNotFound"}, {"message", "Patient folder 'Gone' not found"}};
+  EXPECT_EQ(err("add_tracking_entry", {{"patient", "Gone"}, {"date", "2024-05-01"}, {"kind", "note"}, {"title", "T"}}),
+            gone);
+  EXPECT_EQ(err("set_medication_list", {{"patient", "Gone"},
+                                        {"medications", json::array({{{"id", ""}, {"name", "X"}}})},
+                                        {"confirmedAt", "2024-05-01"}}),
+            gone);
+  EXPECT_FALSE(fs::exists(vault_ / "Gone"));
 }
 
 }  // namespace

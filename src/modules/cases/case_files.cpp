@@ -33,6 +33,8 @@ core::Result<fs::path> cases_dir(std::string_view patient, const std::optional<s
   return dir;
 }
 
+fs::path vault_of_cases_dir(const fs::path& dir) { return dir.parent_path().parent_path(); }
+
 fs::path case_file(const fs::path& dir, std::string_view id) { return dir / (std::string(id) + ".md"); }
 fs::path legacy_case_file(const fs::path& dir, std::string_view id) { return dir / (std::string(id) + ".json"); }
 
@@ -65,7 +67,7 @@ core::Result<CaseDefinition> read_markdown(const fs::path& file) {
 
 core::Result<std::optional<CaseDefinition>> read_case(const fs::path& dir, std::string_view id) {
   fs::path md = case_file(dir, id);
-  frontmatter::FileLock lock(md);
+  frontmatter::FileLock lock(vault_of_cases_dir(dir), md);
   if (!lock.held()) return core::fail(lock.busy_error());
   if (path_exists(md)) {
     auto c = MV_TRY(read_markdown(md));
@@ -96,7 +98,7 @@ core::Status write_case_as(const fs::path& dir, std::string_view file_id, const 
   }
   auto yaml = case_to_yaml(c);
   if (!yaml) return core::fail(core::error_from_yaml(std::move(yaml.error())));
-  if (auto ok = frontmatter::write_atomic(case_file(dir, file_id),
+  if (auto ok = frontmatter::write_atomic(vault_of_cases_dir(dir), case_file(dir, file_id),
                                           frontmatter::detail::compose(*yaml, body_of_notes(c.notes)));
       !ok) {
     return ok;

@@ -22,6 +22,9 @@ inline constexpr std::string_view kCasesFolder = "_cases";
 core::Result<std::filesystem::path> cases_dir(std::string_view patient, const std::optional<std::string>& vault_path,
                                               bool create);
 
+// The vault root of a case folder made by cases_dir: "<vault>/<person>/_cases".
+std::filesystem::path vault_of_cases_dir(const std::filesystem::path& dir);
+
 std::filesystem::path case_file(const std::filesystem::path& dir, std::string_view id);
 std::filesystem::path legacy_case_file(const std::filesystem::path& dir, std::string_view id);
 

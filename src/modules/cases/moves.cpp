@@ -40,6 +40,7 @@ core::MavrelError rename_error(const std::error_code& ec) { return core::MavrelE
 
 // A report file's bytes before this move rewrote it, to put back when the move is undone.
 struct Rewritten {
+  fs::path vault;
   fs::path path;
   std::string original;
 };
@@ -47,26 +48,27 @@ struct Rewritten {
 // Puts the original bytes back, the last rewrite first. Failures are not reported: the undo
 // does what it can.
 void restore(const std::vector<Rewritten>& done) {
-  for (auto it = done.rbegin(); it != done.rend(); ++it) (void)frontmatter::write_atomic(it->path, it->original);
+  for (auto it = done.rbegin(); it != done.rend(); ++it)
+    (void)frontmatter::write_atomic(it->vault, it->path, it->original);
 }
 
 // Rewrites the "specialty:" (and, when given, "episode:") lines of one report in place.
-core::Status rewrite_location(const fs::path& file, std::optional<std::string_view> specialty,
+core::Status rewrite_location(const fs::path& vault, const fs::path& file, std::optional<std::string_view> specialty,
                               std::optional<std::string_view> episode, std::vector<Rewritten>& done) {
-  frontmatter::FileLock lock(file);
+  frontmatter::FileLock lock(vault, file);
   if (!lock.held()) return core::fail(lock.busy_error());
   auto text = core::read_text_file(file);
   if (!text) return core::fail(core::MavrelError::file_read(core::path_display(file) + ": " + text.error().text()));
   auto next = frontmatter::rewrite_frontmatter_location(*text, specialty, episode);
   if (!next) return {};
-  if (auto ok = frontmatter::write_atomic(file, *next); !ok) return ok;
-  done.push_back({file, std::move(*text)});
+  if (auto ok = frontmatter::write_atomic(vault, file, *next); !ok) return ok;
+  done.push_back({vault, file, std::move(*text)});
   return {};
 }
 
 // The "specialty:" line of every report of an episode folder.
-core::Status rewrite_episode_reports_specialty(const fs::path& episode, std::string_view specialty,
-                                               std::vector<Rewritten>& done) {
+core::Status rewrite_episode_reports_specialty(const fs::path& vault, const fs::path& episode,
+                                               std::string_view specialty, std::vector<Rewritten>& done) {
   for (std::string_view folder_name : kReportFolders) {
     fs::path folder = episode / folder_name;
     if (!path_exists(folder)) continue;
@@ -77,7 +79,7 @@ core::Status rewrite_episode_reports_specialty(const fs::path& episode, std::str
     }
     for (const auto& name : names) {
       if (!has_md_extension(name)) continue;
-      if (auto ok = rewrite_location(folder / name, specialty, std::nullopt, done); !ok) return ok;
+      if (auto ok = rewrite_location(vault, folder / name, specialty, std::nullopt, done); !ok) return ok;
     }
   }
   return {};
@@ -145,7 +147,7 @@ core::Result<std::string> move_episode(const EpisodeMove& m) {
   const auto& [source, destination] = paths;
   if (auto ec = rename_no_replace(source, destination)) return core::fail(rename_error(ec));
   std::vector<Rewritten> done;
-  if (auto ok = rewrite_episode_reports_specialty(destination, m.to_specialty, done); !ok) {
+  if (auto ok = rewrite_episode_reports_specialty(root, destination, m.to_specialty, done); !ok) {
     restore(done);
     (void)rename_no_replace(destination, source);
     return core::fail(std::move(ok.error()));
@@ -235,7 +237,7 @@ core::Result<std::string> move_report(const ItemMove& m) {
   }
   std::vector<Rewritten> done;
   if (is_report) {
-    if (auto ok = rewrite_location(destination, m.to_specialty, m.to_episode, done); !ok) {
+    if (auto ok = rewrite_location(root, destination, m.to_specialty, m.to_episode, done); !ok) {
       undo(done, job.has_value());
       return core::fail(std::move(ok.error()));
     }

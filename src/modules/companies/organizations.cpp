@@ -68,7 +68,7 @@ core::Status rewrite_legacy_person_files(const fs::path& root, std::string_view 
       }
     }
     if (!changed) continue;
-    if (auto ok = frontmatter::write_atomic(person_json, core::dump_pretty(doc)); !ok) {
+    if (auto ok = frontmatter::write_atomic(root, person_json, core::dump_pretty(doc)); !ok) {
       // Reported like the other file-system failures of this command.
       return core::fail(MavrelError::file_read(ok.error().text()));
     }

@@ -78,7 +78,7 @@ void sort_by_name(std::vector<CompanyMetadata>& list) {
 
 // Keeps a copy of a file the save is about to replace but cannot read as a record, so that
 // hand-written content is never lost; the copy's name does not end in ".md".
-core::Status keep_unparseable(const fs::path& file) {
+core::Status keep_unparseable(const fs::path& vault_root, const fs::path& file) {
   auto parsed = frontmatter::parse_frontmatter<CompanyMetadata>(file);
   if (parsed) return {};
   auto bytes = core::read_file_bytes(file);
@@ -89,7 +89,7 @@ core::Status keep_unparseable(const fs::path& file) {
     copy = file;
     copy += ".bak" + std::to_string(n);
   }
-  if (auto ok = frontmatter::write_atomic(copy, *bytes); !ok) return ok;
+  if (auto ok = frontmatter::write_atomic(vault_root, copy, *bytes); !ok) return ok;
   std::cerr << "[Companies] Kept a copy of unparseable file " << file.filename().string() << " as "
             << copy.filename().string() << " before replacing it\n";
   return {};
@@ -133,6 +133,8 @@ std::vector<std::string> register_file_names(const std::vector<CompanyMetadata>&
 }
 
 core::Result<std::vector<CompanyMetadata>> load_companies(const fs::path& vault_root) {
+  // A vault without "_meta" holds no register to read or migrate; its lock is not made for that.
+  if (!core::path_is_dir(vault_root / "_meta")) return std::vector<CompanyMetadata>{};
   RegisterLock lock(vault_root);
   if (!lock.held()) return core::fail(lock.busy_error());
   const fs::path folder = register_folder(vault_root);
@@ -195,10 +197,11 @@ core::Status save_companies(const fs::path& vault_root, const std::vector<Compan
   for (std::size_t i = 0; i < companies.size(); ++i) {
     const fs::path file = folder / (names[i] + ".md");
     if (path_exists(file))
-      if (auto ok = keep_unparseable(file); !ok) return ok;
+      if (auto ok = keep_unparseable(vault_root, file); !ok) return ok;
     CompanyMetadata front = companies[i];
     front.notes.reset();
-    if (auto ok = frontmatter::write_frontmatter_file(file, front, body_of(companies[i].notes)); !ok) return ok;
+    if (auto ok = frontmatter::write_frontmatter_file(vault_root, file, front, body_of(companies[i].notes)); !ok)
+      return ok;
   }
 
   // Sweep the files of organisations no longer listed; files that are not organisation

@@ -19,7 +19,7 @@ std::filesystem::path register_folder(const std::filesystem::path& vault_root);
 // lost. Recursive: load and save take it too.
 class RegisterLock {
  public:
-  explicit RegisterLock(const std::filesystem::path& vault_root) : lock_(register_folder(vault_root)) {}
+  explicit RegisterLock(const std::filesystem::path& vault_root) : lock_(vault_root, register_folder(vault_root)) {}
   // Whether it is held; when not, change nothing and answer with busy_error().
   bool held() const { return lock_.held(); }
   core::MavrelError busy_error() const { return lock_.busy_error(); }

@@ -69,11 +69,12 @@ struct Outcome {
   std::optional<core::MavrelError> busy;
 };
 
-Outcome store(const std::filesystem::path& target, std::string_view content, unsigned mode) {
+Outcome store(const std::filesystem::path& vault, const std::filesystem::path& target, std::string_view content,
+              unsigned mode) {
   const auto name = target.filename();
   if (name.empty() || name == "." || name == "..") return {Step::NoFileName, EINVAL};
   const auto folder = target.parent_path();
-  FileLock lock(target);
+  FileLock lock(vault, target);
   if (!lock.held()) return {Step::Busy, EBUSY, lock.busy_error()};
   // "<name>.tmp" is the lock holder's alone; without a lock that holds everywhere, a name of
   // this write's own, so that two writers never write or rename each other's file.
@@ -94,8 +95,9 @@ Outcome store(const std::filesystem::path& target, std::string_view content, uns
 
 }  // namespace
 
-core::Status write_atomic(const std::filesystem::path& target, std::string_view content) {
-  const Outcome out = store(target, content, 0666);
+core::Status write_atomic(const std::filesystem::path& vault, const std::filesystem::path& target,
+                          std::string_view content) {
+  const Outcome out = store(vault, target, content, 0666);
   switch (out.step) {
     case Step::Ok:
       return {};
@@ -111,8 +113,9 @@ core::Status write_atomic(const std::filesystem::path& target, std::string_view 
   return core::fail(core::MavrelError::rename(errno_text(out.err)));
 }
 
-std::error_code write_atomic_code(const std::filesystem::path& target, std::string_view content, unsigned mode) {
-  const Outcome out = store(target, content, mode);
+std::error_code write_atomic_code(const std::filesystem::path& vault, const std::filesystem::path& target,
+                                  std::string_view content, unsigned mode) {
+  const Outcome out = store(vault, target, content, mode);
   if (out.step == Step::Ok) return {};
   return std::error_code(out.err, std::generic_category());
 }

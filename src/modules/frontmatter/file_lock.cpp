@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 struct FileLock::Entry {
-  std::recursive_mutex mutex;
+  std::recursive_timed_mutex mutex;
   std::string key;
   std::size_t users = 0;  // guarded by the registry's mutex
   // The lock between processes: held while a FileLock of the holding thread holds it. Touched
@@ -64,23 +65,25 @@ fs::path real_target(const fs::path& target) {
   return normal;
 }
 
-// The vault that holds a file: the nearest folder above it that has a "_meta" folder. None
-// when there is no such folder.
-fs::path vault_of(const fs::path& real) {
-  fs::path folder = real.parent_path();
-  for (;;) {
-    struct stat st {};
-    if (::stat((folder / "_meta").c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return folder;
-    if (!folder.has_relative_path()) return {};
-    folder = folder.parent_path();
-  }
+// The vault root as the lock knows it (links and ".." resolved as far as it exists), and the
+// file's path within it; both empty when the file is not inside that vault.
+std::pair<fs::path, fs::path> place_in_vault(const fs::path& vault, const fs::path& real) {
+  if (vault.empty()) return {};
+  std::error_code ec;
+  auto abs = fs::absolute(vault, ec);
+  if (ec) return {};
+  fs::path root = fs::weakly_canonical(abs.lexically_normal(), ec);
+  if (ec) return {};
+  if (root.filename().empty()) root = root.parent_path();  // a root spelled with a final "/"
+  fs::path rel = real.lexically_relative(root);
+  if (rel.empty() || rel == "." || *rel.begin() == "..") return {};
+  return {root, rel};
 }
 
 // Tries `attempt` (0, a sign that another holder has the lock, or another errno) until it
-// succeeds, fails for another reason, or `wait` is over (ETIMEDOUT).
+// succeeds, fails for another reason, or the deadline has passed (ETIMEDOUT).
 template <class Attempt>
-int poll_lock(Attempt attempt, std::chrono::milliseconds wait) {
-  const auto deadline = std::chrono::steady_clock::now() + wait;
+int poll_lock(Attempt attempt, LockDeadline deadline) {
   auto pause = 1ms;
   for (;;) {
     const int err = attempt();
@@ -100,13 +103,20 @@ std::uint64_t hash64(std::string_view text) {
   return v;
 }
 
-// Opens the vault's lock file, creating it with the permissions the vault folder gives
-// (without execute bits) whatever the user's umask, so that every user who may write the
-// vault may also lock it. -1 when it cannot be opened for writing.
+// Opens the vault's lock file, creating it (and the vault's "_meta" folder when there is none
+// yet) with the permissions the vault folder gives (without execute bits for the file) whatever
+// the user's umask, so that every user who may write the vault may also lock it. -1 when it
+// cannot be opened for writing; the vault folder itself is never created here.
 int open_vault_lock_file(const fs::path& vault) {
-  const fs::path path = vault / "_meta" / std::string(kVaultLockFile);
   struct stat st {};
-  const mode_t mode = ::stat(vault.c_str(), &st) == 0 ? (st.st_mode & 0666) : 0600;
+  if (::stat(vault.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return -1;
+  const fs::path meta = vault / "_meta";
+  if (::mkdir(meta.c_str(), st.st_mode & 0777) == 0)
+    ::chmod(meta.c_str(), st.st_mode & 0777);
+  else if (errno != EEXIST)
+    return -1;
+  const fs::path path = meta / std::string(kVaultLockFile);
+  const mode_t mode = st.st_mode & 0666;
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd >= 0) {
     ::fchmod(fd, mode);
@@ -119,13 +129,13 @@ int open_vault_lock_file(const fs::path& vault) {
 // Locks the byte of the file's path within the vault, with a lock of the open file (not of
 // the process, so two threads never share it and closing any other descriptor keeps it).
 // Returns 0, ETIMEDOUT, or the errno of a file system that keeps no such locks.
-int lock_in_vault(int fd, const std::string& rel, std::chrono::milliseconds wait) {
+int lock_in_vault(int fd, const std::string& rel, LockDeadline deadline) {
   struct flock fl {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
   fl.l_start = static_cast<off_t>(hash64(rel) % 0x7fffffffu);  // within 32-bit offsets
   fl.l_len = 1;
-  return poll_lock([&] { return ::fcntl(fd, F_OFD_SETLK, &fl) == 0 ? 0 : errno; }, wait);
+  return poll_lock([&] { return ::fcntl(fd, F_OFD_SETLK, &fl) == 0 ? 0 : errno; }, deadline);
 }
 
 // The private folder of the lock files that copies of the program running as this user share:
@@ -155,25 +165,19 @@ int open_user_lock_file(const std::string& key) {
 }
 
 // Takes the lock between processes for an entry whose thread holds its mutex. Returns 0, or
-// ETIMEDOUT when another copy held it for the whole wait. `shown` gets the file's name for the
-// busy error.
-int lock_between_processes(FileLock::Entry& e, const fs::path& real, std::chrono::milliseconds wait,
-                           std::string& shown) {
+// ETIMEDOUT when another copy held it until the deadline.
+int lock_between_processes(FileLock::Entry& e, const fs::path& vault, const fs::path& rel, LockDeadline deadline) {
   if (e.depth > 0) {
     ++e.depth;
     return 0;
   }
-  shown = core::path_display(real);
   if (sodium_init() < 0) {  // no hashes: only the lock within this process holds
     e.depth = 1;
     return 0;
   }
-  const fs::path vault = vault_of(real);
   if (!vault.empty()) {
-    const std::string rel = real.lexically_relative(vault).native();
-    shown = core::path_display(rel);
     if (int fd = open_vault_lock_file(vault); fd >= 0) {
-      const int err = lock_in_vault(fd, rel, wait);
+      const int err = lock_in_vault(fd, rel.native(), deadline);
       if (err == 0) {
         e.lock_fd = fd;
         e.depth = 1;
@@ -183,16 +187,16 @@ int lock_between_processes(FileLock::Entry& e, const fs::path& real, std::chrono
       ::close(fd);
       if (err == ETIMEDOUT) return err;
     }
-    // A vault whose lock file cannot be used (its file system keeps no locks): the user's own
-    // lock still holds off this user's copies, and the writers of other users must not meet
-    // in a shared name.
+    // A vault whose lock file cannot be made or used (a read-only "_meta", a file system that
+    // keeps no locks): the user's own lock still holds off this user's copies, and the writers
+    // of other users must not meet in a shared name.
     e.alone = false;
   } else {
     e.alone = true;
   }
   int fd = open_user_lock_file(e.key);
   if (fd >= 0) {
-    const int err = poll_lock([&] { return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno; }, wait);
+    const int err = poll_lock([&] { return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : errno; }, deadline);
     if (err == ETIMEDOUT) {
       ::close(fd);
       return err;
@@ -215,8 +219,10 @@ void unlock_between_processes(FileLock::Entry& e) {
 
 }  // namespace
 
-FileLock::FileLock(const fs::path& target, std::chrono::milliseconds wait) {
+FileLock::FileLock(const fs::path& vault, const fs::path& target, LockDeadline deadline) {
   const fs::path real = real_target(target);
+  const auto [root, rel] = place_in_vault(vault, real);
+  shown_ = core::path_display(root.empty() ? real : rel);
   std::string key = real.native();
   auto& reg = registry();
   {
@@ -229,13 +235,14 @@ FileLock::FileLock(const fs::path& target, std::chrono::milliseconds wait) {
     ++slot->users;
     entry_ = slot;
   }
-  entry_->mutex.lock();
-  held_ = lock_between_processes(*entry_, real, wait, shown_) == 0;
+  // Other threads of this copy writing the file count against the same deadline as other copies.
+  mutex_held_ = entry_->mutex.try_lock_until(deadline);
+  held_ = mutex_held_ && lock_between_processes(*entry_, root, rel, deadline) == 0;
 }
 
 FileLock::~FileLock() {
   if (held_) unlock_between_processes(*entry_);
-  entry_->mutex.unlock();
+  if (mutex_held_) entry_->mutex.unlock();
   auto& reg = registry();
   std::lock_guard guard(reg.mutex);
   if (--entry_->users == 0) reg.entries.erase(entry_->key);

@@ -49,13 +49,14 @@ core::Result<std::pair<T, std::string>> parse_frontmatter(const std::filesystem:
   return std::pair<T, std::string>(std::move(*record), std::string(split->body));
 }
 
-// Writes a record and a body atomically; the folder must exist. Failures: SerializationError
-// with the writer's message, or what write_atomic returns.
+// Writes a record and a body atomically under the file's lock in `vault`; the folder must exist.
+// Failures: SerializationError with the writer's message, or what write_atomic returns.
 template <class T>
-core::Status write_frontmatter_file(const std::filesystem::path& path, const T& record, std::string_view body) {
+core::Status write_frontmatter_file(const std::filesystem::path& vault, const std::filesystem::path& path,
+                                    const T& record, std::string_view body) {
   auto yaml = core::to_yaml_text<T>(record);
   if (!yaml) return core::fail(core::error_from_yaml(std::move(yaml.error())));
-  return write_atomic(path, detail::compose(*yaml, body));
+  return write_atomic(vault, path, detail::compose(*yaml, body));
 }
 
 }  // namespace mv::frontmatter

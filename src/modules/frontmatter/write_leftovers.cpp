@@ -78,9 +78,10 @@ std::string hidden_temp_name(std::string_view name) {
   return "." + std::string(name) + "." + std::to_string(::getpid()) + "-" + core::random_hex(6) + std::string(kTmp);
 }
 
-bool remove_stale_write_leftover(const std::filesystem::path& folder, std::string_view name) {
+bool remove_stale_write_leftover(const std::filesystem::path& vault, const std::filesystem::path& folder,
+                                 std::string_view name) {
   if (std::string_view target = atomic_target(name); !target.empty()) {
-    FileLock lock(folder / std::string(target));
+    FileLock lock(vault, folder / std::string(target));
     if (!lock.held()) return false;  // another copy is writing it now
     return unlink_if_file(folder / std::string(name));
   }

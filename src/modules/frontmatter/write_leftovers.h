@@ -23,6 +23,8 @@ std::string hidden_temp_name(std::string_view name);
 // form under its target's lock (a writer holds that lock from creating the file until it is
 // renamed or removed), a hidden form when the process named in it is gone. A link is removed,
 // never followed; anything other than a file or a link stays. Returns whether it was removed.
-bool remove_stale_write_leftover(const std::filesystem::path& folder, std::string_view name);
+// `vault` is the vault root whose lock the writers take.
+bool remove_stale_write_leftover(const std::filesystem::path& vault, const std::filesystem::path& folder,
+                                 std::string_view name);
 
 }  // namespace mv::frontmatter

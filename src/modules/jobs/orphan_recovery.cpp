@@ -53,7 +53,7 @@ void count_failed(ScrubTally& tally, const std::string& name) {
 }
 
 // Blanks the key of one job file; false when it is counted failed.
-bool scrub_file(const fs::path& path, const std::string& name, ScrubTally& tally) {
+bool scrub_file(const fs::path& path, const std::string& name, unsigned depth, ScrubTally& tally) {
   auto failed = [&] {
     count_failed(tally, name);
     return false;
@@ -80,7 +80,10 @@ bool scrub_file(const fs::path& path, const std::string& name, ScrubTally& tally
   } catch (const nlohmann::json::exception&) {
     return failed();
   }
-  if (!rewrite_job_sidecar(path, text)) return failed();
+  // The walk's start folder is the vault root at depth 0, so the vault is that many folders up.
+  fs::path vault = path.parent_path();
+  for (unsigned i = 0; i < depth; ++i) vault = vault.parent_path();
+  if (!rewrite_job_sidecar(vault, path, text)) return failed();
   ++tally.redacted;
   return true;
 }
@@ -190,7 +193,7 @@ StartupOutcome recover_at_startup(const lib::App& app, const fs::path& root) {
   collect_job_files(root, 0, jobs);
   ScrubTally tally;
   for (const auto& job : jobs)
-    if (!scrub_file(job.path, job.name, tally)) out.failed_jobs.push_back(job);
+    if (!scrub_file(job.path, job.name, job.depth, tally)) out.failed_jobs.push_back(job);
   log_redacted(tally);
   if (!reports::ensure_vault_dir(root)) return out;
   (void)mark_reports_of_jobs(root, jobs, running_check(app, root), &out.failed_reports, &app);
@@ -219,7 +222,7 @@ std::vector<JobFile> find_job_files(const fs::path& folder, unsigned depth) {
 }
 
 void scrub_job_sidecar_keys(const fs::path& folder, unsigned depth, ScrubTally& tally) {
-  for (const auto& job : find_job_files(folder, depth)) (void)scrub_file(job.path, job.name, tally);
+  for (const auto& job : find_job_files(folder, depth)) (void)scrub_file(job.path, job.name, job.depth, tally);
 }
 
 core::Result<std::uint32_t> mark_orphan_generations_failed(const fs::path& vault_root, const RunningCheck& running) {
@@ -358,7 +361,7 @@ core::Result<OrphanCleanupReport> cleanup_orphan_generations(const lib::App& app
   std::optional<StartupOutcome> done = startup_recovery(app).take(app, vault_root);
   std::vector<JobFile> jobs = done ? std::move(done->failed_jobs) : find_job_files(vault_root, 0);
   ScrubTally tally;
-  for (const auto& job : jobs) (void)scrub_file(job.path, job.name, tally);
+  for (const auto& job : jobs) (void)scrub_file(job.path, job.name, job.depth, tally);
   auto settings = library::redact_settings_api_keys(vault_root);
   if (!settings) {
     ++tally.failed;

@@ -151,8 +151,8 @@ void delete_job_sidecar(const fs::path& report_path) {
   fs::remove(job_sidecar_path(report_path), ec);
 }
 
-bool rewrite_job_sidecar(const fs::path& sidecar_path, std::string_view content) {
-  return !frontmatter::write_atomic_code(sidecar_path, content);
+bool rewrite_job_sidecar(const fs::path& vault, const fs::path& sidecar_path, std::string_view content) {
+  return !frontmatter::write_atomic_code(vault, sidecar_path, content);
 }
 
 std::string generation_job_key(std::string_view patient, std::string_view specialty, std::string_view episode,

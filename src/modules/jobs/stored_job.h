@@ -59,8 +59,10 @@ std::expected<StoredJob, std::string> parse_job_text(std::string_view text);
 // Deletes the job file; every failure is ignored.
 void delete_job_sidecar(const std::filesystem::path& report_path);
 // Replaces the job file with `content` through a ".tmp" sibling and a rename; false when the
-// job file was left as it was (the temporary file is removed).
-bool rewrite_job_sidecar(const std::filesystem::path& sidecar_path, std::string_view content);
+// job file was left as it was (the temporary file is removed). `vault` is the vault root that
+// holds it.
+bool rewrite_job_sidecar(const std::filesystem::path& vault, const std::filesystem::path& sidecar_path,
+                         std::string_view content);
 
 // "patient|specialty|episode|filename".
 std::string generation_job_key(std::string_view patient, std::string_view specialty, std::string_view episode,

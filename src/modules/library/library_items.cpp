@@ -70,6 +70,7 @@ struct Item : T {
 
 template <class T>
 core::Status write_items(const fs::path& folder, const nlohmann::json& items, ItemKind kind) {
+  const fs::path vault = folder.parent_path().parent_path().parent_path();  // <vault>/_meta/library/<kind>
   std::error_code ec;
   if (!fs::exists(folder, ec)) {
     fs::create_directories(folder, ec);
@@ -95,7 +96,7 @@ core::Status write_items(const fs::path& folder, const nlohmann::json& items, It
         if (auto old = frontmatter::parse_frontmatter<T>(path)) fm.extra = std::move(old->first.extra);
       }
       if (!body.empty() && body.back() != '\n') body += '\n';
-      if (auto w = frontmatter::write_frontmatter_file<T>(path, fm, body); !w) return w;
+      if (auto w = frontmatter::write_frontmatter_file<T>(vault, path, fm, body); !w) return w;
     }
   }
   auto entries = migration::list_folder(folder);

@@ -29,7 +29,7 @@ core::Status store(const fs::path& root, nlohmann::json& doc) {
   nlohmann::json templates = take_array_field(doc, "templates");
   if (auto w = write_library_items(library_snippets_dir(root), snippets, ItemKind::Snippet); !w) return w;
   if (auto w = write_library_items(library_templates_dir(root), templates, ItemKind::Template); !w) return w;
-  return frontmatter::write_atomic(library_json_path(root), core::dump_pretty(doc));
+  return frontmatter::write_atomic(root, library_json_path(root), core::dump_pretty(doc));
 }
 
 core::Result<nlohmann::json> read_document(const fs::path& p) {
@@ -48,7 +48,7 @@ core::Status save_library(const std::string& library_data, const std::optional<s
   if (!doc) return core::fail(core::error_from_json(std::move(doc.error())));
   // One save or load of a vault's library at a time: an overlapping sweep would remove the
   // files another save had just written.
-  frontmatter::FileLock lock(library_json_path(root));
+  frontmatter::FileLock lock(root, library_json_path(root));
   if (!lock.held()) return core::fail(lock.busy_error());
   return store(root, *doc);
 }
@@ -57,7 +57,7 @@ core::Result<std::optional<std::string>> load_library(const std::optional<std::s
   auto root_r = MV_TRY(core::resolve_vault_root(vault_path));
   const fs::path root = root_r;
   fs::path doc_path = library_json_path(root);
-  frontmatter::FileLock lock(doc_path);
+  frontmatter::FileLock lock(root, doc_path);
   if (!lock.held()) return core::fail(lock.busy_error());
 
   std::error_code ec;

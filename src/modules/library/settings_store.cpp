@@ -75,13 +75,13 @@ core::Status save_settings(const std::string& settings_data, const std::optional
   auto doc = core::parse_json_text(core::without_bom(settings_data));
   if (!doc) return core::fail(core::error_from_json(std::move(doc.error())));
   strip_settings_api_keys(*doc);
-  return frontmatter::write_atomic(meta / "settings.json", core::dump_pretty(*doc));
+  return frontmatter::write_atomic(meta.parent_path(), meta / "settings.json", core::dump_pretty(*doc));
 }
 
 core::Result<int> redact_settings_api_keys(const fs::path& root) {
   fs::path p = settings_path(root);
   if (!core::path_exists(p)) return 2;
-  frontmatter::FileLock lock(p);
+  frontmatter::FileLock lock(root, p);
   if (!lock.held()) return core::fail(lock.busy_error());
   auto text = MV_TRY(core::read_text_file(p));
   auto doc = core::parse_json_text(core::without_bom(text));
@@ -89,7 +89,7 @@ core::Result<int> redact_settings_api_keys(const fs::path& root) {
   std::string before = core::dump_compact(*doc);
   strip_settings_api_keys(*doc);
   if (core::dump_compact(*doc) == before) return 0;
-  MV_TRY_VOID(frontmatter::write_atomic(p, core::dump_pretty(*doc)));
+  MV_TRY_VOID(frontmatter::write_atomic(root, p, core::dump_pretty(*doc)));
   return 1;
 }
 

@@ -67,7 +67,7 @@ core::Result<std::uint32_t> migrate_company_todos(const fs::path& root, const st
       return core::fail(core::error_from_json(ex.what()));
     }
     fs::path target = free_target(general, e.path.filename());
-    MV_TRY_VOID(frontmatter::write_atomic(target, out));
+    MV_TRY_VOID(frontmatter::write_atomic(root, target, out));
     ++count;
     fs::remove(e.path, ec);
     if (ec) log("[Migration] Could not remove " + e.path.string() + ": " + core::io_error_text(ec));

@@ -147,7 +147,7 @@ core::Result<MigrationReport> run_vault_migration(const std::optional<std::strin
     } catch (const std::exception& e) {
       return core::fail(core::error_from_json(e.what()));
     }
-    MV_TRY_VOID(frontmatter::write_atomic(meta / "specialties.json", text));
+    MV_TRY_VOID(frontmatter::write_atomic(root, meta / "specialties.json", text));
   }
   MV_TRY_VOID(write_version_file(root));
 

@@ -175,7 +175,7 @@ core::Result<DetectedVaultVersion> detect_vault_version(const std::optional<std:
 }
 
 core::Status write_version_file(const fs::path& root) {
-  return frontmatter::write_atomic(root / "_meta" / "vault_version.json",
+  return frontmatter::write_atomic(root, root / "_meta" / "vault_version.json",
                                    core::dump_pretty(nlohmann::json{{"version", 2}}));
 }
 

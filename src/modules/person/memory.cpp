@@ -35,11 +35,13 @@ core::Result<fs::path> person_file(std::string_view patient, const std::optional
   return *root / std::string(patient) / file;
 }
 
-core::Status ensure_parent(const fs::path& file) {
-  std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
-  if (ec) return core::fail(core::error_from_io(ec));
-  return {};
+// The vault root of a file of a person folder, "<vault>/<person>/<file>".
+fs::path memory_vault_of(const fs::path& file) { return file.parent_path().parent_path(); }
+
+// A memory write changes what a person already has: it creates nothing when the person folder is
+// gone (removed meanwhile by this window or another copy).
+core::Status require_person(const fs::path& file) {
+  return core::require_person_folder(memory_vault_of(file), file.parent_path().filename().native());
 }
 
 std::optional<MemoryProposal> read_proposal_file(const fs::path& file) {
@@ -85,16 +87,16 @@ core::Status save_patient_memory(std::string_view patient, std::string_view cont
                                  const std::optional<std::string>& vault_path) {
   auto file = person_file(patient, vault_path, kMemoryFile);
   if (!file) return std::unexpected(std::move(file.error()));
-  if (auto ok = ensure_parent(*file); !ok) return ok;
-  return frontmatter::write_atomic(*file, content);
+  if (auto ok = require_person(*file); !ok) return ok;
+  return frontmatter::write_atomic(memory_vault_of(*file), *file, content);
 }
 
 core::Status save_memory_proposal(std::string_view patient, const MemoryProposal& proposal,
                                   const std::optional<std::string>& vault_path) {
   auto file = person_file(patient, vault_path, kProposalFile);
   if (!file) return std::unexpected(std::move(file.error()));
-  if (auto ok = ensure_parent(*file); !ok) return ok;
-  return frontmatter::write_atomic(*file, core::dump_pretty(memory_proposal_to_json(proposal)));
+  if (auto ok = require_person(*file); !ok) return ok;
+  return frontmatter::write_atomic(memory_vault_of(*file), *file, core::dump_pretty(memory_proposal_to_json(proposal)));
 }
 
 core::Result<std::optional<MemoryProposal>> get_memory_proposal(std::string_view patient,

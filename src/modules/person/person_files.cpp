@@ -105,7 +105,8 @@ core::Status write_person_file(const fs::path& vault_root, std::string_view fold
   }
   PersonMetadata front = record;
   front.notes.reset();
-  if (auto ok = frontmatter::write_frontmatter_file(dir / "person.md", front, body_of(record.notes)); !ok) return ok;
+  if (auto ok = frontmatter::write_frontmatter_file(vault_root, dir / "person.md", front, body_of(record.notes)); !ok)
+    return ok;
   ::unlink((dir / "person.json").c_str());
   ::unlink((dir / "patient.json").c_str());
   return {};

@@ -214,7 +214,7 @@ core::Result<PersonMetadata> get_patient_metadata(std::string_view patient, cons
     return std::unexpected(std::move(ok.error()));
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return std::unexpected(std::move(root.error()));
-  frontmatter::FileLock lock(*root / std::string(patient) / "person.md");
+  frontmatter::FileLock lock(*root, *root / std::string(patient) / "person.md");
   if (!lock.held()) return core::fail(lock.busy_error());
   auto loaded = load_person(*root, patient);
   if (!loaded) return std::unexpected(std::move(loaded.error()));
@@ -235,14 +235,24 @@ core::Status save_patient_metadata(std::string_view patient, const PersonMetadat
   if (auto ok = core::validate_path_segment(patient, "Patient name"); !ok) return ok;
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return std::unexpected(std::move(root.error()));
-  frontmatter::FileLock lock(*root / std::string(patient) / "person.md");
+  frontmatter::FileLock lock(*root, *root / std::string(patient) / "person.md");
   if (!lock.held()) return core::fail(lock.busy_error());
   if (opened) {
     // The record stored now must be the one the editor opened; compared under the lock, so
-    // that no other save slips in between the check and the write.
+    // that no other save slips in between the check and the write. A person removed since
+    // (here or by another copy) is not brought back by the save of an editor left open, nor by
+    // the editor of a row shown before the removal: a folder that is gone is never re-created,
+    // and a record that is gone only when the editor opened the folder-name record itself (a
+    // folder that never had a person file).
+    if (!core::path_is_dir(*root / std::string(patient)))
+      return core::fail(MavrelError::validation(kRemovedSinceOpened));
     auto loaded = load_person(*root, patient);
     if (!loaded) return std::unexpected(std::move(loaded.error()));
-    if (loaded->has_value()) {
+    if (!loaded->has_value()) {
+      nlohmann::json blank(person_metadata_to_json(folder_name_record(patient)));
+      if (auto id = opened->find("person_id"); id != opened->end()) blank["person_id"] = *id;
+      if (blank != *opened) return core::fail(MavrelError::validation(kRemovedSinceOpened));
+    } else {
       PersonMetadata current = std::move(**loaded);
       // An id handed out by a read that could not store it is the opened record's own.
       if (auto id = opened->find("person_id"); current.person_id.empty() && id != opened->end() && id->is_string())
@@ -260,7 +270,7 @@ core::Status link_patient_to_company(std::string_view patient, std::string_view 
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return std::unexpected(std::move(root.error()));
   // Read, change and write under the record's lock, so that a concurrent change is not lost.
-  frontmatter::FileLock lock(*root / std::string(patient) / "person.md");
+  frontmatter::FileLock lock(*root, *root / std::string(patient) / "person.md");
   if (!lock.held()) return core::fail(lock.busy_error());
   auto loaded = load_person(*root, patient);
   if (!loaded) return std::unexpected(std::move(loaded.error()));

@@ -39,9 +39,13 @@ core::Result<PersonMetadata> get_patient_metadata(std::string_view patient, cons
 inline constexpr const char* kChangedElsewhere =
     "This record was changed elsewhere since you opened it. Reopen it to see the changes.";
 
+inline constexpr const char* kRemovedSinceOpened =
+    "This person was removed from the vault since you opened the record. Nothing was saved.";
+
 // Stores the record whole. With `opened` (the record's JSON form as the editor read it), the
-// save is refused with ValidationError kChangedElsewhere, writing nothing, when the stored
-// record differs from it; without a stored record there is nothing to lose and it is written.
+// save is refused, writing nothing, with ValidationError kChangedElsewhere when the stored
+// record differs from it, and with ValidationError kRemovedSinceOpened when the person folder
+// is gone or its record is gone while the opened record was not the folder-name record.
 core::Status save_patient_metadata(std::string_view patient, const PersonMetadata& record, const OptText& vault_path,
                                    const std::optional<nlohmann::json>& opened = std::nullopt);
 core::Status link_patient_to_company(std::string_view patient, std::string_view company_name, const OptText& department,

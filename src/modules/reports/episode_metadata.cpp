@@ -6,6 +6,7 @@
 #include "core/record.h"
 #include "core/text.h"
 #include "core/try.h"
+#include "core/vault_path.h"
 #include "modules/frontmatter/frontmatter.h"
 #include "modules/reports/layout.h"
 
@@ -64,7 +65,7 @@ core::Result<std::optional<EpisodeMetadata>> load_episode_metadata(const fs::pat
   fs::path json_path = folder / std::string(kEpisodeLegacyJson);
   if (!path_exists(json_path)) return std::optional<EpisodeMetadata>();
   // The conversion writes episode.md: hold its lock so that a concurrent save is not lost.
-  frontmatter::FileLock lock(md_path);
+  frontmatter::FileLock lock(vault_of_episode(folder), md_path);
   if (!lock.held()) return core::fail(lock.busy_error());
   if (path_exists(md_path)) return load_episode_metadata(folder);
   auto text = MV_TRY(core::read_text_file(json_path));
@@ -75,13 +76,15 @@ core::Result<std::optional<EpisodeMetadata>> load_episode_metadata(const fs::pat
 }
 
 core::Status write_episode_metadata(const fs::path& folder, const EpisodeMetadata& md) {
+  const fs::path vault = vault_of_episode(folder);
+  MV_TRY_VOID(core::require_person_folder(vault, folder.parent_path().parent_path().filename().native()));
   if (!path_exists(folder)) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) return core::fail(core::error_from_io(ec));
   }
   fs::path md_path = folder / std::string(kEpisodeFile);
-  if (auto st = frontmatter::write_frontmatter_file(md_path, md, ""); !st) return st;
+  if (auto st = frontmatter::write_frontmatter_file(vault, md_path, md, ""); !st) return st;
   std::error_code ignored;
   fs::remove(folder / std::string(kEpisodeLegacyJson), ignored);
   return {};

@@ -52,7 +52,8 @@ struct EpisodeMetadata {
 // The record of the episode folder; none when it has neither file. Converts the older JSON
 // form to "episode.md" on the way.
 core::Result<std::optional<EpisodeMetadata>> load_episode_metadata(const std::filesystem::path& folder);
-// Writes "episode.md" (creating the folder chain when missing) and removes the older file.
+// Writes "episode.md" (creating the specialty and episode folders when missing) and removes the
+// older file. FileNotFound "Patient folder '<person>' not found" when the person folder is gone.
 core::Status write_episode_metadata(const std::filesystem::path& folder, const EpisodeMetadata& md);
 core::Status save_episode_metadata_at(const std::filesystem::path& root, std::string_view patient,
                                       std::string_view specialty, std::string_view episode, const EpisodeMetadata& md);

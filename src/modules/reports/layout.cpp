@@ -33,6 +33,10 @@ fs::path episode_dir(const fs::path& root, std::string_view patient, std::string
   return p;
 }
 
+fs::path vault_of_episode(const fs::path& episode_folder) {
+  return episode_folder.parent_path().parent_path().parent_path();
+}
+
 std::optional<fs::path> find_report_path(const fs::path& root, std::string_view patient, std::string_view specialty,
                                          std::string_view episode, std::string_view filename) {
   fs::path ep = episode_dir(root, patient, specialty, episode);

@@ -40,6 +40,9 @@ core::Result<std::filesystem::path> ensure_vault_dir(const std::filesystem::path
 std::filesystem::path episode_dir(const std::filesystem::path& root, std::string_view patient,
                                   std::string_view specialty, std::string_view episode);
 
+// The vault root of an episode folder made by episode_dir: three levels up.
+std::filesystem::path vault_of_episode(const std::filesystem::path& episode_folder);
+
 // The report in "Reports" when anything of that name exists there, else in "reports", else none.
 std::optional<std::filesystem::path> find_report_path(const std::filesystem::path& root, std::string_view patient,
                                                       std::string_view specialty, std::string_view episode,

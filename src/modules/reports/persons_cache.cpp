@@ -115,7 +115,7 @@ void store_persons_cache(const fs::path& cache_dir, const fs::path& root, const 
     fs::remove(file, ec);
     return;
   }
-  (void)frontmatter::write_atomic_code(file, text, 0600);
+  (void)frontmatter::write_atomic_code({}, file, text, 0600);  // the user's cache folder, no vault
 }
 
 namespace {

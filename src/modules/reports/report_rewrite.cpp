@@ -36,6 +36,8 @@ struct Working {
 
 core::Result<fs::path> locate(const fs::path& root, std::string_view p, std::string_view s, std::string_view e,
                               std::string_view filename) {
+  // A report of a person removed since it was shown is told apart from a missing report.
+  MV_TRY_VOID(core::require_person_folder(root, p));
   auto path = find_report_path(root, p, s, e, filename);
   if (!path) return core::fail(MavrelError::report_not_found(std::string(filename)));
   return std::move(*path);
@@ -85,7 +87,7 @@ void remove_key(Value& m, std::string_view key) {
   }
 }
 
-core::Status write_mapping(const Working& w, const Value& m, std::string_view body) {
+core::Status write_mapping(const fs::path& root, const Working& w, const Value& m, std::string_view body) {
   auto yaml = core::emit_yaml(m);
   if (!yaml) return core::fail(core::error_from_yaml(std::move(yaml.error())));
   std::string text;
@@ -94,7 +96,7 @@ core::Status write_mapping(const Working& w, const Value& m, std::string_view bo
   if (!text.ends_with("\n")) text += "\n";
   text += "---\n\n";
   text += body;
-  return frontmatter::write_atomic(w.path, text);
+  return frontmatter::write_atomic(root, w.path, text);
 }
 
 }  // namespace
@@ -105,7 +107,7 @@ core::Result<bool> update_report_status(const fs::path& root, std::string_view p
                                         const std::optional<std::string>& new_body,
                                         const std::optional<Provenance>& provenance) {
   auto path = MV_TRY(locate(root, patient, specialty, episode, filename));
-  frontmatter::FileLock lock(path);
+  frontmatter::FileLock lock(root, path);
   if (!lock.held()) return core::fail(lock.busy_error());
   auto w = MV_TRY(read_working(path, true));
   std::string_view body = new_body ? std::string_view(*new_body) : std::string_view(w.body);
@@ -116,7 +118,7 @@ core::Result<bool> update_report_status(const fs::path& root, std::string_view p
     std::string_view fm = w.frontmatter_text;
     while (!fm.empty() && (fm.back() == '\n' || fm.back() == '\r')) fm.remove_suffix(1);
     std::string text = "---\n" + std::string(fm) + "\n---\n\n" + std::string(body);
-    MV_TRY_VOID(frontmatter::write_atomic(path, text));
+    MV_TRY_VOID(frontmatter::write_atomic(root, path, text));
     return true;
   }
 
@@ -139,7 +141,7 @@ core::Result<bool> update_report_status(const fs::path& root, std::string_view p
     remove_key(m, "prompt_hash");
     remove_key(m, "model_profile");
   }
-  MV_TRY_VOID(write_mapping(w, m, body));
+  MV_TRY_VOID(write_mapping(root, w, m, body));
   return false;
 }
 
@@ -154,14 +156,14 @@ core::Status frontmatter_unparseable_error(bool unparseable, std::string_view ac
 core::Status replace_report_body(const fs::path& root, std::string_view patient, std::string_view specialty,
                                  std::string_view episode, std::string_view filename, std::string_view new_body) {
   auto path = MV_TRY(locate(root, patient, specialty, episode, filename));
-  frontmatter::FileLock lock(path);
+  frontmatter::FileLock lock(root, path);
   if (!lock.held()) return core::fail(lock.busy_error());
   auto w = MV_TRY(read_working(path, false));
-  if (!w.has_frontmatter) return frontmatter::write_atomic(path, new_body);
+  if (!w.has_frontmatter) return frontmatter::write_atomic(root, path, new_body);
   if (!w.mapping)
-    return frontmatter::write_atomic(path, "---\n" + w.frontmatter_text + "---\n\n" + std::string(new_body));
+    return frontmatter::write_atomic(root, path, "---\n" + w.frontmatter_text + "---\n\n" + std::string(new_body));
   set_key(*w.mapping, "updated_at", core::unix_seconds_now());
-  return write_mapping(w, *w.mapping, new_body);
+  return write_mapping(root, w, *w.mapping, new_body);
 }
 
 namespace {
@@ -178,7 +180,7 @@ core::Status update_report_appointment(const fs::path& root, std::string_view pa
                                        std::string_view episode, std::string_view filename,
                                        const std::optional<std::string>& appointment) {
   auto path = MV_TRY(locate(root, patient, specialty, episode, filename));
-  frontmatter::FileLock lock(path);
+  frontmatter::FileLock lock(root, path);
   if (!lock.held()) return core::fail(lock.busy_error());
   auto w = MV_TRY(read_for_refusing_rewrite(path));
   Value& m = *w.mapping;
@@ -188,7 +190,7 @@ core::Status update_report_appointment(const fs::path& root, std::string_view pa
   else
     remove_key(m, "appointment_datetime");
   set_key(m, "updated_at", core::unix_seconds_now());
-  return write_mapping(w, m, w.body);
+  return write_mapping(root, w, m, w.body);
 }
 
 core::Status write_work_capacity(const fs::path& root, std::string_view patient, std::string_view specialty,
@@ -200,7 +202,7 @@ core::Status write_work_capacity(const fs::path& root, std::string_view patient,
                                  const std::optional<std::string>& prompt_hash,
                                  const std::optional<std::string>& model_profile) {
   auto path = MV_TRY(locate(root, patient, specialty, episode, filename));
-  frontmatter::FileLock lock(path);
+  frontmatter::FileLock lock(root, path);
   if (!lock.held()) return core::fail(lock.busy_error());
   auto w = MV_TRY(read_for_refusing_rewrite(path));
   Value& m = *w.mapping;
@@ -229,7 +231,7 @@ core::Status write_work_capacity(const fs::path& root, std::string_view patient,
       remove_key(m, key);
   }
   set_key(m, "updated_at", core::unix_seconds_now());
-  return write_mapping(w, m, w.body);
+  return write_mapping(root, w, m, w.body);
 }
 
 core::Status retag_episode_reports(const fs::path& root, std::string_view patient, std::string_view specialty,
@@ -249,7 +251,7 @@ core::Status retag_episode_reports(const fs::path& root, std::string_view patien
     for (const auto& e : entries) {
       if (!has_md_extension(e.name)) continue;
       fs::path file = dir / e.name;
-      frontmatter::FileLock lock(file);
+      frontmatter::FileLock lock(root, file);
       if (!lock.held()) return core::fail(lock.busy_error());
       auto text = core::read_text_file(file);
       if (!text)
@@ -257,7 +259,7 @@ core::Status retag_episode_reports(const fs::path& root, std::string_view patien
             MavrelError::file_read("Failed to read '" + core::path_display(file) + "': " + text.error().text()));
       auto rebuilt = frontmatter::rewrite_frontmatter_episode(*text, new_episode);
       if (!rebuilt) continue;
-      if (auto st = frontmatter::write_atomic(file, *rebuilt); !st) return st;
+      if (auto st = frontmatter::write_atomic(root, file, *rebuilt); !st) return st;
     }
   }
   return {};

@@ -121,10 +121,17 @@ bool listed(const std::vector<DirEntry>* entries, std::string_view name) {
 }
 
 // A write's temporary file is never one of the listed files; one that no running write owns
-// any more is removed (through the open folder, whatever path reached it).
-bool is_leftover(const Dir& d, const std::string& name) {
+// any more is removed (through the open folder, whatever path reached it), under the lock that
+// the writers of the vault take: the vault is `depth` folders above the open folder.
+bool is_leftover(const Dir& d, const std::string& name, unsigned depth) {
   if (!frontmatter::is_write_leftover_name(name)) return false;
-  frontmatter::remove_stale_write_leftover("/proc/self/fd/" + std::to_string(d.fd()), name);
+  const std::filesystem::path folder = "/proc/self/fd/" + std::to_string(d.fd());
+  std::error_code ec;
+  std::filesystem::path vault = std::filesystem::read_symlink(folder, ec);
+  if (!ec) {
+    for (unsigned i = 0; i < depth; ++i) vault = vault.parent_path();
+    frontmatter::remove_stale_write_leftover(vault, folder, name);
+  }
   return true;
 }
 
@@ -135,7 +142,8 @@ void add_subfolder_files(const Dir& edir, const std::vector<DirEntry>* edir_entr
   Dir d = edir.open_child(sub);
   if (!d.valid() || !list_dir(d, scratch)) return;
   for (const auto& e : scratch) {
-    if (e.name.empty() || is_leftover(d, e.name) || e.name[0] == '.' || (skip_underscore && e.name[0] == '_')) continue;
+    if (e.name.empty() || is_leftover(d, e.name, 4) || e.name[0] == '.' || (skip_underscore && e.name[0] == '_'))
+      continue;
     if (entry_kind(d, e) != EntryKind::File) continue;
     names.push_back(name_text(e.name));
   }
@@ -165,7 +173,7 @@ json episode_entry(const Dir& edir) {
       std::vector<std::string> names;
       if (cdir.valid() && list_dir(cdir, scratch)) {
         for (const auto& f : scratch)
-          if (!is_leftover(cdir, f.name) && f.name[0] != '.' && entry_kind(cdir, f) == EntryKind::File)
+          if (!is_leftover(cdir, f.name, 4) && f.name[0] != '.' && entry_kind(cdir, f) == EntryKind::File)
             names.push_back(name_text(f.name));
       }
       std::sort(names.begin(), names.end());
@@ -180,7 +188,7 @@ json episode_entry(const Dir& edir) {
     add_subfolder_files(edir, known, sub, false, files, scratch);
   if (listed_ok) {
     for (const auto& e : entries) {
-      if (is_leftover(edir, e.name) || e.name[0] == '.' || e.name[0] == '_' || e.name == kEpisodeFile ||
+      if (is_leftover(edir, e.name, 3) || e.name[0] == '.' || e.name[0] == '_' || e.name == kEpisodeFile ||
           e.name == kEpisodeLegacyJson)
         continue;
       if (entry_kind(edir, e) != EntryKind::File) continue;
@@ -229,7 +237,7 @@ std::optional<json> specialties_of(const Dir& pdir, bool contents) {
         Dir edir = sdir.open_child(e.name);
         json value = edir.valid() ? episode_entry(edir) : json::array();
         episodes[name_text(e.name)] = contents ? std::move(value) : json(item_count(value));
-      } else if (k == EntryKind::File && !is_leftover(sdir, e.name) && e.name[0] != '.') {
+      } else if (k == EntryKind::File && !is_leftover(sdir, e.name, 2) && e.name[0] != '.') {
         loose.push_back(name_text(e.name));
       }
     }

@@ -39,7 +39,7 @@ core::Status remove_file(const fs::path& target) {
 
 }  // namespace
 
-core::Result<std::vector<std::string>> list_folder_files(const fs::path& folder) {
+core::Result<std::vector<std::string>> list_folder_files(const fs::path& vault, const fs::path& folder) {
   Dir dir(::opendir(folder.c_str()));
   if (dir.get() == nullptr) return core::fail(core::error_from_errno(errno));
   std::vector<std::string> names;
@@ -54,7 +54,7 @@ core::Result<std::vector<std::string>> list_folder_files(const fs::path& folder)
     if (name == "." || name == "..") continue;
     // A write's temporary file is never a user's file; one that no write owns any more goes.
     if (frontmatter::is_write_leftover_name(name)) {
-      frontmatter::remove_stale_write_leftover(folder, name);
+      frontmatter::remove_stale_write_leftover(vault, folder, name);
       continue;
     }
     struct stat st;
@@ -72,7 +72,7 @@ core::Result<std::vector<std::string>> get_specialty_files(const std::optional<s
   if (auto ok = core::validate_path_segment(specialty_name, "Specialty name"); !ok) return std::unexpected(ok.error());
   auto folder = specialty_folder(vault_path, patient, specialty_name);
   if (!folder) return std::unexpected(folder.error());
-  return list_folder_files(*folder);
+  return list_folder_files(folder->parent_path().parent_path(), *folder);  // <vault>/<person>/<specialty>
 }
 
 core::Result<std::vector<std::string>> get_consultation_files(const std::optional<std::string>& vault_path,
@@ -85,7 +85,8 @@ core::Result<std::vector<std::string>> get_consultation_files(const std::optiona
   auto folder = consultation_folder(vault_path, patient, specialty, episode, consultation);
   if (!folder) return std::unexpected(folder.error());
   if (!path_exists(*folder)) return std::vector<std::string>{};
-  return list_folder_files(*folder);
+  // <vault>/<person>/<specialty>/<episode>/<consultation>
+  return list_folder_files(folder->parent_path().parent_path().parent_path().parent_path(), *folder);
 }
 
 core::Status delete_specialty_file(const std::optional<std::string>& vault_path, std::string_view patient,

@@ -14,8 +14,10 @@ namespace mv::specialties {
 
 // Names of the regular files (links followed) directly in `folder` whose names are UTF-8 and
 // do not begin with ".", in byte order. The writers' temporary files are left out, and those
-// that no running write owns are removed.
-core::Result<std::vector<std::string>> list_folder_files(const std::filesystem::path& folder);
+// that no running write owns are removed (under the locks of `vault`, the vault root that
+// holds the folder).
+core::Result<std::vector<std::string>> list_folder_files(const std::filesystem::path& vault,
+                                                         const std::filesystem::path& folder);
 
 core::Result<std::vector<std::string>> get_specialty_files(const std::optional<std::string>& vault_path,
                                                            std::string_view patient, std::string_view specialty_name);

@@ -59,7 +59,7 @@ core::Status save_specialties_list(const std::vector<SpecialtyDefinition>& entri
   } catch (const std::exception& e) {
     return core::fail(core::error_from_json(e.what()));
   }
-  return frontmatter::write_atomic(file, text);
+  return frontmatter::write_atomic(*root, file, text);
 }
 
 }  // namespace mv::specialties

@@ -216,7 +216,9 @@ core::Result<std::string> save_consultation_note(const NoteLocation& where, std:
       for (int n = 2; path_exists(child_path(*folder, name)); ++n) name = with_second + "-" + std::to_string(n) + ".md";
     }
   }
-  if (auto ok = frontmatter::write_frontmatter_file(child_path(*folder, name), fm, content); !ok)
+  // <vault>/<person>/<specialty>/<episode>/<consultation>
+  const fs::path vault = folder->parent_path().parent_path().parent_path().parent_path();
+  if (auto ok = frontmatter::write_frontmatter_file(vault, child_path(*folder, name), fm, content); !ok)
     return std::unexpected(ok.error());
   return name;
 }

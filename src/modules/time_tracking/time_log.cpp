@@ -76,7 +76,7 @@ core::Status save_time_entries(const fs::path& vault, const std::vector<TimeEntr
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
   if (ec) return core::fail(core::error_from_io(ec));
-  if (auto err = frontmatter::write_atomic_code(path, time_log_text(entries)))
+  if (auto err = frontmatter::write_atomic_code(vault, path, time_log_text(entries)))
     return core::fail(core::error_from_io(err));
   return {};
 }
@@ -110,7 +110,7 @@ core::Result<TimeEntry> insert_time_entry(const fs::path& vault, const std::stri
   e.note = note ? std::string(core::trim_white_space(*note)) : std::string();
   e.created_at = core::unix_seconds_now();
 
-  frontmatter::FileLock lock(log_path(vault));
+  frontmatter::FileLock lock(vault, log_path(vault));
 
   if (!lock.held()) return core::fail(lock.busy_error());
   auto entries = MV_TRY(load_time_entries(vault));
@@ -120,7 +120,7 @@ core::Result<TimeEntry> insert_time_entry(const fs::path& vault, const std::stri
 }
 
 core::Status remove_time_entry(const fs::path& vault, const std::string& id) {
-  frontmatter::FileLock lock(log_path(vault));
+  frontmatter::FileLock lock(vault, log_path(vault));
   if (!lock.held()) return core::fail(lock.busy_error());
   auto entries = MV_TRY(load_time_entries(vault));
   const auto before = entries.size();

@@ -35,23 +35,21 @@ core::Result<std::string> read_or_empty(const fs::path& file) {
   return core::read_text_file(file);
 }
 
-// Creates the person folder and stores the text atomically.
-core::Status store(const fs::path& file, std::string_view content) {
-  std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
-  if (ec) return core::fail(core::error_from_io(ec));
-  if (auto err = frontmatter::write_atomic_code(file, content)) return core::fail(core::error_from_io(err));
+// Stores the text atomically in the person folder, which must exist: a to-do written for a
+// person removed meanwhile (by this window or another copy) would bring the person back.
+core::Status store(const fs::path& vault, std::string_view patient_folder, const fs::path& file,
+                   std::string_view content) {
+  MV_TRY_VOID(core::require_person_folder(vault, patient_folder));
+  if (auto err = frontmatter::write_atomic_code(vault, file, content)) return core::fail(core::error_from_io(err));
   return {};
 }
 
 // The same store for the appends, whose failed write is told as a write error: the atomic
-// writer's own kind (FileWriteError, RenameError), and FileWriteError for a folder that cannot
-// be made.
-core::Status store_appended(const fs::path& file, std::string_view content) {
-  std::error_code ec;
-  fs::create_directories(file.parent_path(), ec);
-  if (ec) return core::fail(core::MavrelError::file_write(core::io_error_text(ec)));
-  return frontmatter::write_atomic(file, content);
+// writer's own kind (FileWriteError, RenameError).
+core::Status store_appended(const fs::path& vault, std::string_view patient_folder, const fs::path& file,
+                            std::string_view content) {
+  MV_TRY_VOID(core::require_person_folder(vault, patient_folder));
+  return frontmatter::write_atomic(vault, file, content);
 }
 
 std::string strip_md_suffixes(std::string_view name) {
@@ -99,12 +97,12 @@ core::Status append_todo_item(const fs::path& vault, std::string_view patient_fo
   const std::string item = todo_item_line(trimmed, src);
   const std::string display = todo_display_name(patient_folder);
 
-  frontmatter::FileLock lock(file);
-
+  frontmatter::FileLock lock(vault, file);
   if (!lock.held()) return core::fail(lock.busy_error());
+  MV_TRY_VOID(core::require_person_folder(vault, patient_folder));
   auto old = MV_TRY(read_or_empty(file));
   const std::string updated = referral ? insert_referral(old, item, display) : insert_quick_note(old, item, display);
-  return store_appended(file, updated);
+  return store_appended(vault, patient_folder, file, updated);
 }
 
 core::Result<std::uint32_t> count_open(const fs::path& vault, std::string_view patient_folder, bool referrals) {
@@ -172,7 +170,7 @@ core::Result<std::optional<std::string>> read_todo_text(const fs::path& vault, s
 
 core::Status save_todo_text(const fs::path& vault, std::string_view patient_folder, std::string_view content) {
   auto file = MV_TRY(todo_path(vault, patient_folder));
-  return store(file, content);
+  return store(vault, patient_folder, file, content);
 }
 
 core::Status extract_report_todos_to_file(const fs::path& vault, std::string_view patient_folder,
@@ -189,9 +187,9 @@ core::Status extract_report_todos_to_file(const fs::path& vault, std::string_vie
   block.append(today).append(" - ").append(strip_md_suffixes(report_filename)).append("\n");
   for (const auto& t : todos) block.append(todo_item_line(t, source)).append("\n");
 
-  frontmatter::FileLock lock(file);
-
+  frontmatter::FileLock lock(vault, file);
   if (!lock.held()) return core::fail(lock.busy_error());
+  MV_TRY_VOID(core::require_person_folder(vault, patient_folder));
   std::string updated;
   if (!file_present(file)) {
     updated = "# Todos - " + todo_display_name(patient_folder) + "\n\n" + block + "\n";
@@ -200,7 +198,7 @@ core::Status extract_report_todos_to_file(const fs::path& vault, std::string_vie
     updated.assign(core::trim_white_space_end(old));
     updated.append("\n").append(block).append("\n");
   }
-  return store(file, updated);
+  return store(vault, patient_folder, file, updated);
 }
 
 const core::Record<BulkCompleteTarget>& BulkCompleteTarget::record_spec() {
@@ -218,9 +216,10 @@ core::Result<std::uint32_t> complete_todos(const fs::path& vault, const std::vec
   for (const auto& t : targets) ++wanted[t.patient_folder][t.line];
 
   std::uint32_t total = 0;
+  const auto deadline = frontmatter::lock_deadline();  // one wait for the whole call
   for (auto& [folder, lines_wanted] : wanted) {
     const auto file = vault / folder / std::string(kFileName);
-    frontmatter::FileLock lock(file);
+    frontmatter::FileLock lock(vault, file, deadline);
     if (!lock.held()) return core::fail(lock.busy_error());
     if (!file_present(file)) continue;
     auto text = MV_TRY(core::read_text_file(file));
@@ -241,7 +240,7 @@ core::Result<std::uint32_t> complete_todos(const fs::path& vault, const std::vec
       ++ticked;
     }
     if (ticked == 0) continue;
-    MV_TRY_VOID(store(file, join_lines(lines)));
+    MV_TRY_VOID(store(vault, folder, file, join_lines(lines)));
     total += ticked;
   }
   return total;

@@ -61,6 +61,15 @@ core::Result<fs::path> tracking_episode_dir(const fs::path& vault, std::string_v
   return vault / std::string(person) / std::string(domain) / std::string(episode);
 }
 
+namespace {
+
+// The vault root of an episode folder "<vault>/<person>/<domain>/<episode>".
+fs::path tracking_vault_of(const fs::path& episode_dir) {
+  return episode_dir.parent_path().parent_path().parent_path();
+}
+
+}  // namespace
+
 core::Result<TrackingFile> load_tracking_file(const fs::path& episode_dir) {
   const auto path = journal_path(episode_dir);
   struct stat st {};
@@ -72,10 +81,13 @@ core::Result<TrackingFile> load_tracking_file(const fs::path& episode_dir) {
 }
 
 core::Status save_tracking_file(const fs::path& episode_dir, const TrackingFile& file) {
+  // A person removed meanwhile is not brought back by a journal entry.
+  const fs::path vault = tracking_vault_of(episode_dir);
+  MV_TRY_VOID(core::require_person_folder(vault, episode_dir.parent_path().parent_path().filename().native()));
   std::error_code ec;
   fs::create_directories(episode_dir, ec);
   if (ec) return core::fail(core::error_from_io(ec));
-  if (auto err = frontmatter::write_atomic_code(journal_path(episode_dir), tracking_file_text(file))) {
+  if (auto err = frontmatter::write_atomic_code(vault, journal_path(episode_dir), tracking_file_text(file))) {
     return core::fail(core::error_from_io(err));
   }
   return {};
@@ -136,7 +148,7 @@ core::Result<TrackingEntry> insert_tracking_entry(const fs::path& episode_dir, c
   e.created_at = now;
   e.updated_at = now;
 
-  frontmatter::FileLock lock(journal_path(episode_dir));
+  frontmatter::FileLock lock(tracking_vault_of(episode_dir), journal_path(episode_dir));
 
   if (!lock.held()) return core::fail(lock.busy_error());
   auto file = MV_TRY(load_tracking_file(episode_dir));
@@ -148,7 +160,7 @@ core::Result<TrackingEntry> insert_tracking_entry(const fs::path& episode_dir, c
 core::Result<TrackingEntry> modify_tracking_entry(const fs::path& episode_dir, const std::string& id,
                                                   const EntryChanges& c) {
   MV_TRY_VOID(check_data_depth(c.data));
-  frontmatter::FileLock lock(journal_path(episode_dir));
+  frontmatter::FileLock lock(tracking_vault_of(episode_dir), journal_path(episode_dir));
   if (!lock.held()) return core::fail(lock.busy_error());
   auto file = MV_TRY(load_tracking_file(episode_dir));
   TrackingEntry* entry = nullptr;
@@ -195,7 +207,7 @@ core::Result<TrackingEntry> modify_tracking_entry(const fs::path& episode_dir, c
 }
 
 core::Status remove_tracking_entry(const fs::path& episode_dir, const std::string& id) {
-  frontmatter::FileLock lock(journal_path(episode_dir));
+  frontmatter::FileLock lock(tracking_vault_of(episode_dir), journal_path(episode_dir));
   if (!lock.held()) return core::fail(lock.busy_error());
   auto file = MV_TRY(load_tracking_file(episode_dir));
   const auto before = file.entries.size();
@@ -215,7 +227,7 @@ core::Result<TrackingFile> replace_medication_list(const fs::path& episode_dir, 
     if (core::trim_white_space(m.id).empty()) m.id = core::short_record_id("med_");
     list.push_back(std::move(m));
   }
-  frontmatter::FileLock lock(journal_path(episode_dir));
+  frontmatter::FileLock lock(tracking_vault_of(episode_dir), journal_path(episode_dir));
   if (!lock.held()) return core::fail(lock.busy_error());
   auto file = MV_TRY(load_tracking_file(episode_dir));
   file.medications = std::move(list);

@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from 'react';
 import { appendTodoToFile } from '../commands';
+import { errorText } from '../foundation/errors';
 import { useResetOn } from '../hooks';
 import { DialogFooterButtons } from './DialogFooterButtons';
 import { DialogFrame } from './DialogFrame';
@@ -17,12 +18,14 @@ export interface AddTodoDialogProps {
 export function AddTodoDialog({ isOpen, vaultPath, patientFolderName, source, onClose, onAdded }: AddTodoDialogProps) {
   const [text, setText] = useState('');
   const [busy, setBusy] = useState(false);
+  const [error, setError] = useState('');
   const input = useRef<HTMLInputElement | null>(null);
 
   useResetOn(isOpen, (open) => {
     if (!open) return;
     setText('');
     setBusy(false);
+    setError('');
   });
   useEffect(() => {
     if (isOpen) input.current?.focus();
@@ -34,6 +37,7 @@ export function AddTodoDialog({ isOpen, vaultPath, patientFolderName, source, on
   const submit = async () => {
     if (!canSubmit || !patientFolderName) return;
     setBusy(true);
+    setError('');
     try {
       await appendTodoToFile({
         patientName: patientFolderName,
@@ -43,6 +47,7 @@ export function AddTodoDialog({ isOpen, vaultPath, patientFolderName, source, on
       });
     } catch (e) {
       console.warn('Failed to append to-do to todo.md:', e);
+      setError(errorText(e));
       setBusy(false);
       return;
     }
@@ -78,6 +83,11 @@ export function AddTodoDialog({ isOpen, vaultPath, patientFolderName, source, on
         placeholder="e.g. Request prior records from GP; book follow-up in 2 weeks"
         className="w-full rounded border px-2 py-1.5 text-sm"
       />
+      {error && (
+        <p role="alert" className="text-xs text-red-700">
+          The to-do could not be saved: {error}
+        </p>
+      )}
       {!patientFolderName && (
         <p className="text-xs text-amber-700">
           Enter the person name + date of birth first — there's nowhere to save the to-do yet.

@@ -109,6 +109,7 @@ describe('the default vault', () => {
 
   it('a memory update cut short is taken up again and fails when its report is gone', async () => {
     const person = 'Mila Roos (1985-05-05)';
+    await savePatientMetadata({ patient: person, metadata: { name: 'Mila Roos', date_of_birth: '1985-05-05' } });
     await saveMemoryProposal(
       person,
       {

@@ -2,7 +2,7 @@
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
-import { readTodoFile, saveTodoFile } from '../commands';
+import { readTodoFile, savePatientMetadata, saveTodoFile } from '../commands';
 import { setPrivacyMode } from '../foundation/privacyMode';
 import type { LlmSettings } from '../foundation/types';
 import { startFakeOllama, hostPerFile, type FakeOllama } from '../testing';
@@ -35,6 +35,11 @@ const annaTodo =
 const bramTodo = '# Todos - Bram de Vries\n\n## Quick notes\n- [ ] Ask Bram de Vries for the specialist letter\n';
 
 async function writeVault() {
+  for (const [patient, name, date] of [
+    [ANNA, 'Anna Berg', '1980-01-01'],
+    [BRAM, 'Bram de Vries', '1975-05-05'],
+  ])
+    await savePatientMetadata({ patient, metadata: { name, date_of_birth: date }, vaultPath: suite.vaultPath });
   await saveTodoFile({ patientName: ANNA, content: annaTodo, vaultPath: suite.vaultPath });
   await saveTodoFile({ patientName: BRAM, content: bramTodo, vaultPath: suite.vaultPath });
 }

@@ -3,7 +3,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { saveEpisodeMetadata, saveReport } from '../../commands';
+import { saveEpisodeMetadata, savePatientMetadata, saveReport } from '../../commands';
 import { getMemoryProposal, getPatientMemory, saveMemoryProposal } from '../../foundation/patientMemory';
 import { startFakeOllama, hostPerFile, quietConsole, type FakeOllama } from '../../testing';
 import { useMemoryFollowUps, type MemoryFollowUpsDeps } from './useMemoryFollowUps';
@@ -136,6 +136,11 @@ describe('person memory', () => {
 
   it('an interrupted proposal whose report was deleted becomes failed at the next start', async () => {
     const person = 'Mila Roos (1985-05-05)';
+    await savePatientMetadata({
+      patient: person,
+      metadata: { name: 'Mila Roos', date_of_birth: '1985-05-05' },
+      vaultPath: suite.vaultPath,
+    });
     await saveMemoryProposal(
       person,
       {

@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
@@ -62,6 +62,29 @@ describe('adding a to-do', () => {
     const text = todoFile(person);
     expect(text).toContain('- [ ] Call the GP');
     expect(text).toContain('20260105 Consultation.md');
+  });
+
+  it('for a person removed from the vault says so and stays open, creating nothing', async () => {
+    const person = 'Gone Person (1970-01-01)';
+    const onClose = vi.fn();
+    render(
+      <AddTodoDialog
+        isOpen
+        vaultPath={suite.vaultPath}
+        patientFolderName={person}
+        onClose={onClose}
+        onAdded={() => undefined}
+      />,
+    );
+    await userEvent.type(
+      screen.getByPlaceholderText('e.g. Request prior records from GP; book follow-up in 2 weeks'),
+      'Call the GP{Enter}',
+    );
+    expect((await screen.findByRole('alert')).textContent).toBe(
+      `The to-do could not be saved: Patient folder '${person}' not found`,
+    );
+    expect(onClose).not.toHaveBeenCalled();
+    expect(existsSync(join(suite.vaultPath, person))).toBe(false);
   });
 
   it('without a person cannot submit and says why', () => {
