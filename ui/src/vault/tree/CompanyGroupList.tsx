@@ -4,6 +4,7 @@ import { Button } from '../../components';
 import { CompanyTreeNode } from './CompanyTreeNode';
 import { SidebarEmptyState } from './SidebarEmptyState';
 import { TreeRow } from './TreeRow';
+import { leaveTreeOnTab } from './treeTabExit';
 
 export type CompanySection = 'client' | 'arbodienst' | 'referral';
 
@@ -54,34 +55,36 @@ export function CompanyGroupList(p: CompanyGroupListProps) {
     return <SidebarEmptyState title="No companies found" message="Try a different search term." />;
 
   return (
-    <div role="tree" aria-label="Companies">
-      {SECTIONS.map((s) => {
-        const list = shown.filter((c) => companySection(c) === s.id);
-        if (list.length === 0) return null;
-        const open = p.openSections.has(s.id);
-        return (
-          <div key={s.id} data-testid={`section-${s.id}`}>
-            <TreeRow
-              depth={0}
-              expanded={open}
-              onClick={() => p.onToggleSection(s.id)}
-              label={<span className="font-semibold">{s.title}</span>}
-              badge={<span className="text-xs text-slate-500">{list.length}</span>}
-            />
-            {open &&
-              list.map((c) => (
-                <CompanyTreeNode
-                  key={c.name}
-                  company={c}
-                  personCount={counts.get(c.name) ?? 0}
-                  onOpen={p.onOpenCompanyDetail}
-                  onAskQuestion={p.onAskQuestionCompany}
-                  onAskQuestionDepartment={p.onAskQuestionDepartment}
-                />
-              ))}
-          </div>
-        );
-      })}
+    <div role="presentation" onKeyDown={(e) => leaveTreeOnTab(e.nativeEvent, e.currentTarget)}>
+      <div role="tree" aria-label="Companies">
+        {SECTIONS.map((s) => {
+          const list = shown.filter((c) => companySection(c) === s.id);
+          if (list.length === 0) return null;
+          const open = p.openSections.has(s.id);
+          return (
+            <div key={s.id} data-testid={`section-${s.id}`}>
+              <TreeRow
+                depth={0}
+                expanded={open}
+                onClick={() => p.onToggleSection(s.id)}
+                label={<span className="font-semibold">{s.title}</span>}
+                badge={<span className="text-xs text-slate-500">{list.length}</span>}
+              />
+              {open &&
+                list.map((c) => (
+                  <CompanyTreeNode
+                    key={c.name}
+                    company={c}
+                    personCount={counts.get(c.name) ?? 0}
+                    onOpen={p.onOpenCompanyDetail}
+                    onAskQuestion={p.onAskQuestionCompany}
+                    onAskQuestionDepartment={p.onAskQuestionDepartment}
+                  />
+                ))}
+            </div>
+          );
+        })}
+      </div>
     </div>
   );
 }

@@ -1,11 +1,14 @@
 // @vitest-environment happy-dom
 import { useLayoutEffect, type ReactNode } from 'react';
-import { cleanup, render, screen, waitFor } from '@testing-library/react';
+import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
 import { afterEach, beforeAll, expect, it } from 'vitest';
 import { endStartAt } from '../../shell';
 import { giveScrollAreasHeight } from '../fixtureVault';
+import { HoverAction } from './HoverAction';
 import { PeopleTree } from './PeopleTree';
 import type { RowWithDepth, SidebarRowList } from './sidebarRows';
+import { TreeRow } from './TreeRow';
 
 beforeAll(() => giveScrollAreasHeight());
 afterEach(cleanup);
@@ -65,4 +68,45 @@ it('draws only the pages in view while the start holds, and a page past them onc
   // The scroll area is 4000 px high: nine pages of 16 rows of 28 px are in view.
   expect(screen.getAllByTestId('row')).toHaveLength(9 * 16);
   await waitFor(() => expect(screen.getAllByTestId('row')).toHaveLength(10 * 16));
+});
+
+it('is left by one Tab from a row, past all the rows below it, and entered again by Shift+Tab', async () => {
+  const user = userEvent.setup();
+  const names = Array.from({ length: 300 }, (_, i) => `Person ${i}`);
+  const row = (r: RowWithDepth) => (
+    <TreeRow
+      depth={0}
+      label={r.kind === 'todo' ? r.person : r.key}
+      actions={
+        <HoverAction title="Add" onClick={() => undefined}>
+          +
+        </HoverAction>
+      }
+    />
+  );
+  render(
+    <>
+      <input aria-label="Search" />
+      <PeopleTree rows={listOf(names)} query="" renderRow={row} />
+      <button type="button">Generate</button>
+    </>,
+  );
+  const rows = screen.getAllByRole('treeitem');
+  expect(rows.length).toBeGreaterThan(100);
+  await user.click(screen.getByLabelText('Search'));
+  await user.tab();
+  expect(document.activeElement).toBe(rows[0]);
+  // The row's own action, then out of the tree.
+  await user.tab();
+  expect(document.activeElement).toBe(within(rows[0]).getByRole('button', { name: 'Add' }));
+  await user.tab();
+  expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Generate' }));
+  // From a row further down, the same; back from the row goes to what is before the tree.
+  rows[40].focus();
+  await user.tab();
+  await user.tab();
+  expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Generate' }));
+  rows[40].focus();
+  await user.tab({ shift: true });
+  expect(document.activeElement).toBe(screen.getByLabelText('Search'));
 });

@@ -4,6 +4,7 @@ import { useAfterStart } from '../../hooks/useAfterStart';
 import type { RowWithDepth, SidebarRowList } from './sidebarRows';
 import { SCROLL_AREA } from './scrollArea';
 import { ROW_HEIGHT } from './TreeRow';
+import { leaveTreeOnTab } from './treeTabExit';
 
 // Rows per entry of the virtual list.
 const PAGE_ROWS = 16;
@@ -123,7 +124,14 @@ export const PeopleTree = memo(function PeopleTree({ rows, query, renderRow, onO
     if (shownKey) onOpenPersonsShown?.(shownKey.split('\u0000'));
   }, [shownKey, onOpenPersonsShown]);
   return (
-    <div ref={scrollRef} data-testid="sidebar-scroll" data-query={query} className={SCROLL_AREA}>
+    <div
+      ref={scrollRef}
+      role="presentation"
+      data-testid="sidebar-scroll"
+      data-query={query}
+      className={SCROLL_AREA}
+      onKeyDown={(e) => leaveTreeOnTab(e.nativeEvent, e.currentTarget)}
+    >
       <div role="tree" aria-label="People" style={{ height: virtualizer.getTotalSize(), position: 'relative' }}>
         {slots}
       </div>
