@@ -8,7 +8,7 @@ import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { By, Key, chooseRowAction, must, quitWithin, reloadWithVault, startDriver, until } from './support.mjs';
+import { By, Key, chooseRowAction, must, quitWithin, reloadWithVault, startDriver, until, limit } from './support.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const require = createRequire(join(here, '../../ui/package.json'));
@@ -45,7 +45,7 @@ async function closeDialog(wd) {
   await wd.wait(() => wd.executeScript(`return !document.querySelector('[role="dialog"]');`), 10000);
 }
 
-test('accessibility: the main view and its dialogs have no serious or critical violation', { timeout: 240000 }, async (t) => {
+test('accessibility: the main view and its dialogs have no serious or critical violation', { timeout: limit(240000) }, async (t) => {
   const { wd, driver } = await startDriver(ENV);
   try {
     await wd.wait(until.elementLocated(By.id('app-version')), 20000);

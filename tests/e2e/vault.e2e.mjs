@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, call, defaultVault, Key, must, screenshot, startDriver, until, waitFor, quitWithin, reloadWithVault, storeConsultation } from './support.mjs';
+import { By, call, defaultVault, Key, must, screenshot, startDriver, until, waitFor, quitWithin, reloadWithVault, storeConsultation, limit } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const PERSON = 'Carla Jansen (1981-04-12)';
@@ -42,7 +42,7 @@ function editorInput(wd, label) {
   );
 }
 
-test('vault browser: overview from the sidebar, then a renamed person', { timeout: 300000 }, async (t) => {
+test('vault browser: overview from the sidebar, then a renamed person', { timeout: limit(300000) }, async (t) => {
   const { wd, driver } = await startDriver('vault-browser');
   const vault = defaultVault('vault-browser');
   try {
