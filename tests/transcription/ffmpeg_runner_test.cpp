@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "audio_test_support.h"
@@ -73,10 +70,10 @@ TEST(FfmpegRunner, BothStreamsAreReadToTheEnd) {
 
 TEST(FfmpegRunner, ConcurrentRunsDoNotHoldEachOthersPipes) {
   TempDir dir;
-  // The slow run lasts until the test writes a line into its pipe (or a minute at most).
+  // The slow run lasts until the test lays down the file `gate` (or a minute at most).
   const auto gate = dir / "gate";
-  ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
-  LoggingFfmpeg slow(dir, "timeout 60 head -n 1 '" + gate.string() + "' >/dev/null; exit 0");
+  LoggingFfmpeg slow(dir,
+                     "timeout 60 sh -c 'until [ -e \"$0\" ]; do sleep 0.05; done' '" + gate.string() + "'; exit 0");
   TempDir dir2;
   LoggingFfmpeg quick(dir2, "echo done; exit 0");
   std::thread t([&] { (void)tr::Ffmpeg(slow.program()).run({}); });
@@ -88,11 +85,7 @@ TEST(FfmpegRunner, ConcurrentRunsDoNotHoldEachOthersPipes) {
   const auto start = std::chrono::steady_clock::now();
   auto r = tr::Ffmpeg(quick.program()).capture({});
   const auto took = std::chrono::steady_clock::now() - start;
-  // Without blocking: should the slow child be gone already, there is no reader to wait for.
-  if (const int fd = ::open(gate.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) {
-    EXPECT_EQ(::write(fd, "go\n", 3), 3);
-    ::close(fd);
-  }
+  std::ofstream(gate) << "go\n";
   t.join();
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->out, "done\n");
