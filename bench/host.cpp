@@ -1,8 +1,13 @@
 // The program's commands measured as the page calls them: through the headless host, one JSON
 // line in and one JSON line out over pipes, each figure printed beside its floor in the same run.
 //
-//   bench_host --host=<mavrel-vuvod-host> [--vault=<folder>] [--persons=N --episodes=N --reports=N]
+//   bench_host [--host=<mavrel-vuvod-host>] [--vault=<folder>] [--persons=N --episodes=N --reports=N]
 //              [--runs=N] [--save-replies=<folder>] [--only=roundtrip|scans]
+//
+// Without --host it runs the host of its own build folder. Without --vault the synthetic vault
+// is generated once into the temporary folder ($TMPDIR, else /tmp) as
+// mv-bench-vault-<shape> (about 2.3 GB for the default shape) and kept there for later runs,
+// beside an empty mv-bench-empty-vault; the program says so when it ends.
 //
 // - round trip: sequential calls of a quick command that does no I/O (answered on the reading
 //   thread) against a bare JSON-lines echo over the same kind of pipe (median per call, and the
@@ -350,6 +355,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+#ifdef MV_BENCH_BUILT_HOST
+  if (g_host.empty()) g_host = MV_BENCH_BUILT_HOST;
+#endif
   if (g_host.empty()) {
     std::fprintf(stderr, "usage: bench_host --host=<mavrel-vuvod-host> [--vault=DIR] [--persons=N] [--runs=N]\n");
     return 2;
@@ -357,7 +365,8 @@ int main(int argc, char** argv) {
   g_host = fs::absolute(g_host).string();
   const char* tmp = std::getenv("TMPDIR");
   std::string tmpdir = tmp && *tmp ? tmp : "/tmp";
-  if (g_vault.empty()) g_vault = tmpdir + "/mv-bench-vault-" + mv::bench::shape_tag(shape);
+  const bool temp_vault = g_vault.empty();
+  if (temp_vault) g_vault = tmpdir + "/mv-bench-vault-" + mv::bench::shape_tag(shape);
   g_empty_vault = tmpdir + "/mv-bench-empty-vault";
   fs::create_directories(g_empty_vault);
   if (!g_save.empty()) fs::create_directories(g_save);
@@ -371,6 +380,8 @@ int main(int argc, char** argv) {
       std::ofstream(stamp) << stats.files << " files\n";
     }
     bench_scans();
+    if (temp_vault)
+      std::fprintf(stderr, "the generated vault stays in %s for later runs (remove it with rm -rf)\n", g_vault.c_str());
   }
   return 0;
 }

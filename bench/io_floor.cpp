@@ -109,7 +109,8 @@ double time_floor(const IoSet& set) {
   for (const auto& f : set.files) {
     int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) continue;
-    (void)::read(fd, buf, sizeof buf);
+    // Only the cost of the read counts, not what it brings.
+    [[maybe_unused]] const ssize_t got = ::read(fd, buf, sizeof buf);
     ::close(fd);
   }
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

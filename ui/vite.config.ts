@@ -1,5 +1,6 @@
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
+import { hookLimitMs, testLimitMs } from './src/testing/waitLimits';
 
 // The build output is embedded into the desktop program; CMake passes --outDir.
 export default defineConfig({
@@ -20,8 +21,9 @@ export default defineConfig({
     // "@vitest-environment happy-dom" comment at their top.
     environment: 'node',
     include: ['src/**/*.test.ts', 'src/**/*.test.tsx'],
-    setupFiles: ['src/testing/reactActEnvironment.ts'],
-    testTimeout: 20000,
-    hookTimeout: 30000,
+    setupFiles: ['src/testing/asyncLimits.ts', 'src/testing/reactActEnvironment.ts'],
+    // Scaled for a loaded machine, as every wait of the suites is (src/testing/waitLimits.ts).
+    testTimeout: testLimitMs,
+    hookTimeout: hookLimitMs,
   },
 });

@@ -1,6 +1,10 @@
 // Test build only: WebDriver sessions may drive the main window.
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
+#include "modules/llm/service_addresses.h"
 #include "shell/automation.h"
 
 namespace mv::shell {
@@ -21,6 +25,12 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), view);
 }
 
+// The value of `name`, when it is set and not empty.
+const char* stand_in(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0' ? v : nullptr;
+}
+
 }  // namespace
 
 bool automation_requested(int argc, char** argv) {
@@ -34,6 +44,22 @@ void enable_automation(WebKitWebContext* context, WebKitWebView* view, const App
   webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(view), TRUE);
   webkit_web_context_set_automation_allowed(context, TRUE);
   g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
+}
+
+void use_stand_in_update_endpoint(AppConfig& config) {
+  if (const char* endpoint = stand_in("MAVREL_E2E_UPDATE_ENDPOINT")) config.updater.endpoints = {endpoint};
+}
+
+void use_stand_in_service_addresses(mv::lib::ManagedState& state) {
+  auto& bases = state.get<mv::llm::ServiceAddresses>();
+  const std::pair<const char*, std::string*> stand_ins[] = {
+      {"MAVREL_E2E_CLOUD_ACCOUNT_BASE", &bases.cloud_account},
+      {"MAVREL_E2E_CLOUD_PROXY_BASE", &bases.cloud_proxy},
+      {"MAVREL_E2E_ANTHROPIC_BASE", &bases.anthropic},
+      {"MAVREL_E2E_GROQ_BASE", &bases.groq},
+  };
+  for (const auto& [name, base] : stand_ins)
+    if (const char* v = stand_in(name)) *base = v;
 }
 
 }  // namespace mv::shell

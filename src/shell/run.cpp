@@ -9,6 +9,7 @@
 
 #include "lib/memory_return.h"
 #include "shell/automation.h"
+#include "shell/command_line.h"
 #include "shell/plugins.h"
 #include "shell/renderer_choice.h"
 #include "shell/shell.h"
@@ -30,6 +31,7 @@ using PluginInit = std::function<void(ShellCommands&, const AppConfig&)>;
 }  // namespace
 
 int run(int argc, char** argv) {
+  if (auto answered = answer_command_line(argc, argv, stdout)) return *answered;
   mv::lib::keep_allocator_lean();
   // Before any thread or web process starts: the environment is read by the web view's processes.
   choose_web_renderer();
@@ -50,6 +52,9 @@ int run(int argc, char** argv) {
     return fail("building the application configuration failed");
   }
 
+  // The test build's suites point the outside services at their fake servers.
+  use_stand_in_update_endpoint(*config);
+
   // 6. The shell: its core facilities, then the plugins in registration order.
   const bool automation = automation_requested(argc, argv);
   g_set_prgname(config->identifier.c_str());
@@ -61,6 +66,7 @@ int run(int argc, char** argv) {
   auto shell = std::make_unique<Shell>(std::move(*config), std::move(commands), automation);
   // 3. The managed state, created empty.
   register_system_audio_state(shell->app());
+  use_stand_in_service_addresses(shell->app().state());
 
   // 7. The main window with the page, then the start-up hook, then the event loop. The command
   // handler is the shell's dispatch into the command table.

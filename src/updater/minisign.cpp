@@ -96,7 +96,7 @@ std::expected<Parsed, std::string> parse(std::string_view pubkey_b64, std::strin
   auto key = base64_decode(key_lines[1]);
   if (!key || key->size() != 2 + kKeyIdBytes + crypto_sign_PUBLICKEYBYTES) return signature_error(kInvalidEncoding);
   if (key->compare(0, 2, "Ed") != 0) return signature_error(kUnexpectedAlgorithm);
-  p.key = std::move(*key);
+  p.key.assign(*key);  // copied: GCC 12 warns of bounds a move out of the expected never crosses
 
   // The signature.
   auto sig_text = base64_decode(signature_b64);

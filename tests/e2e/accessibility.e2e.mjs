@@ -16,6 +16,7 @@ import {
   chooseRowAction,
   clickRow,
   freePort,
+  limit,
   must,
   quitWithin,
   reloadWithVault,
@@ -75,7 +76,7 @@ async function closeDialog(wd) {
   await wd.wait(() => wd.executeScript(`return !document.querySelector('[role="dialog"]');`), 10000);
 }
 
-test('accessibility: the main view and its dialogs have no serious or critical violation', { timeout: 240000 }, async (t) => {
+test('accessibility: the main view and its dialogs have no serious or critical violation', { timeout: limit(240000) }, async (t) => {
   // The update manifest's address is a port on this machine where nothing listens: the update
   // check fails and its notice, with Retry, stays above the page.
   const manifest = `https://127.0.0.1:${await freePort()}/latest.json`;

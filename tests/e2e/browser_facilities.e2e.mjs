@@ -21,6 +21,7 @@ import {
   call,
   xdotool,
   quitWithin,
+  limit,
 } from "./support.mjs";
 
 // A desktop handler that only writes down what it was asked to open, registered as the
@@ -45,7 +46,7 @@ function recordingHandler(name) {
   return { log, env: { XDG_CONFIG_HOME: config } };
 }
 
-test("browser facilities of the window", { timeout: 120000 }, async (t) => {
+test("browser facilities of the window", { timeout: limit(120000) }, async (t) => {
   const handler = recordingHandler("facilities");
   const { wd, driver } = await startDriver("facilities", handler.env);
   try {

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { build, By, call, clickRow, Key, scratch, screenshot, sidebarRow, startDriver, track, until, waitFor, xdotool, quitWithin, reloadWithVault, storeConsultation, pageReady } from './support.mjs';
+import { build, By, call, clickRow, Key, scratch, screenshot, sidebarRow, startDriver, track, until, waitFor, xdotool, quitWithin, reloadWithVault, storeConsultation, pageReady, limit } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const dragSource = join(build, 'tests/e2e/mv-e2e-drag-source');
@@ -76,7 +76,7 @@ async function openStoredReport(wd, day, content) {
 
 const REPORT = ['# Consultation', '', 'First text of the report.', 'Remove this line.', '', '## Findings', '', 'Finding one.', '', '# Advice', '', 'Keep walking.'].join('\n');
 
-test('the report editor: typing, and the delete marks under the mouse', { timeout: 180000 }, async (t) => {
+test('the report editor: typing, and the delete marks under the mouse', { timeout: limit(180000) }, async (t) => {
   const { wd, driver } = await startDriver('components-editor');
   try {
     await openStoredReport(wd, '2026-05-02', REPORT);
@@ -169,7 +169,7 @@ function longReport(chapters) {
   return parts.join('');
 }
 
-test('a long report: typed into at the top, and styled wherever it is scrolled to', { timeout: 180000 }, async () => {
+test('a long report: typed into at the top, and styled wherever it is scrolled to', { timeout: limit(180000) }, async () => {
   const { wd, driver } = await startDriver('components-long');
   const content = longReport(1000);
   try {
@@ -226,7 +226,7 @@ test('a long report: typed into at the top, and styled wherever it is scrolled t
   }
 });
 
-test('a file dragged from another window onto the program is offered for attaching', { timeout: 120000 }, async () => {
+test('a file dragged from another window onto the program is offered for attaching', { timeout: limit(120000) }, async () => {
   assert.ok(existsSync(dragSource), `the drag source program is built (${dragSource})`);
   const { wd, driver } = await startDriver('components-drop');
   let source = null;

@@ -23,6 +23,7 @@ import {
   startDriver,
   until,
   waitFor,
+  limit,
 } from './support.mjs';
 
 const ENV = 'default-vault';
@@ -117,7 +118,7 @@ async function rowAction(wd, testId, text, label) {
 const settingsDialog = '//*[@data-testid="settings-dialog"]';
 const libraryDialog = '//*[@data-testid="library-manager"]';
 
-test('the default vault: recordings, files, settings and library without a chosen folder', { timeout: 420000 }, async (t) => {
+test('the default vault: recordings, files, settings and library without a chosen folder', { timeout: limit(420000) }, async (t) => {
   const handler = recordingHandler();
   const stt = await startSpeechToText();
   const vault = defaultVault(ENV);

@@ -10,7 +10,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, readdirSync, statSync, symlinkSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { dirname, join } from 'node:path';
-import { Key, build, defaultVault, must, pageReady, quitWithin, scratch, screenshot, startDriver, storeConsultation, waitFor } from './support.mjs';
+import { Key, build, limit, defaultVault, must, pageReady, quitWithin, scratch, screenshot, startDriver, storeConsultation, waitFor } from './support.mjs';
 
 const ENV = 'keyboard';
 const PERSONS = 1000;
@@ -114,7 +114,7 @@ async function arrowTo(wd, key, text, limit) {
   throw new Error(`no tree row "${text}" reached with the arrow keys`);
 }
 
-test('the consultation road by keyboard at a practice’s scale', { timeout: 300000 }, async (t) => {
+test('the consultation road by keyboard at a practice’s scale', { timeout: limit(300000) }, async (t) => {
   const vault = makeVault();
   const ollama = await startFakeOllama('# Consultation\n\n## Findings\n\nBack pain eases with walking.\n\n## Advice\n\nBuild up the hours.');
   const { wd, driver } = await startDriver(ENV);

@@ -12,7 +12,7 @@ import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import net from 'node:net';
-import { driverReady, windowPng, quitWithin, pageReady } from './support.mjs';
+import { driverReady, windowPng, quitWithin, pageReady, limit, standIns } from './support.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const require = createRequire(join(here, '../../ui/package.json'));
@@ -44,6 +44,7 @@ function privateEnv() {
   for (const d of ['data', 'cache', 'run', 'home']) mkdirSync(join(scratch, d), { recursive: true });
   return {
     ...process.env,
+    ...standIns.env,
     HOME: join(scratch, 'home'),
     XDG_DATA_HOME: dataHome,
     XDG_CACHE_HOME: join(scratch, 'cache'),
@@ -174,7 +175,7 @@ async function reportText(wd) {
   );
 }
 
-test('the main road: a person, an episode, a report generated, saved and listed', { timeout: 280000 }, async (t) => {
+test('the main road: a person, an episode, a report generated, saved and listed', { timeout: limit(280000) }, async (t) => {
   const ollama = await startFakeOllama();
   const { wd, driver } = await startProgram();
   try {

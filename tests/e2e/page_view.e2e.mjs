@@ -10,7 +10,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { inflateSync } from 'node:zlib';
-import { By, Key, must, quitWithin, reloadWithVault, screenshot, sidebarRow, startDriver, storeConsultation, until, waitFor, windowPng } from './support.mjs';
+import { By, Key, must, quitWithin, reloadWithVault, screenshot, sidebarRow, startDriver, storeConsultation, until, waitFor, windowPng, limit } from './support.mjs';
 
 const DOMAIN = 'Occupational Medicine';
 const EPISODE = 'Episode_2026-03-02';
@@ -123,7 +123,7 @@ async function nameShowsWhole(wd) {
 
 const scrollPaneToTop = (wd) => wd.executeScript(`document.querySelector('[data-layout]').scrollTop = 0;`);
 
-test('work in view in the 1200 × 900 window with the sidebar shown', { timeout: 240000 }, async (t) => {
+test('work in view in the 1200 × 900 window with the sidebar shown', { timeout: limit(240000) }, async (t) => {
   const ollama = await startHeldOllama();
   const { wd, driver } = await startDriver('page-view');
   try {

@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
-import { By, Key, chooseRowAction, defaultVault, must, quitWithin, reloadWithVault, screenshot, sidebarRow, startDriver, storeConsultation, until, waitFor } from './support.mjs';
+import { By, Key, chooseRowAction, limit, defaultVault, must, quitWithin, reloadWithVault, screenshot, sidebarRow, startDriver, storeConsultation, until, waitFor } from './support.mjs';
 
 const ENV = 'practice-day';
 const PERSON = 'Ruud Vermeulen (1968-04-12)';
@@ -56,7 +56,7 @@ const focusInDialog = (wd, selector) =>
 
 const shiftTab = (wd) => wd.actions({ async: true }).keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform();
 
-test("a practitioner's day: letters, the selection box, Shift+Tab in dialogs, safe confirmations", { timeout: 300000 }, async (t) => {
+test("a practitioner's day: letters, the selection box, Shift+Tab in dialogs, safe confirmations", { timeout: limit(300000) }, async (t) => {
   const ollama = await startFakeOllama();
   const { wd, driver } = await startDriver(ENV);
   const vault = defaultVault(ENV);

@@ -10,6 +10,7 @@ import {
   By,
   clickRow,
   defaultVault,
+  limit,
   must,
   pageReady,
   quitWithin,
@@ -100,7 +101,7 @@ async function pickEpisode(wd) {
   );
 }
 
-test("a recording kept through a crash", { timeout: 420000 }, async (t) => {
+test("a recording kept through a crash", { timeout: limit(420000) }, async (t) => {
   let program = await startDriver(ENV);
   try {
     await pageReady(program.wd, 30000);

@@ -9,7 +9,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import { existsSync, lstatSync, mkdirSync, readFileSync, readdirSync, writeFileSync, chmodSync } from 'node:fs';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
-import { By, call, defaultVault, scratch, startDriver, track, until, waitFor, windowPng, pageReady } from './support.mjs';
+import { By, call, defaultVault, scratch, startDriver, track, until, waitFor, windowPng, pageReady, limit } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const ENV = 'settings';
@@ -127,7 +127,7 @@ async function started(envName, extra) {
   return program;
 }
 
-test('settings: an Anthropic key is kept in the credential store across a restart', { timeout: 240000 }, async (t) => {
+test('settings: an Anthropic key is kept in the credential store across a restart', { timeout: limit(240000) }, async (t) => {
   const keyring = await startKeyring(join(scratch, 'keyring'));
   const base = join(scratch, ENV);
   const extra = {

@@ -6,9 +6,9 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { writeFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, until, shippedBinary, track, scratch, privateEnv, waitFor, startDriver, call, xdotool, quitWithin } from './support.mjs';
+import { By, until, shippedBinary, track, scratch, privateEnv, waitFor, startDriver, call, xdotool, quitWithin, limit } from './support.mjs';
 
-test('the page in the window', { timeout: 90000 }, async (t) => {
+test('the page in the window', { timeout: limit(90000) }, async (t) => {
   const { wd, driver } = await startDriver();
   try {
     await wd.wait(until.elementLocated(By.id('app-version')), 15000);
@@ -22,13 +22,14 @@ test('the page in the window', { timeout: 90000 }, async (t) => {
     });
 
     await t.test('loads under its content-security policy: an inline script is refused', async () => {
+      // The refusal is reported by the policy's violation event; a script that was let through
+      // has run by the time it is appended.
       const r = await wd.executeAsyncScript(`const done = arguments[0];
-        let violation = null;
-        document.addEventListener('securitypolicyviolation', (e) => { violation = e.violatedDirective; });
+        document.addEventListener('securitypolicyviolation', (e) => done({ ran: window.__inlineRan === true, violation: e.violatedDirective }), { once: true });
         const s = document.createElement('script');
         s.textContent = 'window.__inlineRan = true;';
         document.body.appendChild(s);
-        setTimeout(() => done({ ran: window.__inlineRan === true, violation }), 300);`);
+        if (window.__inlineRan === true) done({ ran: true, violation: null });`);
       assert.equal(r.ran, false);
       assert.match(String(r.violation), /^script-src/);
     });
@@ -133,7 +134,7 @@ test('the page in the window', { timeout: 90000 }, async (t) => {
   }
 });
 
-test('local storage of the page survives a restart', { timeout: 90000 }, async () => {
+test('local storage of the page survives a restart', { timeout: limit(90000) }, async () => {
   for (const step of ['write', 'read']) {
     const { wd, driver } = await startDriver('storage');
     try {
@@ -171,7 +172,7 @@ function windowPids() {
   }
 }
 
-test('process:restart starts the program again and ends this one', { timeout: 60000 }, async () => {
+test('process:restart starts the program again and ends this one', { timeout: limit(60000) }, async () => {
   const { wd, driver } = await startDriver('restart');
   let fresh;
   try {
@@ -195,7 +196,7 @@ test('process:restart starts the program again and ends this one', { timeout: 60
 });
 
 
-test('File > Exit ends the program with exit code 0', { timeout: 60000 }, async () => {
+test('File > Exit ends the program with exit code 0', { timeout: limit(60000) }, async () => {
   // Arguments change nothing in the shipped program (it has no automation switch).
   const app = track(spawn(shippedBinary, ['--automation', 'ignored.md'], { stdio: ['ignore', 'ignore', 'inherit'], env: privateEnv('exit') }));
   const exited = new Promise((resolve) => app.on('exit', (code, signal) => resolve({ code, signal })));

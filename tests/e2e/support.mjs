@@ -10,14 +10,35 @@ import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import net from 'node:net';
+import http from 'node:http';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const require = createRequire(join(here, '../../ui/package.json'));
 export const { Builder, By, Key, until } = require('selenium-webdriver');
+const { WebDriver } = require('selenium-webdriver');
+
+// How long the roads wait for the window before a wait fails. Every wait waits for its signal
+// (an element, an answer, a window, a process's end) and ends as soon as it comes; the limit
+// only decides how long a missing signal takes to fail the road. Limits are written as a quiet
+// machine's figures and multiplied by one factor here, so that they hold on a machine whose
+// cores are loaded four times over (a CI run on two cores beside other builds), where the
+// window starts and answers several times more slowly. MV_E2E_WAIT_FACTOR changes the factor
+// (default 4); scripts/test.d/e2e-* scale their outer time limits by the same one.
+export const waitFactor = Number(process.env.MV_E2E_WAIT_FACTOR) > 0 ? Number(process.env.MV_E2E_WAIT_FACTOR) : 4;
+export const limit = (quietMs) => Math.round(quietMs * waitFactor);
+
+// Every WebDriver wait of the roads (wd.wait(condition, ms)) takes the scaled limit.
+const unscaledWait = WebDriver.prototype.wait;
+WebDriver.prototype.wait = function (condition, ms, ...rest) {
+  return unscaledWait.call(this, condition, typeof ms === 'number' && ms > 0 ? limit(ms) : ms, ...rest);
+};
 
 export const build = process.env.MV_BUILD_DIR;
 assert.ok(build, 'MV_BUILD_DIR must name the build folder');
 export const e2eBinary = join(build, 'src/shell/mavrel-vuvod-e2e');
+// The roads' screenshots go to $MV_ARTIFACTS, by default a folder of the build folder (set
+// here, before any road reads it).
+process.env.MV_ARTIFACTS ||= join(build, 'e2e-artifacts');
 export const shippedBinary = join(build, 'src/shell/mavrel-vuvod');
 export const hostBinary = join(build, 'src/host/mavrel-vuvod-host');
 
@@ -32,6 +53,56 @@ process.on('exit', () => {
 });
 
 export const scratch = mkdtempSync(join(tmpdir(), 'mv-e2e-'));
+
+// The outside services the window reaches without being asked by a road, stood in for by one
+// server on 127.0.0.1, so that no road resolves or contacts an outside name: the cloud account
+// (registered with at every start), the cloud proxy, Anthropic and Groq answer 503, as a
+// service that is down; the update manifest's HTTPS address meets a server that speaks no TLS,
+// so the update check fails as it does offline. The test build of the program takes these
+// addresses from MAVREL_E2E_*; a road that needs an answer passes its own fake server's address
+// in privateEnv's `extra`. The shipped program reads none of them, so its requests go through
+// the proxy variables to the same server, which refuses them; each such request is reported.
+// `standIns.requests` records every request ("METHOD path", or "CONNECT host:port").
+function startStandIns() {
+  const requests = [];
+  const server = http.createServer((req, res) => {
+    requests.push(`${req.method} ${req.url}`);
+    req.resume();
+    res.writeHead(503, { 'content-type': 'application/json' });
+    res.end(JSON.stringify({ error: 'a stand-in of the roads: no outside service here' }));
+  });
+  server.on('connect', (req, socket) => {
+    requests.push(`CONNECT ${req.url}`);
+    console.error(`[stand-ins] refused a request through the proxy to ${req.url}`);
+    socket.end('HTTP/1.1 403 Forbidden\r\ncontent-length: 0\r\n\r\n');
+  });
+  return new Promise((resolve, reject) => {
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      server.unref();
+      const base = `http://127.0.0.1:${server.address().port}`;
+      resolve({
+        base,
+        requests,
+        env: {
+          MAVREL_E2E_CLOUD_ACCOUNT_BASE: `${base}/cloud-account`,
+          MAVREL_E2E_CLOUD_PROXY_BASE: `${base}/cloud-proxy`,
+          MAVREL_E2E_ANTHROPIC_BASE: `${base}/anthropic`,
+          MAVREL_E2E_GROQ_BASE: `${base}/groq`,
+          MAVREL_E2E_UPDATE_ENDPOINT: `https://127.0.0.1:${server.address().port}/update/latest.json`,
+          https_proxy: base,
+          HTTPS_PROXY: base,
+          http_proxy: base,
+          HTTP_PROXY: base,
+          no_proxy: '127.0.0.1,localhost,::1',
+          NO_PROXY: '127.0.0.1,localhost,::1',
+        },
+      });
+    });
+  });
+}
+export const standIns = await startStandIns();
+
 after(() => {
   // Whatever a failed test left running goes, so the run always ends.
   for (const c of children) c.kill('SIGKILL');
@@ -50,6 +121,7 @@ export function privateEnv(name, extra = {}) {
   for (const d of ['data', 'cache', 'run']) mkdirSync(join(base, d), { recursive: true });
   return {
     ...process.env,
+    ...standIns.env,
     XDG_DATA_HOME: join(base, 'data'),
     XDG_CACHE_HOME: join(base, 'cache'),
     XDG_RUNTIME_DIR: join(base, 'run'),
@@ -73,8 +145,10 @@ export function freePort() {
   });
 }
 
+// Checks `check` every 100 ms until it answers something true; fails after `ms` (a quiet
+// machine's figure, scaled by the shared factor).
 export async function waitFor(check, ms, what) {
-  const end = Date.now() + ms;
+  const end = Date.now() + limit(ms);
   for (;;) {
     const v = await check();
     if (v) return v;
@@ -116,6 +190,8 @@ export async function startDriver(envName = 'wd', extraEnv = {}) {
       'webkitgtk:browserOptions': { binary: e2eBinary, args: ['--automation'] },
     })
     .build();
+  // The page's script calls (call() below) get the shared limit too.
+  await wd.manage().setTimeouts({ script: limit(30000) });
   return { wd, driver };
 }
 
@@ -136,7 +212,7 @@ export function xdotool(...args) {
 
 // What the page roads share: a command through the bridge that must succeed, a screenshot into
 // $MV_ARTIFACTS, and finding and clicking a row of the vault sidebar by its shown text.
-const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
+const artifacts = process.env.MV_ARTIFACTS;
 
 export async function must(wd, cmd, args) {
   const answer = await call(wd, cmd, args);
@@ -151,11 +227,11 @@ export async function storeConsultation(wd, { patient, episode, specialty, sickS
   return must(wd, 'save_report', { title, content, reportType: 'consultation', patientName: patient, episodeName: episode, specialty, ...more });
 }
 
-// The page checks for a newer version a few seconds after it starts; offline, as on the test
-// machines, the check ends in a notice above the page that moves everything under it down. A
-// road that clicks by position first waits for that notice, so that it cannot move a target
-// between finding and clicking it. Where the check succeeds no notice comes: the wait then ends
-// after `ms` without a complaint.
+// The page checks for a newer version a few seconds after it starts; against the roads' stand-in
+// manifest address the check fails, and ends in a notice above the page that moves everything
+// under it down. A road that clicks by position first waits for that notice, so that it cannot
+// move a target between finding and clicking it. Where a road's own manifest server offers no
+// update no notice comes: the wait then ends after `ms` (scaled) without a complaint.
 export async function settleUpdateNotice(wd, ms = 8000) {
   await waitFor(
     () =>
@@ -190,7 +266,7 @@ export async function windowPng(wd, ms = 20000) {
   let timer;
   const late = (what, after) =>
     new Promise((_, reject) => {
-      timer = setTimeout(() => reject(new Error(`no ${what} within ${after} ms`)), after);
+      timer = setTimeout(() => reject(new Error(`no ${what} within ${limit(after)} ms`)), limit(after));
     });
   const picture = (async () => {
     await wd.executeScript(`
@@ -224,7 +300,7 @@ export async function windowPng(wd, ms = 20000) {
 export async function quitWithin(wd, ms = 15000) {
   let timer;
   const late = new Promise((resolve) => {
-    timer = setTimeout(resolve, ms);
+    timer = setTimeout(resolve, limit(ms));
   });
   try {
     await Promise.race([wd.quit().catch(() => {}), late]);

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
-import { By, call, chooseRowAction, defaultVault, Key, must, startDriver, until, waitFor, windowPng, quitWithin, storeConsultation, reloadWithVault } from './support.mjs';
+import { By, call, chooseRowAction, defaultVault, Key, must, startDriver, until, waitFor, windowPng, quitWithin, storeConsultation, reloadWithVault, limit } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const ENV = 'tools';
@@ -60,7 +60,7 @@ const inDays = (n) => {
 // The dialog with that title.
 const dialogTitled = (title) => By.xpath(`//*[@role="dialog"][.//*[normalize-space(.)="${title}"]]`);
 
-test('tools: a question about a person, and an appointment rescheduled', { timeout: 240000 }, async (t) => {
+test('tools: a question about a person, and an appointment rescheduled', { timeout: limit(240000) }, async (t) => {
   const ollama = await startFakeOllama();
   const { wd, driver } = await startDriver(ENV);
   const vault = defaultVault(ENV);

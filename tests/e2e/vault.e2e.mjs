@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, call, defaultVault, Key, must, screenshot, startDriver, until, waitFor, quitWithin, reloadWithVault, storeConsultation } from './support.mjs';
+import { By, call, defaultVault, Key, must, screenshot, startDriver, until, waitFor, quitWithin, reloadWithVault, storeConsultation, limit } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const PERSON = 'Carla Jansen (1981-04-12)';
@@ -42,7 +42,7 @@ function editorInput(wd, label) {
   );
 }
 
-test('vault browser: overview from the sidebar, then a renamed person', { timeout: 300000 }, async (t) => {
+test('vault browser: overview from the sidebar, then a renamed person', { timeout: limit(300000) }, async (t) => {
   const { wd, driver } = await startDriver('vault-browser');
   const vault = defaultVault('vault-browser');
   try {
@@ -125,7 +125,7 @@ test('vault browser: overview from the sidebar, then a renamed person', { timeou
 
 // The reports in progress are read after the vault's index, seconds into the start of a large
 // vault; their box opens above the person list. The rows under the pointer stay where they are.
-test('vault sidebar: the person rows stay in place when the reports in progress arrive', { timeout: 240000 }, async () => {
+test('vault sidebar: the person rows stay in place when the reports in progress arrive', { timeout: limit(240000) }, async () => {
   const { wd, driver } = await startDriver('sidebar-anchor');
   try {
     await wd.wait(until.elementLocated(By.id('app-version')), 30000);

@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, call, chooseRowAction, clickRow, defaultVault, Key, must, sidebarRow, startDriver, until, waitFor, windowPng, quitWithin, reloadWithVault, storeConsultation } from './support.mjs';
+import { By, call, chooseRowAction, clickRow, defaultVault, Key, must, sidebarRow, startDriver, until, waitFor, windowPng, quitWithin, reloadWithVault, storeConsultation, limit } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const PERSON = 'Bert Smit (1970-01-01)';
@@ -31,7 +31,7 @@ async function clickButton(wd, text) {
 const reportText = (wd) =>
   wd.executeScript(`const el = document.querySelector('[data-testid="report-panel"] .cm-content'); return el ? el.innerText : '';`);
 
-test('workflows: reopen, edit and update a report; move its episode to another domain', { timeout: 300000 }, async (t) => {
+test('workflows: reopen, edit and update a report; move its episode to another domain', { timeout: limit(300000) }, async (t) => {
   const { wd, driver } = await startDriver('workflows');
   const vault = defaultVault('workflows');
   try {

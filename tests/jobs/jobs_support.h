@@ -60,7 +60,7 @@ class FakeModel {
     cv_.notify_all();
   }
   // Waits until n requests are held.
-  bool wait_held(int n, std::chrono::seconds limit = std::chrono::seconds(20)) {
+  bool wait_held(int n, std::chrono::seconds limit = std::chrono::seconds(60)) {
     std::unique_lock lock(mu_);
     return cv_.wait_for(lock, limit, [&] { return held_ >= n; });
   }
@@ -101,8 +101,9 @@ struct JobsApp {
   }
 };
 
+// Waits for `cond` (checked every 10 ms); the limit is generous so that it holds on a loaded machine.
 template <class F>
-bool eventually(F cond, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+bool eventually(F cond, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
   auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
     if (cond()) return true;

@@ -36,7 +36,8 @@ TEST(StartupCleanup, DeeplyNestedJobFileIsLeftAsItIsAndCountedAsNotRedacted) {
   const auto elapsed = std::chrono::steady_clock::now() - start;
   const std::string err = testing::internal::GetCapturedStderr();
 
-  EXPECT_LT(elapsed, std::chrono::seconds(1));
+  // Quick on any machine (a parse that went deep would take far longer), generous for a loaded one.
+  EXPECT_LT(elapsed, std::chrono::seconds(5));
   EXPECT_EQ(mv::test::read_file(job), text);
   EXPECT_NE(err.find("could NOT remove the stored API key from .deep.job.json"), std::string::npos) << err;
   fs::remove_all(*data / "reports");

@@ -17,7 +17,7 @@ class Gate {
   }
   bool wait_waiting(int n) {
     std::unique_lock lock(mu_);
-    return cv_.wait_for(lock, std::chrono::seconds(20), [&] { return waiting_ >= n; });
+    return cv_.wait_for(lock, std::chrono::seconds(60), [&] { return waiting_ >= n; });
   }
   void open() {
     std::lock_guard lock(mu_);

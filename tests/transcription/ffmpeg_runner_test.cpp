@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "audio_test_support.h"
@@ -68,19 +70,28 @@ TEST(FfmpegRunner, BothStreamsAreReadToTheEnd) {
 
 TEST(FfmpegRunner, ConcurrentRunsDoNotHoldEachOthersPipes) {
   TempDir dir;
-  LoggingFfmpeg slow(dir, "sleep 3; exit 0");
+  // The slow run lasts until the test lays down the file `gate` (or a minute at most).
+  const auto gate = dir / "gate";
+  LoggingFfmpeg slow(dir,
+                     "timeout 60 sh -c 'until [ -e \"$0\" ]; do sleep 0.05; done' '" + gate.string() + "'; exit 0");
   TempDir dir2;
   LoggingFfmpeg quick(dir2, "echo done; exit 0");
   std::thread t([&] { (void)tr::Ffmpeg(slow.program()).run({}); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  auto start = std::chrono::steady_clock::now();
+  // The slow child runs (its program has logged its start) before the quick one starts.
+  const auto started_by = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (slow.runs().empty() && std::chrono::steady_clock::now() < started_by)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_EQ(slow.runs().size(), 1u);
+  const auto start = std::chrono::steady_clock::now();
   auto r = tr::Ffmpeg(quick.program()).capture({});
-  auto took = std::chrono::steady_clock::now() - start;
+  const auto took = std::chrono::steady_clock::now() - start;
+  std::ofstream(gate) << "go\n";
   t.join();
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(r->out, "done\n");
-  // Had the slow child inherited the quick run's pipe, its end would only come with the slow child.
-  EXPECT_LT(took, std::chrono::milliseconds(2500));
+  // Had the slow child inherited the quick run's pipe, the quick run would have ended only with
+  // the slow one, after its minute.
+  EXPECT_LT(took, std::chrono::seconds(30));
 }
 
 TEST(FfmpegRunner, LooksBesideTheExecutableThenOnPath) {

@@ -71,7 +71,7 @@ const person: Partial<ConsultationFormData> = {
 describe('consultation form: the case details', () => {
   it('shows the form’s fields as front matter, with the report date at nine when no appointment is set', async () => {
     render(<Harness start={person} />);
-    await waitFor(() => caseEditor(), { timeout: 5000 });
+    await waitFor(() => caseEditor());
     expect(caseEditor().state.doc.toString()).toBe(
       '---\ncompany: Acme\nfirst: Anna\nprefix: \nlast: Berg\ndob: 1980-05-01\nappointment: 2026-03-02T09:00\nfirst_day: \n---\n\n',
     );
@@ -80,7 +80,7 @@ describe('consultation form: the case details', () => {
 
   it('writes edits back: a removed company line empties the company, an invalid date of birth keeps the old one', async () => {
     render(<Harness start={person} />);
-    await waitFor(() => caseEditor(), { timeout: 5000 });
+    await waitFor(() => caseEditor());
     replaceInCase('company: Acme\n', '');
     replaceInCase('dob: 1980-05-01', 'dob: 1980-02-30');
     replaceInCase('first_day: ', 'first_day: 2026-02-27');
@@ -92,7 +92,7 @@ describe('consultation form: the case details', () => {
 
   it('moves the report date with the appointment and keeps it when the appointment is cleared', async () => {
     render(<Harness start={{ ...person, appointment_datetime: '2026-03-02T10:00' }} />);
-    await waitFor(() => caseEditor(), { timeout: 5000 });
+    await waitFor(() => caseEditor());
     replaceInCase('2026-03-02T10:00', '2026-03-09T08:30');
     await waitFor(() => expect(latest.date).toBe('2026-03-09'));
     expect(latest.appointment_datetime).toBe('2026-03-09T08:30');
@@ -103,7 +103,7 @@ describe('consultation form: the case details', () => {
 
   it('the body below the front matter becomes the case notes', async () => {
     render(<Harness start={person} />);
-    await waitFor(() => caseEditor(), { timeout: 5000 });
+    await waitFor(() => caseEditor());
     const view = caseEditor();
     act(() =>
       view.dispatch({
@@ -143,7 +143,7 @@ describe('consultation form: persons', () => {
         over={{ privateMode: true }}
       />,
     );
-    await waitFor(() => caseEditor(), { timeout: 5000 });
+    await waitFor(() => caseEditor());
     expect(caseEditor().state.doc.toString()).toBe('---\nappointment: 2026-03-02T11:00\nsex: F\nage: 44\n---\n\n');
     expect(screen.getByRole('button', { name: 'Private Session' })).toBeTruthy();
     expect(screen.queryByRole('button', { name: /^Select an existing person\b/ })).toBeNull();

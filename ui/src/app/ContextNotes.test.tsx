@@ -49,16 +49,16 @@ afterEach(cleanup);
 describe('context notes', () => {
   it('ticks the company notes by itself and names the occupational health service of the company', async () => {
     render(<Harness start={{ company_name: 'Acme', patient_name: 'Anna Berg', date_of_birth: '1980-05-01' }} />);
-    await waitFor(() => expect(box(/^Company notes/).checked).toBe(true), { timeout: 5000 });
+    await waitFor(() => expect(box(/^Company notes/).checked).toBe(true));
     await waitFor(() => expect(latest.company_notes).toBe('Night shifts only.'));
 
-    await waitFor(() => expect(box(/^Arbodienst notes/).disabled).toBe(false), { timeout: 5000 });
+    await waitFor(() => expect(box(/^Arbodienst notes/).disabled).toBe(false));
     expect(box(/^Arbodienst notes/).parentElement?.textContent).toBe('Arbodienst notes (Arbo Noord)');
     expect(box(/^Arbodienst notes/).checked).toBe(false);
     expect(latest.arbodienst_notes).toBeUndefined();
 
     // The person's notes are there but start unticked; ticking adds them to the form.
-    await waitFor(() => expect(box(/^Person notes/).disabled).toBe(false), { timeout: 5000 });
+    await waitFor(() => expect(box(/^Person notes/).disabled).toBe(false));
     expect(latest.person_notes).toBeUndefined();
     await userEvent.click(box(/^Person notes/));
     await waitFor(() => expect(latest.person_notes).toBe('Prefers mornings.'));
@@ -70,7 +70,7 @@ describe('context notes', () => {
 
   it('a company without a record offers neither company nor service notes', async () => {
     render(<Harness start={{ company_name: 'Nobody Inc' }} />);
-    await waitFor(() => expect(screen.getByText('Company notes (none present)')).toBeTruthy(), { timeout: 5000 });
+    await waitFor(() => expect(screen.getByText('Company notes (none present)')).toBeTruthy());
     expect(screen.getByText('Arbodienst notes (none present)')).toBeTruthy();
     expect(box(/^Company notes/).disabled).toBe(true);
     expect(latest.company_notes).toBeUndefined();
@@ -105,7 +105,7 @@ describe('context notes', () => {
         act(() => setForm((prev) => ({ ...prev, company_name: name })));
         await new Promise((r) => setTimeout(r, 50));
       }
-      await waitFor(() => expect(latest.company_notes).toBe('Night shifts only.'), { timeout: 5000 });
+      await waitFor(() => expect(latest.company_notes).toBe('Night shifts only.'));
       expect(asked.filter((n) => n !== 'Arbo Noord')).toEqual(['Acme']);
     } finally {
       setTransport(inner);

@@ -64,9 +64,7 @@ describe('FilesView on a session folder', () => {
         'Phone call with psychologist',
       ),
     );
-    await waitFor(() => expect(document.querySelector('.cm-content')?.textContent).toBe('Agreed on weekly sessions.'), {
-      timeout: 5000,
-    });
+    await waitFor(() => expect(document.querySelector('.cm-content')?.textContent).toBe('Agreed on weekly sessions.'));
   });
 
   it('writes a new note into the session and lists it', async () => {

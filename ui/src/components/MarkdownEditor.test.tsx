@@ -33,12 +33,24 @@ const REPORT = [
   'Rest two weeks.', // 11
 ].join('\n');
 
+// The editor gives a parse a few milliseconds by the clock, when a state is made and on each
+// transaction; with the clock standing still the parse goes as far as it does on an idle machine.
+function withClockStill<T>(work: () => T): T {
+  if (vi.isFakeTimers()) return work();
+  vi.useFakeTimers({ toFake: ['Date'] });
+  try {
+    return work();
+  } finally {
+    vi.useRealTimers();
+  }
+}
+
 function stateOf(doc: string) {
-  return EditorState.create({ doc, extensions: markdown({ base: markdownLanguage }) });
+  return withClockStill(() => EditorState.create({ doc, extensions: markdown({ base: markdownLanguage }) }));
 }
 
 function afterDelete(doc: string, line: number) {
-  const d = deletionAt(stateOf(doc), line);
+  const d = withClockStill(() => deletionAt(stateOf(doc), line));
   if (!d) return null;
   return { kind: d.kind, text: doc.slice(0, d.from) + doc.slice(d.to) };
 }
@@ -80,12 +92,13 @@ describe('what a delete mark removes', () => {
 });
 
 describe('what folding a line hides', () => {
-  const folded = (doc: string, line: number) => {
-    const state = EditorState.create({ doc, extensions: [markdown({ base: markdownLanguage }), headingFold] });
-    const l = state.doc.line(line);
-    const range = foldable(state, l.from, l.to);
-    return range ? state.sliceDoc(range.from, range.to) : null;
-  };
+  const folded = (doc: string, line: number) =>
+    withClockStill(() => {
+      const state = EditorState.create({ doc, extensions: [markdown({ base: markdownLanguage }), headingFold] });
+      const l = state.doc.line(line);
+      const range = foldable(state, l.from, l.to);
+      return range ? state.sliceDoc(range.from, range.to) : null;
+    });
   it.each([
     ['a top heading: everything below it', 1, REPORT.slice('# Report'.length)],
     [
@@ -109,16 +122,17 @@ describe('a long text, parsed only a little past what is in view', () => {
   const body = Array.from({ length: 60 }, (_, i) => chapter(i + 1)).join('');
   const LONG = `# First\n\nOpening line.\n\n${body}# Second\n\nClosing line.\n`;
   // Texts above 1,000 characters count as long here, so that the test text stays small.
-  const longState = () => {
-    let state = EditorState.create({
-      doc: LONG,
-      extensions: [boundedParsing(markdown({ base: markdownLanguage }), 1000), headingFold],
+  const longState = () =>
+    withClockStill(() => {
+      let state = EditorState.create({
+        doc: LONG,
+        extensions: [boundedParsing(markdown({ base: markdownLanguage }), 1000), headingFold],
+      });
+      // As the editor does in the background: the whole text parsed once; then a key is typed.
+      ensureSyntaxTree(state, state.doc.length, 10_000);
+      state = state.update({ changes: { from: '# First\n\nOpening line'.length, insert: '!' } }).state;
+      return state;
     });
-    // As the editor does in the background: the whole text parsed once; then a key is typed.
-    ensureSyntaxTree(state, state.doc.length, 10_000);
-    state = state.update({ changes: { from: '# First\n\nOpening line'.length, insert: '!' } }).state;
-    return state;
-  };
   const SECOND = LONG.indexOf('# Second') + 1;
 
   it('after a key near the top, holds the parse only a little past the start and parses the rest when asked', () => {
@@ -135,12 +149,14 @@ describe('a long text, parsed only a little past what is in view', () => {
   });
 
   it('parses a short text whole', () => {
-    let state = EditorState.create({
-      doc: REPORT,
-      extensions: boundedParsing(markdown({ base: markdownLanguage }), 1000),
+    const state = withClockStill(() => {
+      const made = EditorState.create({
+        doc: REPORT,
+        extensions: boundedParsing(markdown({ base: markdownLanguage }), 1000),
+      });
+      ensureSyntaxTree(made, made.doc.length, 10_000);
+      return made.update({ changes: { from: 1, insert: '!' } }).state;
     });
-    ensureSyntaxTree(state, state.doc.length, 10_000);
-    state = state.update({ changes: { from: 1, insert: '!' } }).state;
     expect(parsedLength(syntaxTree(state))).toBe(state.doc.length);
   });
 
@@ -208,24 +224,23 @@ describe('MarkdownEditor line looks', () => {
       '    indented code',
     ].join('\n');
     render(<MarkdownEditor value={text} height={400} />);
-    const lines = await waitFor(() => {
-      const l = [...document.querySelectorAll<HTMLElement>('.cm-line')];
-      if (l.length < 10) throw new Error('editor not shown yet');
-      return l;
+    // The looks follow the parse, which may finish after the lines are shown.
+    await waitFor(() => {
+      const lines = [...document.querySelectorAll<HTMLElement>('.cm-line')];
+      const kinds = lines.map((l) => [...l.classList].find((c) => c.startsWith('cm-mv-')) ?? '');
+      expect(kinds).toEqual([
+        'cm-mv-h1',
+        '',
+        '',
+        'cm-mv-h2',
+        'cm-mv-code',
+        'cm-mv-code',
+        'cm-mv-code',
+        'cm-mv-h2',
+        'cm-mv-h2',
+        'cm-mv-code',
+      ]);
     });
-    const kinds = lines.map((l) => [...l.classList].find((c) => c.startsWith('cm-mv-')) ?? '');
-    expect(kinds).toEqual([
-      'cm-mv-h1',
-      '',
-      '',
-      'cm-mv-h2',
-      'cm-mv-code',
-      'cm-mv-code',
-      'cm-mv-code',
-      'cm-mv-h2',
-      'cm-mv-h2',
-      'cm-mv-code',
-    ]);
   });
 });
 

@@ -10,8 +10,8 @@ it('lays out its hidden samples once the page is idle and leaves nothing behind'
   warmPageFonts();
   warmEditorFonts(() => markdown());
   expect(hidden()).toBe(1);
-  await waitFor(() => expect(document.body.querySelector('.cm-editor')).not.toBeNull(), { timeout: 5000 });
-  await waitFor(() => expect(hidden()).toBe(0), { timeout: 5000 });
+  await waitFor(() => expect(document.body.querySelector('.cm-editor')).not.toBeNull());
+  await waitFor(() => expect(hidden()).toBe(0));
   // Only once a page: later editors find the fonts ready.
   warmPageFonts();
   warmEditorFonts(() => markdown());

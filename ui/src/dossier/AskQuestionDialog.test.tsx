@@ -53,14 +53,11 @@ afterAll(() => ollama.close());
 afterEach(cleanup);
 
 async function typeQuestion(text: string) {
-  const content = await waitFor(
-    () => {
-      const el = document.querySelector('.cm-content');
-      expect(el).not.toBeNull();
-      return el as HTMLElement;
-    },
-    { timeout: 5000 },
-  );
+  const content = await waitFor(() => {
+    const el = document.querySelector('.cm-content');
+    expect(el).not.toBeNull();
+    return el as HTMLElement;
+  });
   const view = EditorView.findFromDOM(content)!;
   act(() => view.dispatch({ changes: { from: 0, to: view.state.doc.length, insert: text } }));
 }

@@ -97,7 +97,7 @@ describe('report generation', () => {
       pending = result.current.generateReport(request());
     });
     // Cancelled while the request is with the model: its answer must not appear.
-    await waitFor(() => expect(result.current.status).toBe('receiving'), { timeout: 3000 });
+    await waitFor(() => expect(result.current.status).toBe('receiving'));
     act(() => result.current.cancelForegroundGeneration());
     await act(async () => {
       expect(await pending).toBeNull();

@@ -10,6 +10,7 @@ import { emitForTest } from '../shell/event';
 import { Dialogs } from './dialogs';
 import { secretServiceAvailable, startSecretService, type SecretService } from './secretService';
 import { answerShellCall, isShellCommand, type ShellCall } from './shellStandIns';
+import { hostCallLimitMs, hostSignalLimitMs } from './waitLimits';
 
 // The folder the program keeps its data in, under XDG_DATA_HOME; the default vault is its
 // "reports" folder.
@@ -25,7 +26,8 @@ export interface StartHostOptions {
   env?: Record<string, string>;
   // Install the host as the page's transport (default true).
   install?: boolean;
-  // How long one command may take before the call fails (default 30 s).
+  // How long one command may take before the call fails (default: the suites' shared limit,
+  // 30 s on an idle machine's scale).
   callTimeoutMs?: number;
   // A private keyring for the credential commands (default: when dbus-daemon and
   // gnome-keyring-daemon are installed). Without it they fail as on a desktop without one.
@@ -127,7 +129,7 @@ export async function startHost(options: StartHostOptions = {}): Promise<Host> {
   const waiters: Waiter[] = [];
   const shellCalls: ShellCall[] = [];
   const dialogs = new Dialogs();
-  const timeout = options.callTimeoutMs ?? 30_000;
+  const timeout = options.callTimeoutMs ?? hostCallLimitMs;
 
   const onEvent = (e: HostEvent) => {
     events.push(e);
@@ -255,7 +257,7 @@ export async function startHost(options: StartHostOptions = {}): Promise<Host> {
   const waitForEvent = <T>(
     event: string,
     match: (payload: T) => boolean = () => true,
-    timeoutMs = 10_000,
+    timeoutMs = hostSignalLimitMs,
   ): Promise<T> => {
     const seen = events.find((e) => e.event === event && match(e.payload as T));
     if (seen) return Promise.resolve(seen.payload as T);
@@ -276,7 +278,7 @@ export async function startHost(options: StartHostOptions = {}): Promise<Host> {
     });
   };
 
-  const answered = (cmd: string, count = 1, timeoutMs = 10_000): Promise<void> =>
+  const answered = (cmd: string, count = 1, timeoutMs = hostSignalLimitMs): Promise<void> =>
     new Promise<void>((resolvePromise, rejectPromise) => {
       const timer = setTimeout(() => {
         answerWaiters.splice(answerWaiters.indexOf(w), 1);

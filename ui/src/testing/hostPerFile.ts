@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, beforeEach } from 'vitest';
 import { startHost, type Host, type StartHostOptions } from './host';
+import { hookLimitMs } from './waitLimits';
 
 export interface HostSuite {
   // The running host (from beforeAll on).
@@ -15,11 +16,11 @@ export function hostPerFile(options: StartHostOptions | (() => StartHostOptions)
   let current: Host | undefined;
   beforeAll(async () => {
     current = await startHost(typeof options === 'function' ? options() : options);
-  }, 30_000);
+  }, hookLimitMs);
   afterAll(async () => {
     await current?.stop();
     current = undefined;
-  }, 30_000);
+  }, hookLimitMs);
   beforeEach(() => current?.dialogs.reset());
   const running = (): Host => {
     if (!current) throw new Error('the host runs only inside the tests of the file that called hostPerFile()');

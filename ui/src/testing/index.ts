@@ -13,3 +13,4 @@ export type { FakeHandler, FakeReply, FakeServer, RecordedRequest } from './fake
 export { startFakeOllama } from './fakeOllama';
 export type { ChatMessage, ChatRequest, ChatScript, FakeOllama } from './fakeOllama';
 export { quietConsole } from './quietConsole';
+export { waitFactor, waitLimit } from './waitLimits';

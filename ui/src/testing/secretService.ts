@@ -2,6 +2,7 @@ import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
+import { hostSignalLimitMs } from './waitLimits';
 
 // A private credential store for the host: its own D-Bus session bus with an unlocked
 // gnome-keyring whose data lives in the test's root. The back end stores API keys and the
@@ -88,10 +89,12 @@ export async function startSecretService(env: Record<string, string>): Promise<S
     await stopProcess(keyring);
     await stopProcess(bus);
   };
-  for (let i = 0; i < 100; i++) {
+  // The keyring owns its bus name once it serves; the limit is the suites' shared one.
+  const end = Date.now() + hostSignalLimitMs;
+  do {
     if (secretsOwned(busEnv)) return { address, stop };
     await new Promise((r) => setTimeout(r, 50));
-  }
+  } while (Date.now() < end);
   await stop();
   throw new Error('the private keyring did not start');
 }

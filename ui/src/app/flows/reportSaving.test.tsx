@@ -184,7 +184,7 @@ describe('saving a new report from the form', () => {
     expect(h.stored[0]).toMatchObject({ patient, episode: 'Episode_2026-02-10', reportDate: '2026-02-10' });
     await act(() => result.current.saving.save());
     expect(reportsOf(patient)).toHaveLength(1);
-    await waitFor(() => expect(result.current.saving.saveState).toBe('idle'), { timeout: 3000 });
+    await waitFor(() => expect(result.current.saving.saveState).toBe('idle'));
   });
 
   it('in private mode the first save creates a "Private" person the form keeps; the second save uses the same folder', async () => {
