@@ -6,5 +6,5 @@ import { sharedRead } from './sharedReads';
 // have the types the back end's table declares for that command (map.gen.ts). Called from a
 // view's read (a lease of sharedReads.ts), the answer is shared with every view asking the same.
 export function call<C extends CommandName>(cmd: C, args: Args<C>): Promise<Result<C>> {
-  return sharedRead(cmd, args, () => invoke<Result<C>>(cmd, args as Record<string, unknown>));
+  return sharedRead(cmd, args, () => invoke<Result<C>>(cmd, args));
 }
