@@ -77,6 +77,12 @@ export default tseslint.config(
     },
   },
   {
+    // Rules that need the types: the TypeScript project answers for every source file.
+    files: ['src/**/*.{ts,tsx}'],
+    languageOptions: { parserOptions: { projectService: true, tsconfigRootDir: import.meta.dirname } },
+    rules: { '@typescript-eslint/no-unnecessary-type-assertion': 'error' },
+  },
+  {
     files: ['*.{js,ts}', 'src/testing/**', 'src/**/*.test.{ts,tsx}', 'src/**/*.typecheck.ts'],
     languageOptions: { globals: { ...globals.node } },
   },

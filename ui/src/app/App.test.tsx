@@ -54,7 +54,7 @@ describe('the header', () => {
       }),
     );
     render(<App />);
-    const select = (await screen.findByRole('combobox', { name: 'Switch active model profile' })) as HTMLSelectElement;
+    const select = await screen.findByRole<HTMLSelectElement>('combobox', { name: 'Switch active model profile' });
     expect(select.value).toBe('default-ollama');
     const names = [
       'Mavrel Cloud (Opus 5)',

@@ -27,7 +27,7 @@ function Harness({ start, persons = [] }: { start: Partial<ConsultationFormData>
   return <ContextNotesBox {...notes} />;
 }
 
-const box = (label: RegExp) => screen.getByRole('checkbox', { name: label }) as HTMLInputElement;
+const box = (label: RegExp) => screen.getByRole<HTMLInputElement>('checkbox', { name: label });
 
 beforeAll(async () => {
   const vaultPath = suite.vaultPath;

@@ -2,7 +2,6 @@ import { useDialogs } from './dialogs/dialogsContext';
 import { ConsultationForm } from './ConsultationForm';
 import { usePage } from './pageContext';
 import { ReportPanel } from './ReportPanel';
-import type { SaveState } from './types';
 import { FilesView } from './views';
 
 // The main area: the consultation form with the report panel, or the files of the domain or
@@ -26,7 +25,7 @@ export function MainArea() {
       pipelineTrace={pipelineRunner.trace}
       currentReport={vault.currentReport}
       isSaving={isSaving}
-      saveState={saving.saveState as SaveState}
+      saveState={saving.saveState}
       loading={generation.loading}
       onNotify={notify}
       onSave={() => void saving.save()}

@@ -72,8 +72,8 @@ describe('prompt composer', () => {
       { id: 'c', sourceType: 'template', sourceId: 't2' },
     ];
     render(<Harness start={start} />);
-    expect((within(rows()[0]).getByRole('button', { name: 'Move up' }) as HTMLButtonElement).disabled).toBe(true);
-    expect((within(rows()[2]).getByRole('button', { name: 'Move down' }) as HTMLButtonElement).disabled).toBe(true);
+    expect(within(rows()[0]).getByRole<HTMLButtonElement>('button', { name: 'Move up' }).disabled).toBe(true);
+    expect(within(rows()[2]).getByRole<HTMLButtonElement>('button', { name: 'Move down' }).disabled).toBe(true);
     await userEvent.click(within(rows()[2]).getByRole('button', { name: 'Move up' }));
     expect(rowTexts()).toEqual(['1TemplateIntake report', '2TemplateFollow-up report', '3SnippetReturn plan']);
     await userEvent.click(within(rows()[0]).getByRole('button', { name: 'Move down' }));

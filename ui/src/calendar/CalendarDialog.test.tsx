@@ -86,9 +86,9 @@ describe('calendar', () => {
     await user.click(screen.getByRole('tab', { name: 'agenda' }));
     const day = screen.getByTestId('agenda-view').querySelector(`[data-day="${busyDay}"]`) as HTMLElement;
     expect(within(day).getByText('5 appointments')).toBeTruthy();
-    await user.click(within(day).getAllByRole('button', { name: 'Reschedule' })[0]!);
+    await user.click(within(day).getAllByRole('button', { name: 'Reschedule' })[0]);
 
-    const field = (await screen.findByLabelText('New date & time')) as HTMLInputElement;
+    const field = await screen.findByLabelText<HTMLInputElement>('New date & time');
     expect(field.value).toBe(`${busyDay}T09:00`);
     fireEvent.change(field, { target: { value: '' } });
     await user.click(screen.getByRole('button', { name: 'Save' }));
@@ -99,7 +99,7 @@ describe('calendar', () => {
     await waitFor(() => expect(screen.queryByLabelText('New date & time')).toBeNull());
 
     const moved = await waitFor(() => {
-      const el = screen.getByTestId('agenda-view').querySelector(`[data-day="${month}-20"]`) as HTMLElement | null;
+      const el = screen.getByTestId('agenda-view').querySelector<HTMLElement>(`[data-day="${month}-20"]`);
       expect(el).not.toBeNull();
       return el!;
     });
@@ -107,7 +107,7 @@ describe('calendar', () => {
     expect(within(moved).getByText('Anna Berg')).toBeTruthy();
     expect(within(day).getByText('4 appointments')).toBeTruthy();
 
-    const path = await findFile(vaultPath, files[0]!);
+    const path = await findFile(vaultPath, files[0]);
     expect(await readFile(path!, 'utf8')).toMatch(new RegExp(`appointment_datetime: ['"]?${month}-20T14:30`));
 
     await user.click(within(moved).getByText('Anna Berg'));

@@ -38,7 +38,7 @@ export function WeekDayColumn({ day, dayKey, isToday, list, scrollRef, onOpen, o
     count: list.length,
     getScrollElement: () => scrollRef.current,
     estimateSize: (i) => (list[i]?.timeLabel ? TIMED_PX : UNTIMED_PX),
-    getItemKey: (i) => chipKey(list[i]!, i),
+    getItemKey: (i) => chipKey(list[i], i),
     // The chips begin below the day's heading within the shared scroll area.
     scrollMargin: chipsRef.current?.offsetTop ?? HEADING_PX,
     overscan: 4,
@@ -68,7 +68,7 @@ export function WeekDayColumn({ day, dayKey, isToday, list, scrollRef, onOpen, o
               className="absolute left-0 right-0 top-0 pb-1"
               style={{ transform: `translateY(${slot.start - chips.options.scrollMargin}px)` }}
             >
-              <AppointmentChip appt={list[slot.index]!} onOpen={onOpen} onReschedule={onReschedule} />
+              <AppointmentChip appt={list[slot.index]} onOpen={onOpen} onReschedule={onReschedule} />
             </div>
           ))}
         </div>

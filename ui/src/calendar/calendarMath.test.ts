@@ -33,8 +33,8 @@ describe('month grid', () => {
   ])('%s', (_name, cursor, first) => {
     const days = monthGridDays(cursor);
     expect(days).toHaveLength(42);
-    expect(dayKeyOf(days[0]!)).toBe(first);
-    expect(days[0]!.getDay()).toBe(1);
+    expect(dayKeyOf(days[0])).toBe(first);
+    expect(days[0].getDay()).toBe(1);
   });
 });
 

@@ -64,11 +64,11 @@ export function weekDays(cursor: Date): Date[] {
 }
 
 export function shortMonth(date: Date): string {
-  return monthNames[date.getMonth()]!.slice(0, 3);
+  return monthNames[date.getMonth()].slice(0, 3);
 }
 
 export function dayName(date: Date): string {
-  return dayNames[(date.getDay() + 6) % 7]!;
+  return dayNames[(date.getDay() + 6) % 7];
 }
 
 export function periodLabel(view: CalendarView, cursor: Date): string {

@@ -171,7 +171,7 @@ describe('credit dialogs while a payment is awaited', () => {
     );
     expect(screen.getByText('Not registered yet')).toBeTruthy();
     expect(screen.getByTestId('cloud-panel-balance').textContent).toBe('—');
-    expect((screen.getByRole('button', { name: 'Copy support ID' }) as HTMLButtonElement).disabled).toBe(true);
+    expect(screen.getByRole<HTMLButtonElement>('button', { name: 'Copy support ID' }).disabled).toBe(true);
   }, 60_000);
 
   it('reads "Cloud" without a status and "Cloud…" while loading', () => {

@@ -29,3 +29,4 @@ export * from './tracking';
 export * from './transcription';
 export * from './vault_location';
 export * from './web_import';
+export { leaseSharedReads, readTick, sharedReadCount, type Lease } from './sharedReads';

@@ -58,9 +58,9 @@ describe('FilesView on a session folder', () => {
     expect(names[0]).toMatch(/^\d{4}-\d{2}-\d{2}_\d{4}_phone-call-with-psychologist\.md$/);
     expect(names[1]).toBe('letter.pdf');
 
-    await user.click(within(list).getByRole('button', { name: names[0]! }));
+    await user.click(within(list).getByRole('button', { name: names[0] }));
     await waitFor(() =>
-      expect((screen.getByRole('textbox', { name: 'Note title' }) as HTMLInputElement).value).toBe(
+      expect(screen.getByRole<HTMLInputElement>('textbox', { name: 'Note title' }).value).toBe(
         'Phone call with psychologist',
       ),
     );

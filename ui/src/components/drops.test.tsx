@@ -60,7 +60,7 @@ function rect(el: Element, r: { left: number; top: number; width: number; height
     x: r.left,
     y: r.top,
     toJSON: () => ({}),
-  } as DOMRect);
+  });
 }
 
 async function flush() {

@@ -1,6 +1,6 @@
 import type { EpisodeMetadata, PersonMetadata, ReportMetadata } from '../commands';
 import { isClosedEpisodeName } from './index';
-import type { OverviewReference, OverviewWorkCapacity, PersonOverviewData } from './personOverviewData';
+import type { OverviewWorkCapacity, PersonOverviewData } from './personOverviewData';
 import { extractNextSessionQuestions } from './personOverviewSnapshot';
 
 // Builds the person overview from the records the back end gives.
@@ -105,7 +105,7 @@ export function buildPersonOverview(s: OverviewSources): PersonOverviewData {
     episodeClosed: Boolean(ep?.closed_date) || isClosedEpisodeName(s.episode),
     patientInfo: text(ep?.patient_info),
     caseId: text(ep?.case_id) || null,
-    references: Array.isArray(ep?.references) ? (ep.references as OverviewReference[]) : [],
+    references: Array.isArray(ep?.references) ? ep.references : [],
     openQuestions: latest && s.latestText ? extractNextSessionQuestions(s.latestText) : [],
     openQuestionsSourceDate: latest ? sourceDateOf(latest.filename) : '',
     openQuestionsSourceFile: latest?.filename ?? '',

@@ -21,8 +21,9 @@ function answers() {
 
 function mount(options: CommandAnswerOptions = {}) {
   const a = answers();
+  const initialProps: { k: string | null } = { k: 'a' };
   const hook = renderHook(({ k }: { k: string | null }) => useCommandAnswer(k, a.load(k ?? ''), options), {
-    initialProps: { k: 'a' as string | null },
+    initialProps,
   });
   return { ...a, ...hook };
 }

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { onBackendEvent, type BackendEvents } from '../commands';
+import { leaseSharedReads, onBackendEvent, readTick, type BackendEvents } from '../commands';
 import { logger } from '../foundation/logger';
 import { useLatest } from './useLatest';
 import { useResetOn } from './useResetOn';
@@ -40,7 +40,9 @@ interface Held<T> {
 // The answer of a back-end command for `key` (null: nothing to ask, and the answer in hand is
 // let go). `load` asks; it is called again whenever the key changes, on reload() and on each
 // of the named back-end events. An answer that arrives after its key was left (or after a
-// newer request) is dropped.
+// newer request) is dropped. The commands `load` calls at once are read through the shared
+// cache: every view asking the same command with the same arguments shares one request and one
+// answer, held while some view holds it; a reload takes only an answer asked after it.
 export function useCommandAnswer<T>(
   key: string | null,
   load: () => Promise<T>,
@@ -49,6 +51,8 @@ export function useCommandAnswer<T>(
   const [round, setRound] = useState(0);
   // The newest round asked for, and the reloads waiting for an answer of theirs.
   const asked = useRef(0);
+  // When the newest reload was asked (on the shared cache's clock).
+  const freshSince = useRef(0);
   const waiting = useRef<{ round: number; done: () => void }[]>([]);
   const [held, setHeld] = useState<Held<T> | null>(null);
   // The last answer, for a hook that keeps it.
@@ -75,21 +79,25 @@ export function useCommandAnswer<T>(
       return;
     }
     let live = true;
-    loadRef.current().then(
-      (value) => {
-        if (!live) return;
-        setHeld({ key, round, failed: false, value });
-        setLast({ value });
-        settle();
-      },
-      (error: unknown) => {
-        if (!live) return;
-        setHeld({ key, round, failed: true, error });
-        settle();
-      },
-    );
+    const lease = leaseSharedReads(freshSince.current);
+    lease
+      .run(() => loadRef.current())
+      .then(
+        (value) => {
+          if (!live) return;
+          setHeld({ key, round, failed: false, value });
+          setLast({ value });
+          settle();
+        },
+        (error: unknown) => {
+          if (!live) return;
+          setHeld({ key, round, failed: true, error });
+          settle();
+        },
+      );
     return () => {
       live = false;
+      lease.release();
       settle();
     };
   }, [key, round, loadRef]);
@@ -101,7 +109,9 @@ export function useCommandAnswer<T>(
     const stops: (() => void)[] = [];
     for (const event of events.split('\n') as (keyof BackendEvents)[]) {
       onBackendEvent(event, () => {
-        if (active) setRound((asked.current += 1));
+        if (!active) return;
+        freshSince.current = readTick();
+        setRound((asked.current += 1));
       })
         .then((stop) => (active ? stops.push(stop) : stop()))
         .catch((e: unknown) => logger.warn(`Could not listen to "${event}":`, e));
@@ -116,6 +126,7 @@ export function useCommandAnswer<T>(
     () =>
       new Promise<void>((done) => {
         asked.current += 1;
+        freshSince.current = readTick();
         waiting.current.push({ round: asked.current, done });
         setRound(asked.current);
       }),

@@ -313,9 +313,9 @@ export function useLibrary(): UseLibraryResult {
         list.map((i) => (i.id === id ? { ...i, starred: !i.starred } : i));
       const l = liveRef.current;
       const t = tempRef.current;
-      const nextLive = { ...l, [kind]: flip(l[kind] as { id: string; starred?: boolean }[]) } as LibraryValues;
+      const nextLive = { ...l, [kind]: flip(l[kind] as { id: string; starred?: boolean }[]) };
       setLive(nextLive);
-      setTemp({ ...t, [kind]: flip(t[kind] as { id: string; starred?: boolean }[]) } as TempLibrary);
+      setTemp({ ...t, [kind]: flip(t[kind] as { id: string; starred?: boolean }[]) });
       return persistStarred(nextLive);
     },
     [persistStarred, setLive, setTemp],
@@ -770,7 +770,7 @@ export function useLibrary(): UseLibraryResult {
     const setter =
       <K extends keyof TempLibrary>(key: K) =>
       (value: TempLibrary[K]) =>
-        editTemp(() => ({ [key]: value }) as Partial<TempLibrary>);
+        editTemp(() => ({ [key]: value }));
     return {
       setTempSnippets: setter('snippets'),
       setTempTemplates: setter('templates'),

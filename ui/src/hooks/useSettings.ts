@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState, type ChangeEvent } from 'react';
+import { useCallback, useEffect, useMemo, useReducer, useRef, useState, type ChangeEvent } from 'react';
 import { useLatest } from './useLatest';
 import { useResetOn } from './useResetOn';
 import { getProviderApiKeys, loadSettings, saveSettings as saveSettingsCommand, setProviderApiKey } from '../commands';
@@ -12,7 +12,6 @@ import {
   activeApiKeyOf,
   activeProfileOf,
   loadStoredLlmSettings,
-  mergeLocalKeys,
   readVaultSettingsLlm,
   storeLlmSettings,
   withoutApiKeys,
@@ -38,6 +37,14 @@ import {
   utcDate,
   type SettingsValuesForDocument,
 } from '../foundation/settingsDocument';
+import {
+  initialSettingsState,
+  settingsReducer,
+  storesKey,
+  type ImportResult,
+  type SettingsValues,
+  type VaultSettingsValues,
+} from '../foundation/settingsState';
 import { vaultPathArg } from '../foundation/vaultPathArg';
 
 // The page's technical settings: live values for the page and an editable copy for the settings
@@ -56,19 +63,8 @@ export interface Settings {
   privacyMode: PrivacyMode;
 }
 
-export interface TempSettings {
-  llm: LlmSettings;
-  transcriptionProvider: string;
-  transcriptionModel: string;
-  transcriptionMaxFileSize: number;
-  useCaseMemory: boolean;
-  vaultPath: string;
-}
-
-export interface ImportResult {
-  type: 'success' | 'error';
-  message: string;
-}
+export type TempSettings = SettingsValues;
+export type { ImportResult };
 
 export type FileInputChange = Pick<ChangeEvent<HTMLInputElement>, 'target'>;
 
@@ -105,30 +101,12 @@ export interface UseSettingsResult {
   actions: SettingsActions;
 }
 
-// The credential store holds the keys of these providers; the Ollama entry is an address and the
-// cloud key arrives with the cloud credential.
-function storesKey(provider: string): boolean {
-  return provider !== 'ollama' && provider !== 'mavrel-cloud';
-}
-
 function keysOf(llm: LlmSettings): Record<string, string> {
   const keys: Record<string, string> = {};
   for (const [provider, c] of Object.entries(llm.credentials)) {
     if (storesKey(provider) && c?.apiKey) keys[provider] = c.apiKey;
   }
   return keys;
-}
-
-// The settings with these keys; the same settings when they hold them already, so that nothing
-// is drawn again for them.
-function withKeys(llm: LlmSettings, keys: Record<string, string>): LlmSettings {
-  let credentials: LlmSettings['credentials'] | null = null;
-  for (const [provider, key] of Object.entries(keys)) {
-    if (!storesKey(provider) || !key || llm.credentials[provider]?.apiKey === key) continue;
-    credentials ??= { ...llm.credentials };
-    credentials[provider] = { ...(credentials[provider] ?? { apiKey: '' }), apiKey: key };
-  }
-  return credentials ? { ...llm, credentials } : llm;
 }
 
 function hasStoredProfiles(): boolean {
@@ -192,26 +170,41 @@ function downloadText(fileName: string, text: string, mediaType: string): void {
 export function useSettings(): UseSettingsResult {
   const [initial] = useState(readInitialValues);
 
-  const [llm, setLlmSettings] = useState<LlmSettings>(initial.llm);
-  const [transcriptionProvider, setTranscriptionProvider] = useState(initial.transcriptionProvider);
-  const [transcriptionModel, setTranscriptionModel] = useState(initial.transcriptionModel);
-  const [transcriptionMaxFileSize, setTranscriptionMaxFileSize] = useState(initial.transcriptionMaxFileSize);
-  const [useCaseMemory, setUseCaseMemory] = useState(initial.useCaseMemory);
-  const [vaultPath, setVaultPath] = useState(initial.vaultPath);
-  const [privacyMode, setLivePrivacyMode] = useState<PrivacyMode>(() =>
-    pageVaultSeen === initial.vaultPath ? getPrivacyMode() : 'protected',
-  );
-
-  const [tempLlm, setTempLlmSettings] = useState<LlmSettings>(initial.llm);
-  const [tempTranscriptionProvider, setTempTranscriptionProvider] = useState(initial.transcriptionProvider);
-  const [tempTranscriptionModel, setTempTranscriptionModel] = useState(initial.transcriptionModel);
-  const [tempTranscriptionMaxFileSize, setTempTranscriptionMaxFileSize] = useState(initial.transcriptionMaxFileSize);
-  const [tempUseCaseMemory, setTempUseCaseMemory] = useState(initial.useCaseMemory);
-  const [tempVaultPath, setTempVaultPath] = useState(initial.vaultPath);
-  const [tempPrivacyMode, setTempPrivacyMode] = useState<PrivacyMode>(privacyMode);
-
-  const [saveError, setSaveError] = useState<string | null>(null);
-  const [lastImportResult, setLastImportResult] = useState<ImportResult | null>(null);
+  const [state, dispatch] = useReducer(settingsReducer, initial, (start) => {
+    const values: SettingsValues = {
+      llm: start.llm,
+      transcriptionProvider: start.transcriptionProvider,
+      transcriptionModel: start.transcriptionModel,
+      transcriptionMaxFileSize: start.transcriptionMaxFileSize,
+      useCaseMemory: start.useCaseMemory,
+      vaultPath: start.vaultPath,
+    };
+    return initialSettingsState(values, pageVaultSeen === start.vaultPath ? getPrivacyMode() : 'protected');
+  });
+  const { live, temp, privacyMode, tempPrivacyMode, saveError, lastImportResult } = state;
+  const { llm, transcriptionProvider, transcriptionModel, transcriptionMaxFileSize, useCaseMemory, vaultPath } = live;
+  const setters = useMemo(() => {
+    const setLive = (values: Partial<SettingsValues>) => dispatch({ type: 'setLive', values });
+    const setTemp = (values: Partial<SettingsValues>) => dispatch({ type: 'setTemp', values });
+    return {
+      setLlmSettings: (v: LlmSettings) => setLive({ llm: v }),
+      setTranscriptionProvider: (v: string) => setLive({ transcriptionProvider: v }),
+      setTranscriptionModel: (v: string) => setLive({ transcriptionModel: v }),
+      setTranscriptionMaxFileSize: (v: number) => setLive({ transcriptionMaxFileSize: v }),
+      setUseCaseMemory: (v: boolean) => setLive({ useCaseMemory: v }),
+      setVaultPath: (v: string) => setLive({ vaultPath: v }),
+      setTempLlmSettings: (v: LlmSettings) => setTemp({ llm: v }),
+      setTempTranscriptionProvider: (v: string) => setTemp({ transcriptionProvider: v }),
+      setTempTranscriptionModel: (v: string) => setTemp({ transcriptionModel: v }),
+      setTempTranscriptionMaxFileSize: (v: number) => setTemp({ transcriptionMaxFileSize: v }),
+      setTempUseCaseMemory: (v: boolean) => setTemp({ useCaseMemory: v }),
+      setTempVaultPath: (v: string) => setTemp({ vaultPath: v }),
+      setTempPrivacyMode: (mode: PrivacyMode) => dispatch({ type: 'setTempPrivacyMode', mode }),
+      setSaveError: (error: string | null) => dispatch({ type: 'setSaveError', error }),
+      setLastImportResult: (result: ImportResult | null) => dispatch({ type: 'setImportResult', result }),
+    };
+  }, []);
+  const setLivePrivacyMode = useCallback((mode: PrivacyMode) => dispatch({ type: 'setPrivacyMode', mode }), []);
 
   const mounted = useRef(true);
   useEffect(() => {
@@ -231,11 +224,14 @@ export function useSettings(): UseSettingsResult {
     privacyMode,
   });
 
-  const applyPrivacyModeSetting = useCallback((mode: PrivacyMode | string) => {
-    const normalized = normalizePrivacyMode(mode);
-    setLivePrivacyMode(normalized);
-    setPrivacyMode(normalized);
-  }, []);
+  const applyPrivacyModeSetting = useCallback(
+    (mode: PrivacyMode | string) => {
+      const normalized = normalizePrivacyMode(mode);
+      setLivePrivacyMode(normalized);
+      setPrivacyMode(normalized);
+    },
+    [setLivePrivacyMode],
+  );
 
   // Provider keys from the credential store; keys an earlier version kept in local storage are
   // moved there and blanked.
@@ -250,8 +246,7 @@ export function useSettings(): UseSettingsResult {
       }
       if (cancelled) return;
       const keys = { ...initial.leftoverKeys, ...stored };
-      setLlmSettings((current) => withKeys(current, keys));
-      setTempLlmSettings((current) => withKeys(current, keys));
+      dispatch({ type: 'keysArrived', keys });
       const toMove = Object.entries(initial.leftoverKeys).filter(([p]) => !(p in stored));
       if (toMove.length === 0 && Object.keys(initial.leftoverKeys).length === 0) {
         return;
@@ -287,15 +282,18 @@ export function useSettings(): UseSettingsResult {
           return;
         }
         if (typeof doc !== 'object' || doc === null) return;
+        const values: VaultSettingsValues = {};
         const fromVault = readVaultSettingsLlm(doc);
-        if (fromVault) setLlmSettings((current) => mergeLocalKeys(fromVault, current));
+        if (fromVault) values.llm = fromVault;
         if (typeof doc.transcriptionProvider === 'string' && doc.transcriptionProvider)
-          setTranscriptionProvider(doc.transcriptionProvider);
+          values.transcriptionProvider = doc.transcriptionProvider;
         if (typeof doc.transcriptionModel === 'string' && doc.transcriptionModel)
-          setTranscriptionModel(doc.transcriptionModel);
-        if (typeof doc.transcriptionMaxFileSize === 'number') setTranscriptionMaxFileSize(doc.transcriptionMaxFileSize);
+          values.transcriptionModel = doc.transcriptionModel;
+        if (typeof doc.transcriptionMaxFileSize === 'number')
+          values.transcriptionMaxFileSize = doc.transcriptionMaxFileSize;
+        if (typeof doc.useCaseMemory === 'boolean') values.useCaseMemory = doc.useCaseMemory;
+        dispatch({ type: 'vaultSettingsLoaded', values });
         applyPrivacyModeSetting(normalizePrivacyMode(doc.privacyMode));
-        if (typeof doc.useCaseMemory === 'boolean') setUseCaseMemory(doc.useCaseMemory);
         logger.info('[Settings] Loaded from vault file (_meta/settings.json)');
       })
       .catch((e: unknown) => {
@@ -327,27 +325,9 @@ export function useSettings(): UseSettingsResult {
       .catch(() => undefined);
   }, [vaultPath, applyPrivacyModeSetting]);
 
-  const tempRef = useLatest<TempSettings & { privacyMode: PrivacyMode }>({
-    llm: tempLlm,
-    transcriptionProvider: tempTranscriptionProvider,
-    transcriptionModel: tempTranscriptionModel,
-    transcriptionMaxFileSize: tempTranscriptionMaxFileSize,
-    useCaseMemory: tempUseCaseMemory,
-    vaultPath: tempVaultPath,
-    privacyMode: tempPrivacyMode,
-  });
-  const liveVaultPathRef = useLatest(vaultPath);
+  const tempRef = useLatest<TempSettings & { privacyMode: PrivacyMode }>({ ...temp, privacyMode: tempPrivacyMode });
 
-  const openSettings = useCallback(() => {
-    const v = liveRef.current;
-    setTempLlmSettings(v.llm);
-    setTempTranscriptionProvider(v.transcriptionProvider);
-    setTempTranscriptionModel(v.transcriptionModel);
-    setTempTranscriptionMaxFileSize(v.transcriptionMaxFileSize);
-    setTempUseCaseMemory(v.useCaseMemory);
-    setTempVaultPath(liveVaultPathRef.current);
-    setTempPrivacyMode(v.privacyMode);
-  }, [liveRef, liveVaultPathRef]);
+  const openSettings = useCallback(() => dispatch({ type: 'open' }), []);
 
   const saveSettings = useCallback(async () => {
     const t = tempRef.current;
@@ -358,12 +338,7 @@ export function useSettings(): UseSettingsResult {
     writeStored(storageKeys.USE_CASE_MEMORY, t.useCaseMemory ? 'true' : 'false');
     writeStored(storageKeys.VAULT_PATH, t.vaultPath);
 
-    setLlmSettings(t.llm);
-    setTranscriptionProvider(t.transcriptionProvider);
-    setTranscriptionModel(t.transcriptionModel);
-    setTranscriptionMaxFileSize(t.transcriptionMaxFileSize);
-    setUseCaseMemory(t.useCaseMemory);
-    setVaultPath(t.vaultPath);
+    dispatch({ type: 'setLive', values: t });
     // The vault-change effect must not reset the mode the user just saved for this vault.
     pageVaultSeen = t.vaultPath;
     applyPrivacyModeSetting(t.privacyMode);
@@ -376,7 +351,7 @@ export function useSettings(): UseSettingsResult {
       }
     } catch (e) {
       logger.error('[Settings] Failed to store API keys:', e);
-      if (mounted.current) setSaveError(errorText(e));
+      if (mounted.current) dispatch({ type: 'setSaveError', error: errorText(e) });
     }
 
     // An empty vault path saves into the default vault.
@@ -385,7 +360,7 @@ export function useSettings(): UseSettingsResult {
       await saveSettingsCommand({ settingsData: JSON.stringify(doc), vaultPath: vaultPathArg(t.vaultPath) });
     } catch (e) {
       logger.error('[Settings] Failed to save to vault file:', e);
-      if (mounted.current) setSaveError(errorText(e));
+      if (mounted.current) dispatch({ type: 'setSaveError', error: errorText(e) });
     }
   }, [applyPrivacyModeSetting, tempRef]);
 
@@ -395,7 +370,7 @@ export function useSettings(): UseSettingsResult {
       if (!current.llm.profiles.some((p) => p.id === profileId)) return;
       const next: LlmSettings = { ...current.llm, activeProfileId: profileId };
       liveRef.current = { ...current, llm: next };
-      setLlmSettings(next);
+      dispatch({ type: 'setLive', values: { llm: next } });
       storeLlmSettings(next);
       const path = readStoredText(storageKeys.VAULT_PATH);
       try {
@@ -416,49 +391,32 @@ export function useSettings(): UseSettingsResult {
     downloadText(`mavrel-vault-settings-${utcDate()}.json`, JSON.stringify(doc, null, 2), 'application/json');
   }, [tempRef]);
 
-  const importSettings = useCallback(
-    async (event: FileInputChange) => {
-      const input = event.target;
-      const file = input.files?.[0];
-      if (!file) return;
+  const importSettings = useCallback(async (event: FileInputChange) => {
+    const input = event.target;
+    const file = input.files?.[0];
+    if (!file) return;
+    try {
+      const text = await file.text();
+      if (!mounted.current) return;
       try {
-        const text = await file.text();
+        const imported = readImportedSettings(text, () => crypto.randomUUID());
+        if (!(await confirm('Are you sure? This will overwrite your current technical settings.'))) return;
         if (!mounted.current) return;
-        try {
-          const imported = readImportedSettings(text, () => crypto.randomUUID());
-          if (!(await confirm('Are you sure? This will overwrite your current technical settings.'))) return;
-          if (!mounted.current) return;
-          const current = tempRef.current.llm;
-          if (imported.profiles) {
-            setTempLlmSettings({
-              credentials: current.credentials,
-              profiles: imported.profiles,
-              activeProfileId: imported.activeProfileId ?? current.activeProfileId,
-            });
-          } else if (imported.flatProfile) {
-            setTempLlmSettings({
-              credentials: current.credentials,
-              profiles: [imported.flatProfile, ...current.profiles],
-              activeProfileId: imported.flatProfile.id,
-            });
-          }
-          if (imported.transcriptionProvider) setTempTranscriptionProvider(imported.transcriptionProvider);
-          if (imported.transcriptionModel) setTempTranscriptionModel(imported.transcriptionModel);
-          if (imported.transcriptionMaxFileSize !== undefined)
-            setTempTranscriptionMaxFileSize(imported.transcriptionMaxFileSize);
-          setLastImportResult({ type: 'success', message: "Settings loaded! Click 'Save Settings' to apply them." });
-        } catch (e) {
-          setLastImportResult({
-            type: 'error',
-            message: `Import error: ${e instanceof Error ? e.message : errorText(e)}`,
-          });
-        }
-      } finally {
-        input.value = '';
+        dispatch({ type: 'imported', imported });
+        dispatch({
+          type: 'setImportResult',
+          result: { type: 'success', message: "Settings loaded! Click 'Save Settings' to apply them." },
+        });
+      } catch (e) {
+        dispatch({
+          type: 'setImportResult',
+          result: { type: 'error', message: `Import error: ${e instanceof Error ? e.message : errorText(e)}` },
+        });
       }
-    },
-    [tempRef],
-  );
+    } finally {
+      input.value = '';
+    }
+  }, []);
 
   const activeProfile = useMemo(() => activeProfileOf(llm), [llm]);
   const activeApiKey = useMemo(() => activeApiKeyOf(llm), [llm]);
@@ -480,32 +438,11 @@ export function useSettings(): UseSettingsResult {
       vaultPath,
       privacyMode,
     },
-    tempSettings: {
-      llm: tempLlm,
-      transcriptionProvider: tempTranscriptionProvider,
-      transcriptionModel: tempTranscriptionModel,
-      transcriptionMaxFileSize: tempTranscriptionMaxFileSize,
-      useCaseMemory: tempUseCaseMemory,
-      vaultPath: tempVaultPath,
-    },
+    tempSettings: temp,
     tempPrivacyMode,
     saveError,
     lastImportResult,
-    setTempLlmSettings,
-    setTempTranscriptionProvider,
-    setTempTranscriptionModel,
-    setTempTranscriptionMaxFileSize,
-    setTempUseCaseMemory,
-    setTempVaultPath,
-    setTempPrivacyMode,
-    setLlmSettings,
-    setTranscriptionProvider,
-    setTranscriptionModel,
-    setTranscriptionMaxFileSize,
-    setUseCaseMemory,
-    setVaultPath,
-    setSaveError,
-    setLastImportResult,
+    ...setters,
     applyPrivacyModeSetting,
     actions,
   };

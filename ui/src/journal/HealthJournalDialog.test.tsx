@@ -187,14 +187,14 @@ describe('health journal', () => {
     ]);
     const byKind = Object.fromEntries(file.entries.map((e) => [e.kind, e]));
     expect(byKind.appointment).toMatchObject({ date: tomorrow, time: null, title: 'Appointment entry' });
-    expect(byKind.note!.attachments).toHaveLength(1);
-    expect(await readdir(join(episodeDir(), 'Attachments'))).toEqual(byKind.note!.attachments);
+    expect(byKind.note.attachments).toHaveLength(1);
+    expect(await readdir(join(episodeDir(), 'Attachments'))).toEqual(byKind.note.attachments);
     expect(byKind.question).toMatchObject({
       date: today,
       title: 'Can I work part-time?',
       data: { answered: true, answer: '', category: 'General' },
     });
-    const scores = (byKind.symptoms!.data as { scores: Record<string, number> }).scores;
+    const scores = (byKind.symptoms.data as { scores: Record<string, number> }).scores;
     expect(Object.keys(scores)).toHaveLength(12);
     expect(Object.entries(scores).filter(([, v]) => v > 0)).toEqual([['fatigue', 2]]);
     expect(byKind.medication).toMatchObject({
@@ -202,7 +202,7 @@ describe('health journal', () => {
       data: { action: 'stopped', drug: 'metformin', dose: '' },
     });
     expect(file.medications).toMatchObject([{ name: 'Metformin', dose: '500 mg' }]);
-    expect(file.medications[0]!.id).toMatch(/^med_/);
+    expect(file.medications[0].id).toMatch(/^med_/);
     expect(file.medicationsConfirmedAt).toBe(today);
   });
 });

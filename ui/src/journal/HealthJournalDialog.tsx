@@ -67,7 +67,7 @@ export function HealthJournalDialog({
     </span>
   );
 
-  const activeTab = journalTabs.find((t) => t.id === tab) ?? journalTabs[0]!;
+  const activeTab = journalTabs.find((t) => t.id === tab) ?? journalTabs[0];
   const Panel = activeTab.Panel;
 
   return (

@@ -38,14 +38,14 @@ export function SymptomTable({ checkIns, parsed }: SymptomTableProps) {
                     const level = p.scores[key];
                     if (level === undefined) {
                       return (
-                        <td key={checkIns[i]!.id} title="Not reported" className="px-2 py-1 text-center text-slate-300">
+                        <td key={checkIns[i].id} title="Not reported" className="px-2 py-1 text-center text-slate-300">
                           ·
                         </td>
                       );
                     }
                     const s = severityOf(level);
                     return (
-                      <td key={checkIns[i]!.id} title={`${label}: ${s.name}`} className="px-1 py-1 text-center">
+                      <td key={checkIns[i].id} title={`${label}: ${s.name}`} className="px-1 py-1 text-center">
                         <span className={cn('inline-block w-6 rounded border font-semibold', s.className)}>
                           {level}
                         </span>

@@ -35,7 +35,7 @@ describe('timeline', () => {
       e('2026-03-12', '08:00'),
     ];
     const layout = layoutTimeline([untimedA, nine, untimedB, eight], today);
-    expect(layout.upcoming[0]!.entries).toEqual([eight, nine, untimedA, untimedB]);
+    expect(layout.upcoming[0].entries).toEqual([eight, nine, untimedA, untimedB]);
     expect(layout.nextUp).toBe(untimedA);
   });
 
@@ -73,7 +73,7 @@ describe('questions', () => {
       'What to expect',
       'Practical and support',
     ]);
-    expect(open[0]!.questions).not.toContain('Can I have a copy of the report?');
+    expect(open[0].questions).not.toContain('Can I have a copy of the report?');
   });
 });
 

@@ -34,7 +34,7 @@ export const symptomCatalogue: readonly { key: string; label: string }[] = [
 const catalogueIndex = new Map(symptomCatalogue.map((s, i) => [s.key, i]));
 
 export function severityOf(level: number): Severity {
-  return severities[Math.min(4, Math.max(0, level))]!;
+  return severities[Math.min(4, Math.max(0, level))];
 }
 
 export function symptomLabel(key: string): string {

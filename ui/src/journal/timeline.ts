@@ -61,7 +61,7 @@ export function dayHeading(date: string, today: string): string {
   if (delta === 0) return 'Today';
   if (delta === 1) return 'Tomorrow';
   if (delta === -1) return 'Yesterday';
-  const weekday = weekdays[new Date(Date.UTC(parts.y, parts.m - 1, parts.d)).getUTCDay()]!;
+  const weekday = weekdays[new Date(Date.UTC(parts.y, parts.m - 1, parts.d)).getUTCDay()];
   const year = readDate(today)?.y === parts.y ? '' : ` ${parts.y}`;
   return `${weekday} ${parts.d} ${monthNames[parts.m - 1]}${year}`;
 }

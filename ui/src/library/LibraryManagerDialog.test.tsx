@@ -111,7 +111,7 @@ describe('library manager over a vault', () => {
     await tab('Input Templates');
     const details = within(d).getByRole('region', { name: 'Details' });
     await userEvent.click(within(details).getByRole('button', { name: 'Add' }));
-    const names = within(details).getAllByRole('textbox', { name: 'Template name' }) as HTMLInputElement[];
+    const names = within(details).getAllByRole<HTMLInputElement>('textbox', { name: 'Template name' });
     expect(names.at(-1)!.value).toBe('New Details Template');
     await rename(names.at(-1)!, 'Short details');
 
@@ -178,7 +178,9 @@ describe('library manager over a vault', () => {
     expect(within(again).getByTestId('domain-Cardiology')).toBeTruthy();
     await tab('Input Templates');
     expect(
-      (within(again).getAllByRole('textbox', { name: 'Template name' }) as HTMLInputElement[]).map((i) => i.value),
+      within(again)
+        .getAllByRole<HTMLInputElement>('textbox', { name: 'Template name' })
+        .map((i) => i.value),
     ).toContain('Short details');
     expect(lib.library.snippets.find((s) => s.name === 'greeting')?.sessionDocument).toBe(true);
   }, 60_000);
@@ -291,7 +293,7 @@ describe('pipelines', () => {
     // Moving the second step up and back down again.
     await userEvent.click(within(second).getByRole('button', { name: 'Move up' }));
     expect(
-      (within(within(d).getByTestId('pipeline-step-0')).getByRole('textbox', { name: 'Step name' }) as HTMLInputElement)
+      within(within(d).getByTestId('pipeline-step-0')).getByRole<HTMLInputElement>('textbox', { name: 'Step name' })
         .value,
     ).toBe('Rewrite advice');
     await userEvent.click(within(within(d).getByTestId('pipeline-step-0')).getByRole('button', { name: 'Move down' }));

@@ -167,7 +167,7 @@ describe('domain rows', () => {
         {row(domain({ name: 'Lab', systemPrompt: 'Use lab terms.' }))}
       </>,
     );
-    const [primaryBox, labBox] = screen.getAllByRole('checkbox', { name: 'Auto-create' }) as HTMLInputElement[];
+    const [primaryBox, labBox] = screen.getAllByRole<HTMLInputElement>('checkbox', { name: 'Auto-create' });
     expect(primaryBox.disabled).toBe(true);
     expect(labBox.disabled).toBe(false);
     expect(within(screen.getByTestId('domain-General')).queryByTitle('Prompt set')).toBeNull();

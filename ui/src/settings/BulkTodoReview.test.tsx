@@ -54,7 +54,7 @@ function llm(apiKey: string): LlmSettings {
 
 const counter = () => screen.getByTestId('bulk-todo-counter').textContent;
 const row = (text: string) => screen.getByText(text).closest('li') as HTMLElement;
-const box = (text: string) => within(row(text)).getByRole('checkbox') as HTMLInputElement;
+const box = (text: string) => within(row(text)).getByRole<HTMLInputElement>('checkbox');
 
 describe('bulk to-do review over a vault', () => {
   it('scans every person, filters, reviews with pseudonyms and ticks the chosen lines off', async () => {

@@ -157,7 +157,7 @@ describe('settings round trip through the dialog', () => {
     const d = dialogEl();
 
     await userEvent.click(within(d).getByRole('button', { name: 'Add Profile' }));
-    const name = within(d).getByRole('textbox', { name: 'Profile Name' }) as HTMLInputElement;
+    const name = within(d).getByRole<HTMLInputElement>('textbox', { name: 'Profile Name' });
     expect(name.value).toBe('New Profile');
     // The new profile shows itself: the focus is in its name.
     expect(document.activeElement).toBe(name);
@@ -195,7 +195,7 @@ describe('settings round trip through the dialog', () => {
     await waitFor(() => expect(latest.settings.llm.credentials.anthropic?.apiKey).toBe(KEY));
     await waitFor(() => expect(latest.settings.llm.profiles.map((p) => p.name)).toContain('Final reports'));
     await userEvent.click(screen.getByRole('button', { name: 'Open settings' }));
-    expect((within(dialogEl()).getByLabelText('Anthropic') as HTMLInputElement).value).toBe(KEY);
+    expect(within(dialogEl()).getByLabelText<HTMLInputElement>('Anthropic').value).toBe(KEY);
   }, 60_000);
 
   it('drops edits on Cancel and shows the saved values again', async () => {
@@ -225,12 +225,12 @@ describe('settings round trip through the dialog', () => {
       expect(confirm.textContent).toContain('this choice lasts until the app closes.');
     expect(document.activeElement?.textContent).toBe('Cancel');
     await userEvent.click(within(confirm).getByRole('button', { name: 'Cancel' }));
-    expect((within(d).getByRole('radio', { name: 'Protect names' }) as HTMLInputElement).checked).toBe(true);
+    expect(within(d).getByRole<HTMLInputElement>('radio', { name: 'Protect names' }).checked).toBe(true);
     await userEvent.click(within(d).getByRole('radio', { name: 'Send my text as it is' }));
     await userEvent.click(
       within(await screen.findByRole('alertdialog')).getByRole('button', { name: 'Send as it is' }),
     );
-    expect((within(d).getByRole('radio', { name: 'Send my text as it is' }) as HTMLInputElement).checked).toBe(true);
+    expect(within(d).getByRole<HTMLInputElement>('radio', { name: 'Send my text as it is' }).checked).toBe(true);
   });
 });
 

@@ -65,7 +65,7 @@ export async function startSecretService(env: Record<string, string>): Promise<S
     },
   );
   const address = await new Promise<string>((resolve, reject) => {
-    const lines = createInterface({ input: bus.stdout! });
+    const lines = createInterface({ input: bus.stdout });
     lines.once('line', (l) => {
       lines.close();
       resolve(l.trim());
@@ -77,7 +77,7 @@ export async function startSecretService(env: Record<string, string>): Promise<S
     env: busEnv,
     stdio: ['pipe', 'ignore', 'ignore'],
   });
-  keyring.stdin!.end('test-password');
+  keyring.stdin.end('test-password');
   // A test process that ends without its afterAll takes the daemons with it.
   const onExit = () => {
     keyring.kill('SIGKILL');

@@ -131,9 +131,9 @@ describe('recent entries', () => {
     );
     const recent = recentEntries(many);
     expect(recent).toHaveLength(50);
-    expect(recent[0]!.date).toBe('2026-03-28');
-    expect(recent[1]!.date).toBe('2026-03-28');
-    expect(recent[0]!.createdAt).toBeGreaterThan(recent[1]!.createdAt);
+    expect(recent[0].date).toBe('2026-03-28');
+    expect(recent[1].date).toBe('2026-03-28');
+    expect(recent[0].createdAt).toBeGreaterThan(recent[1].createdAt);
     expect(todayTotal(many, '2026-03-01')).toBe(3);
   });
 });

@@ -9,7 +9,7 @@ export function personFolderDisplayName(folder: string): string {
 // The date of birth in parentheses at the end of a person folder name, or "".
 export function dateOfBirthFromFolder(folder: string): string {
   const m = /\((\d{4}-\d{2}-\d{2})\)\s*$/.exec(folder);
-  return m ? m[1]! : '';
+  return m ? m[1] : '';
 }
 
 export function personDisplayName(p: {

@@ -45,7 +45,7 @@ describe('dialogs opened from the page', () => {
 
     // Opened again, the prompt starts empty.
     await userEvent.click(screen.getByTitle('Add new company'));
-    expect((screen.getByPlaceholderText('e.g. Acme Corp') as HTMLInputElement).value).toBe('');
+    expect(screen.getByPlaceholderText<HTMLInputElement>('e.g. Acme Corp').value).toBe('');
   });
 
   it("a caregiver's details are filled in from its web page by the active model profile", async () => {
@@ -76,8 +76,8 @@ describe('dialogs opened from the page', () => {
     await user.click(within(editor).getByRole('button', { name: 'Importeer gegevens' }));
 
     await within(editor).findByText(/^Ingevuld: /);
-    expect((within(editor).getByLabelText('Phone') as HTMLInputElement).value).toBe('030-1234567');
-    expect((within(editor).getByLabelText('Email') as HTMLInputElement).value).toBe('info@linde.test');
+    expect(within(editor).getByLabelText<HTMLInputElement>('Phone').value).toBe('030-1234567');
+    expect(within(editor).getByLabelText<HTMLInputElement>('Email').value).toBe('info@linde.test');
     expect(site.requestsTo('GET /praktijk')).toHaveLength(1);
     // The page's text went to the active profile's model.
     expect(ollama.chats).toHaveLength(1);

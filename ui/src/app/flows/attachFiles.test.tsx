@@ -154,11 +154,10 @@ describe('where dropped files go', () => {
     document.body.appendChild(entry);
     const hit = vi.spyOn(document, 'elementFromPoint').mockImplementation((x) => (x === 10 ? inner : document.body));
 
+    const initialProps: { d: FileDrop | null; open: boolean } = { d: drop(10, 10), open: true };
     const { result, rerender } = renderHook(
       ({ d, open }: { d: FileDrop | null; open: boolean }) => useDropRouting(d, open),
-      {
-        initialProps: { d: drop(10, 10) as FileDrop | null, open: true },
-      },
+      { initialProps },
     );
     expect(result.current).toEqual({
       attachPaths: null,

@@ -55,7 +55,7 @@ describe('the company editor', () => {
       />,
     );
     const deadline = await screen.findByLabelText('Report Deadline (hours)');
-    expect((screen.getByRole('button', { name: 'Save' }) as HTMLButtonElement).disabled).toBe(true);
+    expect(screen.getByRole<HTMLButtonElement>('button', { name: 'Save' }).disabled).toBe(true);
     await user.type(deadline, '36.7');
     await user.click(screen.getByRole('button', { name: 'Save' }));
     await waitFor(async () =>

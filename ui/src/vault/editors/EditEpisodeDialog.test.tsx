@@ -119,7 +119,7 @@ describe('the move dialog', () => {
       />,
     );
     expect(screen.getByText('No other domains available for this person. Add one first.')).toBeTruthy();
-    expect((screen.getByRole('button', { name: 'Move' }) as HTMLButtonElement).disabled).toBe(true);
+    expect(screen.getByRole<HTMLButtonElement>('button', { name: 'Move' }).disabled).toBe(true);
   });
 
   it('keeps the chosen domain and an enabled Move after the back end refuses the move', async () => {
@@ -174,7 +174,7 @@ describe('the move dialog', () => {
     await user.selectOptions(screen.getByLabelText('Destination domain'), 'Psychology');
     await user.click(screen.getByRole('button', { name: 'Move' }));
     await waitFor(() => expect(refusals).toHaveLength(1));
-    expect((screen.getByLabelText('Destination domain') as HTMLSelectElement).value).toBe('Psychology');
-    expect((screen.getByRole('button', { name: 'Move' }) as HTMLButtonElement).disabled).toBe(false);
+    expect(screen.getByLabelText<HTMLSelectElement>('Destination domain').value).toBe('Psychology');
+    expect(screen.getByRole<HTMLButtonElement>('button', { name: 'Move' }).disabled).toBe(false);
   });
 });

@@ -29,7 +29,7 @@ function childrenOf(tree: DepartmentNode[], parentPath: DepartmentPath): Departm
 export function nodeAt(tree: DepartmentNode[], path: DepartmentPath): DepartmentNode | null {
   if (path.length === 0) return null;
   const list = childrenOf(cloneDepartments(tree), path.slice(0, -1));
-  return list?.[path[path.length - 1]!] ?? null;
+  return list?.[path[path.length - 1]] ?? null;
 }
 
 export function removeDepartmentAt(
@@ -39,7 +39,7 @@ export function removeDepartmentAt(
   const copy = cloneDepartments(tree);
   if (path.length === 0) return { tree: copy, removed: null };
   const list = childrenOf(copy, path.slice(0, -1));
-  const index = path[path.length - 1]!;
+  const index = path[path.length - 1];
   if (!list || index < 0 || index >= list.length) return { tree: copy, removed: null };
   const [removed] = list.splice(index, 1);
   return { tree: copy, removed: removed ?? null };
@@ -54,7 +54,7 @@ export function insertDepartmentAt(
   const list = childrenOf(copy, path.slice(0, -1));
   if (!list) return copy;
   const index = Math.max(0, Math.min(path[path.length - 1] ?? list.length, list.length));
-  list.splice(index, 0, cloneDepartments([node])[0]!);
+  list.splice(index, 0, cloneDepartments([node])[0]);
   return copy;
 }
 
@@ -86,7 +86,7 @@ export function pathAfterRemoval(path: DepartmentPath, removed: DepartmentPath):
   if (path.length <= depth) return path;
   if (!isPrefix(removed.slice(0, depth), path)) return path;
   const out = [...path];
-  if (out[depth]! > removed[depth]!) out[depth] = out[depth]! - 1;
+  if (out[depth] > removed[depth]) out[depth] = out[depth] - 1;
   return out;
 }
 
@@ -105,7 +105,7 @@ export function moveDepartment(tree: DepartmentNode[], from: DepartmentPath, dro
   const target = pathAfterRemoval(drop.target, from);
   if (drop.kind === 'onto') {
     const list = childrenOf(without, target.slice(0, -1));
-    if (!list?.[target[target.length - 1]!]) return cloneDepartments(tree);
+    if (!list?.[target[target.length - 1]]) return cloneDepartments(tree);
     return insertDepartmentAt(without, [...target, Number.MAX_SAFE_INTEGER], removed);
   }
   return insertDepartmentAt(without, target, removed);

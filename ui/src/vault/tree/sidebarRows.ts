@@ -366,7 +366,7 @@ function personOrder(index: VaultIndex, persons: string[], privateOpen: boolean)
   let privateCount = 0;
   const publicAt: number[] = [];
   for (let i = 0; i < persons.length; i++) {
-    const entry = index[persons[i]]!;
+    const entry = index[persons[i]];
     if (entry.is_private === true) {
       privateCount++;
       if (privateOpen) {
@@ -378,7 +378,7 @@ function personOrder(index: VaultIndex, persons: string[], privateOpen: boolean)
   const privateShown = order.length;
   for (const i of publicAt) {
     order.push(persons[i]);
-    entries.push(index[persons[i]]!);
+    entries.push(index[persons[i]]);
   }
   const made = { index, privateOpen, order, entries, privateShown, privateCount };
   personOrders.set(persons, made);
