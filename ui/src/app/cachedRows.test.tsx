@@ -125,7 +125,7 @@ describe('before the fresh read, on the cached rows', () => {
         onConfirm={() => {}}
       />,
     );
-    const attach = screen.getByRole('button', { name: 'Attach' }) as HTMLButtonElement;
+    const attach = screen.getByRole<HTMLButtonElement>('button', { name: 'Attach' });
     await waitFor(() => expect(attach.disabled).toBe(false));
     await userEvent.setup().click(screen.getByRole('button', { name: `Domain ${PSY}` }));
     expect(screen.getAllByRole('option').map((o) => o.textContent)).toEqual(expect.arrayContaining([OM, PSY]));

@@ -22,7 +22,7 @@ import {
 // The days the view shows at `cursor`, which the read of the appointments brings in first.
 function daysInView(view: CalendarView, cursor: Date): { from: string; to: string } {
   const days = view === 'week' ? weekDays(cursor) : monthGridDays(cursor);
-  return { from: dayKeyOf(days[0]!), to: dayKeyOf(days[days.length - 1]!) };
+  return { from: dayKeyOf(days[0]), to: dayKeyOf(days[days.length - 1]) };
 }
 
 export interface CalendarDialogProps {

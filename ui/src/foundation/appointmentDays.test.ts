@@ -34,9 +34,9 @@ describe('reading the appointments from the text of the answer', () => {
     const parts = read(textOf({ ok: true, value: list }), 2);
     expect(parts.map(dayKeys)).toEqual([['2026-03-05', '2026-03-31'], ['2025-12-24', '2026-01-02'], ['2026-04-01']]);
     expect(parts.map((p) => p.kind === 'days' && p.last)).toEqual([false, false, true]);
-    const first = parts[0]!.kind === 'days' ? parts[0]!.days : [];
+    const first = parts[0].kind === 'days' ? parts[0].days : [];
     // Within a day by minutes, the untimed one first; as the calendar reads each.
-    expect(first[0]![1].map((a) => [a.timeLabel, a.minutes, a.patientLabel])).toEqual([
+    expect(first[0][1].map((a) => [a.timeLabel, a.minutes, a.patientLabel])).toEqual([
       ['', 0, 'Anna Berg'],
       ['11:30', 690, 'Anna Berg'],
     ]);

@@ -135,7 +135,7 @@ describe('answers as bytes', () => {
       });
       const body = await t.callBytes!('list_appointments', { vaultPath: null });
       expect(await read(body)).toEqual(['{"ok":true,"value":[{"datetime":', '"2026-03-05"}]}']);
-      expect(decodeURIComponent(urls[0]!)).toMatch(
+      expect(decodeURIComponent(urls[0])).toMatch(
         /^\/__mv\/call\?call=\{"cmd":"list_appointments","args":\{"vaultPath":null\}\}&n=\d+$/,
       );
       expect(await read(await t.callBytes!('x', {}))).toEqual(['{"ok":false,"error":"Command x not found"}']);
