@@ -4,6 +4,7 @@ import { ChevronDown } from 'lucide-react';
 import { cn } from '../foundation/cn';
 import { orderComboboxOptions } from './comboboxOrder';
 import { usePopupPlacement } from './usePopupPlacement';
+import { isTabKey } from './focusTrap';
 
 export interface ComboboxProps {
   name: string;
@@ -97,7 +98,7 @@ export function Combobox({
               e.preventDefault();
               e.stopPropagation();
               setOpen(false);
-            } else if (e.key === 'Tab') {
+            } else if (isTabKey(e)) {
               setOpen(false);
             }
           }}

@@ -5,6 +5,7 @@ import { cn } from '../foundation/cn';
 import { usePopupPlacement } from './usePopupPlacement';
 import { SEARCH_BOX_FROM, arrangeSelectOptions, filterSelectGroups, type SelectOption } from './selectOptions';
 import { useOptionWindow } from './useOptionWindow';
+import { isTabKey } from './focusTrap';
 
 export interface SearchableSelectProps {
   options: readonly SelectOption[];
@@ -128,7 +129,7 @@ export function SearchableSelect({
       e.stopPropagation();
       e.nativeEvent.stopImmediatePropagation();
       close(true);
-    } else if (e.key === 'Tab') {
+    } else if (isTabKey(e)) {
       close(false);
     }
   };

@@ -18,7 +18,7 @@ export function focusableIn(root: HTMLElement): HTMLElement[] {
 
 // The Tab key, with or without Shift. The desktop window's web view gives Shift+Tab the key
 // "Unidentified" (the key sends a key symbol of its own there); its `code` is still "Tab".
-export function isTabKey(event: KeyboardEvent): boolean {
+export function isTabKey(event: Pick<KeyboardEvent, 'key' | 'code'>): boolean {
   return event.key === 'Tab' || event.code === 'Tab';
 }
 

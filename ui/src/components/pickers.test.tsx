@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, render, screen, within } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
 import { Combobox } from './Combobox';
@@ -221,5 +221,28 @@ describe('SearchableSelect', () => {
     expect(onToggleStar).toHaveBeenCalledWith('tpl:b');
     expect(onChange).not.toHaveBeenCalled();
     expect(screen.getByRole('listbox')).toBeTruthy();
+  });
+});
+
+describe('the lists close on Tab as the desktop window sends it', () => {
+  // The window's web view gives Shift+Tab the key "Unidentified"; its code is still "Tab".
+  const windowShiftTab = { key: 'Unidentified', code: 'Tab', shiftKey: true };
+
+  it('Combobox', async () => {
+    const user = userEvent.setup();
+    render(<ComboHarness onChange={() => {}} />);
+    await user.type(screen.getByRole('combobox'), 'noord');
+    expect(screen.getByRole('listbox')).toBeTruthy();
+    fireEvent.keyDown(screen.getByRole('combobox'), windowShiftTab);
+    expect(screen.queryByRole('listbox')).toBeNull();
+  });
+
+  it('SearchableSelect', async () => {
+    const user = userEvent.setup();
+    const options = ['Alpha', 'Bravo', 'Charlie', 'Delta', 'Echo', 'Foxtrot'].map((l) => ({ value: l, label: l }));
+    render(<SearchableSelect options={options} value="" onChange={() => {}} />);
+    await user.click(screen.getByRole('button', { name: '— Select —' }));
+    fireEvent.keyDown(screen.getByRole('searchbox'), windowShiftTab);
+    expect(screen.queryByRole('option')).toBeNull();
   });
 });

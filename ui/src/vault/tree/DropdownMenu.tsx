@@ -3,6 +3,7 @@ import { createPortal } from 'react-dom';
 import { usePopupPlacement } from '../../components/usePopupPlacement';
 import { cn } from '../../foundation/cn';
 import { rowIcon } from './rowIcon';
+import { isTabKey } from '../../components/focusTrap';
 
 export interface DropdownMenuItem {
   label: string;
@@ -82,7 +83,7 @@ export function DropdownMenu({ items, title = 'Actions' }: DropdownMenuProps) {
       e.preventDefault();
       e.stopPropagation();
       close(true);
-    } else if (e.key === 'Tab') close(false);
+    } else if (isTabKey(e)) close(false);
   };
 
   const list = open ? (typeof items === 'function' ? items() : items) : [];
