@@ -119,35 +119,54 @@ void report_updated(const lib::App& app, const std::string& patient, const std::
 
 // ---- Saving and reading reports ----------------------------------------------------------
 
-Result<std::string> save_report(const lib::App&, std::string title, std::string content, std::string report_type,
-                                std::string patient_name, std::string episode_name, opt specialty, opt vault_path,
-                                opt id, opt report_date, opt author_specialty, opt author_name, opt recording_filename,
-                                opt attachment_filename, opt display_filename, opt appointment_datetime,
-                                opt case_details, opt module, opt prompt_hash, opt model_profile) {
-  display_filename = not_blank(std::move(display_filename));
-  auto w = MV_TRY(prologue({{&patient_name, "Patient name"}, {&episode_name, "Episode name"}}, specialty, vault_path,
-                           SpecialtyRule::Primary, true,
-                           {{&report_type, "Report type"}, {given(display_filename), "Display filename"}}));
+// The arguments of save_report, each decoded from its key (see reports_commands()).
+struct SaveReportArgs {
+  std::string title;
+  std::string content;
+  std::string report_type;
+  std::string patient_name;
+  std::string episode_name;
+  opt specialty;
+  opt vault_path;
+  opt id;
+  opt report_date;
+  opt author_specialty;
+  opt author_name;
+  opt recording_filename;
+  opt attachment_filename;
+  opt display_filename;
+  opt appointment_datetime;
+  opt case_details;
+  opt module;
+  opt prompt_hash;
+  opt model_profile;
+};
+
+Result<std::string> save_report(const lib::App&, SaveReportArgs args) {
+  args.display_filename = not_blank(std::move(args.display_filename));
+  auto w = MV_TRY(prologue({{&args.patient_name, "Patient name"}, {&args.episode_name, "Episode name"}}, args.specialty,
+                           args.vault_path, SpecialtyRule::Primary, true,
+                           {{&args.report_type, "Report type"}, {given(args.display_filename), "Display filename"}}));
   std::uint64_t now = core::unix_seconds_now();
   reports::NewReport r;
-  r.id = id ? *id : "report_" + std::to_string(now);
-  r.report_type = std::move(report_type);
-  r.title = std::move(title);
-  r.body = std::move(content);
-  r.patient = std::move(patient_name);
+  r.id = args.id ? *args.id : "report_" + std::to_string(now);
+  r.report_type = std::move(args.report_type);
+  r.title = std::move(args.title);
+  r.body = std::move(args.content);
+  r.patient = std::move(args.patient_name);
   r.specialty = w.specialty;
-  r.episode = std::move(episode_name);
-  r.report_date = std::move(report_date);
-  r.display_filename = std::move(display_filename);
-  r.author_specialty = not_blank(std::move(author_specialty));
-  r.author_name = not_blank(std::move(author_name));
-  r.recording = not_blank(std::move(recording_filename));
-  r.attachment = not_blank(std::move(attachment_filename));
-  r.appointment_datetime = not_blank(std::move(appointment_datetime));
-  r.case_details = not_blank(std::move(case_details));
-  r.module = not_blank(std::move(module));
-  r.prompt_hash = not_blank(std::move(prompt_hash));
-  r.model_profile = not_blank(std::move(model_profile));
+  r.episode = std::move(args.episode_name);
+  r.report_date = std::move(args.report_date);
+  r.display_filename = std::move(args.display_filename);
+  r.author_specialty = not_blank(std::move(args.author_specialty));
+  r.author_name = not_blank(std::move(args.author_name));
+  r.recording = not_blank(std::move(args.recording_filename));
+  r.attachment = not_blank(std::move(args.attachment_filename));
+  r.appointment_datetime = not_blank(std::move(args.appointment_datetime));
+  r.case_details = not_blank(std::move(args.case_details));
+  r.module = not_blank(std::move(args.module));
+  r.prompt_hash = not_blank(std::move(args.prompt_hash));
+  r.model_profile = not_blank(std::move(args.model_profile));
   r.created_at = r.updated_at = now;
   auto name = MV_TRY(reports::create_report_file(w.root, r));
   return name;
@@ -226,22 +245,33 @@ core::Status update_appointment_datetime(const lib::App& app, std::string patien
   return {};
 }
 
-core::Status update_report_work_capacity(const lib::App& app, std::string patient, std::string episode, opt specialty,
-                                         std::string filename, std::optional<reports::HoursLimitation> hours_limitation,
-                                         std::optional<reports::WorkResumption> work_resumption,
-                                         std::optional<std::vector<reports::OtherLimitation>> limitations,
-                                         opt vault_path, opt extraction_module, opt extraction_prompt_hash,
-                                         opt extraction_model_profile) {
-  auto w = MV_TRY(prologue({{&patient, "Patient name"}, {&episode, "Episode name"}, {&filename, "Filename"}}, specialty,
-                           vault_path, SpecialtyRule::Default));
+// The arguments of update_report_work_capacity, each decoded from its key.
+struct WorkCapacityArgs {
+  std::string patient;
+  std::string episode;
+  opt specialty;
+  std::string filename;
+  std::optional<reports::HoursLimitation> hours_limitation;
+  std::optional<reports::WorkResumption> work_resumption;
+  std::optional<std::vector<reports::OtherLimitation>> limitations;
+  opt vault_path;
+  opt extraction_module;
+  opt extraction_prompt_hash;
+  opt extraction_model_profile;
+};
+
+core::Status update_report_work_capacity(const lib::App& app, WorkCapacityArgs args) {
+  auto w =
+      MV_TRY(prologue({{&args.patient, "Patient name"}, {&args.episode, "Episode name"}, {&args.filename, "Filename"}},
+                      args.specialty, args.vault_path, SpecialtyRule::Default));
   const std::tm tm = core::local_calendar_now();
   char parsed_at[32];
   std::size_t n = std::strftime(parsed_at, sizeof parsed_at, "%Y-%m-%dT%H:%M", &tm);
   MV_TRY_VOID(reports::write_work_capacity(
-      w.root, patient, w.specialty, episode, filename, hours_limitation, work_resumption,
-      limitations.value_or(std::vector<reports::OtherLimitation>{}), std::string_view(parsed_at, n), extraction_module,
-      extraction_prompt_hash, extraction_model_profile));
-  report_updated(app, patient, w.specialty, episode, filename);
+      w.root, args.patient, w.specialty, args.episode, args.filename, args.hours_limitation, args.work_resumption,
+      args.limitations.value_or(std::vector<reports::OtherLimitation>{}), std::string_view(parsed_at, n),
+      args.extraction_module, args.extraction_prompt_hash, args.extraction_model_profile));
+  report_updated(app, args.patient, w.specialty, args.episode, args.filename);
   return {};
 }
 
@@ -256,12 +286,23 @@ Result<std::optional<reports::EpisodeMetadata>> get_episode_metadata(const lib::
   return md;
 }
 
-core::Status save_episode_metadata(const lib::App&, std::string patient, std::string episode, opt specialty,
-                                   std::string first_sick_day_date, bool is_preventative, opt patient_info,
-                                   opt person_id, opt company_name, opt vault_path) {
-  auto w = MV_TRY(prologue({{&patient, "Patient name"}, {&episode, "Episode name"}}, specialty, vault_path,
-                           SpecialtyRule::Primary));
-  fs::path folder = reports::episode_dir(w.root, patient, w.specialty, episode);
+// The arguments of save_episode_metadata, each decoded from its key.
+struct EpisodeMetadataArgs {
+  std::string patient;
+  std::string episode;
+  opt specialty;
+  std::string first_sick_day_date;
+  bool is_preventative = false;
+  opt patient_info;
+  opt person_id;
+  opt company_name;
+  opt vault_path;
+};
+
+core::Status save_episode_metadata(const lib::App&, EpisodeMetadataArgs args) {
+  auto w = MV_TRY(prologue({{&args.patient, "Patient name"}, {&args.episode, "Episode name"}}, args.specialty,
+                           args.vault_path, SpecialtyRule::Primary));
+  fs::path folder = reports::episode_dir(w.root, args.patient, w.specialty, args.episode);
   frontmatter::FileLock lock(w.root, folder / std::string(reports::kEpisodeFile));
   if (!lock.held()) return core::fail(lock.busy_error());
   auto stored = MV_TRY(reports::load_episode_metadata(folder));
@@ -275,11 +316,11 @@ core::Status save_episode_metadata(const lib::App&, std::string patient, std::st
   std::uint64_t now = core::unix_seconds_now();
   reports::EpisodeMetadata md = stored ? *stored : reports::EpisodeMetadata{};
   if (!stored) md.created_at = now;
-  md.first_sick_day_date = std::move(first_sick_day_date);
-  md.is_preventative = is_preventative;
-  if (patient_info) md.patient_info = std::move(*patient_info);
-  md.person_id = std::move(person_id);
-  md.company_name = std::move(company_name);
+  md.first_sick_day_date = std::move(args.first_sick_day_date);
+  md.is_preventative = args.is_preventative;
+  if (args.patient_info) md.patient_info = std::move(*args.patient_info);
+  md.person_id = std::move(args.person_id);
+  md.company_name = std::move(args.company_name);
   md.updated_at = now;
   return reports::write_episode_metadata(folder, md);
 }
@@ -517,15 +558,28 @@ Result<std::vector<reports::DossierEntry>> get_dossier_context_by_scope(const li
 std::vector<lib::Command> reports_commands() {
   using lib::arg;
   using lib::command;
+  using lib::group;
+  using lib::member;
   using lib::Mode;
   using S = std::string;
   using O = std::optional<std::string>;
   return {
-      command("save_report", Mode::Task, &save_report, arg<S>("title"), arg<S>("content"), arg<S>("reportType"),
-              arg<S>("patientName"), arg<S>("episodeName"), arg<O>("specialty"), arg<O>("vaultPath"), arg<O>("id"),
-              arg<O>("reportDate"), arg<O>("authorSpecialty"), arg<O>("authorName"), arg<O>("recordingFilename"),
-              arg<O>("attachmentFilename"), arg<O>("displayFilename"), arg<O>("appointmentDatetime"),
-              arg<O>("caseDetails"), arg<O>("module"), arg<O>("promptHash"), arg<O>("modelProfile")),
+      command("save_report", Mode::Task, &save_report,
+              group(member("title", &SaveReportArgs::title), member("content", &SaveReportArgs::content),
+                    member("reportType", &SaveReportArgs::report_type),
+                    member("patientName", &SaveReportArgs::patient_name),
+                    member("episodeName", &SaveReportArgs::episode_name),
+                    member("specialty", &SaveReportArgs::specialty), member("vaultPath", &SaveReportArgs::vault_path),
+                    member("id", &SaveReportArgs::id), member("reportDate", &SaveReportArgs::report_date),
+                    member("authorSpecialty", &SaveReportArgs::author_specialty),
+                    member("authorName", &SaveReportArgs::author_name),
+                    member("recordingFilename", &SaveReportArgs::recording_filename),
+                    member("attachmentFilename", &SaveReportArgs::attachment_filename),
+                    member("displayFilename", &SaveReportArgs::display_filename),
+                    member("appointmentDatetime", &SaveReportArgs::appointment_datetime),
+                    member("caseDetails", &SaveReportArgs::case_details), member("module", &SaveReportArgs::module),
+                    member("promptHash", &SaveReportArgs::prompt_hash),
+                    member("modelProfile", &SaveReportArgs::model_profile))),
       command("get_report_content", Mode::Task, &get_report_content, arg<S>("patient"), arg<S>("episode"),
               arg<O>("specialty"), arg<S>("filename"), arg<O>("vaultPath")),
       command("update_report_content", Mode::Task, &update_report_content, arg<S>("patient"), arg<S>("episode"),
@@ -543,17 +597,27 @@ std::vector<lib::Command> reports_commands() {
       command("update_appointment_datetime", Mode::Task, &update_appointment_datetime, arg<S>("patient"),
               arg<S>("episode"), arg<O>("specialty"), arg<S>("filename"), arg<O>("appointmentDatetime"),
               arg<O>("vaultPath")),
-      command("update_report_work_capacity", Mode::Task, &update_report_work_capacity, arg<S>("patient"),
-              arg<S>("episode"), arg<O>("specialty"), arg<S>("filename"),
-              arg<std::optional<reports::HoursLimitation>>("hoursLimitation"),
-              arg<std::optional<reports::WorkResumption>>("workResumption"),
-              arg<std::optional<std::vector<reports::OtherLimitation>>>("limitations"), arg<O>("vaultPath"),
-              arg<O>("extractionModule"), arg<O>("extractionPromptHash"), arg<O>("extractionModelProfile")),
+      command("update_report_work_capacity", Mode::Task, &update_report_work_capacity,
+              group(member("patient", &WorkCapacityArgs::patient), member("episode", &WorkCapacityArgs::episode),
+                    member("specialty", &WorkCapacityArgs::specialty), member("filename", &WorkCapacityArgs::filename),
+                    member("hoursLimitation", &WorkCapacityArgs::hours_limitation),
+                    member("workResumption", &WorkCapacityArgs::work_resumption),
+                    member("limitations", &WorkCapacityArgs::limitations),
+                    member("vaultPath", &WorkCapacityArgs::vault_path),
+                    member("extractionModule", &WorkCapacityArgs::extraction_module),
+                    member("extractionPromptHash", &WorkCapacityArgs::extraction_prompt_hash),
+                    member("extractionModelProfile", &WorkCapacityArgs::extraction_model_profile))),
       command("get_episode_metadata", Mode::Task, &get_episode_metadata, arg<S>("patient"), arg<S>("episode"),
               arg<O>("specialty"), arg<O>("vaultPath")),
-      command("save_episode_metadata", Mode::Task, &save_episode_metadata, arg<S>("patient"), arg<S>("episode"),
-              arg<O>("specialty"), arg<S>("firstSickDayDate"), arg<bool>("isPreventative"), arg<O>("patientInfo"),
-              arg<O>("personId"), arg<O>("companyName"), arg<O>("vaultPath")),
+      command("save_episode_metadata", Mode::Task, &save_episode_metadata,
+              group(member("patient", &EpisodeMetadataArgs::patient), member("episode", &EpisodeMetadataArgs::episode),
+                    member("specialty", &EpisodeMetadataArgs::specialty),
+                    member("firstSickDayDate", &EpisodeMetadataArgs::first_sick_day_date),
+                    member("isPreventative", &EpisodeMetadataArgs::is_preventative),
+                    member("patientInfo", &EpisodeMetadataArgs::patient_info),
+                    member("personId", &EpisodeMetadataArgs::person_id),
+                    member("companyName", &EpisodeMetadataArgs::company_name),
+                    member("vaultPath", &EpisodeMetadataArgs::vault_path))),
       command("close_episode", Mode::Task, &close_episode, arg<S>("patient"), arg<S>("episode"), arg<O>("specialty"),
               arg<S>("closedDate"), arg<O>("vaultPath")),
       command("reopen_episode", Mode::Task, &reopen_episode, arg<S>("patient"), arg<S>("episode"), arg<O>("specialty"),

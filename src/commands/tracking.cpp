@@ -27,12 +27,25 @@ core::Result<std::filesystem::path> episode_dir(const std::string& patient, cons
   return tracking::tracking_episode_dir(vault, patient, specialty, episode);
 }
 
-core::Result<tracking::TrackingEntry> add_tracking_entry(const App&, std::string patient, std::string specialty,
-                                                         std::string episode, std::string date, OptString time,
-                                                         std::string kind, std::string title, OptString detail,
-                                                         OptString report_path, OptJson data, OptString vault_path) {
-  auto dir = MV_TRY(episode_dir(patient, specialty, episode, vault_path));
-  auto entry = MV_TRY(tracking::insert_tracking_entry(dir, date, time, kind, title, detail, report_path, data));
+// The arguments of add_tracking_entry, each decoded from its key (see tracking_commands()).
+struct NewTrackingEntryArgs {
+  std::string patient;
+  std::string specialty;
+  std::string episode;
+  std::string date;
+  OptString time;
+  std::string kind;
+  std::string title;
+  OptString detail;
+  OptString report_path;
+  OptJson data;
+  OptString vault_path;
+};
+
+core::Result<tracking::TrackingEntry> add_tracking_entry(const App&, NewTrackingEntryArgs args) {
+  auto dir = MV_TRY(episode_dir(args.patient, args.specialty, args.episode, args.vault_path));
+  auto entry = MV_TRY(tracking::insert_tracking_entry(dir, args.date, args.time, args.kind, args.title, args.detail,
+                                                      args.report_path, args.data));
   return entry;
 }
 
@@ -43,16 +56,34 @@ core::Result<tracking::TrackingFile> get_tracking_data(const App&, std::string p
   return file;
 }
 
-core::Result<tracking::TrackingEntry> update_tracking_entry(const App&, std::string patient, std::string specialty,
-                                                            std::string episode, std::string entry_id, OptString date,
-                                                            OptString time, OptString title, OptString detail,
-                                                            OptString report_path,
-                                                            std::optional<std::vector<std::string>> attachments,
-                                                            OptJson data, OptString vault_path) {
-  auto dir = MV_TRY(episode_dir(patient, specialty, episode, vault_path));
-  tracking::EntryChanges changes{std::move(date),        std::move(time),        std::move(title), std::move(detail),
-                                 std::move(report_path), std::move(attachments), std::move(data)};
-  auto entry = MV_TRY(tracking::modify_tracking_entry(dir, entry_id, changes));
+// The arguments of update_tracking_entry, each decoded from its key.
+struct TrackingEntryUpdateArgs {
+  std::string patient;
+  std::string specialty;
+  std::string episode;
+  std::string entry_id;
+  OptString date;
+  OptString time;
+  OptString title;
+  OptString detail;
+  OptString report_path;
+  std::optional<std::vector<std::string>> attachments;
+  OptJson data;
+  OptString vault_path;
+};
+
+core::Result<tracking::TrackingEntry> update_tracking_entry(const App&, TrackingEntryUpdateArgs args) {
+  auto dir = MV_TRY(episode_dir(args.patient, args.specialty, args.episode, args.vault_path));
+  tracking::EntryChanges changes{
+      .date = std::move(args.date),
+      .time = std::move(args.time),
+      .title = std::move(args.title),
+      .detail = std::move(args.detail),
+      .report_path = std::move(args.report_path),
+      .attachments = std::move(args.attachments),
+      .data = std::move(args.data),
+  };
+  auto entry = MV_TRY(tracking::modify_tracking_entry(dir, args.entry_id, changes));
   return entry;
 }
 
@@ -77,19 +108,33 @@ core::Result<tracking::TrackingFile> set_medication_list(const App&, std::string
 std::vector<lib::Command> tracking_commands() {
   using lib::arg;
   using lib::command;
+  using lib::group;
+  using lib::member;
   using lib::Mode;
   return {
-      command("add_tracking_entry", Mode::Task, &add_tracking_entry, arg<std::string>("patient"),
-              arg<std::string>("specialty"), arg<std::string>("episode"), arg<std::string>("date"),
-              arg<OptString>("time"), arg<std::string>("kind"), arg<std::string>("title"), arg<OptString>("detail"),
-              arg<OptString>("reportPath"), arg<OptJson>("data"), arg<OptString>("vaultPath")),
+      command(
+          "add_tracking_entry", Mode::Task, &add_tracking_entry,
+          group(member("patient", &NewTrackingEntryArgs::patient),
+                member("specialty", &NewTrackingEntryArgs::specialty),
+                member("episode", &NewTrackingEntryArgs::episode), member("date", &NewTrackingEntryArgs::date),
+                member("time", &NewTrackingEntryArgs::time), member("kind", &NewTrackingEntryArgs::kind),
+                member("title", &NewTrackingEntryArgs::title), member("detail", &NewTrackingEntryArgs::detail),
+                member("reportPath", &NewTrackingEntryArgs::report_path), member("data", &NewTrackingEntryArgs::data),
+                member("vaultPath", &NewTrackingEntryArgs::vault_path))),
       command("get_tracking_data", Mode::Task, &get_tracking_data, arg<std::string>("patient"),
               arg<std::string>("specialty"), arg<std::string>("episode"), arg<OptString>("vaultPath")),
-      command("update_tracking_entry", Mode::Task, &update_tracking_entry, arg<std::string>("patient"),
-              arg<std::string>("specialty"), arg<std::string>("episode"), arg<std::string>("entryId"),
-              arg<OptString>("date"), arg<OptString>("time"), arg<OptString>("title"), arg<OptString>("detail"),
-              arg<OptString>("reportPath"), arg<std::optional<std::vector<std::string>>>("attachments"),
-              arg<OptJson>("data"), arg<OptString>("vaultPath")),
+      command(
+          "update_tracking_entry", Mode::Task, &update_tracking_entry,
+          group(member("patient", &TrackingEntryUpdateArgs::patient),
+                member("specialty", &TrackingEntryUpdateArgs::specialty),
+                member("episode", &TrackingEntryUpdateArgs::episode),
+                member("entryId", &TrackingEntryUpdateArgs::entry_id), member("date", &TrackingEntryUpdateArgs::date),
+                member("time", &TrackingEntryUpdateArgs::time), member("title", &TrackingEntryUpdateArgs::title),
+                member("detail", &TrackingEntryUpdateArgs::detail),
+                member("reportPath", &TrackingEntryUpdateArgs::report_path),
+                member("attachments", &TrackingEntryUpdateArgs::attachments),
+                member("data", &TrackingEntryUpdateArgs::data),
+                member("vaultPath", &TrackingEntryUpdateArgs::vault_path))),
       command("delete_tracking_entry", Mode::Task, &delete_tracking_entry, arg<std::string>("patient"),
               arg<std::string>("specialty"), arg<std::string>("episode"), arg<std::string>("entryId"),
               arg<OptString>("vaultPath")),

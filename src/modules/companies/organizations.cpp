@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -12,6 +13,7 @@
 #include "core/json_node.h"
 #include "core/json_util.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "core/vault_path.h"
 #include "modules/companies/register.h"
 #include "modules/frontmatter/atomic_write.h"
@@ -78,6 +80,38 @@ core::Status rewrite_legacy_person_files(const fs::path& root, std::string_view 
 
 core::Result<fs::path> root_of(const OptText& vault_path) { return core::resolve_vault_root(vault_path); }
 
+// A change of the loaded register: edits the list in place and answers whether it changed
+// (and is to be saved), or the error that stops the change with nothing saved.
+using RegisterEdit = std::function<core::Result<bool>(std::vector<CompanyMetadata>&)>;
+
+struct RegisterChanged {
+  fs::path root;
+  bool saved = false;
+};
+
+// One change of the register: resolves the vault root, holds the register's lock across
+// loading the list, the edit and saving the list (when the edit answers that it changed it).
+// Every writer of the register goes through here.
+core::Result<RegisterChanged> change_register(const OptText& vault_path, const RegisterEdit& edit) {
+  fs::path root = MV_TRY(root_of(vault_path));
+  RegisterLock lock(root);
+  if (!lock.held()) return core::fail(lock.busy_error());
+  auto list = MV_TRY(load_companies(root));
+  if (!MV_TRY(edit(list))) return RegisterChanged{std::move(root), false};
+  MV_TRY_VOID(save_companies(root, list));
+  return RegisterChanged{std::move(root), true};
+}
+
+// The organisation of that name in the list, or null.
+CompanyMetadata* find_company(std::vector<CompanyMetadata>& list, std::string_view name) {
+  auto it = std::find_if(list.begin(), list.end(), [&](const CompanyMetadata& c) { return c.name == name; });
+  return it == list.end() ? nullptr : &*it;
+}
+
+MavrelError company_not_found(std::string_view name) {
+  return MavrelError::file_not_found("Company '" + std::string(name) + "' not found");
+}
+
 }  // namespace
 
 core::Result<std::vector<CompanyMetadata>> get_all_companies(const OptText& vault_path) {
@@ -99,52 +133,39 @@ core::Result<CompanyMetadata> get_company_metadata(std::string_view name, const 
 core::Status save_company_metadata(const CompanyMetadata& record, const OptText& vault_path) {
   if (core::trim_white_space(record.name).empty())
     return core::fail(MavrelError::validation("Company name cannot be empty"));
-  auto root = root_of(vault_path);
-  if (!root) return std::unexpected(std::move(root.error()));
-  RegisterLock lock(*root);
-  if (!lock.held()) return core::fail(lock.busy_error());
-  auto list = load_companies(*root);
-  if (!list) return std::unexpected(std::move(list.error()));
-  auto it = std::find_if(list->begin(), list->end(), [&](const CompanyMetadata& c) { return c.name == record.name; });
-  if (it != list->end())
-    *it = record;
-  else
-    list->push_back(record);
-  return save_companies(*root, *list);
+  MV_TRY_VOID(change_register(vault_path, [&](std::vector<CompanyMetadata>& list) -> core::Result<bool> {
+    if (CompanyMetadata* stored = find_company(list, record.name))
+      *stored = record;
+    else
+      list.push_back(record);
+    return true;
+  }));
+  return {};
 }
 
 core::Status delete_company_metadata(std::string_view name, const OptText& vault_path) {
-  auto root = root_of(vault_path);
-  if (!root) return std::unexpected(std::move(root.error()));
-  RegisterLock lock(*root);
-  if (!lock.held()) return core::fail(lock.busy_error());
-  auto list = load_companies(*root);
-  if (!list) return std::unexpected(std::move(list.error()));
-  auto before = list->size();
-  std::erase_if(*list, [&](const CompanyMetadata& c) { return c.name == name; });
-  if (list->size() == before) return core::fail(not_in_metadata(name));
-  return save_companies(*root, *list);
+  MV_TRY_VOID(change_register(vault_path, [&](std::vector<CompanyMetadata>& list) -> core::Result<bool> {
+    if (std::erase_if(list, [&](const CompanyMetadata& c) { return c.name == name; }) == 0)
+      return core::fail(not_in_metadata(name));
+    return true;
+  }));
+  return {};
 }
 
 core::Status rename_company(std::string_view old_name, std::string_view new_name, const OptText& vault_path) {
   if (core::trim_white_space(new_name).empty())
     return core::fail(MavrelError::validation("New company name cannot be empty"));
   if (old_name == new_name) return {};
-  auto root = root_of(vault_path);
-  if (!root) return std::unexpected(std::move(root.error()));
-  {
-    RegisterLock lock(*root);
-    if (!lock.held()) return core::fail(lock.busy_error());
-    auto list = load_companies(*root);
-    if (!list) return std::unexpected(std::move(list.error()));
-    if (std::any_of(list->begin(), list->end(), [&](const CompanyMetadata& c) { return c.name == new_name; }))
+  // The register is renamed under its lock; the older person files follow after it is released.
+  auto changed = MV_TRY(change_register(vault_path, [&](std::vector<CompanyMetadata>& list) -> core::Result<bool> {
+    if (find_company(list, new_name) != nullptr)
       return core::fail(MavrelError::validation("Company '" + std::string(new_name) + "' already exists"));
-    auto it = std::find_if(list->begin(), list->end(), [&](const CompanyMetadata& c) { return c.name == old_name; });
-    if (it == list->end()) return core::fail(not_in_metadata(old_name));
-    it->name = std::string(new_name);
-    if (auto ok = save_companies(*root, *list); !ok) return ok;
-  }
-  return rewrite_legacy_person_files(*root, old_name, new_name);
+    CompanyMetadata* stored = find_company(list, old_name);
+    if (stored == nullptr) return core::fail(not_in_metadata(old_name));
+    stored->name = std::string(new_name);
+    return true;
+  }));
+  return rewrite_legacy_person_files(changed.root, old_name, new_name);
 }
 
 core::Result<std::vector<std::string>> get_organizations_by_type(std::string_view type, const OptText& vault_path) {
@@ -165,65 +186,53 @@ core::Result<std::vector<std::string>> get_organizations_by_type(std::string_vie
 
 core::Result<bool> ensure_organization_exists(std::string_view name, std::string_view type, const OptText& vault_path) {
   if (core::trim_white_space(name).empty()) return false;
-  auto root = root_of(vault_path);
-  if (!root) return std::unexpected(std::move(root.error()));
-  RegisterLock lock(*root);
-  if (!lock.held()) return core::fail(lock.busy_error());
-  auto list = load_companies(*root);
-  if (!list) return std::unexpected(std::move(list.error()));
-  if (std::any_of(list->begin(), list->end(), [&](const CompanyMetadata& c) { return c.name == name; })) return false;
-  CompanyMetadata c;
-  c.name = std::string(name);
-  c.organization_type = type_from_text(type).value_or(OrganizationType::Client);
-  if (c.organization_type == OrganizationType::Referral) {
-    c.care_types = std::vector<std::string>{};
-    c.accepts_bedrijfsarts_referral = true;
-  }
-  list->push_back(std::move(c));
-  if (auto ok = save_companies(*root, *list); !ok) return std::unexpected(std::move(ok.error()));
-  return true;
+  auto changed = MV_TRY(change_register(vault_path, [&](std::vector<CompanyMetadata>& list) -> core::Result<bool> {
+    if (find_company(list, name) != nullptr) return false;
+    CompanyMetadata c;
+    c.name = std::string(name);
+    c.organization_type = type_from_text(type).value_or(OrganizationType::Client);
+    if (c.organization_type == OrganizationType::Referral) {
+      c.care_types = std::vector<std::string>{};
+      c.accepts_bedrijfsarts_referral = true;
+    }
+    list.push_back(std::move(c));
+    return true;
+  }));
+  return changed.saved;
 }
 
 core::Status add_department(std::string_view company, const std::vector<std::string>& path, const OptText& vault_path) {
   if (path.empty()) return core::fail(MavrelError::validation("Department path cannot be empty"));
-  auto root = root_of(vault_path);
-  if (!root) return std::unexpected(std::move(root.error()));
-  RegisterLock lock(*root);
-  if (!lock.held()) return core::fail(lock.busy_error());
-  auto list = load_companies(*root);
-  if (!list) return std::unexpected(std::move(list.error()));
-  auto it = std::find_if(list->begin(), list->end(), [&](const CompanyMetadata& c) { return c.name == company; });
-  if (it == list->end())
-    return core::fail(MavrelError::file_not_found("Company '" + std::string(company) + "' not found"));
-  if (!it->departments) it->departments.emplace();
-  std::vector<DepartmentNode>* level = &*it->departments;
-  for (const auto& name : path) {
-    auto node = std::find_if(level->begin(), level->end(), [&](const DepartmentNode& d) { return d.name == name; });
-    if (node == level->end()) {
-      level->push_back(DepartmentNode{name, {}});
-      node = std::prev(level->end());
+  MV_TRY_VOID(change_register(vault_path, [&](std::vector<CompanyMetadata>& list) -> core::Result<bool> {
+    CompanyMetadata* stored = find_company(list, company);
+    if (stored == nullptr) return core::fail(company_not_found(company));
+    if (!stored->departments) stored->departments.emplace();
+    std::vector<DepartmentNode>* level = &*stored->departments;
+    for (const auto& name : path) {
+      auto node = std::find_if(level->begin(), level->end(), [&](const DepartmentNode& d) { return d.name == name; });
+      if (node == level->end()) {
+        level->push_back(DepartmentNode{name, {}});
+        node = std::prev(level->end());
+      }
+      level = &node->children;
     }
-    level = &node->children;
-  }
-  return save_companies(*root, *list);
+    return true;
+  }));
+  return {};
 }
 
 core::Status save_departments(std::string_view company, const std::vector<DepartmentNode>& departments,
                               const OptText& vault_path) {
-  auto root = root_of(vault_path);
-  if (!root) return std::unexpected(std::move(root.error()));
-  RegisterLock lock(*root);
-  if (!lock.held()) return core::fail(lock.busy_error());
-  auto list = load_companies(*root);
-  if (!list) return std::unexpected(std::move(list.error()));
-  auto it = std::find_if(list->begin(), list->end(), [&](const CompanyMetadata& c) { return c.name == company; });
-  if (it == list->end())
-    return core::fail(MavrelError::file_not_found("Company '" + std::string(company) + "' not found"));
-  if (departments.empty())
-    it->departments.reset();
-  else
-    it->departments = departments;
-  return save_companies(*root, *list);
+  MV_TRY_VOID(change_register(vault_path, [&](std::vector<CompanyMetadata>& list) -> core::Result<bool> {
+    CompanyMetadata* stored = find_company(list, company);
+    if (stored == nullptr) return core::fail(company_not_found(company));
+    if (departments.empty())
+      stored->departments.reset();
+    else
+      stored->departments = departments;
+    return true;
+  }));
+  return {};
 }
 
 }  // namespace mv::companies
