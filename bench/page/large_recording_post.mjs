@@ -3,18 +3,12 @@
 // 4 MiB, each appended). Prints the program's resident memory before and its peak during each.
 // Run: MV_BUILD_DIR=build xvfb-run -a node --test bench/page/large_recording_post.mjs
 import { test } from "node:test";
-import { readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
-import { until, By, startDriver, xdotool } from "../../tests/e2e/support.mjs";
+import { rmSync, statSync, writeFileSync } from "node:fs";
+import { until, By, startDriver, windowPid, statusKiB } from "../../tests/e2e/support.mjs";
 
 const BYTES = 512 * 1024 * 1024;
 const PART = 4 * 1024 * 1024;
 
-function statusKiB(pid, field) {
-  const m = new RegExp(`${field}:\\s+(\\d+) kB`).exec(
-    readFileSync(`/proc/${pid}/status`, "utf8"),
-  );
-  return m ? Number(m[1]) : NaN;
-}
 
 test(
   "a 512 MiB recording posted to the program",
@@ -24,13 +18,7 @@ test(
     try {
       await wd.wait(until.elementLocated(By.id("app-version")), 30000);
       await wd.manage().setTimeouts({ script: 600000 });
-      const win = xdotool(
-        "search",
-        "--onlyvisible",
-        "--name",
-        "^Mavrel Vuvod$",
-      ).split("\n")[0];
-      const pid = Number(xdotool("getwindowpid", win));
+      const pid = windowPid();
       const mib = (kib) => (kib / 1024).toFixed(0);
       for (const part of [PART, BYTES]) {
         writeFileSync(`/proc/${pid}/clear_refs`, "5"); // the peak from here on

@@ -11,7 +11,6 @@
 // Run: MV_BUILD_DIR=build xvfb-run -a node --test bench/page/recording_bridge.mjs
 import { test } from "node:test";
 import {
-  readFileSync,
   writeFileSync,
   rmSync,
   fsyncSync,
@@ -26,7 +25,8 @@ import {
   By,
   scratch,
   startDriver,
-  xdotool,
+  windowPid,
+  statusKiB,
 } from "../../tests/e2e/support.mjs";
 
 // An hour of speech as the recorder writes it (Opus in WebM at about 48 kbit/s), one piece a
@@ -34,12 +34,6 @@ import {
 const SECONDS = 3600;
 const BYTES = Math.round((SECONDS * 48000) / 8);
 
-function statusKiB(pid, field) {
-  const m = new RegExp(`${field}:\\s+(\\d+) kB`).exec(
-    readFileSync(`/proc/${pid}/status`, "utf8"),
-  );
-  return m ? Number(m[1]) : NaN;
-}
 
 test(
   "an hour of recording through the bridge",
@@ -49,13 +43,7 @@ test(
     try {
       await wd.wait(until.elementLocated(By.id("app-version")), 15000);
       await wd.manage().setTimeouts({ script: 600000 });
-      const win = xdotool(
-        "search",
-        "--onlyvisible",
-        "--name",
-        "^Mavrel Vuvod$",
-      ).split("\n")[0];
-      const pid = Number(xdotool("getwindowpid", win));
+      const pid = windowPid();
       writeFileSync(`/proc/${pid}/clear_refs`, "5"); // the peak from here on
       const before = statusKiB(pid, "VmRSS");
 

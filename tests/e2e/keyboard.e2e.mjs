@@ -8,40 +8,14 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, readdirSync, statSync, symlinkSync } from 'node:fs';
-import { createServer } from 'node:http';
 import { dirname, join } from 'node:path';
-import { Key, build, limit, defaultVault, must, pageReady, quitWithin, scratch, screenshot, startDriver, storeConsultation, waitFor } from './support.mjs';
+import { Key, build, limit, defaultVault, must, pageReady, quitWithin, scratch, screenshot, startDriver, storeConsultation, waitFor, startFakeOllama } from './support.mjs';
 
 const ENV = 'keyboard';
 const PERSONS = 1000;
 // The person looked for, added to the made vault as the program files a person.
 const PERSON = 'Mila Tabak (1984-06-01)';
 const EPISODE = 'Episode_2026-02-10';
-
-// A local model server that answers every chat with `reply`; counts the chats.
-function startFakeOllama(reply) {
-  const seen = { chats: 0 };
-  const server = createServer((req, res) => {
-    let body = '';
-    req.on('data', (c) => (body += c));
-    req.on('end', () => {
-      if (req.method === 'POST' && req.url === '/api/chat') {
-        seen.chats++;
-        const chat = JSON.parse(body);
-        res.writeHead(200, { 'content-type': 'application/json' });
-        res.end(JSON.stringify({ model: chat.model, message: { role: 'assistant', content: reply }, done: true }));
-        return;
-      }
-      res.writeHead(404, { 'content-type': 'application/json' });
-      res.end('{"error":"not found"}');
-    });
-  });
-  return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => {
-      resolve({ url: `http://127.0.0.1:${server.address().port}`, seen, close: () => server.close() });
-    });
-  });
-}
 
 // A vault of 1,000 persons (three episodes each, two reports an episode) as the program's default vault.
 function makeVault() {
@@ -238,7 +212,7 @@ test('the consultation road by keyboard at a practice’s scale', { timeout: lim
         30000,
         'the report in the panel',
       );
-      assert.equal(ollama.seen.chats, 1);
+      assert.equal(ollama.chats.length, 1);
     });
 
     await t.test('Tab goes on from Generate to the report, and Enter on its save button saves', async () => {

@@ -7,12 +7,11 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
 import { mkdtempSync, rmSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import net from 'node:net';
-import { driverReady, windowPng, quitWithin, pageReady, limit, standIns } from './support.mjs';
+import { driverReady, windowPng, quitWithin, pageReady, limit, standIns, startFakeOllama } from './support.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const require = createRequire(join(here, '../../ui/package.json'));
@@ -71,34 +70,6 @@ async function waitFor(check, ms, what) {
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await new Promise((r) => setTimeout(r, 150));
   }
-}
-
-// A local model server that answers every chat with the next queued text and records the requests.
-function startFakeOllama() {
-  const chats = [];
-  const replies = [];
-  const server = createServer((req, res) => {
-    let body = '';
-    req.on('data', (c) => (body += c));
-    req.on('end', () => {
-      if (req.method === 'POST' && req.url === '/api/chat') {
-        const chat = JSON.parse(body);
-        chats.push(chat);
-        const content = replies.shift() ?? 'No more replies.';
-        res.writeHead(200, { 'content-type': 'application/json' });
-        res.end(JSON.stringify({ model: chat.model, message: { role: 'assistant', content }, done: true }));
-        return;
-      }
-      res.writeHead(404, { 'content-type': 'application/json' });
-      res.end('{"error":"not found"}');
-    });
-  });
-  return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      resolve({ url: `http://127.0.0.1:${port}`, chats, replies, close: () => server.close() });
-    });
-  });
 }
 
 async function startProgram() {

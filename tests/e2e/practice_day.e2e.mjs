@@ -7,9 +7,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
-import { createServer } from 'node:http';
 import { join } from 'node:path';
-import { By, Key, chooseRowAction, limit, defaultVault, must, quitWithin, reloadWithVault, screenshot, sidebarRow, startDriver, storeConsultation, until, waitFor } from './support.mjs';
+import { By, Key, chooseRowAction, limit, defaultVault, must, quitWithin, reloadWithVault, screenshot, sidebarRow, startDriver, storeConsultation, until, waitFor, startFakeOllama } from './support.mjs';
 
 const ENV = 'practice-day';
 const PERSON = 'Ruud Vermeulen (1968-04-12)';
@@ -17,30 +16,6 @@ const DOMAIN = 'Occupational Medicine';
 const EPISODE = 'Episode_2026-05-04';
 const AUTHOR_DOMAIN = 'Psychology';
 const AUTHOR = 'Dr. Marieke van den Hoogenband';
-
-// A local model server that answers every chat with the next queued text and keeps the requests.
-function startFakeOllama() {
-  const chats = [];
-  const replies = [];
-  const server = createServer((req, res) => {
-    let body = '';
-    req.on('data', (c) => (body += c));
-    req.on('end', () => {
-      if (req.method === 'POST' && req.url === '/api/chat') {
-        const chat = JSON.parse(body);
-        chats.push(chat);
-        res.writeHead(200, { 'content-type': 'application/json' });
-        res.end(JSON.stringify({ model: chat.model, message: { role: 'assistant', content: replies.shift() ?? 'No more replies.' }, done: true }));
-        return;
-      }
-      res.writeHead(404, { 'content-type': 'application/json' });
-      res.end('{"error":"not found"}');
-    });
-  });
-  return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => resolve({ url: `http://127.0.0.1:${server.address().port}`, chats, replies, close: () => server.close() }));
-  });
-}
 
 const reportText = (wd) =>
   wd.executeScript(`const el = document.querySelector('[data-testid="report-panel"] .cm-content'); return el ? el.innerText : '';`);

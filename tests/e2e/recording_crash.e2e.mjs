@@ -19,7 +19,7 @@ import {
   screenshot,
   startDriver,
   waitFor,
-  xdotool,
+  windowPid,
 } from "./support.mjs";
 
 const ENV = "recording-crash";
@@ -135,13 +135,7 @@ test("a recording kept through a crash", { timeout: limit(420000) }, async (t) =
         );
         const [live] = filesStarting("mavrel_live_");
         assert.ok(live, "the recording being made is on disk");
-        const win = xdotool(
-          "search",
-          "--onlyvisible",
-          "--name",
-          "^Mavrel Vuvod$",
-        ).split("\n")[0];
-        const pid = Number(xdotool("getwindowpid", win));
+        const pid = windowPid();
         process.kill(pid, "SIGKILL");
         await waitFor(
           () => {

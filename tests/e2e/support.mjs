@@ -5,7 +5,7 @@ import { after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
-import { mkdtempSync, rmSync, mkdirSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -134,6 +134,34 @@ export function defaultVault(name) {
   return join(scratch, name, 'data', 'com.torvexa.mavrel-vault', 'reports');
 }
 
+// A local model server that answers every chat with the next queued text (`fallback` once none is
+// queued) and keeps the requests.
+export function startFakeOllama(fallback = 'No more replies.') {
+  const chats = [];
+  const replies = [];
+  const server = http.createServer((req, res) => {
+    let body = '';
+    req.on('data', (c) => (body += c));
+    req.on('end', () => {
+      if (req.method === 'POST' && req.url === '/api/chat') {
+        const chat = JSON.parse(body);
+        chats.push(chat);
+        const content = replies.shift() ?? fallback;
+        res.writeHead(200, { 'content-type': 'application/json' });
+        res.end(JSON.stringify({ model: chat.model, message: { role: 'assistant', content }, done: true }));
+        return;
+      }
+      res.writeHead(404, { 'content-type': 'application/json' });
+      res.end('{"error":"not found"}');
+    });
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      resolve({ url: `http://127.0.0.1:${server.address().port}`, chats, replies, close: () => server.close() });
+    });
+  });
+}
+
 export function freePort() {
   return new Promise((resolve, reject) => {
     const s = net.createServer();
@@ -208,6 +236,18 @@ export function call(wd, cmd, args = {}) {
 
 export function xdotool(...args) {
   return execFileSync('xdotool', args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).trim();
+}
+
+// The process id of the program's shown window (the first, when there are several).
+export function windowPid() {
+  const win = xdotool('search', '--onlyvisible', '--name', '^Mavrel Vuvod$').split('\n')[0];
+  return Number(xdotool('getwindowpid', win));
+}
+
+// A figure of /proc/<pid>/status in KiB (VmRSS, VmHWM, …), NaN when it is not listed.
+export function statusKiB(pid, field) {
+  const m = new RegExp(`${field}:\\s+(\\d+) kB`).exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+  return m ? Number(m[1]) : NaN;
 }
 
 // What the page roads share: a command through the bridge that must succeed, a screenshot into

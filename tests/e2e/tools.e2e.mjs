@@ -5,40 +5,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
 import { join } from 'node:path';
-import { By, call, chooseRowAction, defaultVault, Key, must, startDriver, until, waitFor, windowPng, quitWithin, storeConsultation, reloadWithVault, limit } from './support.mjs';
+import { By, call, chooseRowAction, defaultVault, Key, must, startDriver, until, waitFor, windowPng, quitWithin, storeConsultation, reloadWithVault, limit, startFakeOllama } from './support.mjs';
 
 const artifacts = process.env.MV_ARTIFACTS || '/tmp/mv-artifacts';
 const ENV = 'tools';
 const DOMAIN = 'Occupational Medicine';
 const EPISODE = 'Episode_2026-11-02';
-
-// A local model server that answers every chat with the next queued text and keeps the requests.
-function startFakeOllama() {
-  const chats = [];
-  const replies = [];
-  const server = createServer((req, res) => {
-    let body = '';
-    req.on('data', (c) => (body += c));
-    req.on('end', () => {
-      if (req.method === 'POST' && req.url === '/api/chat') {
-        const chat = JSON.parse(body);
-        chats.push(chat);
-        res.writeHead(200, { 'content-type': 'application/json' });
-        res.end(JSON.stringify({ model: chat.model, message: { role: 'assistant', content: replies.shift() ?? 'No more replies.' }, done: true }));
-        return;
-      }
-      res.writeHead(404, { 'content-type': 'application/json' });
-      res.end('{"error":"not found"}');
-    });
-  });
-  return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => {
-      resolve({ url: `http://127.0.0.1:${server.address().port}`, chats, replies, close: () => server.close() });
-    });
-  });
-}
 
 async function shot(wd, name) {
   mkdirSync(artifacts, { recursive: true });

@@ -258,18 +258,22 @@ void StartupRecovery::finish(StartupOutcome outcome) {
   cv_.notify_all();
 }
 
+void StartupRecovery::run_here(std::unique_lock<std::mutex>& lock, const lib::App& app, const fs::path& root) {
+  phase_ = Phase::Running;
+  lock.unlock();
+  StartupOutcome outcome = recover_at_startup(app, root);
+  lock.lock();
+  outcome_ = std::move(outcome);
+  phase_ = Phase::Done;
+  cv_.notify_all();
+}
+
 std::optional<StartupOutcome> StartupRecovery::take(const lib::App& app, const fs::path& root) {
   std::unique_lock lock(mu_);
   if (phase_ == Phase::None || phase_ == Phase::Taken || running_job_key(root, "") != key_) return std::nullopt;
   if (phase_ == Phase::Expected) {
     // The page asks before the start-up task began: the call does the start-up's work itself.
-    phase_ = Phase::Running;
-    lock.unlock();
-    StartupOutcome outcome = recover_at_startup(app, root);
-    lock.lock();
-    outcome_ = std::move(outcome);
-    phase_ = Phase::Done;
-    cv_.notify_all();
+    run_here(lock, app, root);
   } else if (phase_ == Phase::Running) {
     lib::Runtime::Wait wait;  // on another task's walk: no worker held meanwhile
     cv_.wait(lock, [&] { return phase_ == Phase::Done; });
@@ -282,13 +286,7 @@ void StartupRecovery::settle(const lib::App& app, const fs::path& root) {
   std::unique_lock lock(mu_);
   if (phase_ == Phase::None || running_job_key(root, "") != key_) return;
   if (phase_ == Phase::Expected) {
-    phase_ = Phase::Running;
-    lock.unlock();
-    StartupOutcome outcome = recover_at_startup(app, root);
-    lock.lock();
-    outcome_ = std::move(outcome);
-    phase_ = Phase::Done;
-    cv_.notify_all();
+    run_here(lock, app, root);
   } else if (phase_ == Phase::Running) {
     lib::Runtime::Wait wait;
     cv_.wait(lock, [&] { return phase_ == Phase::Done || phase_ == Phase::Taken; });

@@ -97,6 +97,9 @@ class StartupRecovery {
 
  private:
   enum class Phase { None, Expected, Running, Done, Taken };
+  // With the start-up task not begun (`lock` held, phase Expected): does its work on this
+  // thread, then wakes everyone waiting for it; `lock` is held again on return.
+  void run_here(std::unique_lock<std::mutex>& lock, const lib::App& app, const std::filesystem::path& root);
   const std::chrono::system_clock::time_point started_ = std::chrono::system_clock::now();
   std::mutex mu_;
   std::condition_variable cv_;
