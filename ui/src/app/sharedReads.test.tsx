@@ -105,6 +105,9 @@ describe('the persons list, read once for every view that shows it', () => {
     expect(sharedReadCount()).toBe(0);
     const again = suite.host.answered('get_all_persons_summary');
     render(<TimeDialog />);
+    await userEvent.click(
+      within(screen.getByRole('dialog', { name: 'Time tracking' })).getByRole('button', { name: 'A person' }),
+    );
     await again;
     expect(personReads()).toBe(2);
   });

@@ -131,6 +131,8 @@ describe('person data', () => {
     });
     expect(setup.result.current.entries.map((e) => e.title)).toEqual(['Slept badly']);
     setup.unmount();
+    // Views share a read only while one holds it: once let go, the next view reads afresh.
+    await act(async () => {});
 
     // Both reads, the first episode's and the other's, answered: the stale one is dropped.
     const bothRead = suite.host.answered('get_tracking_data', 2);

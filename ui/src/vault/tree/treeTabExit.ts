@@ -12,10 +12,11 @@ export function leaveTreeOnTab(event: KeyboardEvent, tree: HTMLElement): void {
   if (!(active instanceof HTMLElement) || !tree.contains(active)) return;
   const row = active.closest('[role="treeitem"]');
   if (!(row instanceof HTMLElement)) return;
-  const own = [row, ...focusableIn(row)];
+  const own = [row, ...focusableIn(row).filter((el) => el.tabIndex >= 0)];
   const at = own.indexOf(active);
   if (at < 0 || (event.shiftKey ? at > 0 : at < own.length - 1)) return;
-  const outside = focusableIn(document.body).filter((el) => !tree.contains(el));
+  // Controls taken out of the Tab order (a list's roving buttons, tabindex -1) are passed over.
+  const outside = focusableIn(document.body).filter((el) => el.tabIndex >= 0 && !tree.contains(el));
   const candidates = event.shiftKey
     ? outside.filter((el) => precedes(el, tree)).reverse()
     : outside.filter((el) => precedes(tree, el));
