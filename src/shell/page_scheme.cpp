@@ -36,8 +36,9 @@ constexpr std::string_view kTempAudioPath = "/__mv/temp-audio";
 constexpr std::string_view kCallPath = "/__mv/call";
 // Only these reads are answered at that address: an address can stand in a document the page
 // shows (an image of a report), and must never run a command that changes anything.
-constexpr std::array<std::string_view, 4> kAddressedCommands = {"get_vault_persons", "get_cached_vault_persons",
-                                                                "get_all_persons_summary", "list_appointments"};
+constexpr std::array<std::string_view, 5> kAddressedCommands = {"get_vault_persons", "get_cached_vault_persons",
+                                                                "get_all_persons_summary", "list_appointments",
+                                                                "get_time_entries"};
 // Bytes read from the request body at a time.
 constexpr gsize kChunk = gsize{1} << 20;
 

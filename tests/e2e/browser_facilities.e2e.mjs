@@ -180,6 +180,7 @@ test("browser facilities of the window", { timeout: limit(120000) }, async (t) =
           ["get_vault_persons", { vaultPath: vault }],
           ["get_vault_persons", { vaultPath: join(vault, "absent") }],
           ["list_appointments", { vaultPath: vault }],
+          ["get_time_entries", { vaultPath: vault }],
         ];
         for (const [cmd, args] of cases) {
           const r = await fetched(JSON.stringify({ cmd, args }));

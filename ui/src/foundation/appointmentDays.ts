@@ -3,6 +3,8 @@
 // the month in view first, then the others, so that a page can draw that month before the rest
 // has crossed to it.
 
+import type { AnswerBytes } from './answerBytes';
+import { openEnvelope } from './answerBytes';
 import { twoDigits } from './calendarDates';
 
 // The fields of an appointment that the calendar reads (as the back end lists them).
@@ -77,7 +79,7 @@ export type DaysPart =
 
 // What the page sends the worker that reads the answer: a piece of its bytes, or their end with
 // the days in view.
-export type AppointmentBytes = { bytes: Uint8Array } | { end: true; first: DayRange };
+export type AppointmentBytes = AnswerBytes<{ first: DayRange }>;
 
 // About this many appointments go in one part after the first: each part is rebuilt as objects
 // on the receiving thread in one task, which stays short at this size.
@@ -92,18 +94,12 @@ export function readAppointmentDays(
   send: (part: DaysPart) => void,
   perPart = APPOINTMENTS_PER_PART,
 ): void {
-  let envelope: { ok?: unknown; value?: unknown; error?: unknown };
-  try {
-    envelope = JSON.parse(text) as typeof envelope;
-  } catch (e) {
-    send({ kind: 'failed', error: `The appointments could not be read: ${String(e)}` });
+  const opened = openEnvelope(text, 'appointments');
+  if (!opened.ok) {
+    send(opened.part);
     return;
   }
-  if (envelope.ok !== true) {
-    send({ kind: 'failed', error: envelope.error ?? 'no answer' });
-    return;
-  }
-  const days = groupByDay(Array.isArray(envelope.value) ? (envelope.value as AppointmentLike[]) : []);
+  const days = groupByDay(Array.isArray(opened.value) ? (opened.value as AppointmentLike[]) : []);
   const inView: [string, CalendarAppointment[]][] = [];
   const rest: [string, CalendarAppointment[]][] = [];
   for (const entry of days) (entry[0] >= first.from && entry[0] <= first.to ? inView : rest).push(entry);

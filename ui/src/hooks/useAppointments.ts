@@ -1,10 +1,10 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { listAppointments, listAppointmentsBytes, type AppointmentEntry } from '../commands';
 import { errorText, logger } from '../foundation';
+import { readAnswerBytes } from '../foundation/answerBytes';
 import {
   groupByDay,
   readAppointmentDays,
-  type AppointmentBytes,
   type CalendarAppointment,
   type DayRange,
   type DaysPart,
@@ -31,49 +31,25 @@ function startWorker(): Worker | null {
   return new Worker(new URL('../foundation/appointmentDays.worker.ts', import.meta.url), { type: 'module' });
 }
 
-// Reads the vault's appointments and hands their days on to `receive`. The answer's bytes go to
-// a worker piece by piece as they arrive, untouched here; the worker parses and groups them and
-// sends the days of `first` before the others, so the page's thread only takes in finished
-// parts. Without a bytes answer or workers the same reading happens here. Answers the function
-// that stops the read.
+const readFirst = (text: string, end: { first: DayRange }, send: (part: DaysPart) => void) =>
+  readAppointmentDays(text, end.first, send);
+
+// Reads the vault's appointments and hands their days on to `receive`: off the page's thread
+// where the answer comes as bytes (the days of `first` before the others, so the page's thread
+// only takes in finished parts), as values where it does not. Answers the function that stops
+// the read.
 function readDays(vaultPath: string, first: DayRange, receive: (part: DaysPart) => void): () => void {
-  let live = true;
-  let worker: Worker | null = null;
-  const take = (part: DaysPart) => {
-    if (!live) return;
-    if (part.kind === 'failed' || part.last) worker?.terminate();
-    receive(part);
-  };
-  const failed = (error: unknown) => take({ kind: 'failed', error });
   const args = { vaultPath: vaultPathArg(vaultPath) };
   const bytes = listAppointmentsBytes(args);
-  if (bytes === undefined) {
-    listAppointments(args).then((list) => take({ kind: 'days', days: [...groupByDay(list)], last: true }), failed);
-  } else {
-    const pass = async (body: ReadableStream<Uint8Array>) => {
-      worker = startWorker();
-      if (worker !== null) {
-        worker.onmessage = (e: MessageEvent<DaysPart>) => take(e.data);
-        worker.onerror = (e) => failed(e.message || 'The appointments could not be read');
-      }
-      const reader = body.getReader();
-      const decoder = new TextDecoder();
-      let text = '';
-      for (;;) {
-        const { done, value } = await reader.read();
-        if (!live) return void reader.cancel();
-        if (done) break;
-        if (worker === null) text += decoder.decode(value, { stream: true });
-        else worker.postMessage({ bytes: value } satisfies AppointmentBytes, [value.buffer]);
-      }
-      if (worker === null) readAppointmentDays(text + decoder.decode(), first, take);
-      else worker.postMessage({ end: true, first } satisfies AppointmentBytes);
-    };
-    bytes.then(pass).catch(failed);
-  }
+  if (bytes !== undefined)
+    return readAnswerBytes<{ first: DayRange }, DaysPart>(bytes, { first }, readFirst, startWorker, receive);
+  let live = true;
+  listAppointments(args).then(
+    (list) => live && receive({ kind: 'days', days: [...groupByDay(list)], last: true }),
+    (error: unknown) => live && receive({ kind: 'failed', error }),
+  );
   return () => {
     live = false;
-    worker?.terminate();
   };
 }
 

@@ -1,5 +1,13 @@
 import { useCallback } from 'react';
-import { addTimeEntry, deleteTimeEntry, getTimeEntries, type TimeEntry, type TimeScope } from '../commands';
+import {
+  addTimeEntry,
+  deleteTimeEntry,
+  getTimeEntries,
+  getTimeEntriesBytes,
+  type TimeEntry,
+  type TimeScope,
+} from '../commands';
+import { readAnswerBytes, readListParts, type ListPart } from '../foundation/answerBytes';
 import { useVaultList } from './useVaultList';
 
 export interface NewTimeEntry {
@@ -20,10 +28,36 @@ export interface UseTimeEntriesResult {
   deleteEntry: (id: string) => Promise<void>;
 }
 
+// Starts the worker that reads the answer's bytes; none where the page has no workers (tests).
+function startWorker(): Worker | null {
+  if (typeof Worker !== 'function') return null;
+  return new Worker(new URL('../foundation/timeEntries.worker.ts', import.meta.url), { type: 'module' });
+}
+
+const readEntries = (text: string, _end: object, send: (part: ListPart) => void) =>
+  readListParts(text, 'time entries', send);
+
+// The whole time log of a vault: a log of years runs to thousands of entries, so where the
+// answer comes as bytes it is parsed off the page's thread and taken in a part at a time.
+function loadEntries(vaultPath: string | null): Promise<TimeEntry[]> {
+  const args = { vaultPath };
+  const bytes = getTimeEntriesBytes(args);
+  if (bytes === undefined) return getTimeEntries(args);
+  return new Promise((resolve, reject) => {
+    const entries: TimeEntry[] = [];
+    readAnswerBytes<object, ListPart>(bytes, {}, readEntries, startWorker, (part) => {
+      if (part.kind === 'failed') return reject(part.error);
+      if (part.kind !== 'items') return;
+      for (const e of part.items) entries.push(e as TimeEntry);
+      if (part.last) resolve(entries);
+    });
+  });
+}
+
 // The time log; loaded whenever its dialog opens. Changes pass their failures to the caller.
 export function useTimeEntries(vaultPath: string, active: boolean): UseTimeEntriesResult {
   const { items, update, loading, error, reload, vaultArg } = useVaultList(
-    (path) => getTimeEntries({ vaultPath: path }),
+    loadEntries,
     'time entries',
     vaultPath,
     active,

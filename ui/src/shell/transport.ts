@@ -41,6 +41,7 @@ const largeAnswers: ReadonlySet<string> = new Set([
   'get_cached_vault_persons',
   'get_all_persons_summary',
   'list_appointments',
+  'get_time_entries',
 ]);
 // The most bytes of a recording posted in one request.
 const POST_LIMIT = 4 * 1024 * 1024;

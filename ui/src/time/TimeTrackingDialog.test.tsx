@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { readFile } from 'node:fs/promises';
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
@@ -68,5 +68,42 @@ describe('time tracking', () => {
     expect(within(recent).queryByText('45 min — Acme BV')).toBeNull();
     expect(within(screen.getByTestId('total-Today')).getByText('1 h 30 min')).toBeTruthy();
     expect((await storedEntries()).map((e) => e.minutes)).toEqual([90]);
+  });
+
+  it('shows a log of years, loading meanwhile, with the newest entries wherever they stand in the file', async () => {
+    const today = localDateKey(new Date());
+    const dayKey = (daysAgo: number) => localDateKey(new Date(Date.now() - daysAgo * 86_400_000));
+    const entry = (id: string, date: string, minutes: number, createdAt: number, note = '') => ({
+      id,
+      date,
+      minutes,
+      scope: 'company',
+      companyName: 'Bakkerij De Korenaar',
+      personName: null,
+      note,
+      createdAt,
+    });
+    // Three years of older entries, newest first as a long-kept log may stand, with one of today's
+    // entries first and one last: the whole file has to come in for either to be counted.
+    const older = Array.from({ length: 3300 }, (_, i) => entry(`time_old_${i}`, dayKey(40 + (i >> 2)), 30, 4000 - i));
+    const entries = [
+      entry('time_first', today, 20, 5000, 'Morning call'),
+      ...older,
+      entry('time_last', today, 25, 6000, 'Site visit'),
+    ];
+    await mkdir(join(suite.vaultPath, '_meta'), { recursive: true });
+    await writeFile(join(suite.vaultPath, '_meta', 'time_tracking.json'), JSON.stringify({ entries }));
+
+    render(<TimeTrackingDialog isOpen vaultPath={suite.vaultPath} onClose={() => {}} onNotify={() => {}} />);
+    const recent = screen.getByTestId('recent');
+    expect(within(recent).getByText('Loading…')).toBeTruthy();
+
+    await within(recent).findByText(`${today} · Site visit`);
+    const rows = within(recent).getAllByRole('listitem');
+    expect(rows).toHaveLength(50);
+    expect(rows[0].textContent).toContain('Site visit');
+    expect(rows[1].textContent).toContain('Morning call');
+    expect(rows[2].textContent).toContain(dayKey(40));
+    expect(within(screen.getByTestId('total-Today')).getByText('45 min')).toBeTruthy();
   });
 });

@@ -91,6 +91,13 @@ export function TimeTrackingDialog({ isOpen, vaultPath, onClose, onNotify }: Tim
   const typedMinutes = parseMinutesText(minutesText);
   const groups = useMemo(() => monthGroups(entries, today), [entries, today]);
   const recent = useMemo(() => recentEntries(entries), [entries]);
+  const totals = useMemo(
+    () => [
+      ['Today', todayTotal(entries, today)],
+      ['This week', weekTotal(entries, today)],
+    ],
+    [entries, today],
+  );
 
   const add = async () => {
     if (!valid || typedMinutes === null) return;
@@ -234,10 +241,7 @@ export function TimeTrackingDialog({ isOpen, vaultPath, onClose, onNotify }: Tim
         </Button>
 
         <section className="grid grid-cols-2 gap-3">
-          {[
-            ['Today', todayTotal(entries, today)],
-            ['This week', weekTotal(entries, today)],
-          ].map(([label, minutes]) => (
+          {totals.map(([label, minutes]) => (
             <div
               key={label}
               className="rounded-md border border-slate-200 bg-slate-50 px-3 py-2"

@@ -133,9 +133,26 @@ export function monthGroups(entries: readonly TimeEntryLike[], today: string): M
   return [...groups.values()].sort((a, b) => b.minutes - a.minutes || a.label.localeCompare(b.label));
 }
 
-// Newest date first, and within a date the newest created first.
+function newerFirst(a: TimeEntryLike, b: TimeEntryLike): number {
+  return a.date === b.date ? b.createdAt - a.createdAt : a.date < b.date ? 1 : -1;
+}
+
+// The newest `limit` entries: newest date first, and within a date the newest created first
+// (equal ones in the order of the log). One pass from the log's end, where its newest entries
+// are, keeping the newest so far: no sort of a log of years.
 export function recentEntries<T extends TimeEntryLike>(entries: readonly T[], limit = recentLimit): T[] {
-  return [...entries]
-    .sort((a, b) => (a.date === b.date ? b.createdAt - a.createdAt : a.date < b.date ? 1 : -1))
-    .slice(0, limit);
+  const kept: T[] = [];
+  if (limit <= 0) return kept;
+  for (let i = entries.length - 1; i >= 0; i -= 1) {
+    const e = entries[i];
+    if (kept.length === limit && newerFirst(kept[limit - 1], e) < 0) continue;
+    // Before every kept entry that is not newer: those come later in the log. A log kept oldest
+    // first or newest first costs one comparison an entry.
+    let at = kept.length;
+    if (at > 0 && newerFirst(kept[0], e) >= 0) at = 0;
+    while (at > 0 && newerFirst(kept[at - 1], e) >= 0) at -= 1;
+    kept.splice(at, 0, e);
+    if (kept.length > limit) kept.pop();
+  }
+  return kept;
 }
