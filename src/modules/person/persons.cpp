@@ -15,6 +15,7 @@
 #include "core/file_state.h"
 #include "core/record_id.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "core/vault_path.h"
 #include "modules/frontmatter/file_lock.h"
 #include "modules/person/folder_names.h"
@@ -214,8 +215,7 @@ core::Result<PersonMetadata> get_patient_metadata(std::string_view patient, cons
     return std::unexpected(std::move(ok.error()));
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return std::unexpected(std::move(root.error()));
-  frontmatter::FileLock lock(*root, *root / std::string(patient) / "person.md");
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(*root, *root / std::string(patient) / "person.md"));
   auto loaded = load_person(*root, patient);
   if (!loaded) return std::unexpected(std::move(loaded.error()));
   if (!loaded->has_value()) return folder_name_record(patient);
@@ -235,8 +235,7 @@ core::Status save_patient_metadata(std::string_view patient, const PersonMetadat
   if (auto ok = core::validate_path_segment(patient, "Patient name"); !ok) return ok;
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return std::unexpected(std::move(root.error()));
-  frontmatter::FileLock lock(*root, *root / std::string(patient) / "person.md");
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(*root, *root / std::string(patient) / "person.md"));
   if (opened) {
     // The record stored now must be the one the editor opened; compared under the lock, so
     // that no other save slips in between the check and the write. A person removed since
@@ -270,8 +269,7 @@ core::Status link_patient_to_company(std::string_view patient, std::string_view 
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return std::unexpected(std::move(root.error()));
   // Read, change and write under the record's lock, so that a concurrent change is not lost.
-  frontmatter::FileLock lock(*root, *root / std::string(patient) / "person.md");
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(*root, *root / std::string(patient) / "person.md"));
   auto loaded = load_person(*root, patient);
   if (!loaded) return std::unexpected(std::move(loaded.error()));
   PersonMetadata r = loaded->has_value() ? std::move(**loaded) : folder_name_record(patient);
