@@ -170,7 +170,7 @@ core::Result<std::vector<CompanyMetadata>> load_companies(const fs::path& vault_
       ::unlink(old_file.c_str());
       return from_folder;
     }
-    if (auto ok = save_companies(vault_root, merged); !ok) return std::unexpected(std::move(ok.error()));
+    MV_TRY_VOID(save_companies(vault_root, merged));
     sort_by_name(merged);
     return merged;
   }
@@ -180,7 +180,7 @@ core::Result<std::vector<CompanyMetadata>> load_companies(const fs::path& vault_
   if (!text) return std::unexpected(std::move(text.error()));
   auto old = companies_file_from_text(*text);
   if (!old) return core::fail(core::error_from_json(old.error()));
-  if (auto ok = save_companies(vault_root, old->companies); !ok) return std::unexpected(std::move(ok.error()));
+  MV_TRY_VOID(save_companies(vault_root, old->companies));
   return std::move(old->companies);
 }
 

@@ -12,6 +12,7 @@
 #include "core/file_state.h"
 #include "core/json_util.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "core/vault_path.h"
 #include "modules/frontmatter/atomic_write.h"
 
@@ -28,8 +29,7 @@ using core::path_exists;
 
 core::Result<fs::path> person_file(std::string_view patient, const std::optional<std::string>& vault_path,
                                    const char* file) {
-  if (auto ok = core::validate_path_segment(patient, "Patient name"); !ok)
-    return std::unexpected(std::move(ok.error()));
+  MV_TRY_VOID(core::validate_path_segment(patient, "Patient name"));
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return std::unexpected(std::move(root.error()));
   return *root / std::string(patient) / file;

@@ -149,8 +149,7 @@ core::Result<std::string> create_patient(const NewPerson& p, const OptText& vaul
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return std::unexpected(std::move(root.error()));
   std::string folder = person_folder_name(p.name, p.date_of_birth);
-  if (auto ok = core::validate_path_segment(folder, "Patient folder name"); !ok)
-    return std::unexpected(std::move(ok.error()));
+  MV_TRY_VOID(core::validate_path_segment(folder, "Patient folder name"));
   const fs::path dir = *root / folder;
   if (path_exists(dir)) return core::fail(MavrelError::validation("Patient folder '" + folder + "' already exists"));
   std::error_code ec;
@@ -170,9 +169,8 @@ core::Result<std::string> create_patient(const NewPerson& p, const OptText& vaul
   r.person_roles = p.person_roles ? *p.person_roles : default_person_roles();
   r.big_registration = p.big_registration;
   r.created_at = core::unix_seconds_now();
-  if (auto ok = write_person_file(*root, folder, r); !ok) return std::unexpected(std::move(ok.error()));
-  if (auto ok = create_always_create_specialty_folders(*root, folder); !ok)
-    return std::unexpected(std::move(ok.error()));
+  MV_TRY_VOID(write_person_file(*root, folder, r));
+  MV_TRY_VOID(create_always_create_specialty_folders(*root, folder));
   return folder;
 }
 
@@ -186,8 +184,7 @@ core::Result<std::string> create_private_consultation(std::string_view appointme
   const std::string base = private_consultation_folder_name(appointment);
   // The counter never makes a bad name good, so the base is checked before any candidate is
   // looked up on disk.
-  if (auto ok = core::validate_path_segment(base, "Private consultation folder name"); !ok)
-    return std::unexpected(std::move(ok.error()));
+  MV_TRY_VOID(core::validate_path_segment(base, "Private consultation folder name"));
   std::string folder = base;
   for (std::uint64_t n = 2; path_exists(*root / folder); ++n) folder = base + " (" + std::to_string(n) + ")";
   std::error_code ec;
@@ -204,15 +201,13 @@ core::Result<std::string> create_private_consultation(std::string_view appointme
   r.age = age;
   r.appointment_datetime = std::string(when);
   r.is_private = true;
-  if (auto ok = write_person_file(*root, folder, r); !ok) return std::unexpected(std::move(ok.error()));
-  if (auto ok = create_always_create_specialty_folders(*root, folder); !ok)
-    return std::unexpected(std::move(ok.error()));
+  MV_TRY_VOID(write_person_file(*root, folder, r));
+  MV_TRY_VOID(create_always_create_specialty_folders(*root, folder));
   return folder;
 }
 
 core::Result<PersonMetadata> get_patient_metadata(std::string_view patient, const OptText& vault_path) {
-  if (auto ok = core::validate_path_segment(patient, "Patient name"); !ok)
-    return std::unexpected(std::move(ok.error()));
+  MV_TRY_VOID(core::validate_path_segment(patient, "Patient name"));
   auto root = core::resolve_vault_root(vault_path);
   if (!root) return std::unexpected(std::move(root.error()));
   auto lock = MV_TRY(frontmatter::FileLock::take(*root, *root / std::string(patient) / "person.md"));
