@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/try.h"
 #include "lib/command.h"
 #include "lib/command_events.h"
 #include "modules/person/memory.h"
@@ -56,8 +57,7 @@ Result<std::vector<MemoryProposalItem>> list_memory_proposals(const App&, OptTex
 }
 
 Status save_memory_proposal(const App& app, std::string patient, ps::MemoryProposal proposal, OptText vault_path) {
-  if (auto ok = ps::save_memory_proposal(patient, proposal, vault_path); !ok)
-    return std::unexpected(std::move(ok.error()));
+  MV_TRY_VOID(ps::save_memory_proposal(patient, proposal, vault_path));
   lib::emit(app, lib::kMemoryProposalUpdated, patient);
   return {};
 }
@@ -67,7 +67,7 @@ Result<std::optional<ps::MemoryProposal>> get_memory_proposal(const App&, std::s
 }
 
 Status delete_memory_proposal(const App& app, std::string patient, OptText vault_path) {
-  if (auto ok = ps::delete_memory_proposal(patient, vault_path); !ok) return std::unexpected(std::move(ok.error()));
+  MV_TRY_VOID(ps::delete_memory_proposal(patient, vault_path));
   lib::emit(app, lib::kMemoryProposalUpdated, patient);
   return {};
 }

@@ -303,8 +303,7 @@ core::Status save_episode_metadata(const lib::App&, EpisodeMetadataArgs args) {
   auto w = MV_TRY(prologue({{&args.patient, "Patient name"}, {&args.episode, "Episode name"}}, args.specialty,
                            args.vault_path, SpecialtyRule::Primary));
   fs::path folder = reports::episode_dir(w.root, args.patient, w.specialty, args.episode);
-  frontmatter::FileLock lock(w.root, folder / std::string(reports::kEpisodeFile));
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(w.root, folder / std::string(reports::kEpisodeFile)));
   auto stored = MV_TRY(reports::load_episode_metadata(folder));
   if (!stored) {
     // A new episode's record is filed with a first report of a person typed in the form (the
@@ -338,8 +337,7 @@ std::optional<std::string> open_name(const std::string& name) {
 Result<std::string> change_closed_state(const Where& w, const std::string& patient, const std::string& episode,
                                         const std::string& new_name, const std::optional<std::string>& closed_date) {
   fs::path folder = reports::episode_dir(w.root, patient, w.specialty, episode);
-  frontmatter::FileLock lock(w.root, folder / std::string(reports::kEpisodeFile));
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(w.root, folder / std::string(reports::kEpisodeFile)));
   auto md = MV_TRY(reports::load_episode_metadata(folder));
   if (!md) return core::fail(MavrelError::file_not_found("Episode metadata not found"));
   if (closed_date && (md)->closed_date) return core::fail(MavrelError::validation("Episode is already closed"));
@@ -411,9 +409,8 @@ core::Status add_episode_reference(const lib::App&, std::string patient, std::st
                             {&ref_specialty, "Reference specialty"},
                             {&ref_episode, "Reference episode"}},
                            specialty, vault_path, SpecialtyRule::Default));
-  frontmatter::FileLock lock(
-      w.root, reports::episode_dir(w.root, patient, w.specialty, episode) / std::string(reports::kEpisodeFile));
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(
+      w.root, reports::episode_dir(w.root, patient, w.specialty, episode) / std::string(reports::kEpisodeFile)));
   auto md = MV_TRY(reports::load_episode_metadata_required(w.root, patient, w.specialty, episode));
   for (const auto& r : md.references)
     if (r.specialty == ref_specialty && r.episode == ref_episode) return {};
@@ -429,9 +426,8 @@ core::Status remove_episode_reference(const lib::App&, std::string patient, std:
                             {&ref_specialty, "Reference specialty"},
                             {&ref_episode, "Reference episode"}},
                            specialty, vault_path, SpecialtyRule::Default));
-  frontmatter::FileLock lock(
-      w.root, reports::episode_dir(w.root, patient, w.specialty, episode) / std::string(reports::kEpisodeFile));
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(
+      w.root, reports::episode_dir(w.root, patient, w.specialty, episode) / std::string(reports::kEpisodeFile)));
   auto md = MV_TRY(reports::load_episode_metadata_required(w.root, patient, w.specialty, episode));
   std::size_t before = md.references.size();
   std::erase_if(md.references, [&](const reports::EpisodeReference& r) {

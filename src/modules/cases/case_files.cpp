@@ -67,8 +67,7 @@ core::Result<CaseDefinition> read_markdown(const fs::path& file) {
 
 core::Result<std::optional<CaseDefinition>> read_case(const fs::path& dir, std::string_view id) {
   fs::path md = case_file(dir, id);
-  frontmatter::FileLock lock(vault_of_cases_dir(dir), md);
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(vault_of_cases_dir(dir), md));
   if (path_exists(md)) {
     auto c = MV_TRY(read_markdown(md));
     return std::optional<CaseDefinition>(std::move(c));

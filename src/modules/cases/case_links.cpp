@@ -56,8 +56,8 @@ core::Status unlink_case_episodes(const fs::path& person, std::string_view case_
   return walk_case_episodes(
       person, case_id,
       [&](const std::string&, const std::string&, const fs::path& folder, const reports::EpisodeMetadata&) {
-        frontmatter::FileLock lock(reports::vault_of_episode(folder), episode_lock_path(folder));
-        if (!lock.held()) return;  // best effort, as the write below
+        auto lock = frontmatter::FileLock::take(reports::vault_of_episode(folder), episode_lock_path(folder));
+        if (!lock) return;  // best effort, as the write below
         // Read again under the lock, so that a save made meanwhile is kept.
         auto md = reports::load_episode_metadata(folder);
         if (!md || !*md || (*md)->case_id != std::optional<std::string>(case_id)) return;
@@ -96,8 +96,7 @@ core::Status link_episode_to_case(const std::string& patient, const std::string&
   }
   auto root = MV_TRY(core::resolve_vault_root(vault_path));
   fs::path folder = root / patient / specialty / episode;
-  frontmatter::FileLock lock(root, episode_lock_path(folder));
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(root, episode_lock_path(folder)));
   auto loaded = MV_TRY(reports::load_episode_metadata(folder));
   reports::EpisodeMetadata md;
   if (loaded) {
@@ -115,8 +114,7 @@ core::Status unlink_episode_from_case(const std::string& patient, const std::str
   if (auto ok = check_all({{patient, "Patient name"}, {specialty, "Specialty"}, {episode, "Episode"}}); !ok) return ok;
   auto root = MV_TRY(core::resolve_vault_root(vault_path));
   fs::path folder = root / patient / specialty / episode;
-  frontmatter::FileLock lock(root, episode_lock_path(folder));
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(root, episode_lock_path(folder)));
   auto loaded = MV_TRY(reports::load_episode_metadata(folder));
   if (!loaded) return {};
   reports::EpisodeMetadata md = std::move(*loaded);

@@ -44,8 +44,7 @@ core::Result<CaseDefinition> update_case(const std::string& patient, const std::
                                          const OptText& notes, const OptText& vault_path) {
   MV_TRY_VOID(core::validate_path_segment(case_id, "Case ID"));
   auto dir = MV_TRY(cases_dir(patient, vault_path, false));
-  frontmatter::FileLock lock(vault_of_cases_dir(dir), case_file(dir, case_id));
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(vault_of_cases_dir(dir), case_file(dir, case_id)));
   auto read = MV_TRY(read_case(dir, case_id));
   if (!read) return core::fail(case_not_found(case_id, patient));
   CaseDefinition c = std::move(*read);

@@ -55,8 +55,7 @@ void restore(const std::vector<Rewritten>& done) {
 // Rewrites the "specialty:" (and, when given, "episode:") lines of one report in place.
 core::Status rewrite_location(const fs::path& vault, const fs::path& file, std::optional<std::string_view> specialty,
                               std::optional<std::string_view> episode, std::vector<Rewritten>& done) {
-  frontmatter::FileLock lock(vault, file);
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(vault, file));
   auto text = core::read_text_file(file);
   if (!text) return core::fail(core::MavrelError::file_read(core::path_display(file) + ": " + text.error().text()));
   auto next = frontmatter::rewrite_frontmatter_location(*text, specialty, episode);

@@ -94,8 +94,7 @@ struct RegisterChanged {
 // Every writer of the register goes through here.
 core::Result<RegisterChanged> change_register(const OptText& vault_path, const RegisterEdit& edit) {
   fs::path root = MV_TRY(root_of(vault_path));
-  RegisterLock lock(root);
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(RegisterLock::take(root));
   auto list = MV_TRY(load_companies(root));
   if (!MV_TRY(edit(list))) return RegisterChanged{std::move(root), false};
   MV_TRY_VOID(save_companies(root, list));

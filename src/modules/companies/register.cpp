@@ -11,6 +11,7 @@
 #include "core/file_state.h"
 #include "core/slug.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "core/vault_path.h"
 #include "modules/frontmatter/frontmatter.h"
 
@@ -135,8 +136,7 @@ std::vector<std::string> register_file_names(const std::vector<CompanyMetadata>&
 core::Result<std::vector<CompanyMetadata>> load_companies(const fs::path& vault_root) {
   // A vault without "_meta" holds no register to read or migrate; its lock is not made for that.
   if (!core::path_is_dir(vault_root / "_meta")) return std::vector<CompanyMetadata>{};
-  RegisterLock lock(vault_root);
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(RegisterLock::take(vault_root));
   const fs::path folder = register_folder(vault_root);
   const fs::path old_file = old_register_file(vault_root);
   struct stat st;
@@ -170,7 +170,7 @@ core::Result<std::vector<CompanyMetadata>> load_companies(const fs::path& vault_
       ::unlink(old_file.c_str());
       return from_folder;
     }
-    if (auto ok = save_companies(vault_root, merged); !ok) return std::unexpected(std::move(ok.error()));
+    MV_TRY_VOID(save_companies(vault_root, merged));
     sort_by_name(merged);
     return merged;
   }
@@ -180,13 +180,12 @@ core::Result<std::vector<CompanyMetadata>> load_companies(const fs::path& vault_
   if (!text) return std::unexpected(std::move(text.error()));
   auto old = companies_file_from_text(*text);
   if (!old) return core::fail(core::error_from_json(old.error()));
-  if (auto ok = save_companies(vault_root, old->companies); !ok) return std::unexpected(std::move(ok.error()));
+  MV_TRY_VOID(save_companies(vault_root, old->companies));
   return std::move(old->companies);
 }
 
 core::Status save_companies(const fs::path& vault_root, const std::vector<CompanyMetadata>& companies) {
-  RegisterLock lock(vault_root);
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(RegisterLock::take(vault_root));
   const fs::path folder = register_folder(vault_root);
   if (!path_exists(folder)) {
     std::error_code ec;

@@ -5,9 +5,11 @@
 // `_meta/companies.json`.
 
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "core/error.h"
+#include "core/try.h"
 #include "modules/companies/company_metadata.h"
 #include "modules/frontmatter/file_lock.h"
 
@@ -19,12 +21,14 @@ std::filesystem::path register_folder(const std::filesystem::path& vault_root);
 // lost. Recursive: load and save take it too.
 class RegisterLock {
  public:
-  explicit RegisterLock(const std::filesystem::path& vault_root) : lock_(vault_root, register_folder(vault_root)) {}
-  // Whether it is held; when not, change nothing and answer with busy_error().
-  bool held() const { return lock_.held(); }
-  core::MavrelError busy_error() const { return lock_.busy_error(); }
+  // The held lock, or the busy error to answer with, changing nothing.
+  static core::Result<RegisterLock> take(const std::filesystem::path& vault_root) {
+    return RegisterLock(MV_TRY(frontmatter::FileLock::take(vault_root, register_folder(vault_root))));
+  }
 
  private:
+  explicit RegisterLock(frontmatter::FileLock lock) : lock_(std::move(lock)) {}
+
   frontmatter::FileLock lock_;
 };
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -74,11 +75,11 @@ Outcome store(const std::filesystem::path& vault, const std::filesystem::path& t
   const auto name = target.filename();
   if (name.empty() || name == "." || name == "..") return {Step::NoFileName, EINVAL};
   const auto folder = target.parent_path();
-  FileLock lock(vault, target);
-  if (!lock.held()) return {Step::Busy, EBUSY, lock.busy_error()};
+  auto lock = FileLock::take(vault, target);
+  if (!lock) return {Step::Busy, EBUSY, std::move(lock.error())};
   // "<name>.tmp" is the lock holder's alone; without a lock that holds everywhere, a name of
   // this write's own, so that two writers never write or rename each other's file.
-  const auto tmp = folder / (lock.alone() ? name.native() + ".tmp" : hidden_temp_name(name.native()));
+  const auto tmp = folder / (lock->alone() ? name.native() + ".tmp" : hidden_temp_name(name.native()));
   if (int err = write_temp(tmp, content, mode); err != 0) {
     ::unlink(tmp.c_str());
     return {Step::Write, err};

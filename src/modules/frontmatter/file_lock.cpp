@@ -240,7 +240,20 @@ FileLock::FileLock(const fs::path& vault, const fs::path& target, LockDeadline d
   held_ = mutex_held_ && lock_between_processes(*entry_, root, rel, deadline) == 0;
 }
 
+core::Result<FileLock> FileLock::take(const fs::path& vault, const fs::path& target, LockDeadline deadline) {
+  FileLock lock(vault, target, deadline);
+  if (!lock.held()) return core::fail(lock.busy_error());
+  return lock;
+}
+
+FileLock::FileLock(FileLock&& other) noexcept
+    : entry_(std::move(other.entry_)),
+      mutex_held_(std::exchange(other.mutex_held_, false)),
+      held_(std::exchange(other.held_, false)),
+      shown_(std::move(other.shown_)) {}
+
 FileLock::~FileLock() {
+  if (!entry_) return;  // moved from
   if (held_) unlock_between_processes(*entry_);
   if (mutex_held_) entry_->mutex.unlock();
   auto& reg = registry();

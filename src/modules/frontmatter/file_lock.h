@@ -38,10 +38,19 @@ inline LockDeadline lock_deadline(std::chrono::milliseconds wait = kFileLockWait
 // lost. The lock is recursive within a thread: a thread that holds it may take it again
 // (write_atomic takes it too). A file is known by its folder's identity and its name, not by
 // how its path is spelled. The wait for other threads of this copy and the wait for other
-// copies end at the same deadline; when the file is not free by then the lock is not held: the
-// caller must change nothing and answer with busy_error().
+// copies end at the same deadline; when the file is not free by then the lock is not held.
+//
+// Take it with take(): the held lock, or busy_error() for the caller to answer with, changing
+// nothing. A lock that was constructed directly must be checked with held() before use.
 class FileLock {
  public:
+  static core::Result<FileLock> take(const std::filesystem::path& vault, const std::filesystem::path& target,
+                                     LockDeadline deadline);
+  static core::Result<FileLock> take(const std::filesystem::path& vault, const std::filesystem::path& target,
+                                     std::chrono::milliseconds wait = kFileLockWait) {
+    return take(vault, target, lock_deadline(wait));
+  }
+
   FileLock(const std::filesystem::path& vault, const std::filesystem::path& target, LockDeadline deadline);
   explicit FileLock(const std::filesystem::path& vault, const std::filesystem::path& target,
                     std::chrono::milliseconds wait = kFileLockWait)
@@ -49,6 +58,9 @@ class FileLock {
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
+  // The lock passes to the new object; the moved-from one holds and releases nothing.
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&&) = delete;
 
   bool held() const { return held_; }
   // Whether no writer anywhere can hold the file's lock while this one does. Not so where the

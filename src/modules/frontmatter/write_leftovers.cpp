@@ -81,8 +81,8 @@ std::string hidden_temp_name(std::string_view name) {
 bool remove_stale_write_leftover(const std::filesystem::path& vault, const std::filesystem::path& folder,
                                  std::string_view name) {
   if (std::string_view target = atomic_target(name); !target.empty()) {
-    FileLock lock(vault, folder / std::string(target));
-    if (!lock.held()) return false;  // another copy is writing it now
+    auto lock = FileLock::take(vault, folder / std::string(target));
+    if (!lock) return false;  // another copy is writing it now
     return unlink_if_file(folder / std::string(name));
   }
   if (pid_t pid = hidden_form_pid(name); pid != 0) {

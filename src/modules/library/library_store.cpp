@@ -48,8 +48,7 @@ core::Status save_library(const std::string& library_data, const std::optional<s
   if (!doc) return core::fail(core::error_from_json(std::move(doc.error())));
   // One save or load of a vault's library at a time: an overlapping sweep would remove the
   // files another save had just written.
-  frontmatter::FileLock lock(root, library_json_path(root));
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(root, library_json_path(root)));
   return store(root, *doc);
 }
 
@@ -57,8 +56,7 @@ core::Result<std::optional<std::string>> load_library(const std::optional<std::s
   auto root_r = MV_TRY(core::resolve_vault_root(vault_path));
   const fs::path root = root_r;
   fs::path doc_path = library_json_path(root);
-  frontmatter::FileLock lock(root, doc_path);
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(root, doc_path));
 
   std::error_code ec;
   bool folders = fs::is_directory(library_snippets_dir(root), ec) || fs::is_directory(library_templates_dir(root), ec);

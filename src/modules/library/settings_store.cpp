@@ -81,8 +81,7 @@ core::Status save_settings(const std::string& settings_data, const std::optional
 core::Result<int> redact_settings_api_keys(const fs::path& root) {
   fs::path p = settings_path(root);
   if (!core::path_exists(p)) return 2;
-  frontmatter::FileLock lock(root, p);
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(root, p));
   auto text = MV_TRY(core::read_text_file(p));
   auto doc = core::parse_json_text(core::without_bom(text));
   if (!doc) return core::fail(core::error_from_json(std::move(doc.error())));

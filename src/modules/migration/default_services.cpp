@@ -33,8 +33,7 @@ Services default_services() {
       if (!c) return core::fail(core::error_from_json(c.error()));
       records.push_back(std::move(*c));
     }
-    companies::RegisterLock lock(root);
-    if (!lock.held()) return core::fail(lock.busy_error());
+    auto lock = MV_TRY(companies::RegisterLock::take(root));
     return companies::save_companies(root, records);
   };
   s.parse_company_json = [](std::string_view text) -> std::expected<nlohmann::json, std::string> {

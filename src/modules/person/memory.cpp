@@ -12,6 +12,7 @@
 #include "core/file_state.h"
 #include "core/json_util.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "core/vault_path.h"
 #include "modules/frontmatter/atomic_write.h"
 
@@ -28,11 +29,9 @@ using core::path_exists;
 
 core::Result<fs::path> person_file(std::string_view patient, const std::optional<std::string>& vault_path,
                                    const char* file) {
-  if (auto ok = core::validate_path_segment(patient, "Patient name"); !ok)
-    return std::unexpected(std::move(ok.error()));
-  auto root = core::resolve_vault_root(vault_path);
-  if (!root) return std::unexpected(std::move(root.error()));
-  return *root / std::string(patient) / file;
+  MV_TRY_VOID(core::validate_path_segment(patient, "Patient name"));
+  auto root = MV_TRY(core::resolve_vault_root(vault_path));
+  return root / std::string(patient) / file;
 }
 
 // The vault root of a file of a person folder, "<vault>/<person>/<file>".
@@ -119,10 +118,9 @@ core::Status delete_memory_proposal(std::string_view patient, const std::optiona
 }
 
 core::Result<std::vector<MemoryProposalListItem>> list_memory_proposals(const std::optional<std::string>& vault_path) {
-  auto root = core::resolve_vault_root(vault_path);
-  if (!root) return std::unexpected(std::move(root.error()));
+  auto root = MV_TRY(core::resolve_vault_root(vault_path));
   std::vector<MemoryProposalListItem> out;
-  DIR* dir = ::opendir(root->c_str());
+  DIR* dir = ::opendir(root.c_str());
   if (dir == nullptr) return out;
   std::vector<std::string> names;
   for (dirent* e; (e = ::readdir(dir)) != nullptr;) {
@@ -136,7 +134,7 @@ core::Result<std::vector<MemoryProposalListItem>> list_memory_proposals(const st
   ::closedir(dir);
   std::sort(names.begin(), names.end());
   for (const auto& name : names) {
-    auto p = read_proposal_file(*root / name / kProposalFile);
+    auto p = read_proposal_file(root / name / kProposalFile);
     if (p) out.push_back({core::utf8_lossy(name), std::move(*p)});
   }
   return out;

@@ -15,6 +15,7 @@
 #include "core/file_state.h"
 #include "core/record_id.h"
 #include "core/text.h"
+#include "core/try.h"
 #include "core/vault_path.h"
 #include "modules/frontmatter/file_lock.h"
 #include "modules/person/folder_names.h"
@@ -107,12 +108,11 @@ PersonSummary summary_of(const PersonMetadata& r, const std::string& folder) {
 }
 
 core::Result<std::vector<PersonSummary>> summaries(const OptText& vault_path, bool professionals_only) {
-  auto root = core::resolve_vault_root(vault_path);
-  if (!root) return std::unexpected(std::move(root.error()));
-  auto folders = person_folders(*root);
+  auto root = MV_TRY(core::resolve_vault_root(vault_path));
+  auto folders = person_folders(root);
   if (!folders) return std::unexpected(std::move(folders.error()));
   std::vector<PersonSummary> out;
-  auto records = load_all(*root, *folders);
+  auto records = load_all(root, *folders);
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (!records[i]) continue;
     const PersonMetadata& r = *records[i];
@@ -145,12 +145,10 @@ core::Result<std::string> create_patient(const NewPerson& p, const OptText& vaul
     return core::fail(MavrelError::validation("Patient name cannot be empty"));
   if (core::trim_white_space(p.date_of_birth).empty())
     return core::fail(MavrelError::validation("Date of birth cannot be empty"));
-  auto root = core::resolve_vault_root(vault_path);
-  if (!root) return std::unexpected(std::move(root.error()));
+  auto root = MV_TRY(core::resolve_vault_root(vault_path));
   std::string folder = person_folder_name(p.name, p.date_of_birth);
-  if (auto ok = core::validate_path_segment(folder, "Patient folder name"); !ok)
-    return std::unexpected(std::move(ok.error()));
-  const fs::path dir = *root / folder;
+  MV_TRY_VOID(core::validate_path_segment(folder, "Patient folder name"));
+  const fs::path dir = root / folder;
   if (path_exists(dir)) return core::fail(MavrelError::validation("Patient folder '" + folder + "' already exists"));
   std::error_code ec;
   fs::create_directories(dir, ec);
@@ -169,9 +167,8 @@ core::Result<std::string> create_patient(const NewPerson& p, const OptText& vaul
   r.person_roles = p.person_roles ? *p.person_roles : default_person_roles();
   r.big_registration = p.big_registration;
   r.created_at = core::unix_seconds_now();
-  if (auto ok = write_person_file(*root, folder, r); !ok) return std::unexpected(std::move(ok.error()));
-  if (auto ok = create_always_create_specialty_folders(*root, folder); !ok)
-    return std::unexpected(std::move(ok.error()));
+  MV_TRY_VOID(write_person_file(root, folder, r));
+  MV_TRY_VOID(create_always_create_specialty_folders(root, folder));
   return folder;
 }
 
@@ -180,17 +177,15 @@ core::Result<std::string> create_private_consultation(std::string_view appointme
   std::string_view when = core::trim_white_space(appointment);
   if (when.empty())
     return core::fail(MavrelError::validation("Appointment date and time are required for a private consultation"));
-  auto root = core::resolve_vault_root(vault_path);
-  if (!root) return std::unexpected(std::move(root.error()));
+  auto root = MV_TRY(core::resolve_vault_root(vault_path));
   const std::string base = private_consultation_folder_name(appointment);
   // The counter never makes a bad name good, so the base is checked before any candidate is
   // looked up on disk.
-  if (auto ok = core::validate_path_segment(base, "Private consultation folder name"); !ok)
-    return std::unexpected(std::move(ok.error()));
+  MV_TRY_VOID(core::validate_path_segment(base, "Private consultation folder name"));
   std::string folder = base;
-  for (std::uint64_t n = 2; path_exists(*root / folder); ++n) folder = base + " (" + std::to_string(n) + ")";
+  for (std::uint64_t n = 2; path_exists(root / folder); ++n) folder = base + " (" + std::to_string(n) + ")";
   std::error_code ec;
-  fs::create_directories(*root / folder, ec);
+  fs::create_directories(root / folder, ec);
   if (ec) return core::fail(core::error_from_io(ec));
 
   PersonMetadata r;
@@ -203,20 +198,16 @@ core::Result<std::string> create_private_consultation(std::string_view appointme
   r.age = age;
   r.appointment_datetime = std::string(when);
   r.is_private = true;
-  if (auto ok = write_person_file(*root, folder, r); !ok) return std::unexpected(std::move(ok.error()));
-  if (auto ok = create_always_create_specialty_folders(*root, folder); !ok)
-    return std::unexpected(std::move(ok.error()));
+  MV_TRY_VOID(write_person_file(root, folder, r));
+  MV_TRY_VOID(create_always_create_specialty_folders(root, folder));
   return folder;
 }
 
 core::Result<PersonMetadata> get_patient_metadata(std::string_view patient, const OptText& vault_path) {
-  if (auto ok = core::validate_path_segment(patient, "Patient name"); !ok)
-    return std::unexpected(std::move(ok.error()));
-  auto root = core::resolve_vault_root(vault_path);
-  if (!root) return std::unexpected(std::move(root.error()));
-  frontmatter::FileLock lock(*root, *root / std::string(patient) / "person.md");
-  if (!lock.held()) return core::fail(lock.busy_error());
-  auto loaded = load_person(*root, patient);
+  MV_TRY_VOID(core::validate_path_segment(patient, "Patient name"));
+  auto root = MV_TRY(core::resolve_vault_root(vault_path));
+  auto lock = MV_TRY(frontmatter::FileLock::take(root, root / std::string(patient) / "person.md"));
+  auto loaded = load_person(root, patient);
   if (!loaded) return std::unexpected(std::move(loaded.error()));
   if (!loaded->has_value()) return folder_name_record(patient);
   PersonMetadata r = std::move(**loaded);
@@ -224,7 +215,7 @@ core::Result<PersonMetadata> get_patient_metadata(std::string_view patient, cons
     r.person_id = core::random_uuid();
     // The read answers even when the new id cannot be stored now (a full disk, a read-only
     // folder): the record is still there, and the id is stored with the next save.
-    if (auto ok = write_person_file(*root, patient, r); !ok)
+    if (auto ok = write_person_file(root, patient, r); !ok)
       std::cerr << "[persons] a new person id could not be stored yet: " << core::describe_error(ok.error()) << '\n';
   }
   return r;
@@ -233,10 +224,8 @@ core::Result<PersonMetadata> get_patient_metadata(std::string_view patient, cons
 core::Status save_patient_metadata(std::string_view patient, const PersonMetadata& record, const OptText& vault_path,
                                    const std::optional<nlohmann::json>& opened) {
   if (auto ok = core::validate_path_segment(patient, "Patient name"); !ok) return ok;
-  auto root = core::resolve_vault_root(vault_path);
-  if (!root) return std::unexpected(std::move(root.error()));
-  frontmatter::FileLock lock(*root, *root / std::string(patient) / "person.md");
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto root = MV_TRY(core::resolve_vault_root(vault_path));
+  auto lock = MV_TRY(frontmatter::FileLock::take(root, root / std::string(patient) / "person.md"));
   if (opened) {
     // The record stored now must be the one the editor opened; compared under the lock, so
     // that no other save slips in between the check and the write. A person removed since
@@ -244,9 +233,9 @@ core::Status save_patient_metadata(std::string_view patient, const PersonMetadat
     // the editor of a row shown before the removal: a folder that is gone is never re-created,
     // and a record that is gone only when the editor opened the folder-name record itself (a
     // folder that never had a person file).
-    if (!core::path_is_dir(*root / std::string(patient)))
+    if (!core::path_is_dir(root / std::string(patient)))
       return core::fail(MavrelError::validation(kRemovedSinceOpened));
-    auto loaded = load_person(*root, patient);
+    auto loaded = load_person(root, patient);
     if (!loaded) return std::unexpected(std::move(loaded.error()));
     if (!loaded->has_value()) {
       nlohmann::json blank(person_metadata_to_json(folder_name_record(patient)));
@@ -261,18 +250,16 @@ core::Status save_patient_metadata(std::string_view patient, const PersonMetadat
         return core::fail(MavrelError::validation(kChangedElsewhere));
     }
   }
-  return write_person_file(*root, patient, record);
+  return write_person_file(root, patient, record);
 }
 
 core::Status link_patient_to_company(std::string_view patient, std::string_view company_name, const OptText& department,
                                      const OptText& start_date, const OptText& vault_path) {
   if (auto ok = core::validate_path_segment(patient, "Patient name"); !ok) return ok;
-  auto root = core::resolve_vault_root(vault_path);
-  if (!root) return std::unexpected(std::move(root.error()));
+  auto root = MV_TRY(core::resolve_vault_root(vault_path));
   // Read, change and write under the record's lock, so that a concurrent change is not lost.
-  frontmatter::FileLock lock(*root, *root / std::string(patient) / "person.md");
-  if (!lock.held()) return core::fail(lock.busy_error());
-  auto loaded = load_person(*root, patient);
+  auto lock = MV_TRY(frontmatter::FileLock::take(root, root / std::string(patient) / "person.md"));
+  auto loaded = load_person(root, patient);
   if (!loaded) return std::unexpected(std::move(loaded.error()));
   PersonMetadata r = loaded->has_value() ? std::move(**loaded) : folder_name_record(patient);
   if (r.person_id.empty()) r.person_id = core::random_uuid();
@@ -290,25 +277,24 @@ core::Status link_patient_to_company(std::string_view patient, std::string_view 
     link.start_date = start_date;
     r.companies.push_back(std::move(link));
   }
-  return write_person_file(*root, patient, r);
+  return write_person_file(root, patient, r);
 }
 
 core::Result<std::vector<std::string>> check_duplicate_person(std::string_view last_name,
                                                               std::string_view date_of_birth,
                                                               const OptText& exclude_patient,
                                                               const OptText& vault_path) {
-  auto root = core::resolve_vault_root(vault_path);
-  if (!root) return std::unexpected(std::move(root.error()));
+  auto root = MV_TRY(core::resolve_vault_root(vault_path));
   std::string_view last = core::trim_white_space(last_name);
   std::string_view dob = core::trim_white_space(date_of_birth);
   std::vector<std::string> out;
   if (last.empty() || dob.empty()) return out;
   const std::string key = core::to_lower(last);
-  auto folders = person_folders(*root);
+  auto folders = person_folders(root);
   if (!folders) return std::unexpected(std::move(folders.error()));
   // The excluded folder is not even loaded.
   if (exclude_patient) std::erase(*folders, *exclude_patient);
-  auto records = load_all(*root, *folders);
+  auto records = load_all(root, *folders);
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (!records[i]) continue;
     const PersonMetadata& r = *records[i];
@@ -343,12 +329,11 @@ core::Result<std::vector<PersonSummary>> get_professionals(const OptText& vault_
 
 core::Result<std::vector<std::string>> get_patients_by_company(std::string_view company_name,
                                                                const OptText& vault_path) {
-  auto root = core::resolve_vault_root(vault_path);
-  if (!root) return std::unexpected(std::move(root.error()));
-  auto folders = person_folders(*root);
+  auto root = MV_TRY(core::resolve_vault_root(vault_path));
+  auto folders = person_folders(root);
   if (!folders) return std::unexpected(std::move(folders.error()));
   std::vector<std::string> out;
-  auto records = load_all(*root, *folders);
+  auto records = load_all(root, *folders);
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (!records[i]) continue;
     const auto& links = records[i]->companies;

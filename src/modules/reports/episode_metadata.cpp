@@ -65,8 +65,7 @@ core::Result<std::optional<EpisodeMetadata>> load_episode_metadata(const fs::pat
   fs::path json_path = folder / std::string(kEpisodeLegacyJson);
   if (!path_exists(json_path)) return std::optional<EpisodeMetadata>();
   // The conversion writes episode.md: hold its lock so that a concurrent save is not lost.
-  frontmatter::FileLock lock(vault_of_episode(folder), md_path);
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(vault_of_episode(folder), md_path));
   if (path_exists(md_path)) return load_episode_metadata(folder);
   auto text = MV_TRY(core::read_text_file(json_path));
   auto record = episode_metadata_from_json_text(text);

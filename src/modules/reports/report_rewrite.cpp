@@ -107,8 +107,7 @@ core::Result<bool> update_report_status(const fs::path& root, std::string_view p
                                         const std::optional<std::string>& new_body,
                                         const std::optional<Provenance>& provenance) {
   auto path = MV_TRY(locate(root, patient, specialty, episode, filename));
-  frontmatter::FileLock lock(root, path);
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(root, path));
   auto w = MV_TRY(read_working(path, true));
   std::string_view body = new_body ? std::string_view(*new_body) : std::string_view(w.body);
 
@@ -156,8 +155,7 @@ core::Status frontmatter_unparseable_error(bool unparseable, std::string_view ac
 core::Status replace_report_body(const fs::path& root, std::string_view patient, std::string_view specialty,
                                  std::string_view episode, std::string_view filename, std::string_view new_body) {
   auto path = MV_TRY(locate(root, patient, specialty, episode, filename));
-  frontmatter::FileLock lock(root, path);
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(root, path));
   auto w = MV_TRY(read_working(path, false));
   if (!w.has_frontmatter) return frontmatter::write_atomic(root, path, new_body);
   if (!w.mapping)
@@ -180,8 +178,7 @@ core::Status update_report_appointment(const fs::path& root, std::string_view pa
                                        std::string_view episode, std::string_view filename,
                                        const std::optional<std::string>& appointment) {
   auto path = MV_TRY(locate(root, patient, specialty, episode, filename));
-  frontmatter::FileLock lock(root, path);
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(root, path));
   auto w = MV_TRY(read_for_refusing_rewrite(path));
   Value& m = *w.mapping;
   std::string_view trimmed = appointment ? core::trim_white_space(*appointment) : std::string_view();
@@ -202,8 +199,7 @@ core::Status write_work_capacity(const fs::path& root, std::string_view patient,
                                  const std::optional<std::string>& prompt_hash,
                                  const std::optional<std::string>& model_profile) {
   auto path = MV_TRY(locate(root, patient, specialty, episode, filename));
-  frontmatter::FileLock lock(root, path);
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(root, path));
   auto w = MV_TRY(read_for_refusing_rewrite(path));
   Value& m = *w.mapping;
   if (hours_limitation)
@@ -251,8 +247,7 @@ core::Status retag_episode_reports(const fs::path& root, std::string_view patien
     for (const auto& e : entries) {
       if (!has_md_extension(e.name)) continue;
       fs::path file = dir / e.name;
-      frontmatter::FileLock lock(root, file);
-      if (!lock.held()) return core::fail(lock.busy_error());
+      auto lock = MV_TRY(frontmatter::FileLock::take(root, file));
       auto text = core::read_text_file(file);
       if (!text)
         return core::fail(

@@ -110,9 +110,7 @@ core::Result<TimeEntry> insert_time_entry(const fs::path& vault, const std::stri
   e.note = note ? std::string(core::trim_white_space(*note)) : std::string();
   e.created_at = core::unix_seconds_now();
 
-  frontmatter::FileLock lock(vault, log_path(vault));
-
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(vault, log_path(vault)));
   auto entries = MV_TRY(load_time_entries(vault));
   entries.push_back(e);
   MV_TRY_VOID(save_time_entries(vault, entries));
@@ -120,8 +118,7 @@ core::Result<TimeEntry> insert_time_entry(const fs::path& vault, const std::stri
 }
 
 core::Status remove_time_entry(const fs::path& vault, const std::string& id) {
-  frontmatter::FileLock lock(vault, log_path(vault));
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(vault, log_path(vault)));
   auto entries = MV_TRY(load_time_entries(vault));
   const auto before = entries.size();
   std::erase_if(entries, [&](const TimeEntry& e) { return e.id == id; });

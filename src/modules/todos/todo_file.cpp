@@ -97,8 +97,7 @@ core::Status append_todo_item(const fs::path& vault, std::string_view patient_fo
   const std::string item = todo_item_line(trimmed, src);
   const std::string display = todo_display_name(patient_folder);
 
-  frontmatter::FileLock lock(vault, file);
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(vault, file));
   MV_TRY_VOID(core::require_person_folder(vault, patient_folder));
   auto old = MV_TRY(read_or_empty(file));
   const std::string updated = referral ? insert_referral(old, item, display) : insert_quick_note(old, item, display);
@@ -187,8 +186,7 @@ core::Status extract_report_todos_to_file(const fs::path& vault, std::string_vie
   block.append(today).append(" - ").append(strip_md_suffixes(report_filename)).append("\n");
   for (const auto& t : todos) block.append(todo_item_line(t, source)).append("\n");
 
-  frontmatter::FileLock lock(vault, file);
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(vault, file));
   MV_TRY_VOID(core::require_person_folder(vault, patient_folder));
   std::string updated;
   if (!file_present(file)) {
@@ -219,8 +217,7 @@ core::Result<std::uint32_t> complete_todos(const fs::path& vault, const std::vec
   const auto deadline = frontmatter::lock_deadline();  // one wait for the whole call
   for (auto& [folder, lines_wanted] : wanted) {
     const auto file = vault / folder / std::string(kFileName);
-    frontmatter::FileLock lock(vault, file, deadline);
-    if (!lock.held()) return core::fail(lock.busy_error());
+    auto lock = MV_TRY(frontmatter::FileLock::take(vault, file, deadline));
     if (!file_present(file)) continue;
     auto text = MV_TRY(core::read_text_file(file));
     auto lines = split_lines(text);

@@ -148,9 +148,7 @@ core::Result<TrackingEntry> insert_tracking_entry(const fs::path& episode_dir, c
   e.created_at = now;
   e.updated_at = now;
 
-  frontmatter::FileLock lock(tracking_vault_of(episode_dir), journal_path(episode_dir));
-
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(tracking_vault_of(episode_dir), journal_path(episode_dir)));
   auto file = MV_TRY(load_tracking_file(episode_dir));
   file.entries.push_back(e);
   MV_TRY_VOID(save_tracking_file(episode_dir, file));
@@ -160,8 +158,7 @@ core::Result<TrackingEntry> insert_tracking_entry(const fs::path& episode_dir, c
 core::Result<TrackingEntry> modify_tracking_entry(const fs::path& episode_dir, const std::string& id,
                                                   const EntryChanges& c) {
   MV_TRY_VOID(check_data_depth(c.data));
-  frontmatter::FileLock lock(tracking_vault_of(episode_dir), journal_path(episode_dir));
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(tracking_vault_of(episode_dir), journal_path(episode_dir)));
   auto file = MV_TRY(load_tracking_file(episode_dir));
   TrackingEntry* entry = nullptr;
   for (auto& e : file.entries) {
@@ -207,8 +204,7 @@ core::Result<TrackingEntry> modify_tracking_entry(const fs::path& episode_dir, c
 }
 
 core::Status remove_tracking_entry(const fs::path& episode_dir, const std::string& id) {
-  frontmatter::FileLock lock(tracking_vault_of(episode_dir), journal_path(episode_dir));
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(tracking_vault_of(episode_dir), journal_path(episode_dir)));
   auto file = MV_TRY(load_tracking_file(episode_dir));
   const auto before = file.entries.size();
   std::erase_if(file.entries, [&](const TrackingEntry& e) { return e.id == id; });
@@ -227,8 +223,7 @@ core::Result<TrackingFile> replace_medication_list(const fs::path& episode_dir, 
     if (core::trim_white_space(m.id).empty()) m.id = core::short_record_id("med_");
     list.push_back(std::move(m));
   }
-  frontmatter::FileLock lock(tracking_vault_of(episode_dir), journal_path(episode_dir));
-  if (!lock.held()) return core::fail(lock.busy_error());
+  auto lock = MV_TRY(frontmatter::FileLock::take(tracking_vault_of(episode_dir), journal_path(episode_dir)));
   auto file = MV_TRY(load_tracking_file(episode_dir));
   file.medications = std::move(list);
   file.medications_confirmed_at = confirmed_at;
