@@ -236,7 +236,11 @@ FileLock::FileLock(const fs::path& vault, const fs::path& target, LockDeadline d
     entry_ = slot;
   }
   // Other threads of this copy writing the file count against the same deadline as other copies.
-  mutex_held_ = entry_->mutex.try_lock_until(deadline);
+  // The mutex waits until the same moment told on the system clock: its steady-clock wait is a
+  // system call the thread checker does not follow, which then takes every unlock for a fault.
+  const auto left = deadline - std::chrono::steady_clock::now();
+  mutex_held_ = entry_->mutex.try_lock_until(std::chrono::system_clock::now() +
+                                             std::chrono::duration_cast<std::chrono::system_clock::duration>(left));
   held_ = mutex_held_ && lock_between_processes(*entry_, root, rel, deadline) == 0;
 }
 
