@@ -16,9 +16,10 @@ export interface ChatRequest {
   options?: { num_predict?: number; temperature?: number };
 }
 
-// What the next chat answers: a text, a function of the request giving a text, or a whole
-// HTTP reply (an error status, a broken body).
-export type ChatScript = string | ((req: ChatRequest) => string) | FakeReply;
+// What the next chat answers: a text, a function of the request giving a text (or a promise of
+// one, which holds the answer back until it settles), or a whole HTTP reply (an error status, a
+// broken body).
+export type ChatScript = string | ((req: ChatRequest) => string | Promise<string>) | FakeReply;
 
 export interface FakeOllama {
   readonly url: string;
@@ -68,12 +69,12 @@ export async function startFakeOllama(): Promise<FakeOllama> {
     close: () => server.close(),
   };
 
-  server.route('POST /api/chat', (req: RecordedRequest): FakeReply => {
+  server.route('POST /api/chat', async (req: RecordedRequest): Promise<FakeReply> => {
     const body = req.json<ChatRequest>();
     chats.push(body);
     const script = queue.shift() ?? ollama.defaultAnswer;
     if (typeof script === 'object') return script;
-    const text = typeof script === 'function' ? script(body) : script;
+    const text = typeof script === 'function' ? await script(body) : script;
     if (body.stream === false) {
       return {
         body: {
