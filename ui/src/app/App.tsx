@@ -1,4 +1,4 @@
-import { DialogHost } from './dialogs/DialogHost';
+import { DialogHost } from './DialogHost';
 import { DialogsProvider } from './dialogs/DialogsProvider';
 import { MainLayout } from './MainLayout';
 import { PageHeader } from './PageHeader';

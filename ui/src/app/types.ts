@@ -51,12 +51,8 @@ export interface ContentItem extends PickableItem {
 
 export type GenerationStatus = 'idle' | 'sending' | 'receiving' | 'done';
 
-// The fields of a person target shared by many dialogs.
-export interface EpisodeTarget {
-  patient: string;
-  specialty: string;
-  episode: string;
-}
+// The fields of a person target shared by many dialogs (kept with the dialogs' targets).
+export type { EpisodeTarget } from './dialogs/pageDialog';
 
 // The report generation states of a vault report.
 export type ReportStatus = 'generating' | 'failed' | 'ready_for_review';

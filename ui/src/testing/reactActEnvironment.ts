@@ -2,7 +2,7 @@
 // itself only where the runner offers global beforeAll/afterAll (ours does not). The library's
 // waitFor still lifts the flag while it waits, so updates that arrive then are not warned about.
 import { beforeAll } from 'vitest';
-import { preloadDialogs } from '../app/dialogs/dialogViews';
+import { preloadDialogs } from '../app/dialogViews';
 import { preloadSelectionTooltips } from '../app/selectionTooltips';
 import { frontmatterEditorView, markdownEditorView } from '../components/editorViews';
 

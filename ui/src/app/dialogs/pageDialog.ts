@@ -1,5 +1,11 @@
 import type { DossierScope } from '../../foundation/dossierNames';
-import type { EpisodeTarget } from '../types';
+
+// The fields of a person target shared by many dialogs.
+export interface EpisodeTarget {
+  patient: string;
+  specialty: string;
+  episode: string;
+}
 
 // The person editor either edits a person's folder or creates a new person; a person created
 // from the form's "New person" fills the form once saved.

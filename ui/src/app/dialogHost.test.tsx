@@ -2,9 +2,9 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { saveCompanyMetadata } from '../../commands';
-import { hostPerFile, startFakeOllama, startFakeServer, type FakeOllama, type FakeServer } from '../../testing';
-import { App } from '../App';
+import { saveCompanyMetadata } from '../commands';
+import { hostPerFile, startFakeOllama, startFakeServer, type FakeOllama, type FakeServer } from '../testing';
+import { App } from './App';
 
 const suite = hostPerFile();
 let ollama: FakeOllama;

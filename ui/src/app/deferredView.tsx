@@ -1,5 +1,5 @@
 import { Suspense, useState, type ComponentType } from 'react';
-import type { LoadedView } from '../../components/loadedView';
+import type { LoadedView } from '../components/loadedView';
 
 // A dialog whose code is a script of its own. One mounted after the code is in renders it at once;
 // one mounted before suspends, showing nothing, until it is in. The choice holds for its life, so

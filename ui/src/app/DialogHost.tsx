@@ -1,13 +1,13 @@
 import { useEffect } from 'react';
-import { usePersonEntry } from '../../hooks/usePersonEntry';
-import { AttachFilesDialog, ConfirmDialog, SelectionActionHost, ToastStack } from '../../components';
-import { CloudCreditDialogs } from '../../cloud';
-import { consentMessage } from '../consentText';
-import { CreationPickers } from '../CreationPickers';
-import { insertReferral } from '../flows/referralText';
-import { usePage } from '../pageContext';
-import { nameBeforeParen } from '../vaultNaming';
-import type { ImportModel } from '../../vault/editors/importModel';
+import { usePersonEntry } from '../hooks/usePersonEntry';
+import { AttachFilesDialog, ConfirmDialog, SelectionActionHost, ToastStack } from '../components';
+import { CloudCreditDialogs } from '../cloud';
+import { consentMessage } from './consentText';
+import { CreationPickers } from './CreationPickers';
+import { insertReferral } from './flows/referralText';
+import { usePage } from './pageContext';
+import { nameBeforeParen } from './vaultNaming';
+import type { ImportModel } from '../vault/editors/importModel';
 import {
   AddCorrespondenceDialog,
   AddMedicalHistoryDialog,
@@ -33,7 +33,7 @@ import {
   SettingsDialog,
   TimeTrackingDialog,
 } from './dialogViews';
-import { useDialogs } from './dialogsContext';
+import { useDialogs } from './dialogs/dialogsContext';
 
 // The review dialog knows three proposal states; anything else reads as ready.
 function reviewStatus(status: string | null | undefined): 'ready' | 'synthesizing' | 'failed' {
