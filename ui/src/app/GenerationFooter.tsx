@@ -1,5 +1,6 @@
 import { AlertTriangle, Eye, FileStack, Loader2, Send, Square } from 'lucide-react';
 import { cn } from '../foundation/cn';
+import { GenerationStatusBox } from './GenerationStatusBox';
 import type { GenerationStatus } from './types';
 
 export interface PipelineStatusLike {
@@ -16,7 +17,6 @@ export interface GenerationFooterProps {
   activeApiKey: string;
   status: GenerationStatus;
   error: string;
-  elapsedTime: number;
   pipelineStatus: PipelineStatusLike;
   sessionDocuments: string[];
   onPreview: () => void;
@@ -36,7 +36,6 @@ export function GenerationFooter({
   activeApiKey,
   status,
   error,
-  elapsedTime,
   pipelineStatus,
   sessionDocuments,
   onPreview,
@@ -45,8 +44,6 @@ export function GenerationFooter({
   onGenerateInBackground,
 }: GenerationFooterProps) {
   const generateDisabled = loading || isSaving || activeApiKey === '';
-  const sending = status === 'sending' || status === 'receiving';
-  const receiving = status === 'receiving';
 
   return (
     <div className="flex flex-col gap-2 border-t border-slate-200 bg-slate-50 p-3" data-generation-footer="">
@@ -131,31 +128,7 @@ export function GenerationFooter({
         </div>
       )}
 
-      {loading && !pipelineStatus.running && (
-        <div
-          className="rounded-md border border-slate-200 bg-white p-2 text-xs"
-          role="status"
-          aria-label="Generation Status"
-        >
-          <div className="flex items-center justify-between">
-            <span className="font-semibold text-slate-700">Generation Status</span>
-            <span className="tabular-nums text-slate-500">{(elapsedTime / 1000).toFixed(1)}s</span>
-          </div>
-          <div className="mt-1 text-slate-600">
-            {status === 'sending' ? 'Sending to Provider...' : status === 'receiving' ? 'Receiving Response...' : ''}
-          </div>
-          <div className="mt-1.5 flex gap-1">
-            <span className={cn('h-1 flex-1 rounded-full', sending ? 'bg-blue-600' : 'bg-slate-200')} />
-            <span className={cn('h-1 flex-1 rounded-full', sending ? 'bg-blue-600' : 'bg-slate-200')} />
-            <span className={cn('h-1 flex-1 rounded-full', receiving ? 'bg-blue-600' : 'bg-slate-200')} />
-          </div>
-          <div className="mt-1 flex justify-between text-[10px] uppercase tracking-wide text-slate-500">
-            <span>Hydrate</span>
-            <span className={cn(status === 'sending' && 'font-semibold text-blue-700')}>Send</span>
-            <span className={cn(status === 'receiving' && 'font-semibold text-blue-700')}>Process</span>
-          </div>
-        </div>
-      )}
+      <GenerationStatusBox loading={loading} shown={!pipelineStatus.running} status={status} />
 
       {error !== '' && (
         <div className="flex gap-1.5 rounded-md border border-red-200 bg-red-50 p-2 text-xs text-red-800" role="alert">

@@ -9,7 +9,7 @@ import { FilesView } from './views';
 export function MainArea() {
   const page = usePage();
   const { form, setFormData, existingCompanies, formScrollRef, fill, library, libraryHook, prompt } = page;
-  const { serverPromptWarnings, sessionDocuments, pipelineRunner, generation, elapsedTime, activeApiKey } = page;
+  const { serverPromptWarnings, sessionDocuments, pipelineRunner, generation, activeApiKey } = page;
   const { isSaving, privateMode, vaultPath, transcriptionConfig, onTranscribeFile, audio, setPendingAudio } = page;
   const { pendingAudio, saving, clearRecordingRequest, currentSpecialty, setCurrentSpecialty, actions } = page;
   const { makeSelectionExt, selectedEpisode, overview, mainView, setMainView, vault, notify } = page;
@@ -80,7 +80,6 @@ export function MainArea() {
           loading={generation.loading}
           status={generation.status}
           error={generation.error}
-          elapsedTime={elapsedTime}
           hasReport={/\S/.test(generation.result)}
           activeApiKey={activeApiKey}
           isSaving={isSaving}

@@ -61,7 +61,6 @@ export function formProps(
     activeApiKey: 'key',
     status: 'idle',
     error: '',
-    elapsedTime: 0,
     pipelineStatus: { running: false, currentStep: 0, totalSteps: 0, currentStepName: '' },
     sessionDocuments: [],
     onPreview: none,

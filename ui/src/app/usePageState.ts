@@ -34,7 +34,6 @@ import type { MainView, SelectedEpisode, SettingsForModal } from './types';
 import { useConsentQuestion } from './useConsentQuestion';
 import { useFormFill } from './useFormFill';
 import { useGenerationActions } from './useGenerationActions';
-import { useGenerationTimer } from './useGenerationTimer';
 import { usePromptChoice } from './usePromptChoice';
 import { useReportSaving, type StoredReport } from './useReportSaving';
 import { useTodoCounts } from './useTodoCounts';
@@ -333,8 +332,6 @@ export function usePageState() {
     extraNames,
   });
 
-  const elapsedTime = useGenerationTimer(generation.loading);
-
   // Start-up.
   const { checkError } = updater;
   useResetOn(checkError, (failed) => failed && setUpdateErrorDismissed(false));
@@ -473,7 +470,6 @@ export function usePageState() {
     makeSelectionExt,
     replaceSelection,
     clearSelection,
-    elapsedTime,
     onSaveSettings,
     onSelectVaultFolder,
     openLibrary,
