@@ -2,50 +2,52 @@ import { CreditBadge } from '../cloud';
 import { AppBanners } from './AppBanners';
 import { AppHeader } from './AppHeader';
 import { useDialogs } from './dialogs/dialogsContext';
-import { usePage } from './pageContext';
+import { useHeader, usePageGetter } from './pageContext';
 import { PrivacyBadge } from './PrivacyBadge';
 import { ProfileSelector } from './ProfileSelector';
 
-// The window's header with the banners under it (private mode, updates).
+// The window's header with the banners under it (private mode, updates). It draws from its
+// slice of the page state, and runs its actions on the page state of the moment they are used,
+// so a change of the page that the header does not show does not draw it again.
 export function PageHeader() {
-  const { appVersion, vaultPath, settings, settingsHook, cloud, profile, activeApiKey, privateMode } = usePage();
-  const { fill, vault, updater, openLibrary, updateErrorDismissed, setUpdateErrorDismissed } = usePage();
+  const h = useHeader();
+  const page = usePageGetter();
   const { open } = useDialogs();
   return (
     <>
       <AppHeader
-        appVersion={appVersion}
-        privacyBadge={<PrivacyBadge vaultPath={vaultPath} privacyMode={settings.privacyMode} />}
-        creditBadge={<CreditBadge me={cloud.me} loading={cloud.loading} onClick={cloud.openTopUp} />}
+        appVersion={h.appVersion}
+        privacyBadge={<PrivacyBadge vaultPath={h.vaultPath} privacyMode={h.privacyMode} />}
+        creditBadge={<CreditBadge me={h.creditMe} loading={h.creditLoading} onClick={() => page().cloud.openTopUp()} />}
         profileSelector={
           <ProfileSelector
-            profiles={settings.llm.profiles}
-            activeProfileId={profile.id}
-            hasKey={activeApiKey !== ''}
-            onSwitch={(id) => void settingsHook.actions.switchActiveProfile(id)}
+            profiles={h.profiles}
+            activeProfileId={h.activeProfileId}
+            hasKey={h.hasKey}
+            onSwitch={(id) => void page().settingsHook.actions.switchActiveProfile(id)}
           />
         }
-        privateMode={privateMode}
-        onTogglePrivateMode={fill.togglePrivateMode}
-        showVault={vault.showVault}
-        onToggleVault={() => vault.setShowVault(!vault.showVault)}
+        privateMode={h.privateMode}
+        onTogglePrivateMode={() => page().fill.togglePrivateMode()}
+        showVault={h.showVault}
+        onToggleVault={() => page().vault.setShowVault(!page().vault.showVault)}
         onOpenCalendar={() => open({ kind: 'calendar' })}
         onOpenTimeTracking={() => open({ kind: 'timeTracking' })}
         onOpenHealthJournal={() => open({ kind: 'healthJournal' })}
-        onOpenLibrary={openLibrary}
+        onOpenLibrary={() => page().openLibrary()}
         onOpenSettings={() => open({ kind: 'settings' })}
       />
       <AppBanners
-        privateMode={privateMode}
-        updateAvailable={updater.updateAvailable}
-        updateVersion={updater.updateVersion}
-        updating={updater.updating}
-        onInstallUpdate={() => void updater.installUpdate()}
-        checkError={updater.checkError}
-        checkErrorDismissed={updateErrorDismissed}
-        checking={updater.checkStatus === 'checking'}
-        onRetryCheck={() => void updater.checkForUpdate()}
-        onDismissCheckError={() => setUpdateErrorDismissed(true)}
+        privateMode={h.privateMode}
+        updateAvailable={h.updateAvailable}
+        updateVersion={h.updateVersion}
+        updating={h.updating}
+        onInstallUpdate={() => void page().updater.installUpdate()}
+        checkError={h.checkError}
+        checkErrorDismissed={h.checkErrorDismissed}
+        checking={h.checking}
+        onRetryCheck={() => void page().updater.checkForUpdate()}
+        onDismissCheckError={() => page().setUpdateErrorDismissed(true)}
       />
     </>
   );

@@ -42,9 +42,10 @@ import { useVaultStartupChecks } from './useVaultStartupChecks';
 import { nameBeforeParen, personFolderOf } from './vaultNaming';
 
 // The state of the page that more than one pane needs: the page's hooks, created once and in
-// this order, the values derived from them, and the actions that join them. The layout, the
-// panes and the dialog host read it through `usePage()`; which dialogs are open is not held
-// here but by the dialogs provider around it.
+// this order, the values derived from them, and the actions that join them. The main area and
+// the dialog host read it whole through `usePage()`, the header and the sidebar their slices of
+// it (pageSlices.ts); which dialogs are open is not held here but by the dialogs provider
+// around it.
 export type PageState = ReturnType<typeof usePageState>;
 
 export function usePageState() {
