@@ -55,6 +55,26 @@ function layerRule(folder, level) {
 
 const storageMessage = 'Stored settings go through foundation/storage.ts.';
 
+// A <button> whose one child is an icon, with no text beside it: a self-closing component (alone
+// in a button, that is an icon) or a choice between two. The choice is matched through attribute
+// paths, since a two-step child selector inside :has finds nothing.
+const iconOnlyButton = [
+  "JSXElement[openingElement.name.name='button']",
+  ':not(:has(> JSXText[value=/\\S/]))',
+  ':not(:has(> :not(JSXText) ~ :not(JSXText)))',
+].join('');
+const iconElement = (at) =>
+  `[${at}type='JSXElement'][${at}openingElement.selfClosing=true][${at}openingElement.name.name=/^[A-Z]/]`;
+const iconButtonMessage =
+  'A button holding only an icon is an IconButton (components/IconButton.tsx): it gives the title, the accessible name and type="button".';
+const iconButtonRules = [
+  { selector: `${iconOnlyButton}:has(> JSXElement${iconElement('')})`, message: iconButtonMessage },
+  {
+    selector: `${iconOnlyButton}:has(> JSXExpressionContainer${iconElement('expression.consequent.')}${iconElement('expression.alternate.')})`,
+    message: iconButtonMessage,
+  },
+];
+
 export default tseslint.config(
   { ignores: ['dist/', 'node_modules/'] },
   js.configs.recommended,
@@ -98,5 +118,9 @@ export default tseslint.config(
         { object: 'globalThis', property: 'localStorage', message: storageMessage },
       ],
     },
+  },
+  {
+    files: ['src/**/*.{ts,tsx}'],
+    rules: { 'no-restricted-syntax': ['error', ...iconButtonRules] },
   },
 );

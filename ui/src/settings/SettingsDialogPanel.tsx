@@ -27,6 +27,7 @@ import { SettingsSection } from './SettingsSection';
 import { TranscriptionSection } from './TranscriptionSection';
 import { UpdatesSection } from './UpdatesSection';
 import { VaultLocationSection } from './VaultLocationSection';
+import { IconButton } from '../components/IconButton';
 
 interface Banner {
   type: 'success' | 'error';
@@ -235,14 +236,14 @@ export function SettingsDialogPanel(props: SettingsDialogProps) {
             )}
           >
             <span className="flex-1">{banner.message}</span>
-            <button
-              type="button"
-              aria-label="Dismiss message"
+            <IconButton
+              variant="plain"
+              label="Dismiss message"
               onClick={() => setBanner(null)}
               className="rounded p-0.5 hover:bg-black/5"
             >
               <X aria-hidden="true" className="h-3.5 w-3.5" />
-            </button>
+            </IconButton>
           </div>
         )}
 
