@@ -75,6 +75,20 @@ const iconButtonRules = [
   },
 ];
 
+// A "YYYY-MM-DD" key is the local date; the UTC date of toISOString() is the day before or after
+// near midnight, and a key put together from the parts by hand is a copy of localDateKey.
+const dateKeyMessage = 'A local "YYYY-MM-DD" date comes from localDateKey (foundation/calendarDates.ts).';
+const dateKeyRules = [
+  "CallExpression[callee.property.name=/^(slice|substring)$/][callee.object.callee.property.name='toISOString']",
+  "MemberExpression[object.callee.property.name='split'][object.callee.object.callee.property.name='toISOString']",
+  [
+    'TemplateLiteral',
+    ":has(CallExpression[callee.property.name='getFullYear'])",
+    ":has(CallExpression[callee.property.name='getMonth'])",
+    ":has(CallExpression[callee.property.name='getDate'])",
+  ].join(''),
+].map((selector) => ({ selector, message: dateKeyMessage }));
+
 export default tseslint.config(
   { ignores: ['dist/', 'node_modules/'] },
   js.configs.recommended,
@@ -121,6 +135,7 @@ export default tseslint.config(
   },
   {
     files: ['src/**/*.{ts,tsx}'],
-    rules: { 'no-restricted-syntax': ['error', ...iconButtonRules] },
+    ignores: ['src/foundation/calendarDates.ts'],
+    rules: { 'no-restricted-syntax': ['error', ...iconButtonRules, ...dateKeyRules] },
   },
 );

@@ -10,7 +10,8 @@ import { errorText } from '../foundation/errors';
 import { logger } from '../foundation/logger';
 import { normalizePrivacyMode } from '../foundation/privacyMode';
 import type { LlmSettings, ModelProfile, ProviderCredential } from '../foundation/types';
-import { buildSettingsExport, utcDate } from '../foundation/settingsDocument';
+import { buildSettingsExport } from '../foundation/settingsDocument';
+import { localDateKey } from '../foundation/calendarDates';
 import { dialog } from '../shell';
 import { ApiKeysSection } from './ApiKeysSection';
 import { BulkTodoReview } from './BulkTodoReview';
@@ -146,7 +147,10 @@ export function SettingsDialogPanel(props: SettingsDialogProps) {
     const doc = buildSettingsExport(work);
     let path: string | null;
     try {
-      path = await dialog.save({ defaultPath: `mavrel-vault-settings-${utcDate()}.json`, filters: JSON_FILTER });
+      path = await dialog.save({
+        defaultPath: `mavrel-vault-settings-${localDateKey(new Date())}.json`,
+        filters: JSON_FILTER,
+      });
     } catch (error) {
       setBanner({ type: 'error', message: `Export failed: ${errorText(error)}` });
       return;
