@@ -55,6 +55,40 @@ function layerRule(folder, level) {
 
 const storageMessage = 'Stored settings go through foundation/storage.ts.';
 
+// A <button> whose one child is an icon, with no text beside it: a self-closing component (alone
+// in a button, that is an icon) or a choice between two. The choice is matched through attribute
+// paths, since a two-step child selector inside :has finds nothing.
+const iconOnlyButton = [
+  "JSXElement[openingElement.name.name='button']",
+  ':not(:has(> JSXText[value=/\\S/]))',
+  ':not(:has(> :not(JSXText) ~ :not(JSXText)))',
+].join('');
+const iconElement = (at) =>
+  `[${at}type='JSXElement'][${at}openingElement.selfClosing=true][${at}openingElement.name.name=/^[A-Z]/]`;
+const iconButtonMessage =
+  'A button holding only an icon is an IconButton (components/IconButton.tsx): it gives the title, the accessible name and type="button".';
+const iconButtonRules = [
+  { selector: `${iconOnlyButton}:has(> JSXElement${iconElement('')})`, message: iconButtonMessage },
+  {
+    selector: `${iconOnlyButton}:has(> JSXExpressionContainer${iconElement('expression.consequent.')}${iconElement('expression.alternate.')})`,
+    message: iconButtonMessage,
+  },
+];
+
+// A "YYYY-MM-DD" key is the local date; the UTC date of toISOString() is the day before or after
+// near midnight, and a key put together from the parts by hand is a copy of localDateKey.
+const dateKeyMessage = 'A local "YYYY-MM-DD" date comes from localDateKey (foundation/calendarDates.ts).';
+const dateKeyRules = [
+  "CallExpression[callee.property.name=/^(slice|substring)$/][callee.object.callee.property.name='toISOString']",
+  "MemberExpression[object.callee.property.name='split'][object.callee.object.callee.property.name='toISOString']",
+  [
+    'TemplateLiteral',
+    ":has(CallExpression[callee.property.name='getFullYear'])",
+    ":has(CallExpression[callee.property.name='getMonth'])",
+    ":has(CallExpression[callee.property.name='getDate'])",
+  ].join(''),
+].map((selector) => ({ selector, message: dateKeyMessage }));
+
 export default tseslint.config(
   { ignores: ['dist/', 'node_modules/'] },
   js.configs.recommended,
@@ -98,5 +132,10 @@ export default tseslint.config(
         { object: 'globalThis', property: 'localStorage', message: storageMessage },
       ],
     },
+  },
+  {
+    files: ['src/**/*.{ts,tsx}'],
+    ignores: ['src/foundation/calendarDates.ts'],
+    rules: { 'no-restricted-syntax': ['error', ...iconButtonRules, ...dateKeyRules] },
   },
 );

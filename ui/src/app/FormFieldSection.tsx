@@ -2,6 +2,7 @@ import type { ReactNode } from 'react';
 import type { Extension } from '@codemirror/state';
 import { Maximize2 } from 'lucide-react';
 import { MarkdownEditor } from './sharedComponents';
+import { IconButton } from '../components/IconButton';
 
 export interface FormFieldSectionProps {
   title: string;
@@ -39,15 +40,14 @@ export function FormFieldSection({
         {titleExtra}
         <div className="ml-auto flex items-center gap-1.5">
           {actions}
-          <button
-            type="button"
+          <IconButton
+            variant="plain"
             title="Expand to fullscreen"
-            aria-label="Expand to fullscreen"
             onClick={onExpand}
             className="rounded p-1 text-slate-500 hover:bg-slate-100 hover:text-slate-800"
           >
             <Maximize2 className="h-3.5 w-3.5" />
-          </button>
+          </IconButton>
         </div>
       </div>
       <MarkdownEditor

@@ -1,6 +1,6 @@
 import { useMemo, useState } from 'react';
 import { ArrowDown, ArrowUp, X } from 'lucide-react';
-import { SearchableSelect } from '../components';
+import { IconButton, SearchableSelect } from '../components';
 import { CategoryPills } from './CategoryPills';
 import { libraryOptions } from './libraryOptions';
 import type { ComposerBlock, PickableItem } from './types';
@@ -105,35 +105,32 @@ export function PromptComposer({
                 >
                   {name ?? (block.sourceType === 'template' ? '(deleted template)' : '(deleted snippet)')}
                 </span>
-                <button
-                  type="button"
+                <IconButton
+                  variant="plain"
                   title="Move up"
-                  aria-label="Move up"
                   disabled={i === 0}
                   onClick={() => move(i, -1)}
                   className="rounded p-0.5 text-slate-500 hover:bg-slate-100 disabled:opacity-30"
                 >
                   <ArrowUp className="h-3.5 w-3.5" />
-                </button>
-                <button
-                  type="button"
+                </IconButton>
+                <IconButton
+                  variant="plain"
                   title="Move down"
-                  aria-label="Move down"
                   disabled={i === blocks.length - 1}
                   onClick={() => move(i, 1)}
                   className="rounded p-0.5 text-slate-500 hover:bg-slate-100 disabled:opacity-30"
                 >
                   <ArrowDown className="h-3.5 w-3.5" />
-                </button>
-                <button
-                  type="button"
+                </IconButton>
+                <IconButton
+                  variant="plain"
                   title="Remove"
-                  aria-label="Remove"
                   onClick={() => onChangeBlocks(blocks.filter((b) => b.id !== block.id))}
                   className="rounded p-0.5 text-slate-500 hover:bg-red-50 hover:text-red-600"
                 >
                   <X className="h-3.5 w-3.5" />
-                </button>
+                </IconButton>
               </li>
             );
           })}

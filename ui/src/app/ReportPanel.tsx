@@ -1,7 +1,7 @@
 import type { Extension } from '@codemirror/state';
 import { ChevronRight, Copy, Loader2, Maximize2 } from 'lucide-react';
 import { MarkdownEditor } from './sharedComponents';
-import { useEditorFlush } from '../components';
+import { IconButton, useEditorFlush } from '../components';
 import { cn } from '../foundation/cn';
 import { PipelineTraceView, type PipelineTraceLike } from './PipelineTraceView';
 import { reportBadgeName, saveButtonLook } from './saveButton';
@@ -130,15 +130,14 @@ export function ReportPanel({
                 <Copy className="h-3 w-3" />
                 Copy
               </button>
-              <button
-                type="button"
+              <IconButton
+                variant="plain"
                 title="Expand to fullscreen"
-                aria-label="Expand to fullscreen"
                 onClick={settled(onFullscreen)}
                 className={headerButton}
               >
                 <Maximize2 className="h-3.5 w-3.5" />
-              </button>
+              </IconButton>
             </div>
           )}
         </header>

@@ -3,6 +3,7 @@ import { useCommandAnswer } from '../hooks/useCommandAnswer';
 import { useLatest } from '../hooks/useLatest';
 import { getEpisodeMetadata, getPatientMetadata, getVaultIndex, type PersonMetadata } from '../commands';
 import { errorText } from '../foundation/errors';
+import { localDateKey } from '../foundation/calendarDates';
 import { localDateTimeString } from '../foundation/formData';
 import { splitStoredThinking } from '../foundation/thinking';
 import type { ConsultationFormData, InputTemplate } from '../foundation/types';
@@ -234,7 +235,7 @@ export function useFormFill(d: FormFillDeps) {
     const on = !depsRef.current.privateMode;
     depsRef.current.setPrivateMode(on);
     if (on) {
-      const now = localDateTimeString();
+      const now = new Date();
       setFormData((prev) => ({
         ...prev,
         patient_name: '',
@@ -245,8 +246,8 @@ export function useFormFill(d: FormFillDeps) {
         company_name: '',
         is_private: true,
         is_preventative: true,
-        appointment_datetime: now,
-        date: now.split('T')[0],
+        appointment_datetime: localDateTimeString(now),
+        date: localDateKey(now),
       }));
     } else {
       depsRef.current.form.clearPersonData();

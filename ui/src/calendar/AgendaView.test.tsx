@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { cleanup, render, screen, within } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { localDateKey } from '../foundation/calendarDates';
 import { giveScrollAreasHeight } from '../vault/fixtureVault';
 import { AgendaView } from './AgendaView';
 import { groupByDay, type AppointmentLike } from './calendarMath';
@@ -12,7 +13,7 @@ beforeAll(() => giveScrollAreasHeight());
 function practiceYears(): AppointmentLike[] {
   const out: AppointmentLike[] = [];
   for (let d = new Date(2021, 0, 1); d.getFullYear() < 2024; d.setDate(d.getDate() + 1)) {
-    const day = `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+    const day = localDateKey(d);
     for (let i = 0; i < 60; i++)
       out.push({
         patient: `Person ${i} (1980-01-01)`,

@@ -1,6 +1,7 @@
 import { CalendarClock } from 'lucide-react';
 import { cn } from '../foundation/cn';
 import type { CalendarAppointment } from './calendarMath';
+import { IconButton } from '../components/IconButton';
 
 export interface AppointmentChipProps {
   appt: CalendarAppointment;
@@ -27,15 +28,14 @@ export function AppointmentChip({ appt, onOpen, onReschedule }: AppointmentChipP
         <span className="block truncate font-medium">{appt.patientLabel}</span>
         <span className="block truncate opacity-75">{appt.specialty}</span>
       </button>
-      <button
-        type="button"
+      <IconButton
+        variant="plain"
         title="Reschedule"
-        aria-label="Reschedule"
         onClick={() => onReschedule(appt)}
         className="absolute right-1 top-1 hidden rounded bg-white/90 p-0.5 text-slate-600 shadow-sm hover:text-blue-700 focus:block group-hover:block"
       >
         <CalendarClock className="h-3.5 w-3.5" />
-      </button>
+      </IconButton>
     </div>
   );
 }

@@ -1,4 +1,5 @@
 import { AlertTriangle, X } from 'lucide-react';
+import { IconButton } from '../components/IconButton';
 
 export interface LowCreditBannerProps {
   onBuy: () => void;
@@ -24,15 +25,14 @@ export function LowCreditBanner({ onBuy, onDismiss }: LowCreditBannerProps) {
       >
         Buy credit
       </button>
-      <button
-        type="button"
-        aria-label="Close"
+      <IconButton
+        variant="plain"
         title="Close"
         onClick={onDismiss}
         className="rounded p-1 text-amber-700 hover:bg-amber-100 focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-500"
       >
         <X aria-hidden="true" className="h-3.5 w-3.5" />
-      </button>
+      </IconButton>
     </div>
   );
 }

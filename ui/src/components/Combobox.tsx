@@ -5,6 +5,7 @@ import { cn } from '../foundation/cn';
 import { orderComboboxOptions } from './comboboxOrder';
 import { usePopupPlacement } from './usePopupPlacement';
 import { isTabKey } from './focusTrap';
+import { IconButton } from './IconButton';
 
 export interface ComboboxProps {
   name: string;
@@ -104,17 +105,17 @@ export function Combobox({
           }}
           className="w-full rounded-md border border-slate-300 bg-white py-1.5 pl-2.5 pr-8 text-sm focus:border-blue-500 focus:outline-none focus:ring-1 focus:ring-blue-500 disabled:bg-slate-100 disabled:text-slate-400"
         />
-        <button
-          type="button"
+        <IconButton
+          variant="plain"
           tabIndex={-1}
-          aria-label="Show options"
+          label="Show options"
           disabled={disabled}
           onMouseDown={(e) => e.preventDefault()}
           onClick={() => setOpen((o) => !o)}
           className="absolute inset-y-0 right-0 flex w-8 items-center justify-center text-slate-400 hover:text-slate-600"
         >
           <ChevronDown className="h-4 w-4" />
-        </button>
+        </IconButton>
       </div>
       {showList && (
         <ul

@@ -31,6 +31,7 @@ import { Button } from './Button';
 import { ConfirmDialog } from './ConfirmDialog';
 import { ConsultationNoteEditor } from './ConsultationNoteEditor';
 import { consultationDate, isMarkdownFile } from './fileNames';
+import { IconButton } from './IconButton';
 
 export interface FilesViewProps {
   patient: string;
@@ -353,25 +354,25 @@ export function FilesView({
                     {name}
                   </button>
                   {!(session && md) && (
-                    <button
-                      type="button"
+                    <IconButton
+                      variant="plain"
                       title="Open with the default program"
-                      aria-label={`Open ${name}`}
+                      label={`Open ${name}`}
                       onClick={() => void openFile(name)}
                       className="rounded p-1 text-slate-400 opacity-0 hover:bg-slate-100 hover:text-slate-700 focus:opacity-100 group-hover:opacity-100"
                     >
                       <ExternalLink className="h-3.5 w-3.5" />
-                    </button>
+                    </IconButton>
                   )}
-                  <button
-                    type="button"
+                  <IconButton
+                    variant="plain"
                     title="Delete"
-                    aria-label={`Delete ${name}`}
+                    label={`Delete ${name}`}
                     onClick={() => setToDelete(name)}
                     className="rounded p-1 text-slate-400 opacity-0 hover:bg-red-50 hover:text-red-600 focus:opacity-100 group-hover:opacity-100"
                   >
                     <Trash2 className="h-3.5 w-3.5" />
-                  </button>
+                  </IconButton>
                 </li>
               );
             })}

@@ -30,6 +30,7 @@ import type { MarkdownEditorProps } from './markdownEditorProps';
 import { cssSize } from './cssSize';
 import { markdownLook, sizeTheme } from './markdownTheme';
 import { ensurePortalRoot } from './portalRoot';
+import { IconButton } from './IconButton';
 
 // Marks the transactions that carry a text set from outside, which are not reported back.
 const fromOutside = Annotation.define<boolean>();
@@ -390,10 +391,9 @@ export function MarkdownEditorView({
       <div ref={hostRef} className="relative min-h-0 min-w-0 flex-1 [&_.cm-editor]:h-full" />
       {showOutline && headings.length > 0 && <MarkdownOutline headings={headings} onSelect={goTo} />}
       {allowFullscreen && (
-        <button
-          type="button"
+        <IconButton
+          variant="plain"
           title={fullscreen ? 'Exit fullscreen' : 'Fullscreen'}
-          aria-label={fullscreen ? 'Exit fullscreen' : 'Fullscreen'}
           onClick={() => {
             setFullscreen((f) => !f);
             requestAnimationFrame(() => viewRef.current?.focus());
@@ -404,13 +404,12 @@ export function MarkdownEditorView({
           )}
         >
           {fullscreen ? <Minimize2 className="h-3.5 w-3.5" /> : <Maximize2 className="h-3.5 w-3.5" />}
-        </button>
+        </IconButton>
       )}
       {showBackToTop && scrolled && (
-        <button
-          type="button"
+        <IconButton
+          variant="plain"
           title="Back to top"
-          aria-label="Back to top"
           onClick={toTop}
           className={cn(
             'absolute bottom-3 z-10 rounded-full border border-slate-200 bg-white p-1.5 text-slate-500 shadow hover:text-slate-800',
@@ -418,7 +417,7 @@ export function MarkdownEditorView({
           )}
         >
           <ArrowUp className="h-4 w-4" />
-        </button>
+        </IconButton>
       )}
     </div>
   );

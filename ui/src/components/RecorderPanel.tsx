@@ -25,6 +25,7 @@ import {
   type RecordingKind,
   type RecordingState,
 } from './recorderTypes';
+import { IconButton } from './IconButton';
 
 export interface RecorderPanelProps {
   transcriptionConfig: TranscriptionConfig;
@@ -418,16 +419,16 @@ export function RecorderPanel({
             <Wand2 className="h-3.5 w-3.5" />
             Transcribe
           </button>
-          <button
-            type="button"
+          <IconButton
+            variant="plain"
             className={toolButton}
             disabled={isTranscribing}
             onClick={drop}
             title="Discard the recording"
-            aria-label="Discard recording"
+            label="Discard recording"
           >
             <Trash2 className="h-3.5 w-3.5" />
-          </button>
+          </IconButton>
         </>
       )}
       {isTranscribing && (

@@ -6,6 +6,7 @@ import { usePopupPlacement } from './usePopupPlacement';
 import { SEARCH_BOX_FROM, arrangeSelectOptions, filterSelectGroups, type SelectOption } from './selectOptions';
 import { useOptionWindow } from './useOptionWindow';
 import { isTabKey } from './focusTrap';
+import { IconButton } from './IconButton';
 
 export interface SearchableSelectProps {
   options: readonly SelectOption[];
@@ -242,11 +243,11 @@ export function SearchableSelect({
                           <Check className="h-3.5 w-3.5 shrink-0 text-blue-600" />
                         )}
                         {onToggleStar ? (
-                          <button
-                            type="button"
+                          <IconButton
+                            variant="plain"
                             tabIndex={-1}
-                            aria-label={isStarred ? `Unstar ${o.label}` : `Star ${o.label}`}
-                            aria-pressed={isStarred}
+                            label={isStarred ? `Unstar ${o.label}` : `Star ${o.label}`}
+                            isActive={isStarred}
                             title={isStarred ? 'Unstar' : 'Star as favourite'}
                             onClick={(e) => {
                               e.stopPropagation();
@@ -260,7 +261,7 @@ export function SearchableSelect({
                                 isStarred ? 'fill-amber-400 text-amber-500' : 'text-slate-300',
                               )}
                             />
-                          </button>
+                          </IconButton>
                         ) : (
                           isStarred && (
                             <Star aria-label="Starred" className="h-3.5 w-3.5 shrink-0 fill-amber-400 text-amber-500" />

@@ -2,6 +2,7 @@ import { AlertCircle, AlertTriangle, CheckCircle2, Info, X } from 'lucide-react'
 import type { ComponentType } from 'react';
 import { cn } from '../foundation/cn';
 import type { Toast, ToastKind } from './toast';
+import { IconButton } from './IconButton';
 
 export interface ToastStackProps {
   toasts: readonly Toast[];
@@ -35,15 +36,14 @@ export function ToastStack({ toasts, onDismiss }: ToastStackProps) {
           >
             <Icon className={cn('mt-0.5 h-4 w-4 shrink-0', look.icon_)} />
             <p className="min-w-0 flex-1 whitespace-pre-wrap break-words">{t.message}</p>
-            <button
-              type="button"
-              aria-label="Dismiss"
+            <IconButton
+              variant="plain"
               title="Dismiss"
               onClick={() => onDismiss(t.id)}
               className="shrink-0 rounded p-0.5 opacity-60 hover:opacity-100"
             >
               <X className="h-3.5 w-3.5" />
-            </button>
+            </IconButton>
           </div>
         );
       })}

@@ -314,16 +314,15 @@ export function AskQuestionDialog({
               <Maximize2 className="h-3.5 w-3.5" />
             </IconButton>
           </div>
-          <button
-            type="button"
+          <IconButton
+            variant="plain"
             title="Send question (Cmd+Enter)"
-            aria-label="Send question (Cmd+Enter)"
             disabled={!canSend}
             onClick={send}
             className="inline-flex h-10 w-10 items-center justify-center rounded-md bg-blue-600 text-white hover:bg-blue-700 disabled:cursor-not-allowed disabled:opacity-50"
           >
             {busy ? <Loader2 className="h-4 w-4 animate-spin" /> : <Send className="h-4 w-4" />}
-          </button>
+          </IconButton>
         </div>
         <p className="text-xs text-slate-500">Using {modelText} — Press Cmd+Enter to send</p>
       </div>

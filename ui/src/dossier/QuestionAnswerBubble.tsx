@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { Check, Copy } from 'lucide-react';
+import { IconButton } from '../components/IconButton';
 
 export interface QuestionAnswerBubbleProps {
   question: string;
@@ -37,15 +38,14 @@ export function QuestionAnswerBubble({ question, answer }: QuestionAnswerBubbleP
           <div className="whitespace-pre-wrap" data-testid="answer">
             {answer}
           </div>
-          <button
-            type="button"
+          <IconButton
+            variant="plain"
             title="Copy answer"
-            aria-label="Copy answer"
             onClick={() => void copy()}
             className="absolute right-1.5 top-1.5 rounded p-1 text-slate-400 hover:bg-slate-100 hover:text-slate-700"
           >
             {copied ? <Check className="h-3.5 w-3.5 text-emerald-600" /> : <Copy className="h-3.5 w-3.5" />}
-          </button>
+          </IconButton>
         </div>
       </div>
     </div>

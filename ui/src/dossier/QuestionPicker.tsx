@@ -1,5 +1,5 @@
 import { Workflow, X } from 'lucide-react';
-import { SearchableSelect } from '../components';
+import { IconButton, SearchableSelect } from '../components';
 import { cn } from '../foundation/cn';
 import type { Pipeline, Template } from '../foundation/types';
 import { pickerOptions, qaPipelines, stepCountText } from './templatePicker';
@@ -70,15 +70,14 @@ export function QuestionPicker(props: QuestionPickerProps) {
           <span className="inline-flex items-center gap-1 rounded-full bg-violet-100 py-0.5 pl-2 pr-1 text-xs text-violet-800">
             <Workflow className="h-3.5 w-3.5" />
             Pipeline: {props.chosenPipeline.name} ({stepCountText(props.chosenPipeline.steps.length)})
-            <button
-              type="button"
+            <IconButton
+              variant="plain"
               title="Deselect pipeline"
-              aria-label="Deselect pipeline"
               onClick={() => props.onPipeline(null)}
               className="rounded-full p-0.5 hover:bg-violet-200"
             >
               <X className="h-3 w-3" />
-            </button>
+            </IconButton>
           </span>
         )}
       </div>

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import { localDateKey, monthNames, twoDigits } from './calendarDates';
 
 describe('local calendar dates', () => {
@@ -16,5 +16,26 @@ describe('local calendar dates', () => {
 
   it('names the twelve months from January', () => {
     expect([monthNames.length, monthNames[0], monthNames[11]]).toEqual([12, 'January', 'December']);
+  });
+});
+
+// The zone is read at each use of a Date, so the test can move the machine round the world.
+describe('local calendar dates away from UTC', () => {
+  const zone = process.env.TZ;
+  afterEach(() => {
+    if (zone === undefined) delete process.env.TZ;
+    else process.env.TZ = zone;
+  });
+
+  it.each([
+    // A minute before midnight in New York: UTC is already on the next day.
+    ['America/New_York', '2026-01-05T04:59:00Z', '2026-01-04'],
+    // Half past midnight in Auckland: UTC is still on the day before.
+    ['Pacific/Auckland', '2026-01-04T11:30:00Z', '2026-01-05'],
+    // The last minute of February in a leap year, west of UTC.
+    ['America/Los_Angeles', '2024-03-01T07:59:00Z', '2024-02-29'],
+  ])('in %s writes %s as %s', (tz, instant, key) => {
+    process.env.TZ = tz;
+    expect(localDateKey(new Date(instant))).toBe(key);
   });
 });

@@ -1,19 +1,16 @@
+import { localDateKey, twoDigits } from './calendarDates';
 import type { ConsultationFormData } from './types';
 
 // The blank consultation form. Dates follow the local calendar.
 
-function two(value: number): string {
-  return String(value).padStart(2, '0');
-}
-
-// "YYYY-MM-DD" of a moment in local time.
+/** @deprecated The local date is `localDateKey(moment)`; this name stays for its last importer. */
 export function localDateString(moment: Date = new Date()): string {
-  return `${moment.getFullYear()}-${two(moment.getMonth() + 1)}-${two(moment.getDate())}`;
+  return localDateKey(moment);
 }
 
 // "YYYY-MM-DDTHH:MM" of a moment in local time.
 export function localDateTimeString(moment: Date = new Date()): string {
-  return `${localDateString(moment)}T${two(moment.getHours())}:${two(moment.getMinutes())}`;
+  return `${localDateKey(moment)}T${twoDigits(moment.getHours())}:${twoDigits(moment.getMinutes())}`;
 }
 
 export function createDefaultFormData(
@@ -22,7 +19,7 @@ export function createDefaultFormData(
   now: Date = new Date(),
 ): ConsultationFormData {
   return {
-    date: localDateString(now),
+    date: localDateKey(now),
     nameCompanyDoctor: lastDoctor,
     supervisor: lastSupervisor,
     first_name: '',

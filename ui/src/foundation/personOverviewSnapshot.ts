@@ -4,6 +4,7 @@
 import { dialog } from '../shell';
 import { writeExportFile } from '../commands';
 import { sanitizeFileName } from './index';
+import { localDateKey, twoDigits } from './calendarDates';
 import type { OpenQuestion, OverviewWorkCapacity, PersonOverviewData } from './personOverviewData';
 
 const QUESTIONS_HEADING = /^#{2,3}\s*vragen volgende keer/i;
@@ -185,21 +186,13 @@ export function renderPersonOverview(data: PersonOverviewData, stamp: string): s
   return out.join('\n');
 }
 
-function two(n: number): string {
-  return String(n).padStart(2, '0');
-}
-
-export function localDate(d: Date = new Date()): string {
-  return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
-}
-
 export function snapshotStamp(d: Date = new Date()): string {
-  return `${localDate(d)} ${two(d.getHours())}:${two(d.getMinutes())}`;
+  return `${localDateKey(d)} ${twoDigits(d.getHours())}:${twoDigits(d.getMinutes())}`;
 }
 
 export function overviewFileName(patientName: string, d: Date = new Date()): string {
   const safe = sanitizeFileName(patientName).replace(/\s+/g, '-').toLowerCase();
-  return `patient-overview-${safe}-${localDate(d)}.html`;
+  return `patient-overview-${safe}-${localDateKey(d)}.html`;
 }
 
 // Asks where to save the snapshot and writes it there; a cancelled dialog does nothing. Dialog

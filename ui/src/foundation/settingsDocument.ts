@@ -9,6 +9,7 @@ import {
   type ModelProfile,
   type PrivacyMode,
 } from './index';
+import { localDateKey } from './calendarDates';
 
 export const ACCEPTED_PROVIDERS = ['groq', 'anthropic', 'ollama', 'mavrel-cloud'] as const;
 
@@ -49,8 +50,9 @@ export function buildSettingsExport(
   };
 }
 
+/** @deprecated The date in an export file's name is `localDateKey(d)`; this name stays for its last importer. */
 export function utcDate(d: Date = new Date()): string {
-  return d.toISOString().slice(0, 10);
+  return localDateKey(d);
 }
 
 // One leading byte-order mark is dropped before an imported file is parsed.

@@ -2,7 +2,8 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { saveEpisodeMetadata, savePatientMetadata, saveReport } from '../commands';
-import { localDateString, promptHash, setPrivacyMode } from '../foundation';
+import { promptHash, setPrivacyMode } from '../foundation';
+import { localDateKey } from '../foundation/calendarDates';
 import { startFakeOllama, hostPerFile, type FakeOllama } from '../testing';
 import { getMemoryProposal, saveMemoryProposal, synthesizeMemory } from '../foundation/patientMemory';
 import { useAppointments } from './useAppointments';
@@ -14,7 +15,7 @@ const suite = hostPerFile();
 let ollama: FakeOllama;
 const PERSON = 'Ilse Maas (1980-06-15)';
 const DOMAIN = 'Occupational Medicine';
-const daysAgo = (n: number) => localDateString(new Date(Date.now() - n * 86_400_000));
+const daysAgo = (n: number) => localDateKey(new Date(Date.now() - n * 86_400_000));
 const EPISODE = `Episode_${daysAgo(20)}`;
 const vault = () => suite.vaultPath;
 

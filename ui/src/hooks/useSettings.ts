@@ -34,9 +34,9 @@ import {
   buildSettingsDocument,
   buildSettingsExport,
   readImportedSettings,
-  utcDate,
   type SettingsValuesForDocument,
 } from '../foundation/settingsDocument';
+import { localDateKey } from '../foundation/calendarDates';
 import {
   initialSettingsState,
   settingsReducer,
@@ -388,7 +388,11 @@ export function useSettings(): UseSettingsResult {
   const exportSettings = useCallback(() => {
     const t = tempRef.current;
     const doc = buildSettingsExport(t);
-    downloadText(`mavrel-vault-settings-${utcDate()}.json`, JSON.stringify(doc, null, 2), 'application/json');
+    downloadText(
+      `mavrel-vault-settings-${localDateKey(new Date())}.json`,
+      JSON.stringify(doc, null, 2),
+      'application/json',
+    );
   }, [tempRef]);
 
   const importSettings = useCallback(async (event: FileInputChange) => {

@@ -1,5 +1,6 @@
 import { Loader2, Trash2 } from 'lucide-react';
 import { cn } from '../foundation/cn';
+import { IconButton } from '../components/IconButton';
 
 export interface DeleteRowButtonProps {
   // Both the tooltip and the accessible name ("Delete this entry").
@@ -13,15 +14,14 @@ export interface DeleteRowButtonProps {
 // The small bin button at the end of a journal row.
 export function DeleteRowButton({ label, busy, onClick, className }: DeleteRowButtonProps) {
   return (
-    <button
-      type="button"
+    <IconButton
+      variant="plain"
       title={label}
-      aria-label={label}
       disabled={busy}
       onClick={onClick}
       className={cn('rounded p-1 text-slate-400 hover:bg-red-50 hover:text-red-600 disabled:opacity-50', className)}
     >
       {busy ? <Loader2 className="h-4 w-4 animate-spin" /> : <Trash2 className="h-4 w-4" />}
-    </button>
+    </IconButton>
   );
 }

@@ -6,6 +6,7 @@ import { errorText } from '../foundation/errors';
 import { kindOf } from './journalKinds';
 import type { JournalNotify, JournalTracking } from './journalTypes';
 import { DeleteRowButton } from './DeleteRowButton';
+import { IconButton } from '../components/IconButton';
 
 export interface JournalEntryCardProps {
   entry: TrackingEntry;
@@ -72,15 +73,14 @@ export function JournalEntryCard({ entry, tracking, onNotify, onEdit }: JournalE
         )}
       </div>
       <div className="flex shrink-0 items-start gap-0.5 opacity-60 group-hover:opacity-100">
-        <button
-          type="button"
+        <IconButton
+          variant="plain"
           title="Edit this entry"
-          aria-label="Edit this entry"
           onClick={() => onEdit(entry)}
           className="rounded p-1 text-slate-500 hover:bg-slate-100 hover:text-slate-800"
         >
           <Pencil className="h-4 w-4" />
-        </button>
+        </IconButton>
         <DeleteRowButton
           label="Delete this entry"
           busy={deleting}

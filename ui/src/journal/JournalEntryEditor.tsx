@@ -2,7 +2,7 @@ import { useState } from 'react';
 import { useResetOn } from '../hooks/useResetOn';
 import { Loader2, X } from 'lucide-react';
 import type { TrackingEntry } from '../commands';
-import { Button } from '../components';
+import { Button, IconButton } from '../components';
 import { cn } from '../foundation/cn';
 import { errorText } from '../foundation/errors';
 import { timelineKinds } from './journalKinds';
@@ -65,15 +65,14 @@ export function JournalEntryEditor({ entry, tracking, today, onClose, onNotify }
     >
       <div className="flex items-center">
         <h3 className="flex-1 text-sm font-semibold text-slate-800">{entry ? 'Edit entry' : 'Add to the timeline'}</h3>
-        <button
-          type="button"
+        <IconButton
+          variant="plain"
           title="Cancel"
-          aria-label="Cancel"
           onClick={onClose}
           className="rounded p-1 text-slate-500 hover:bg-slate-200"
         >
           <X className="h-4 w-4" />
-        </button>
+        </IconButton>
       </div>
       {entry ? (
         <p className="text-xs text-slate-500">Kind: {entry.kind}</p>

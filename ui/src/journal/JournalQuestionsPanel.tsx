@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { Check, Undo2 } from 'lucide-react';
 import type { TrackingEntry } from '../commands';
-import { Button } from '../components';
+import { Button, IconButton } from '../components';
 import { errorText } from '../foundation/errors';
 import { openSuggestions, questionDataWith, readQuestionData } from './questions';
 import type { JournalPanelProps } from './journalTypes';
@@ -184,10 +184,9 @@ export function JournalQuestionsPanel({ entries, tracking, today, onNotify }: Jo
                     {data.answer || 'No answer written down'}
                   </p>
                 </div>
-                <button
-                  type="button"
+                <IconButton
+                  variant="plain"
                   title="Move back to the list"
-                  aria-label="Move back to the list"
                   disabled={busyId === q.id}
                   onClick={() =>
                     void run(q, () =>
@@ -197,7 +196,7 @@ export function JournalQuestionsPanel({ entries, tracking, today, onNotify }: Jo
                   className="rounded p-1 text-slate-400 hover:bg-slate-100 hover:text-slate-700 disabled:opacity-50"
                 >
                   <Undo2 className="h-4 w-4" />
-                </button>
+                </IconButton>
                 {removeButton(q)}
               </div>
             );

@@ -1,6 +1,6 @@
 import { Loader2, Plus, Trash2 } from 'lucide-react';
 import type { Medication } from '../commands';
-import { Button } from '../components';
+import { Button, IconButton } from '../components';
 
 export interface MedicationListEditorProps {
   rows: Medication[];
@@ -40,15 +40,14 @@ export function MedicationListEditor({ rows, busy, onChange, onCancel, onSave }:
               onChange={(e) => set(i, { dose: e.target.value })}
               className={`${fieldClass} w-32`}
             />
-            <button
-              type="button"
+            <IconButton
+              variant="plain"
               title="Remove this row"
-              aria-label="Remove this row"
               onClick={() => onChange(rows.filter((_, j) => j !== i))}
               className="rounded p-1 text-slate-400 hover:bg-red-50 hover:text-red-600"
             >
               <Trash2 className="h-4 w-4" />
-            </button>
+            </IconButton>
           </div>
           <div className="flex gap-1.5">
             <input

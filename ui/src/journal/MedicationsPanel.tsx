@@ -1,7 +1,7 @@
 import { useMemo, useState } from 'react';
 import { AlertTriangle, Loader2, Plus, X } from 'lucide-react';
 import type { Medication } from '../commands';
-import { Button } from '../components';
+import { Button, IconButton } from '../components';
 import { cn } from '../foundation/cn';
 import { errorText } from '../foundation/errors';
 import { MedicationListEditor } from './MedicationListEditor';
@@ -159,15 +159,14 @@ export function MedicationsPanel({ entries, tracking, today, onNotify }: Journal
           <div className="space-y-2 rounded-md border border-slate-200 bg-slate-50 p-3" aria-label="Record a change">
             <div className="flex items-center">
               <h4 className="flex-1 text-sm font-semibold text-slate-800">Record a change</h4>
-              <button
-                type="button"
+              <IconButton
+                variant="plain"
                 title="Cancel"
-                aria-label="Cancel"
                 onClick={resetChange}
                 className="rounded p-1 text-slate-500 hover:bg-slate-200"
               >
                 <X className="h-4 w-4" />
-              </button>
+              </IconButton>
             </div>
             <div className="flex gap-1.5" role="group" aria-label="Action">
               {medicationActions.map((a) => (

@@ -1,7 +1,7 @@
 import { useMemo, useState } from 'react';
 import { Loader2, X } from 'lucide-react';
 import type { TrackingEntry } from '../commands';
-import { Button } from '../components';
+import { Button, IconButton } from '../components';
 import { cn } from '../foundation/cn';
 import { errorText } from '../foundation/errors';
 import { SymptomTable } from './SymptomTable';
@@ -97,15 +97,14 @@ export function SymptomCheckInPanel({ entries, tracking, today, onNotify }: Jour
         <section className="space-y-3 rounded-md border border-slate-200 bg-slate-50 p-3" aria-label="This week">
           <div className="flex items-center">
             <h3 className="flex-1 text-sm font-semibold text-slate-800">This week</h3>
-            <button
-              type="button"
+            <IconButton
+              variant="plain"
               title="Cancel"
-              aria-label="Cancel"
               onClick={clearForm}
               className="rounded p-1 text-slate-500 hover:bg-slate-200"
             >
               <X className="h-4 w-4" />
-            </button>
+            </IconButton>
           </div>
           <p className="text-sm text-slate-600">
             Everything starts at <strong>None</strong> — only tap what has actually been a problem.

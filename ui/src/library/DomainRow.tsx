@@ -41,10 +41,10 @@ export function DomainRow({
       )}
       data-testid={`domain-${domain.name}`}
     >
-      <button
-        type="button"
-        aria-pressed={starred}
-        aria-label={starred ? 'Unstar domain' : 'Star domain'}
+      <IconButton
+        variant="plain"
+        isActive={starred}
+        label={starred ? 'Unstar domain' : 'Star domain'}
         title={
           starred
             ? 'Starred — shows at the top of domain dropdowns. Click to unstar.'
@@ -57,7 +57,7 @@ export function DomainRow({
           aria-hidden="true"
           className={cn('h-4 w-4', starred ? 'fill-amber-400 text-amber-500' : 'text-slate-400')}
         />
-      </button>
+      </IconButton>
       <div className="w-40 shrink-0">
         <SearchableSelect
           ariaLabel="Icon"

@@ -43,10 +43,10 @@ export function PipelineStepEditor({
         className="flex cursor-pointer items-center gap-1 border-b border-slate-100 px-2 py-1.5"
         onClick={() => setExpanded((e) => !e)}
       >
-        <button
-          type="button"
-          aria-expanded={expanded}
-          aria-label={expanded ? 'Collapse step' : 'Expand step'}
+        <IconButton
+          variant="plain"
+          expanded={expanded}
+          label={expanded ? 'Collapse step' : 'Expand step'}
           onClick={(e) => {
             e.stopPropagation();
             setExpanded((x) => !x);
@@ -58,7 +58,7 @@ export function PipelineStepEditor({
           ) : (
             <ChevronRight aria-hidden="true" className="h-3.5 w-3.5 text-slate-500" />
           )}
-        </button>
+        </IconButton>
         <span role="presentation" onClick={(e) => e.stopPropagation()} className="flex">
           <IconButton title="Move up" disabled={index === 0} onClick={() => onMove('up')}>
             <ChevronUp aria-hidden="true" className="h-4 w-4" />

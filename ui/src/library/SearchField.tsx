@@ -1,4 +1,5 @@
 import { Search, X } from 'lucide-react';
+import { IconButton } from '../components/IconButton';
 
 export interface SearchFieldProps {
   value: string;
@@ -23,14 +24,14 @@ export function SearchField({ value, onChange, placeholder }: SearchFieldProps) 
         className="w-full rounded-md border border-slate-300 py-1.5 pl-7 pr-7 text-sm"
       />
       {value && (
-        <button
-          type="button"
-          aria-label="Clear search"
+        <IconButton
+          variant="plain"
+          label="Clear search"
           onClick={() => onChange('')}
           className="absolute right-1.5 top-1/2 -translate-y-1/2 rounded p-0.5 text-slate-400 hover:text-slate-700"
         >
           <X aria-hidden="true" className="h-3.5 w-3.5" />
-        </button>
+        </IconButton>
       )}
     </div>
   );

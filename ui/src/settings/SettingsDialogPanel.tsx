@@ -10,7 +10,8 @@ import { errorText } from '../foundation/errors';
 import { logger } from '../foundation/logger';
 import { normalizePrivacyMode } from '../foundation/privacyMode';
 import type { LlmSettings, ModelProfile, ProviderCredential } from '../foundation/types';
-import { buildSettingsExport, utcDate } from '../foundation/settingsDocument';
+import { buildSettingsExport } from '../foundation/settingsDocument';
+import { localDateKey } from '../foundation/calendarDates';
 import { dialog } from '../shell';
 import { ApiKeysSection } from './ApiKeysSection';
 import { BulkTodoReview } from './BulkTodoReview';
@@ -27,6 +28,7 @@ import { SettingsSection } from './SettingsSection';
 import { TranscriptionSection } from './TranscriptionSection';
 import { UpdatesSection } from './UpdatesSection';
 import { VaultLocationSection } from './VaultLocationSection';
+import { IconButton } from '../components/IconButton';
 
 interface Banner {
   type: 'success' | 'error';
@@ -145,7 +147,10 @@ export function SettingsDialogPanel(props: SettingsDialogProps) {
     const doc = buildSettingsExport(work);
     let path: string | null;
     try {
-      path = await dialog.save({ defaultPath: `mavrel-vault-settings-${utcDate()}.json`, filters: JSON_FILTER });
+      path = await dialog.save({
+        defaultPath: `mavrel-vault-settings-${localDateKey(new Date())}.json`,
+        filters: JSON_FILTER,
+      });
     } catch (error) {
       setBanner({ type: 'error', message: `Export failed: ${errorText(error)}` });
       return;
@@ -235,14 +240,14 @@ export function SettingsDialogPanel(props: SettingsDialogProps) {
             )}
           >
             <span className="flex-1">{banner.message}</span>
-            <button
-              type="button"
-              aria-label="Dismiss message"
+            <IconButton
+              variant="plain"
+              label="Dismiss message"
               onClick={() => setBanner(null)}
               className="rounded p-0.5 hover:bg-black/5"
             >
               <X aria-hidden="true" className="h-3.5 w-3.5" />
-            </button>
+            </IconButton>
           </div>
         )}
 

@@ -3,7 +3,7 @@ import { useCommandAnswer } from '../hooks/useCommandAnswer';
 import { useResetOn } from '../hooks/useResetOn';
 import { Loader2, Trash2 } from 'lucide-react';
 import { getAllCompanies, getAllPersonsSummary, type TimeEntry } from '../commands';
-import { Button, ModalDialog, type SelectOption } from '../components';
+import { Button, IconButton, ModalDialog, type SelectOption } from '../components';
 import { cn } from '../foundation/cn';
 import { errorText } from '../foundation/errors';
 import { useTimeEntries } from '../hooks/useTimeEntries';
@@ -292,16 +292,16 @@ export function TimeTrackingDialog({ isOpen, vaultPath, onClose, onNotify }: Tim
                       {e.note ? ` · ${e.note}` : ''}
                     </div>
                   </div>
-                  <button
-                    type="button"
+                  <IconButton
+                    variant="plain"
                     title="Delete this entry"
-                    aria-label={`Delete ${formatDuration(e.minutes)} on ${e.date}`}
+                    label={`Delete ${formatDuration(e.minutes)} on ${e.date}`}
                     disabled={deleting.has(e.id)}
                     onClick={() => void remove(e)}
                     className="rounded p-1 text-slate-400 hover:bg-red-50 hover:text-red-600 disabled:opacity-40"
                   >
                     <Trash2 className="h-4 w-4" />
-                  </button>
+                  </IconButton>
                 </li>
               ))}
             </ul>

@@ -6,7 +6,7 @@ import { act, cleanup, renderHook, waitFor } from '@testing-library/react';
 import { useState } from 'react';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { getReportContent, type ReportLocation } from '../../commands';
-import { localDateString } from '../../foundation/formData';
+import { localDateKey } from '../../foundation/calendarDates';
 import type { ConsultationFormData, LlmSettings, ModelProfile } from '../../foundation/types';
 import type { CloudAccountState } from '../../hooks/useCloudAccount';
 import { useConsultationForm } from '../../hooks/useConsultationForm';
@@ -141,7 +141,7 @@ describe('generating in the background', () => {
       doctor: 'Dr. Vos',
       supervisor: 'Mr. Baas',
       language: 'Dutch',
-      date: localDateString(),
+      date: localDateKey(new Date()),
     });
     expect([
       f.patient_name,

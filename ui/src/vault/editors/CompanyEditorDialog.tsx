@@ -14,7 +14,7 @@ import {
   type PersonSummary,
   type ReferralType,
 } from '../../commands';
-import { Button, Combobox, ConfirmDialog, ModalDialog } from '../../components';
+import { Button, Combobox, ConfirmDialog, IconButton, ModalDialog } from '../../components';
 import { editionConfig } from '../../foundation/edition';
 import { errorText } from '../../foundation/errors';
 import { opener } from '../../shell';
@@ -258,20 +258,19 @@ export function CompanyEditorDialog({
                       }}
                     />
                     {renameDiffers && (
-                      <button
-                        type="button"
+                      <IconButton
+                        variant="plain"
                         title="Rename"
-                        aria-label="Apply rename"
+                        label="Apply rename"
                         onClick={askRename}
                         className="rounded px-1 hover:bg-slate-100"
                       >
                         <Check className="h-4 w-4" />
-                      </button>
+                      </IconButton>
                     )}
-                    <button
-                      type="button"
+                    <IconButton
+                      variant="plain"
                       title="Cancel rename"
-                      aria-label="Cancel rename"
                       onClick={() => {
                         setRenameText(company);
                         setRenaming(false);
@@ -279,22 +278,21 @@ export function CompanyEditorDialog({
                       className="rounded px-1 hover:bg-slate-100"
                     >
                       <X className="h-4 w-4" />
-                    </button>
+                    </IconButton>
                   </div>
                 ) : (
                   <div className="flex items-center gap-2">
                     <span id={id} className="text-sm font-medium">
                       {company}
                     </span>
-                    <button
-                      type="button"
+                    <IconButton
+                      variant="plain"
                       title="Rename company"
-                      aria-label="Rename company"
                       onClick={() => setRenaming(true)}
                       className="rounded p-0.5 text-slate-500 hover:bg-slate-100"
                     >
                       <Pencil className="h-3.5 w-3.5" />
-                    </button>
+                    </IconButton>
                   </div>
                 )
               }
@@ -444,10 +442,9 @@ export function CompanyEditorDialog({
                             onChange={(e) => edit({ contact: { ...form.contact, [c.key]: e.target.value } })}
                           />
                           {c.open && (
-                            <button
-                              type="button"
+                            <IconButton
+                              variant="plain"
                               title={c.open}
-                              aria-label={c.open}
                               disabled={!form.contact[c.key].trim()}
                               onClick={() =>
                                 void opener.openUrl(withScheme(form.contact[c.key].trim())).catch(() => {})
@@ -455,7 +452,7 @@ export function CompanyEditorDialog({
                               className="rounded px-1 text-slate-500 hover:bg-slate-100 disabled:opacity-40"
                             >
                               <ExternalLink className="h-3.5 w-3.5" />
-                            </button>
+                            </IconButton>
                           )}
                         </div>
                       )}

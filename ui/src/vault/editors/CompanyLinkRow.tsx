@@ -4,6 +4,7 @@ import type { CompanyLinkInput, CompanyMetadata } from '../../commands';
 import { cn } from '../../foundation/cn';
 import { departmentPaths } from './departmentTree';
 import { inputClass } from './Field';
+import { IconButton } from '../../components/IconButton';
 
 export interface CompanyLinkRowProps {
   link: CompanyLinkInput;
@@ -47,15 +48,14 @@ export function CompanyLinkRow({ link, company, onChange, onRemove }: CompanyLin
         >
           {active ? 'Active' : 'Inactive'}
         </button>
-        <button
-          type="button"
+        <IconButton
+          variant="plain"
           title="Remove organisation"
-          aria-label="Remove organisation"
           onClick={onRemove}
           className="rounded p-0.5 text-slate-500 hover:bg-red-50 hover:text-red-600"
         >
           <Trash2 className="h-3.5 w-3.5" />
-        </button>
+        </IconButton>
       </div>
       <div className="mt-1">
         {paths.length > 0 && inList && !typing ? (

@@ -1,6 +1,6 @@
 import { Link2, Plus, RefreshCw, Trash2 } from 'lucide-react';
 import { getPatientMetadata, type PersonSummary } from '../../commands';
-import { Button } from '../../components';
+import { Button, IconButton } from '../../components';
 import { newProfessional, type ProfessionalForm } from './companyForm';
 import { Field, inputClass } from './Field';
 
@@ -95,10 +95,9 @@ export function CompanyProfessionalsEditor({
                 )}
                 <span className="flex-1" />
                 {p.personId && (
-                  <button
-                    type="button"
+                  <IconButton
+                    variant="plain"
                     title="Refresh name/title/BIG from the linked vault person"
-                    aria-label="Refresh name/title/BIG from the linked vault person"
                     disabled={!summary}
                     onClick={() =>
                       summary &&
@@ -111,17 +110,16 @@ export function CompanyProfessionalsEditor({
                     className="rounded p-0.5 text-slate-500 hover:bg-slate-100 disabled:opacity-40"
                   >
                     <RefreshCw className="h-3.5 w-3.5" />
-                  </button>
+                  </IconButton>
                 )}
-                <button
-                  type="button"
+                <IconButton
+                  variant="plain"
                   title="Remove professional"
-                  aria-label="Remove professional"
                   onClick={() => onChange(professionals.filter((_, j) => j !== i))}
                   className="rounded p-0.5 text-slate-500 hover:bg-red-50 hover:text-red-600"
                 >
                   <Trash2 className="h-3.5 w-3.5" />
-                </button>
+                </IconButton>
               </div>
               <div className="grid grid-cols-2 gap-2">
                 <Field label="Name">

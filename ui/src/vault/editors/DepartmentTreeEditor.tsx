@@ -13,6 +13,7 @@ import {
   type DepartmentNode,
   type DepartmentPath,
 } from './departmentTree';
+import { IconButton } from '../../components/IconButton';
 
 export interface DepartmentTreeEditorProps {
   departments: DepartmentNode[];
@@ -115,24 +116,17 @@ export function DepartmentTreeEditor({ departments, onChange }: DepartmentTreeEd
           }
         }}
       />
-      <button
-        type="button"
+      <IconButton
+        variant="plain"
         title="Add"
-        aria-label="Add"
         onClick={() => confirmAdd(path)}
         className="rounded p-0.5 hover:bg-slate-100"
       >
         <Check className="h-3.5 w-3.5" />
-      </button>
-      <button
-        type="button"
-        title="Cancel"
-        aria-label="Cancel"
-        onClick={closeAdd}
-        className="rounded p-0.5 hover:bg-slate-100"
-      >
+      </IconButton>
+      <IconButton variant="plain" title="Cancel" onClick={closeAdd} className="rounded p-0.5 hover:bg-slate-100">
         <X className="h-3.5 w-3.5" />
-      </button>
+      </IconButton>
     </div>
   );
 
@@ -166,14 +160,14 @@ export function DepartmentTreeEditor({ departments, onChange }: DepartmentTreeEd
             )}
           >
             {children.length > 0 ? (
-              <button
-                type="button"
-                aria-label={isOpen ? 'Collapse' : 'Expand'}
+              <IconButton
+                variant="plain"
+                label={isOpen ? 'Collapse' : 'Expand'}
                 onClick={() => toggle(key)}
                 className="rounded p-0.5 hover:bg-slate-100"
               >
                 {isOpen ? <ChevronDown className="h-3.5 w-3.5" /> : <ChevronRight className="h-3.5 w-3.5" />}
-              </button>
+              </IconButton>
             ) : (
               <span className="w-4" />
             )}
@@ -196,24 +190,22 @@ export function DepartmentTreeEditor({ departments, onChange }: DepartmentTreeEd
                     }
                   }}
                 />
-                <button
-                  type="button"
+                <IconButton
+                  variant="plain"
                   title="Rename"
-                  aria-label="Rename"
                   onClick={() => confirmRename(path, node.name)}
                   className="rounded p-0.5 hover:bg-slate-100"
                 >
                   <Check className="h-3.5 w-3.5" />
-                </button>
-                <button
-                  type="button"
+                </IconButton>
+                <IconButton
+                  variant="plain"
                   title="Cancel"
-                  aria-label="Cancel"
                   onClick={() => setRenaming(null)}
                   className="rounded p-0.5 hover:bg-slate-100"
                 >
                   <X className="h-3.5 w-3.5" />
-                </button>
+                </IconButton>
               </>
             ) : (
               <span
@@ -227,10 +219,9 @@ export function DepartmentTreeEditor({ departments, onChange }: DepartmentTreeEd
                 {node.name}
               </span>
             )}
-            <button
-              type="button"
+            <IconButton
+              variant="plain"
               title="Add sub-department"
-              aria-label="Add sub-department"
               onClick={() => {
                 setAddingUnder(key);
                 setNewName('');
@@ -239,16 +230,15 @@ export function DepartmentTreeEditor({ departments, onChange }: DepartmentTreeEd
               className="rounded p-0.5 text-slate-500 hover:bg-slate-100"
             >
               <Plus className="h-3.5 w-3.5" />
-            </button>
-            <button
-              type="button"
+            </IconButton>
+            <IconButton
+              variant="plain"
               title={children.length > 0 ? 'Delete department and all sub-departments' : 'Delete department'}
-              aria-label={children.length > 0 ? 'Delete department and all sub-departments' : 'Delete department'}
               onClick={() => onChange(removeDepartmentAt(departments, path).tree)}
               className="rounded p-0.5 text-slate-500 hover:bg-red-50 hover:text-red-600"
             >
               <Trash2 className="h-3.5 w-3.5" />
-            </button>
+            </IconButton>
           </div>
           {(isOpen || addingUnder === key) && (
             <ul className="ml-4">

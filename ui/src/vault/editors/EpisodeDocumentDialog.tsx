@@ -3,7 +3,7 @@ import { useResetOn } from '../../hooks/useResetOn';
 import { saveReport, uploadEpisodeAttachment } from '../../commands';
 import { Button, MarkdownEditor, ModalDialog, OcrButton } from '../../components';
 import { errorText } from '../../foundation/errors';
-import { localDateString } from '../../foundation/formData';
+import { localDateKey } from '../../foundation/calendarDates';
 import type { OcrResult } from '../../hooks/usePdfOcr';
 import { Field, inputClass } from './Field';
 
@@ -69,7 +69,7 @@ export function EpisodeDocumentDialog({
 
   useResetOn(isOpen, (opened) => {
     if (!opened) return;
-    setValues({ date: localDateString(), meta: '', author: '', content: '' });
+    setValues({ date: localDateKey(new Date()), meta: '', author: '', content: '' });
     setOcr(null);
     setError('');
   });

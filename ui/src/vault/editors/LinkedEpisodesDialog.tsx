@@ -2,7 +2,7 @@ import { useCallback, useEffect, useState } from 'react';
 import { useResetOn } from '../../hooks/useResetOn';
 import { Trash2 } from 'lucide-react';
 import { getEpisodeMetadata, type EpisodeReference, type VaultPersonEntry } from '../../commands';
-import { Button, ModalDialog } from '../../components';
+import { Button, IconButton, ModalDialog } from '../../components';
 import { useEpisodeReferences } from '../../hooks/useEpisodeReferences';
 import { Field, inputClass } from './Field';
 import { episodeReferenceLabel } from '../names';
@@ -126,15 +126,14 @@ export function LinkedEpisodesDialog({
                     <div>{`${r.specialty} / ${episodeReferenceLabel(r.episode)}`}</div>
                     {r.note && <div className="text-xs text-slate-500">{r.note}</div>}
                   </div>
-                  <button
-                    type="button"
+                  <IconButton
+                    variant="plain"
                     title="Remove link"
-                    aria-label="Remove link"
                     onClick={() => void remove(r)}
                     className="rounded p-0.5 text-slate-500 hover:bg-red-50 hover:text-red-600"
                   >
                     <Trash2 className="h-3.5 w-3.5" />
-                  </button>
+                  </IconButton>
                 </li>
               ))}
             </ul>

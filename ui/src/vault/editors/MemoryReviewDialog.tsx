@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { X } from 'lucide-react';
 import { useResetOn } from '../../hooks/useResetOn';
-import { Button, MarkdownEditor, ModalDialog } from '../../components';
+import { Button, LayerCloseButton, MarkdownEditor, ModalDialog } from '../../components';
 import { errorText } from '../../foundation/errors';
 
 export interface MemoryReviewDialogProps {
@@ -40,16 +40,13 @@ export function MemoryReviewDialog({
       className="max-w-3xl"
       showCloseButton={false}
       headerActions={
-        <button
-          type="button"
-          aria-label="Skip (don't update memory)"
-          title="Skip (don't update memory)"
-          data-dialog-close="true"
+        <LayerCloseButton
+          label="Skip (don't update memory)"
           onClick={onSkip}
           className="rounded p-1 text-slate-500 hover:bg-slate-100 hover:text-slate-800 focus:outline-none focus-visible:ring-2 focus-visible:ring-blue-500"
         >
           <X aria-hidden="true" className="h-4 w-4" />
-        </button>
+        </LayerCloseButton>
       }
       footer={
         <>

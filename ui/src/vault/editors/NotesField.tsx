@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { Maximize2 } from 'lucide-react';
-import { MarkdownEditor, ModalDialog } from '../../components';
+import { IconButton, MarkdownEditor, ModalDialog } from '../../components';
 
 export interface NotesFieldProps {
   value: string;
@@ -15,15 +15,14 @@ export function NotesField({ value, onChange, placeholder }: NotesFieldProps) {
     <div>
       <div className="mb-1 flex items-center justify-between">
         <span className="text-sm font-medium text-slate-700">Notes</span>
-        <button
-          type="button"
+        <IconButton
+          variant="plain"
           title="Notes (Fullscreen)"
-          aria-label="Notes (Fullscreen)"
           onClick={() => setFull(true)}
           className="rounded p-0.5 text-slate-500 hover:bg-slate-100"
         >
           <Maximize2 className="h-3.5 w-3.5" />
-        </button>
+        </IconButton>
       </div>
       {!full && (
         <MarkdownEditor

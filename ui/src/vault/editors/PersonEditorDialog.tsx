@@ -16,7 +16,7 @@ import {
 import { Button, Combobox, ConfirmDialog, MarkdownEditor, ModalDialog } from '../../components';
 import { editionConfig } from '../../foundation/edition';
 import { errorText } from '../../foundation/errors';
-import { localDateString } from '../../foundation/formData';
+import { localDateKey } from '../../foundation/calendarDates';
 import { logger } from '../../foundation/logger';
 import { CompanyEditorDialog } from './CompanyEditorDialog';
 import { CompanyLinksEditor } from './CompanyLinksEditor';
@@ -170,7 +170,7 @@ export function PersonEditorDialog({
         }
       }
       const name = personDisplayName(record) || 'Unknown';
-      const dateOfBirth = effectiveDob || localDateString();
+      const dateOfBirth = effectiveDob || localDateKey(new Date());
       if (isNew) {
         try {
           const created = await createPatient({

@@ -9,7 +9,7 @@ import {
   type CompanyMetadata,
   type TreaterInput,
 } from '../../commands';
-import { Button, Combobox } from '../../components';
+import { Button, Combobox, IconButton } from '../../components';
 import { logger } from '../../foundation/logger';
 import { addProfessionalToOrganisation } from './treaters';
 
@@ -99,15 +99,14 @@ export function TreatersEditor({ treaters, onChange, vaultPath }: TreatersEditor
             data-testid="treater"
           >
             <span className="min-w-0 flex-1 truncate">{treaterLabel(t)}</span>
-            <button
-              type="button"
+            <IconButton
+              variant="plain"
               title="Remove linked professional"
-              aria-label="Remove linked professional"
               onClick={() => onChange(treaters.filter((_, j) => j !== i))}
               className="rounded p-0.5 text-slate-500 hover:bg-red-50 hover:text-red-600"
             >
               <Trash2 className="h-3.5 w-3.5" />
-            </button>
+            </IconButton>
           </li>
         ))}
       </ul>

@@ -3,7 +3,7 @@ import '../slowHost';
 import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import { createPatient, saveEpisodeMetadata, saveReport, updateReportWorkCapacity } from '../../commands';
-import { localDateString } from '../../foundation/formData';
+import { localDateKey } from '../../foundation/calendarDates';
 import { hostPerFile } from '../../testing';
 import { PersonOverview } from './PersonOverview';
 import { PoortwachterBar } from './PoortwachterBar';
@@ -27,7 +27,7 @@ describe('the person overview', () => {
     });
     const start = new Date();
     start.setDate(start.getDate() - 45 * 7);
-    const firstDay = localDateString(start);
+    const firstDay = localDateKey(start);
     await saveEpisodeMetadata({
       patient: person,
       episode,

@@ -1,5 +1,5 @@
 import { X } from 'lucide-react';
-import { Button } from '../../components';
+import { Button, IconButton } from '../../components';
 import { editionConfig } from '../../foundation/edition';
 import { usePersonOverview } from '../../hooks/usePersonOverview';
 import { printOverview, saveOverviewAsFile } from '../../foundation/personOverviewSnapshot';
@@ -74,15 +74,14 @@ export function PersonOverview(p: PersonOverviewProps) {
           <span className="rounded bg-emerald-100 px-1.5 py-0.5 text-xs text-emerald-800">Report saved</span>
         )}
         {p.onClose && (
-          <button
-            type="button"
+          <IconButton
+            variant="plain"
             title="Close"
-            aria-label="Close"
             onClick={p.onClose}
             className="rounded p-1 text-slate-500 hover:bg-slate-100"
           >
             <X className="h-4 w-4" />
-          </button>
+          </IconButton>
         )}
       </header>
       <div className="min-h-0 flex-1 space-y-4 overflow-auto px-5 py-4 text-sm">

@@ -5,6 +5,7 @@ import { Badge } from './Badge';
 import { DepartmentTreeNode } from './DepartmentTreeNode';
 import { NodeActionMenu } from './NodeActionMenu';
 import { TreeRow } from './TreeRow';
+import { IconButton } from '../../components/IconButton';
 
 export interface CompanyTreeNodeProps {
   company: CompanyMetadata;
@@ -32,9 +33,8 @@ export function CompanyTreeNode({
         testId="company-node"
         icon={
           departments.length > 0 ? (
-            <button
-              type="button"
-              aria-label={open ? 'Hide departments' : 'Show departments'}
+            <IconButton
+              variant="plain"
               title={open ? 'Hide departments' : 'Show departments'}
               onClick={(e) => {
                 e.stopPropagation();
@@ -47,7 +47,7 @@ export function CompanyTreeNode({
               ) : (
                 <ChevronRight className="h-3.5 w-3.5 shrink-0" />
               )}
-            </button>
+            </IconButton>
           ) : (
             <Building2 className="h-3.5 w-3.5 shrink-0 text-slate-500" />
           )

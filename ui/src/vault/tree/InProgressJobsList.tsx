@@ -17,6 +17,7 @@ import {
   type RemainingTone,
 } from './inProgressDeadline';
 import { useRovingList } from './useRovingList';
+import { IconButton } from '../../components/IconButton';
 
 export interface InProgressJobsListProps {
   items: InProgressItem[];
@@ -223,40 +224,37 @@ export const InProgressJobsList = memo(function InProgressJobsList({
                     {failed && item.error && <div className="break-words text-red-600">{errorText(item.error)}</div>}
                   </button>
                   {failed && item.can_retry && (
-                    <button
-                      type="button"
+                    <IconButton
+                      variant="plain"
                       title="Retry generation"
-                      aria-label="Retry generation"
                       tabIndex={tabIndex('retry')}
                       onClick={() => onRetry(item)}
                       className="rounded p-0.5 hover:bg-slate-100"
                     >
                       <RotateCcw className="h-3.5 w-3.5" />
-                    </button>
+                    </IconButton>
                   )}
                   {failed && (
-                    <button
-                      type="button"
+                    <IconButton
+                      variant="plain"
                       title="Remove from In Progress (deletes the stub file)"
-                      aria-label="Remove from In Progress (deletes the stub file)"
                       tabIndex={tabIndex('remove')}
                       onClick={() => onDelete(item)}
                       className="rounded p-0.5 hover:bg-slate-100"
                     >
                       <Trash2 className="h-3.5 w-3.5" />
-                    </button>
+                    </IconButton>
                   )}
                   {generating && (
-                    <button
-                      type="button"
+                    <IconButton
+                      variant="plain"
                       title="Force stop — drops the result if the LLM call eventually returns"
-                      aria-label="Force stop — drops the result if the LLM call eventually returns"
                       tabIndex={tabIndex('stop')}
                       onClick={() => onStop(item)}
                       className="rounded p-0.5 hover:bg-slate-100"
                     >
                       <Square className="h-3.5 w-3.5" />
-                    </button>
+                    </IconButton>
                   )}
                 </div>
               </li>

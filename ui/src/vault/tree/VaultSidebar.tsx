@@ -528,15 +528,14 @@ export function VaultSidebar(props: VaultSidebarProps) {
             className="w-full rounded border border-slate-300 py-1 pl-7 pr-7 text-sm focus:border-blue-500 focus:outline-none [&::-webkit-search-cancel-button]:hidden"
           />
           {searchQuery && (
-            <button
-              type="button"
+            <IconButton
+              variant="plain"
               title="Clear search"
-              aria-label="Clear search"
               onClick={() => onSearchChange('')}
               className="absolute right-1 top-1/2 -translate-y-1/2 rounded p-0.5 text-slate-400 hover:text-slate-700"
             >
               <X className="h-3.5 w-3.5" />
-            </button>
+            </IconButton>
           )}
         </div>
         {tab === 'people' && anyExpanded && (
