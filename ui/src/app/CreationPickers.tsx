@@ -1,4 +1,4 @@
-import { localDateString } from '../foundation/formData';
+import { localDateKey } from '../foundation/calendarDates';
 import { usePersonEntry } from '../hooks/usePersonEntry';
 import { useDialogs } from './dialogs/dialogsContext';
 import { usePage } from './pageContext';
@@ -112,7 +112,7 @@ export function CreationPickers() {
           items={[]}
           textInputLabel="Closing date"
           textInputType="date"
-          textInputDefault={localDateString()}
+          textInputDefault={localDateKey(new Date())}
           requireTextInput
           confirmLabel="Close Episode"
           onConfirmWithText={(text: string) => void vaultActions.onConfirmCloseEpisode(text)}

@@ -3,11 +3,6 @@ import type { ConsultationFormData } from './types';
 
 // The blank consultation form. Dates follow the local calendar.
 
-/** @deprecated The local date is `localDateKey(moment)`; this name stays for its last importer. */
-export function localDateString(moment: Date = new Date()): string {
-  return localDateKey(moment);
-}
-
 // "YYYY-MM-DDTHH:MM" of a moment in local time.
 export function localDateTimeString(moment: Date = new Date()): string {
   return `${localDateKey(moment)}T${twoDigits(moment.getHours())}:${twoDigits(moment.getMinutes())}`;
