@@ -9,7 +9,6 @@ import {
   type ModelProfile,
   type PrivacyMode,
 } from './index';
-import { localDateKey } from './calendarDates';
 
 export const ACCEPTED_PROVIDERS = ['groq', 'anthropic', 'ollama', 'mavrel-cloud'] as const;
 
@@ -48,11 +47,6 @@ export function buildSettingsExport(
     transcriptionModel: v.transcriptionModel,
     transcriptionMaxFileSize: v.transcriptionMaxFileSize,
   };
-}
-
-/** @deprecated The date in an export file's name is `localDateKey(d)`; this name stays for its last importer. */
-export function utcDate(d: Date = new Date()): string {
-  return localDateKey(d);
 }
 
 // One leading byte-order mark is dropped before an imported file is parsed.

@@ -35,8 +35,8 @@ import {
   type StarredKind,
   type TempLibrary,
 } from '../foundation/libraryState';
+import { localDateKey } from '../foundation/calendarDates';
 import { buildLibraryDocument, initialLibraryValues, type LibraryValues } from '../foundation/libraryValues';
-import { utcDate } from '../foundation/settingsDocument';
 import { vaultPathArg } from '../foundation/vaultPathArg';
 import type { ImportResult } from './useSettings';
 
@@ -357,7 +357,7 @@ export function useLibrary(): UseLibraryResult {
         try {
           const doc = buildLibraryDocument(libraryValuesOf(stateRef.current.temp));
           const path = await dialog.save({
-            defaultPath: `mavrel-vault-library-${utcDate()}.json`,
+            defaultPath: `mavrel-vault-library-${localDateKey(new Date())}.json`,
             filters: [{ name: 'JSON', extensions: ['json'] }],
           });
           if (!path) return;
