@@ -163,9 +163,11 @@ describe('a long text, parsed only a little past what is in view', () => {
   it("folds and deletes a top heading's section up to the next top heading, far below the parsed part", () => {
     const state = longState();
     const first = state.doc.line(1);
-    const fold = foldable(state, first.from, first.to);
-    expect(fold && state.sliceDoc(fold.to, fold.to + 10)).toBe('\n\n# Second'.slice(0, 10));
-    const gone = deletionAt(longState(), 1);
+    // The section's end is looked for when it is read, in a parse bounded in time: with the
+    // clock still, a busy machine cannot cut that parse short.
+    const foldEnd = withClockStill(() => foldable(state, first.from, first.to)?.to);
+    expect(foldEnd !== undefined && state.sliceDoc(foldEnd, foldEnd + 10)).toBe('\n\n# Second'.slice(0, 10));
+    const gone = withClockStill(() => deletionAt(longState(), 1));
     expect(gone && state.sliceDoc(gone.to, gone.to + 8)).toBe('# Second');
   });
 });
