@@ -556,9 +556,9 @@ const VIEWS = [
   },
 ];
 
-// The window on the vault of `name`, its local model the fake server at `modelUrl`, with the
-// vault sidebar shown and the start's work done.
-async function openWindow(name, modelUrl) {
+// The window on the vault of `name` (of `persons` persons), its local model the fake server at
+// `modelUrl`, with the vault sidebar shown and the start's work done.
+async function openWindow(name, persons, modelUrl) {
   const { wd, driver } = await startDriver(name);
   // The window's program and its web process.
   wd.cpu = () => {
@@ -596,6 +596,9 @@ async function openWindow(name, modelUrl) {
     wd,
     `return !!${inProgressSection} && !!document.querySelector('[data-testid="person-node"]')`,
     "person rows and the in-progress list",
+    // A first read of a vault that is not in the system's file cache reads every one of its
+    // files from the disk: minutes on a busy machine, more the larger the vault.
+    240000 * Math.max(1, persons / 10000),
   );
   await wd.sleep(3000);
   if (TRACE) await wd.executeScript(traceScript);
@@ -669,7 +672,7 @@ async function sizeRuns(persons, model) {
   let error = null;
   try {
     const made = vaultFor(name, persons);
-    const win = await openWindow(name, model.url);
+    const win = await openWindow(name, persons, model.url);
     try {
       for (let i = 0; i < RUNS; i++)
         runs.push(
