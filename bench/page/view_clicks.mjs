@@ -42,6 +42,7 @@ import { loadavg } from "node:os";
 import {
   build,
   defaultVault,
+  limit,
   must,
   screenshot,
   startDriver,
@@ -56,6 +57,9 @@ const SIZES = (process.env.MV_BENCH_PERSONS || "10000").split(",").map(Number);
 const RUNS = Number(process.env.MV_BENCH_RUNS || 3);
 // How long after the view shows the monitor keeps watching for still frames.
 const SETTLE_MS = 1000;
+// How long a view may take to show before its click counts as failed: within the page's script
+// time limit (the calendar's first open on a busy machine takes tens of seconds).
+const SHOWN_CAP_MS = limit(25000);
 
 // MV_BENCH_TRACE=1 prints, for each click, the commands asked and answered and the frame gaps
 // over 50 ms, in ms after the click.
@@ -189,7 +193,7 @@ function cpuMs(pid) {
 // Runs `act` (a function body given the page's elements) and answers, once `shown` (a function
 // body answering true when the view is there) holds in a painted frame, the time from the act to
 // that frame and the longest gap between painted frames from the act until SETTLE_MS after it
-// (shown null, with an error, when the view did not show within 30 s).
+// (shown null, with an error, when the view did not show within SHOWN_CAP_MS).
 // A frame's paint is taken as the task that runs after its animation-frame callback.
 // `cpu` answers the processor time used so far by the window's processes: the figure of the
 // click is what they used from the act to the end of the watch, a measure that the machine's
@@ -199,7 +203,7 @@ async function measure(wd, act, shown, arg = null) {
   // The page's policy allows no script made from a string at run time: the bodies go into the
   // script text itself.
   const answer = await wd.executeAsyncScript(
-    `const [arg, settle, done] = arguments;
+    `const [arg, settle, cap, done] = arguments;
      const act = (arg) => { ${act} };
      const shown = (arg) => { ${shown} };
      let seen = false;
@@ -218,8 +222,8 @@ async function measure(wd, act, shown, arg = null) {
        }
        if (shownAt !== null && now - t0 > shownAt + settle) {
          done({ shown: shownAt, still });
-       } else if (now - t0 > 30000) {
-         done({ shown: null, still, error: failed ?? 'not shown within 30 s' });
+       } else if (now - t0 > cap) {
+         done({ shown: null, still, error: failed ?? 'not shown within ' + cap / 1000 + ' s' });
        } else requestAnimationFrame(frame);
      };
      requestAnimationFrame(frame);
@@ -243,6 +247,7 @@ async function measure(wd, act, shown, arg = null) {
      }`,
     arg,
     SETTLE_MS,
+    SHOWN_CAP_MS,
   );
   answer.cpu = wd.cpu() - before;
   if (TRACE) {
@@ -664,10 +669,16 @@ async function round(wd, ctx) {
   return out;
 }
 
+const loadNow = () =>
+  loadavg()
+    .map((l) => l.toFixed(2))
+    .join(", ");
+
 // The rounds of one size in a window of its own; answers the rounds (or the window's error)
-// and the load average after them.
+// and the load average before and after them.
 async function sizeRuns(persons, model) {
   const name = `bench-views-${persons}`;
+  const loadBefore = loadNow();
   const runs = [];
   let error = null;
   try {
@@ -685,10 +696,7 @@ async function sizeRuns(persons, model) {
     error = why(e);
     console.log(`${persons} persons: ${error}`);
   }
-  const load = loadavg()
-    .map((l) => l.toFixed(2))
-    .join(", ");
-  return { persons, runs, error, load };
+  return { persons, runs, error, loadBefore, load: loadNow() };
 }
 
 // The figures of one view at one size: every round's and their median (null where a round failed).
@@ -764,7 +772,7 @@ test(
     console.log(table(sizes));
     for (const s of sizes)
       console.log(
-        `load average after ${s.persons.toLocaleString("en")} persons: ${s.load}`,
+        `load average (1, 5, 15 min) at ${s.persons.toLocaleString("en")} persons: before ${s.loadBefore}; after ${s.load}`,
       );
     const missed = [];
     for (const s of sizes) {
