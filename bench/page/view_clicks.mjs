@@ -290,6 +290,10 @@ async function escape(wd, gone, what) {
   await until(wd, gone, what, 10000);
 }
 
+// The `after` of a view that Escape closes: it waits until nothing matches `selector`.
+const closedBy = (selector, what) => (wd) =>
+  escape(wd, `return !document.querySelector('${selector}')`, `${what} closed`);
+
 // Steps the calendar's month back until it shows appointments (at most ten years).
 async function busyMonth(wd) {
   const steps = await wd.executeAsyncScript(
@@ -383,12 +387,7 @@ const VIEWS = [
     act: `${personRow}.querySelector('button[title="Person overview"]').click();`,
     shown: `const view = document.querySelector('[data-testid="person-overview"]');
             return !!view && [...view.querySelectorAll('h3')].some((h) => h.textContent === 'Recent sessions');`,
-    after: (wd) =>
-      escape(
-        wd,
-        `return !document.querySelector('[data-testid="person-overview"]')`,
-        "the overview closed",
-      ),
+    after: closedBy(`[data-testid="person-overview"]`, "the overview"),
   },
   {
     key: "journal",
@@ -399,12 +398,7 @@ const VIEWS = [
     shown: `const journal = ${dialogWith("Health tracking")};
             return !!journal?.querySelector('[role="tablist"][aria-label="Journal"]') &&
               !!journal.querySelector('[data-testid="already-happened"] section[data-date]');`,
-    after: (wd) =>
-      escape(
-        wd,
-        `return !document.querySelector('[role="tablist"][aria-label="Journal"]')`,
-        "the journal closed",
-      ),
+    after: closedBy(`[role="tablist"][aria-label="Journal"]`, "the journal"),
   },
   {
     key: "dossier",
@@ -474,12 +468,7 @@ const VIEWS = [
     act: `document.querySelector('button[title="Time tracking"]').click();`,
     shown: `const recent = document.querySelector('[data-testid="recent"]');
             return !!recent && recent.querySelectorAll('li').length > 0;`,
-    after: (wd) =>
-      escape(
-        wd,
-        `return !document.querySelector('[data-testid="recent"]')`,
-        "the time log closed",
-      ),
+    after: closedBy(`[data-testid="recent"]`, "the time log"),
   },
   {
     key: "calendarMonth",
@@ -538,12 +527,7 @@ const VIEWS = [
     shown: `const lib = document.querySelector('[data-testid="library-manager"]');
             const panel = lib?.querySelector('[role="tabpanel"]');
             return !!panel?.querySelector('input[placeholder="Search snippets..."]') && panel.textContent.trim() !== '';`,
-    after: (wd) =>
-      escape(
-        wd,
-        `return !document.querySelector('[data-testid="library-manager"]')`,
-        "the library closed",
-      ),
+    after: closedBy(`[data-testid="library-manager"]`, "the library"),
   },
   {
     key: "settings",
@@ -552,12 +536,7 @@ const VIEWS = [
     act: `document.querySelector('button[title="Settings"]').click();`,
     shown: `const s = document.querySelector('[data-testid="settings-dialog"]');
             return !!s?.querySelector('[data-testid^="profile-"]');`,
-    after: (wd) =>
-      escape(
-        wd,
-        `return !document.querySelector('[data-testid="settings-dialog"]')`,
-        "the settings closed",
-      ),
+    after: closedBy(`[data-testid="settings-dialog"]`, "the settings"),
   },
 ];
 
