@@ -1,18 +1,31 @@
-// Views opened by a click on a vault of years of data, in the real window: for each, the time from
-// the click to the first painted frame that shows the view, and the longest still frame (the
-// longest gap between two painted frames, watched by a frame monitor in the page) from the click
-// until a second after the view shows:
-// (a) open an episode of the sidebar (its report rows, with what their metadata adds);
-// (b) open a report of that episode (its text in the editor);
-// (c) open an item of the in-progress list (its text, and its draft or failure state);
-// (d) the time log (with a few years of entries);
-// (e) the calendar's list view (the calendar already open on its month).
-// At 10,000 persons (and 20,000 with MV_BENCH_PERSONS=10000,20000), each goal asserted with its
-// figure in the message.
+// Every main view of the window opened by a click on a vault of years of data, in the real window:
+// for each, the time from the click to the first painted frame that shows the view, and the
+// longest still frame (the longest gap between two painted frames, watched by a frame monitor in
+// the page) from the click until a second after the view shows. The views, in the order a round
+// opens them (VIEWS below):
+//   person          a person of the sidebar: their domains drawn under them;
+//   domain          a domain of that person: its files in the main area, its episodes in the sidebar;
+//   episode         an episode of the domain: its report rows, with what their metadata adds;
+//   report          a report of that episode: its text in the editor;
+//   overview        the person overview (the person row's hover action), with its figures read;
+//   journal         the health journal of the episode (a year of entries written into it once);
+//   dossier         a question sent in the dossier view of the person: the answer area pending
+//                   (the local model is a fake server on 127.0.0.1);
+//   in-progress     an item of the in-progress list (its text, and its draft state);
+//   time log        the time log (with a few years of entries);
+//   calendar month  the calendar opened on its month, with the appointments of the month read
+//                   (the calendar reads the vault's appointments at every open);
+//   calendar week   its week view, then calendar list: its list view;
+//   library         the library, on its first tab;
+//   settings        the settings, with the model profiles.
+// At 10,000 persons (and 20,000 with MV_BENCH_PERSONS=10000,20000), MV_BENCH_RUNS rounds (3) in
+// one window per size. The figures of every view and size are printed as one table with the
+// load average, and only then are the goals asserted (the median of the rounds), each missed
+// goal with its figures in the message.
 // Run: MV_BUILD_DIR=build xvfb-run -a -s '-screen 0 1600x1000x24' node --test bench/page/view_clicks.mjs
 // The vaults are made once with bench/make_vault (persons × 3 episodes × 12 reports) under
 // $MV_BENCH_VAULTS (default build/bench-vaults) and reused; the time log is written into the
-// vault once.
+// vault once, and each journal the first time it is opened.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -29,8 +42,11 @@ import { loadavg } from "node:os";
 import {
   build,
   defaultVault,
-  startDriver,
+  limit,
+  must,
   screenshot,
+  startDriver,
+  startFakeOllama,
 } from "../../tests/e2e/support.mjs";
 
 const makeVault = join(build, "bench/make_vault");
@@ -41,6 +57,9 @@ const SIZES = (process.env.MV_BENCH_PERSONS || "10000").split(",").map(Number);
 const RUNS = Number(process.env.MV_BENCH_RUNS || 3);
 // How long after the view shows the monitor keeps watching for still frames.
 const SETTLE_MS = 1000;
+// How long a view may take to show before its click counts as failed: within the page's script
+// time limit (the calendar's first open on a busy machine takes tens of seconds).
+const SHOWN_CAP_MS = limit(25000);
 
 // MV_BENCH_TRACE=1 prints, for each click, the commands asked and answered and the frame gaps
 // over 50 ms, in ms after the click.
@@ -69,9 +88,15 @@ const traceScript = `
     trace.push(['fetch', cmd, at()]);
     return plain(url, o).then((r) => (trace.push(['fetched', cmd, at()]), r));
   };`;
-const SEARCH = 'input[placeholder="Search people..."]';
 const median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
-const fmt = (a) => a.map((m) => m.toFixed(0)).join(", ");
+// The first line of an error's message, for the table's notes.
+const why = (e) =>
+  String(e?.message || e)
+    .trim()
+    .split("\n")[0] || String(e?.name ?? e);
+const fmt = (a) => a.map((m) => (m === null ? "—" : m.toFixed(0))).join(", ");
+const isoDay = (date) =>
+  `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, "0")}-${String(date.getDate()).padStart(2, "0")}`;
 
 // Three years of working days with a handful of entries each, as a practice's time log grows.
 function timeLog() {
@@ -82,12 +107,11 @@ function timeLog() {
   for (let d = 0; d < 3 * 365; d++) {
     const date = new Date(day.getTime() - d * 86400000);
     if (date.getDay() === 0 || date.getDay() === 6) continue;
-    const iso = `${date.getFullYear()}-${String(date.getMonth() + 1).padStart(2, "0")}-${String(date.getDate()).padStart(2, "0")}`;
     for (let i = 0; i < 6; i++) {
       const scope = scopes[(d + i) % 3];
       entries.push({
         id: `time_${d}_${i}`,
-        date: iso,
+        date: isoDay(date),
         minutes: 10 + ((d * 7 + i * 13) % 80),
         scope,
         companyName: scope === "company" ? "Bakkerij De Korenaar" : null,
@@ -98,6 +122,30 @@ function timeLog() {
     }
   }
   return JSON.stringify({ entries }, null, 2);
+}
+
+// A year of an episode's health journal: calls, notes and appointments every week or so, and
+// two appointments to come.
+function journalEntries() {
+  const kinds = [
+    ["appointment", "Afspraak fysiotherapeut"],
+    ["call", "Telefonisch contact werkgever"],
+    ["note", "Klachten iets minder, loopt dagelijks"],
+  ];
+  const day = new Date();
+  day.setHours(12, 0, 0, 0);
+  return Array.from({ length: 50 }, (_, i) => {
+    const [kind, title] = kinds[i % kinds.length];
+    const date = new Date(day.getTime() + (14 - i * 8) * 86400000);
+    return {
+      date: isoDay(date),
+      time: kind === "appointment" ? "10:30" : null,
+      kind,
+      title,
+      detail:
+        i % 2 ? "Besproken: opbouw van de uren en de belastbaarheid." : null,
+    };
+  });
 }
 
 // A synthetic vault of `persons` persons, made once; the program's default vault of `name` links to it.
@@ -115,6 +163,7 @@ function vaultFor(name, persons) {
   const folder = defaultVault(name);
   mkdirSync(dirname(folder), { recursive: true });
   if (!existsSync(folder)) symlinkSync(made, folder);
+  return made;
 }
 
 // The processes under `pid` (its children).
@@ -143,7 +192,8 @@ function cpuMs(pid) {
 
 // Runs `act` (a function body given the page's elements) and answers, once `shown` (a function
 // body answering true when the view is there) holds in a painted frame, the time from the act to
-// that frame and the longest gap between painted frames from the act until SETTLE_MS after it.
+// that frame and the longest gap between painted frames from the act until SETTLE_MS after it
+// (shown null, with an error, when the view did not show within SHOWN_CAP_MS).
 // A frame's paint is taken as the task that runs after its animation-frame callback.
 // `cpu` answers the processor time used so far by the window's processes: the figure of the
 // click is what they used from the act to the end of the watch, a measure that the machine's
@@ -153,7 +203,7 @@ async function measure(wd, act, shown, arg = null) {
   // The page's policy allows no script made from a string at run time: the bodies go into the
   // script text itself.
   const answer = await wd.executeAsyncScript(
-    `const [arg, settle, done] = arguments;
+    `const [arg, settle, cap, done] = arguments;
      const act = (arg) => { ${act} };
      const shown = (arg) => { ${shown} };
      let seen = false;
@@ -172,8 +222,8 @@ async function measure(wd, act, shown, arg = null) {
        }
        if (shownAt !== null && now - t0 > shownAt + settle) {
          done({ shown: shownAt, still });
-       } else if (now - t0 > 30000) {
-         done({ shown: null, still, error: failed ?? 'not shown within 30 s' });
+       } else if (now - t0 > cap) {
+         done({ shown: null, still, error: failed ?? 'not shown within ' + cap / 1000 + ' s' });
        } else requestAnimationFrame(frame);
      };
      requestAnimationFrame(frame);
@@ -197,8 +247,8 @@ async function measure(wd, act, shown, arg = null) {
      }`,
     arg,
     SETTLE_MS,
+    SHOWN_CAP_MS,
   );
-  assert.ok(answer.shown !== null, answer.error);
   answer.cpu = wd.cpu() - before;
   if (TRACE) {
     await wd.sleep(1500);
@@ -218,9 +268,281 @@ async function until(wd, body, what, ms = 120000, arg = null) {
   );
 }
 
+// Page expressions the views share.
+const rowsOf = (testId) =>
+  `[...document.querySelectorAll('[data-testid="${testId}"]')]`;
+// The person row the round opened (a person folder's row is titled with its name).
+const personRow = `${rowsOf("person-node")}.find((r) => r.getAttribute('title') === window.__benchPerson)`;
+const dialogWith = (text) =>
+  `[...document.querySelectorAll('[role="dialog"]')].find((d) => d.textContent.includes(${JSON.stringify(text)}))`;
+const tab = (label) =>
+  `[...document.querySelectorAll('button[role="tab"]')].find((b) => b.textContent === ${JSON.stringify(label)})`;
 const inProgressSection = `document.querySelector('section[aria-label="In progress"]')`;
+const calendar = dialogWith("Calendar");
+const askDialog = dialogWith("Ask about");
+const QUESTION = "Hoe is het beloop van de klachten sinds de eerste ziektedag?";
 
-async function openWindow(name) {
+// Closes the top layer of the page with Escape and waits until `gone` holds.
+async function escape(wd, gone, what) {
+  await wd.executeScript(
+    `document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));`,
+  );
+  await until(wd, gone, what, 10000);
+}
+
+// The `after` of a view that Escape closes: it waits until nothing matches `selector`.
+const closedBy = (selector, what) => (wd) =>
+  escape(wd, `return !document.querySelector('${selector}')`, `${what} closed`);
+
+// Steps the calendar's month back until it shows appointments (at most ten years).
+async function busyMonth(wd) {
+  const steps = await wd.executeAsyncScript(
+    `const done = arguments[0];
+     const d = ${calendar};
+     let steps = 0;
+     const look = () => {
+       if (d.querySelector('[data-testid="month-view"] [role="gridcell"] button')) return done(steps);
+       if (steps++ > 120) return done(null);
+       d.querySelector('button[title="Previous"]').click();
+       requestAnimationFrame(() => setTimeout(look, 0));
+     };
+     look();`,
+  );
+  assert.ok(steps !== null, "a month of the calendar with appointments");
+}
+
+// The episode the round opened, and its health journal, which is written the first time (in the
+// vault's own folder, through the program's command).
+async function journalOfEpisode(wd, made) {
+  const [patient, specialty, episode] = await wd.executeScript(
+    `return [window.__benchPerson, window.__benchDomain, window.__benchEpisode];`,
+  );
+  assert.ok(
+    existsSync(join(made, patient, specialty, episode)),
+    `the episode folder of ${patient} / ${specialty} / ${episode}`,
+  );
+  const target = { patient, specialty, episode, vaultPath: null };
+  const data = await must(wd, "get_tracking_data", target);
+  if ((data.entries ?? []).length > 0) return;
+  for (const entry of journalEntries())
+    await must(wd, "add_tracking_entry", { ...target, ...entry });
+}
+
+// The views, in the order a round opens them. Each has its goal (ms) at `persons`, and:
+// `act` and `shown`, the page's function bodies of measure(); `arg`, what they are given;
+// `before` (what is done first, not measured) and `after` (what closes or settles the view).
+const FAST = () => ({ shown: 150, still: 100 });
+const VIEWS = [
+  {
+    key: "person",
+    label: "person",
+    goal: FAST,
+    arg: (ctx) => ctx.n,
+    act: `const row = ${rowsOf("person-node")}[arg];
+          window.__benchPerson = row.getAttribute('title');
+          row.click();`,
+    shown: `const row = ${personRow};
+            return row?.getAttribute('aria-expanded') === 'true' && ${rowsOf("specialty-node")}.length > 0;`,
+  },
+  {
+    key: "domain",
+    label: "domain",
+    goal: FAST,
+    act: `const row = ${rowsOf("specialty-node")}.find((r) => r.getAttribute('aria-expanded') === 'false');
+          window.__benchDomain = row.getAttribute('title');
+          row.click();`,
+    shown: `const heading = [...document.querySelectorAll('main h2')].some((h) => h.textContent === window.__benchDomain);
+            const files = document.querySelector('main section[aria-label="Files"]');
+            return heading && !!files && !files.textContent.includes('Loading') &&
+              ${rowsOf("episode-node")}.some((r) => r.getAttribute('aria-expanded') === 'false');`,
+  },
+  {
+    key: "episode",
+    label: "episode",
+    goal: FAST,
+    act: `const ep = ${rowsOf("episode-node")}.find((r) => r.getAttribute('aria-expanded') === 'false');
+          window.__benchEpisode = ep.getAttribute('title');
+          window.__benchReports = document.querySelectorAll('[data-testid="report-item"]').length;
+          ep.click();`,
+    shown: `const rows = document.querySelectorAll('[data-testid="report-item"]');
+            return rows.length >= window.__benchReports + 12 && [...rows].some((r) => r.textContent.includes('From:'));`,
+  },
+  {
+    key: "report",
+    label: "report",
+    goal: () => ({ shown: 100, still: 100 }),
+    act: `const rows = ${rowsOf("report-item")};
+          const row = rows[rows.length - 2];
+          window.__benchFile = row.getAttribute('title');
+          row.click();`,
+    shown: `const panel = document.querySelector('[data-testid="report-panel"]');
+            const text = panel?.querySelector('.cm-content')?.textContent ?? '';
+            return panel?.getClientRects().length > 0 && panel.querySelector('h2')?.textContent === 'Editing report' && text.includes('Anamnese') &&
+              ${rowsOf("report-item")}.some((r) => r.getAttribute('aria-selected') === 'true' && r.getAttribute('title') === window.__benchFile);`,
+  },
+  {
+    key: "overview",
+    label: "overview",
+    goal: FAST,
+    act: `${personRow}.querySelector('button[title="Person overview"]').click();`,
+    shown: `const view = document.querySelector('[data-testid="person-overview"]');
+            return !!view && [...view.querySelectorAll('h3')].some((h) => h.textContent === 'Recent sessions');`,
+    after: closedBy(`[data-testid="person-overview"]`, "the overview"),
+  },
+  {
+    key: "journal",
+    label: "journal",
+    goal: FAST,
+    before: (wd, ctx) => journalOfEpisode(wd, ctx.made),
+    act: `document.querySelector('button[title="Health tracking — timeline and questions"]').click();`,
+    shown: `const journal = ${dialogWith("Health tracking")};
+            return !!journal?.querySelector('[role="tablist"][aria-label="Journal"]') &&
+              !!journal.querySelector('[data-testid="already-happened"] section[data-date]');`,
+    after: closedBy(`[role="tablist"][aria-label="Journal"]`, "the journal"),
+  },
+  {
+    key: "dossier",
+    label: "dossier question",
+    goal: FAST,
+    // The person's dossier view, opened from the row's action menu, with a question typed.
+    before: async (wd) => {
+      await wd.executeScript(
+        `${personRow}.querySelector('button[aria-label="Actions"]').click();`,
+      );
+      await until(
+        wd,
+        `return [...document.querySelectorAll('[role="menu"] [role="menuitem"]')].some((b) => b.textContent.includes('Ask Question'))`,
+        "the person's action menu",
+        10000,
+      );
+      await wd.executeScript(
+        `[...document.querySelectorAll('[role="menu"] [role="menuitem"]')].find((b) => b.textContent.includes('Ask Question')).click();`,
+      );
+      await until(
+        wd,
+        `return !!${askDialog}?.querySelector('.cm-content')`,
+        "the dossier view",
+        10000,
+      );
+      await wd.findElement({ css: '[role="dialog"] .cm-content' }).click();
+      await wd.actions({ async: true }).sendKeys(QUESTION).perform();
+      await until(
+        wd,
+        `return !!${askDialog}?.querySelector('button[title="Send question (Cmd+Enter)"]:not(:disabled)')`,
+        "the question typed",
+        10000,
+      );
+    },
+    act: `${askDialog}.querySelector('button[title="Send question (Cmd+Enter)"]').click();`,
+    shown: `return !!${askDialog}?.textContent.includes('Thinking...');`,
+    // The answer (or the reason there is none) in, then the view closed.
+    after: async (wd) => {
+      await until(
+        wd,
+        `const d = ${askDialog}; return !!d && (!!d.querySelector('[data-testid="qa-pair"]') || !!d.querySelector('[role="alert"]'));`,
+        "the answer",
+        30000,
+      );
+      await escape(wd, `return !${askDialog}`, "the dossier view closed");
+    },
+  },
+  {
+    key: "inProgress",
+    label: "in-progress item",
+    goal: FAST,
+    arg: (ctx) => ctx.n,
+    // An item that can be opened (a draft waiting for review), the n-th.
+    act: `const items = [...${inProgressSection}.querySelectorAll('li button[title^="AI draft ready"]')];
+          const item = items[arg % items.length];
+          window.__benchItem = item.textContent;
+          item.click();`,
+    shown: `const panel = document.querySelector('[data-testid="report-panel"]');
+            const text = panel?.querySelector('.cm-content')?.textContent ?? '';
+            const banner = [...(panel?.querySelectorAll('[role="status"]') ?? [])].some((s) => s.textContent.includes('AI draft — review and release'));
+            return banner && text.includes('Anamnese');`,
+  },
+  {
+    key: "timeLog",
+    label: "time log",
+    goal: FAST,
+    act: `document.querySelector('button[title="Time tracking"]').click();`,
+    shown: `const recent = document.querySelector('[data-testid="recent"]');
+            return !!recent && recent.querySelectorAll('li').length > 0;`,
+    after: closedBy(`[data-testid="recent"]`, "the time log"),
+  },
+  {
+    key: "calendarMonth",
+    label: "calendar month",
+    // The calendar reads every appointment of the vault when it opens.
+    goal: (persons) => ({ shown: persons >= 20000 ? 2500 : 1500, still: 100 }),
+    act: `document.querySelector('button[title="Calendar — all appointments"]').click();`,
+    shown: `const d = ${calendar};
+            return !!d?.querySelector('[data-testid="month-view"]') &&
+              ![...d.querySelectorAll('[role="status"]')].some((s) => s.textContent.includes('Loading appointments'));`,
+    // Every appointment in (the Refresh icon still) before the other views of the calendar.
+    after: (wd) =>
+      until(
+        wd,
+        `const d = ${calendar}; return !!d && !d.querySelector('button[title="Refresh"] .animate-spin');`,
+        "every appointment read",
+      ),
+  },
+  {
+    key: "calendarWeek",
+    label: "calendar week",
+    goal: FAST,
+    // The vault's appointments lie in its past: the month is stepped back to one that has some,
+    // so that the week shown is a working week of the practice.
+    before: (wd) => busyMonth(wd),
+    act: `${tab("week")}.click();`,
+    shown: `return document.querySelectorAll('[data-testid="week-view"] [data-day]').length === 7;`,
+  },
+  {
+    key: "calendarList",
+    label: "calendar list",
+    goal: FAST,
+    act: `${tab("agenda")}.click();`,
+    shown: `return !!document.querySelector('[data-testid="agenda-view"] section[data-day]');`,
+    // The calendar keeps its view and its date while closed: it is left on this month for the
+    // next round.
+    after: async (wd) => {
+      await wd.executeScript(
+        `${tab("month")}.click();
+         [...${calendar}.querySelectorAll('button')].find((b) => b.textContent === 'Today').click();`,
+      );
+      await until(
+        wd,
+        `return !!document.querySelector('[data-testid="month-view"]')`,
+        "the calendar's month",
+        10000,
+      );
+      await escape(wd, `return !${calendar}`, "the calendar closed");
+    },
+  },
+  {
+    key: "library",
+    label: "library",
+    goal: FAST,
+    act: `document.querySelector('button[title="Library — templates, snippets, prompts"]').click();`,
+    shown: `const lib = document.querySelector('[data-testid="library-manager"]');
+            const panel = lib?.querySelector('[role="tabpanel"]');
+            return !!panel?.querySelector('input[placeholder="Search snippets..."]') && panel.textContent.trim() !== '';`,
+    after: closedBy(`[data-testid="library-manager"]`, "the library"),
+  },
+  {
+    key: "settings",
+    label: "settings",
+    goal: FAST,
+    act: `document.querySelector('button[title="Settings"]').click();`,
+    shown: `const s = document.querySelector('[data-testid="settings-dialog"]');
+            return !!s?.querySelector('[data-testid^="profile-"]');`,
+    after: closedBy(`[data-testid="settings-dialog"]`, "the settings"),
+  },
+];
+
+// The window on the vault of `name` (of `persons` persons), its local model the fake server at
+// `modelUrl`, with the vault sidebar shown and the start's work done.
+async function openWindow(name, persons, modelUrl) {
   const { wd, driver } = await startDriver(name);
   // The window's program and its web process.
   wd.cpu = () => {
@@ -231,20 +553,36 @@ async function openWindow(name) {
       0,
     );
   };
-  await until(
-    wd,
-    `return !!document.querySelector('button[title="Toggle vault index"]')`,
-    "the page",
-  );
+  const started = `return !!document.querySelector('button[title="Toggle vault index"]')`;
+  await until(wd, started, "the page");
   await wd.executeScript(
-    `if (!document.querySelector(arguments[0])) document.querySelector('button[title="Toggle vault index"]').click();`,
-    SEARCH,
+    `localStorage.setItem('mv_llm_settings', JSON.stringify(arguments[0]));
+     localStorage.setItem('mv_show_vault', 'true');`,
+    {
+      activeProfileId: "default-ollama",
+      profiles: [
+        {
+          id: "default-ollama",
+          name: "Llama 3 (Local)",
+          provider: "ollama",
+          model: "llama3",
+          maxTokens: 4096,
+          temperature: 0.7,
+        },
+      ],
+      credentials: { ollama: { apiKey: modelUrl } },
+    },
   );
+  await wd.navigate().refresh();
+  await until(wd, started, "the page");
   // The fresh read of the vault, the in-progress list after it, and the start's deferred work.
   await until(
     wd,
     `return !!${inProgressSection} && !!document.querySelector('[data-testid="person-node"]')`,
     "person rows and the in-progress list",
+    // A first read of a vault that is not in the system's file cache reads every one of its
+    // files from the disk: minutes on a busy machine, more the larger the vault.
+    240000 * Math.max(1, persons / 10000),
   );
   await wd.sleep(3000);
   if (TRACE) await wd.executeScript(traceScript);
@@ -256,12 +594,9 @@ async function stop({ wd, driver }) {
   driver.kill();
 }
 
-// Rows of the sidebar; the nth person row (an odd one keeps away from the private group).
-const rowsOf = (testId) =>
-  `[...document.querySelectorAll('[data-testid="${testId}"]')]`;
-
-// One round of the five views; answers each view's figure.
-async function round(wd, n) {
+// One round of the views; answers each view's figures (or its error). A view that fails is
+// recorded and its layers closed, and the round goes on with the next.
+async function round(wd, ctx) {
   const out = {};
   // Each round starts from a closed tree, the sidebar scrolled to its top: the list is virtual,
   // and rows out of view are not drawn.
@@ -283,163 +618,157 @@ async function round(wd, n) {
   await wd.executeScript(
     `[...(document.querySelector('[role="alertdialog"][aria-label="Clear Form"]')?.querySelectorAll('button') ?? [])].find((b) => b.textContent === 'Clear')?.click();`,
   );
-  // Open the nth person of the list and its domain; the episode, its report and an in-progress
-  // item are measured.
-  await wd.executeScript(`${rowsOf("person-node")}[arguments[0]].click();`, n);
-  await until(
-    wd,
-    `return ${rowsOf("specialty-node")}.some((r) => r.getAttribute('aria-expanded') === 'false')`,
-    "the person's domain",
-  );
-  await wd.executeScript(
-    `${rowsOf("specialty-node")}.find((r) => r.getAttribute('aria-expanded') === 'false').click();`,
-  );
-  await until(
-    wd,
-    `return ${rowsOf("episode-node")}.some((r) => r.getAttribute('aria-expanded') === 'false')`,
-    "the domain's episodes",
-  );
   await wd.sleep(300);
-
-  // (a) An episode: its report rows, the letters among them marked by their metadata.
-  out.episode = await measure(
-    wd,
-    `const ep = [...document.querySelectorAll('[data-testid="episode-node"]')].find((r) => r.getAttribute('aria-expanded') === 'false');
-     window.__benchReports = document.querySelectorAll('[data-testid="report-item"]').length;
-     ep.click();`,
-    `const rows = document.querySelectorAll('[data-testid="report-item"]');
-     return rows.length >= window.__benchReports + 12 && [...rows].some((r) => r.textContent.includes('From:'));`,
-  );
-  await wd.sleep(300);
-
-  // (b) A report of it: its text in the editor.
-  out.report = await measure(
-    wd,
-    `const rows = [...document.querySelectorAll('[data-testid="report-item"]')];
-     const row = rows[rows.length - 2];
-     window.__benchFile = row.getAttribute('title');
-     row.click();`,
-    `const panel = document.querySelector('[data-testid="report-panel"]');
-     const text = panel?.querySelector('.cm-content')?.textContent ?? '';
-     return panel?.querySelector('h2')?.textContent === 'Editing report' && text.includes('Anamnese') && [...document.querySelectorAll('[data-testid="report-item"][aria-selected="true"]')].some((r) => r.getAttribute('title') === window.__benchFile);`,
-  );
-  await wd.sleep(300);
-
-  // (c) An item of the in-progress list that can be opened (a draft waiting for review), n-th.
-  out.inProgress = await measure(
-    wd,
-    `const items = [...${inProgressSection}.querySelectorAll('li button[title^="AI draft ready"]')];
-     const item = items[arg % items.length];
-     window.__benchItem = item.textContent;
-     item.click();`,
-    `const panel = document.querySelector('[data-testid="report-panel"]');
-     const text = panel?.querySelector('.cm-content')?.textContent ?? '';
-     const banner = [...(panel?.querySelectorAll('[role="status"]') ?? [])].some((s) => s.textContent.includes('AI draft — review and release'));
-     return banner && text.includes('Anamnese');`,
-    n,
-  );
-  await wd.sleep(300);
-
-  // (d) The time log.
-  out.timeLog = await measure(
-    wd,
-    `document.querySelector('button[title="Time tracking"]').click();`,
-    `const recent = document.querySelector('[data-testid="recent"]');
-     return !!recent && recent.querySelectorAll('li').length > 0;`,
-  );
-  await screenshot(wd, `view-clicks-time-log.png`);
-  await wd.executeScript(
-    `document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));`,
-  );
-  await until(
-    wd,
-    `return !document.querySelector('[data-testid="recent"]')`,
-    "the time log closed",
-    10000,
-  );
-
-  // (e) The calendar's list view, the calendar open on its month with the appointments read.
-  await wd.executeScript(
-    `document.querySelector('button[title="Calendar — all appointments"]').click();`,
-  );
-  await until(
-    wd,
-    `const tab = [...document.querySelectorAll('button[role="tab"]')].find((b) => b.textContent === 'agenda');
-     return !!tab && !document.body.textContent.includes('Loading appointments');`,
-    "the calendar's month",
-  );
-  // The calendar keeps its view while closed: it is shown on its month first.
-  await wd.executeScript(
-    `[...document.querySelectorAll('button[role="tab"]')].find((b) => b.textContent === 'month').click();`,
-  );
-  await until(
-    wd,
-    `return !document.querySelector('[data-testid="agenda-view"]')`,
-    "the calendar's month",
-    10000,
-  );
-  await wd.sleep(500);
-  out.calendarList = await measure(
-    wd,
-    `[...document.querySelectorAll('button[role="tab"]')].find((b) => b.textContent === 'agenda').click();`,
-    `return !!document.querySelector('[data-testid="agenda-view"] section[data-day]');`,
-  );
-  if (TRACE)
-    console.log(
-      await wd.executeScript(
-        `const v = document.querySelector('[data-testid="agenda-view"]'); return 'agenda: ' + v.querySelectorAll('section').length + ' parts, ' + v.querySelectorAll('li').length + ' rows, view ' + v.clientHeight + ' px of ' + v.scrollHeight + '; all elements ' + document.querySelectorAll('*').length;`,
-      ),
-    );
-  await screenshot(wd, `view-clicks-calendar-list.png`);
-  await wd.executeScript(
-    `document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));`,
-  );
-  await until(
-    wd,
-    `return !document.querySelector('[data-testid="agenda-view"]')`,
-    "the calendar closed",
-    10000,
-  );
+  for (const view of VIEWS) {
+    try {
+      await view.before?.(wd, ctx);
+      const answer = await measure(
+        wd,
+        view.act,
+        view.shown,
+        view.arg?.(ctx) ?? null,
+      );
+      out[view.key] = answer;
+      if (answer.shown === null) throw new Error(answer.error);
+      if (ctx.pictures) await screenshot(wd, `view-clicks-${view.key}.png`);
+      await view.after?.(wd, ctx);
+    } catch (e) {
+      out[view.key] = {
+        ...(out[view.key] ?? { shown: null, still: null, cpu: null }),
+        error: why(e),
+      };
+      console.log(`${view.label}: ${why(e)}`);
+      for (let i = 0; i < 3; i++)
+        await wd.executeScript(
+          `document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));`,
+        );
+    }
+    await wd.sleep(300);
+  }
   return out;
 }
 
-const GOALS = {
-  episode: { label: "open an episode", shown: 150, still: 100 },
-  report: { label: "open a report", shown: 100, still: 100 },
-  inProgress: { label: "open an in-progress item", shown: 150, still: 100 },
-  timeLog: { label: "time log", shown: 300, still: 100 },
-  calendarList: { label: "calendar list view", shown: 300, still: 100 },
-};
+const loadNow = () =>
+  loadavg()
+    .map((l) => l.toFixed(2))
+    .join(", ");
 
-for (const persons of SIZES) {
-  test(
-    `views opened by a click at ${persons.toLocaleString("en")} persons`,
-    { timeout: 1800000 },
-    async () => {
-      const name = `bench-views-${persons}`;
-      vaultFor(name, persons);
-      const win = await openWindow(name);
-      const runs = [];
-      try {
-        for (let i = 0; i < RUNS; i++)
-          runs.push(await round(win.wd, 2 * i + 1));
-      } finally {
-        await stop(win);
-      }
-      const load = loadavg()
-        .map((l) => l.toFixed(2))
-        .join(", ");
-      const failures = [];
-      for (const [key, goal] of Object.entries(GOALS)) {
-        const shown = runs.map((r) => r[key].shown);
-        const still = runs.map((r) => r[key].still);
-        const cpu = runs.map((r) => r[key].cpu);
-        const line = `${persons}: ${goal.label}: shown ${fmt(shown)} ms (median ${median(shown).toFixed(0)}, goal ≤ ${goal.shown}); longest still frame ${fmt(still)} ms (median ${median(still).toFixed(0)}, goal ≤ ${goal.still}); processor time of the window ${fmt(cpu)} ms; load ${load}`;
-        console.log(line);
-        if (median(shown) > goal.shown || median(still) > goal.still)
-          failures.push(line);
-      }
-      assert.deepEqual(failures, [], failures.join("\n"));
-    },
-  );
+// The rounds of one size in a window of its own; answers the rounds (or the window's error)
+// and the load average before and after them.
+async function sizeRuns(persons, model) {
+  const name = `bench-views-${persons}`;
+  const loadBefore = loadNow();
+  const runs = [];
+  let error = null;
+  try {
+    const made = vaultFor(name, persons);
+    const win = await openWindow(name, persons, model.url);
+    try {
+      for (let i = 0; i < RUNS; i++)
+        runs.push(
+          await round(win.wd, { n: 2 * i + 1, made, pictures: i === 0 }),
+        );
+    } finally {
+      await stop(win);
+    }
+  } catch (e) {
+    error = why(e);
+    console.log(`${persons} persons: ${error}`);
+  }
+  return { persons, runs, error, loadBefore, load: loadNow() };
 }
+
+// The figures of one view at one size: every round's and their median (null where a round failed).
+function figures(size, key) {
+  const of = (field) => size.runs.map((r) => r[key]?.[field] ?? null);
+  const shown = of("shown");
+  const still = of("still");
+  const errors = size.runs.map((r) => r[key]?.error).filter(Boolean);
+  if (size.error) errors.push(size.error);
+  const complete = shown.length > 0 && shown.every((s) => s !== null);
+  return {
+    shown,
+    still,
+    cpu: of("cpu"),
+    errors,
+    medianShown: complete ? median(shown) : null,
+    medianStill: complete ? median(still) : null,
+  };
+}
+
+const cell = (m, all) =>
+  m === null ? `— (${fmt(all)})` : `${m.toFixed(0)} (${fmt(all)})`;
+
+// The table of every view (rows) at every size (columns): the median of the rounds and, in
+// brackets, each round's figure; the processor time of the window beside them.
+function table(sizes) {
+  const head = ["view"];
+  for (const s of sizes) {
+    const label = s.persons.toLocaleString("en");
+    head.push(`${label}: shown ms`, `${label}: still ms`, `${label}: cpu ms`);
+  }
+  head.push("goal (median)");
+  const rows = VIEWS.map((view) => {
+    const row = [view.label];
+    for (const s of sizes) {
+      const f = figures(s, view.key);
+      row.push(
+        cell(f.medianShown, f.shown),
+        cell(f.medianStill, f.still),
+        fmt(f.cpu),
+      );
+    }
+    const goals = [...new Set(sizes.map((s) => view.goal(s.persons).shown))];
+    row.push(
+      `shown ≤ ${goals.join(" / ")}, still ≤ ${view.goal(sizes[0].persons).still}`,
+    );
+    return row;
+  });
+  const widths = head.map((h, i) =>
+    Math.max(h.length, ...rows.map((r) => r[i].length)),
+  );
+  const line = (r) => r.map((c, i) => c.padEnd(widths[i])).join(" | ");
+  return [
+    line(head),
+    widths.map((w) => "-".repeat(w)).join("-|-"),
+    ...rows.map(line),
+  ].join("\n");
+}
+
+test(
+  `every main view opened by a click at ${SIZES.map((s) => s.toLocaleString("en")).join(" and ")} persons`,
+  { timeout: 7200000 },
+  async () => {
+    const model = await startFakeOllama(
+      "Het beloop is gunstig: de klachten nemen af en de uren worden opgebouwd.",
+    );
+    const sizes = [];
+    try {
+      for (const persons of SIZES) sizes.push(await sizeRuns(persons, model));
+    } finally {
+      model.close();
+    }
+    console.log(table(sizes));
+    for (const s of sizes)
+      console.log(
+        `load average (1, 5, 15 min) at ${s.persons.toLocaleString("en")} persons: before ${s.loadBefore}; after ${s.load}`,
+      );
+    const missed = [];
+    for (const s of sizes) {
+      const label = s.persons.toLocaleString("en");
+      for (const view of VIEWS) {
+        const f = figures(s, view.key);
+        const goal = view.goal(s.persons);
+        if (f.errors.length > 0 || f.medianShown === null)
+          missed.push(
+            `${label}: ${view.label}: ${f.errors.join("; ") || "no figures"}`,
+          );
+        else if (f.medianShown > goal.shown || f.medianStill > goal.still)
+          missed.push(
+            `${label}: ${view.label}: shown ${fmt(f.shown)} ms (median ${f.medianShown.toFixed(0)}, goal ≤ ${goal.shown}); longest still frame ${fmt(f.still)} ms (median ${f.medianStill.toFixed(0)}, goal ≤ ${goal.still}); load ${s.load}`,
+          );
+      }
+    }
+    assert.deepEqual(missed, [], missed.join("\n"));
+  },
+);
