@@ -104,7 +104,11 @@ std::string ascii_json(std::string text) {
   out.append(s.substr(0, i));
   while (i < s.size()) {
     if (static_cast<unsigned char>(s[i]) < 0x80) {
-      out += s[i++];
+      // A run of ASCII goes over at once (a long listing is mostly ASCII).
+      std::size_t end = i + 1;
+      while (end < s.size() && static_cast<unsigned char>(s[end]) < 0x80) ++end;
+      out.append(s.substr(i, end - i));
+      i = end;
       continue;
     }
     auto cp = utf8_at(s, i);

@@ -195,8 +195,10 @@ bool is_call(WebKitURISchemeRequest* request, const char* path) {
 void answer_call(Shell& shell, WebKitURISchemeRequest* request) {
   std::shared_ptr<WebKitURISchemeRequest> held(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)),
                                                [](WebKitURISchemeRequest* r) { g_object_unref(r); });
-  auto send_text = [held](const std::string& text) {
-    finish_with(held.get(), "application/json", text, std::nullopt, true);
+  // The text is handed on, never copied: an answer here can be tens of megabytes, and this runs
+  // on the main thread.
+  auto send_text = [held](std::string text) {
+    finish_with(held.get(), "application/json", std::move(text), std::nullopt, true);
   };
   auto answer = [send_text](bool ok, const nlohmann::json& v) { send_text(ascii_json(ipc_envelope(ok, v))); };
   auto call = parse_ipc_call(query_value(webkit_uri_scheme_request_get_uri(request), "call"));

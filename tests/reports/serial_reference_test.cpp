@@ -218,6 +218,30 @@ TEST(SerialReference, ParallelScansMatchAStraightforwardWalk) {
   t.write("Zed/S/E/Reports/long.md", "---\nnote: '" + std::string(9000, 'x') + "'\nstatus: failed\n---\nbody");
   t.write("Zed/S/E/Reports/plain.md", "status: failed\n");
   t.write("Zed/person.md", "---\nname: Zed\nis_private: true\nappointment_datetime: 2030-01-01\n---\n");
+  // Calendar entries in the forms the appointments read line by line and in those they leave to
+  // the YAML parser, refused front matters among them; a person folder that is a link to one
+  // that was removed.
+  const char* calendar[] = {
+      "type: consultation\r\ncreated_at: 1700000000\r\ntitle: 'CR LF ''quoted'''\r\n",
+      "type: consultation\ntitle: \"K\xC3\xBC"
+      "bra: \xC3\xA9\xC3\xA9n\"\nstatus: ready_for_review\n",
+      "type: consultation\nappointment_datetime: 2030-02-01 09:00   \n",
+      "appointment_datetime: '  2030-02-02 10:00 '\ntitle: null\n",
+      "appointment_datetime: 2030-02-03 # a comment\n",
+      "appointment_datetime: 2030-02-04\nstatus: done\n",
+      "appointment_datetime: 2030-02-05\nappointment_datetime: 2030-02-06\n",
+      "type: consultation\ncreated_at: '1700000000'\n",
+      "type: consultation\ncreated_at: ~\n",
+      "type: consultation\ncreated_at: 1700000000\ntitle: a\n  continued\n",
+      "type: consultation\ntitle: a: b\n",
+      "type: consultation\ntitle: \"tab\\there\"\nlimitations:\n- description: x\n",
+      "type: consultation\n",
+      "appointment_datetime:\ntype: letter\n",
+  };
+  for (std::size_t i = 0; i < std::size(calendar); ++i)
+    t.write("Zed/S/Cal/Reports/2029010" + std::to_string(i % 10) + "0800 " + std::to_string(i) + ".md",
+            std::string("---\n") + calendar[i] + "---\nbody\n");
+  fs::create_directory_symlink(t / "Removed person", t / "Removed link");
 
   std::string parallel_in_progress;
   {
@@ -237,6 +261,8 @@ TEST(SerialReference, ParallelScansMatchAStraightforwardWalk) {
   std::string written;
   for (const auto& piece : write_appointments(t.path(), 8)) written += piece;
   EXPECT_EQ(written, json::parse(appts.dump()).dump());
+  EXPECT_NE(written.find("\"datetime\":\"2030-02-01 09:00\""), std::string::npos);
+  EXPECT_NE(written.find("CR LF 'quoted'"), std::string::npos);
 
   auto index = build_vault_index(t.path(), 8);
   ASSERT_TRUE(index);

@@ -13,7 +13,7 @@
 #include "core/slices.h"
 #include "core/slug.h"
 #include "core/text.h"
-#include "modules/reports/report_frontmatter.h"
+#include "modules/reports/appointment_fields.h"
 #include "modules/reports/report_walk.h"
 
 namespace mv::reports {
@@ -43,7 +43,7 @@ namespace {
 
 // The calendar entry of one report, or none when it does not qualify.
 std::optional<AppointmentEntry> appointment_of(const ReportPlace& place, const Dir& folder, const DirEntry& file) {
-  auto prefix = read_frontmatter_prefix(folder, file.name);
+  auto prefix = read_frontmatter_prefix(folder, file);
   if (!prefix) return std::nullopt;
   std::string_view yaml = prefix->frontmatter();
   // Only a front matter that names an appointment or a consultation can qualify.
@@ -51,7 +51,7 @@ std::optional<AppointmentEntry> appointment_of(const ReportPlace& place, const D
       yaml.find("consultation") == std::string_view::npos)
     return std::nullopt;
   if (!is_utf8(yaml)) return std::nullopt;
-  ReportFrontmatter fm = report_frontmatter_of_yaml(yaml);
+  AppointmentFields fm = appointment_fields_of_yaml(yaml);
   if (fm.status && *fm.status != ReportStatus::ReadyForReview) return std::nullopt;
   std::optional<std::string_view> appointment;
   if (fm.appointment_datetime) {

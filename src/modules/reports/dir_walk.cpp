@@ -157,11 +157,12 @@ FrontmatterBounds locate_frontmatter(std::string_view t, bool at_eof) {
   }
 }
 
-std::optional<FrontmatterPrefix> read_frontmatter_prefix(const Dir& dir, std::string_view name) {
-  if (!dir.valid()) return std::nullopt;
-  CName n(name);
-  int fd = core::open_for_reading(dir.fd(), n.c_str());
-  if (fd < 0) return std::nullopt;
+namespace {
+
+// Reads the front matter of the open file `fd` and closes it. A file opened without being
+// inspected first (`inspected` false) is opened non-blocking: should it not give its bytes at
+// once, it is read on only when it is a regular file.
+std::optional<FrontmatterPrefix> read_prefix_of(int fd, bool inspected) {
   FrontmatterPrefix out;
   bool eof = false;
   FrontmatterBounds b;
@@ -169,6 +170,15 @@ std::optional<FrontmatterPrefix> read_frontmatter_prefix(const Dir& dir, std::st
     std::size_t have = out.text.size();
     out.text.resize(have + kStep);
     ssize_t got = ::read(fd, out.text.data() + have, kStep);
+    if (got < 0 && !inspected && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      inspected = true;
+      struct stat st;
+      if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+          ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0) {
+        out.text.resize(have);
+        continue;
+      }
+    }
     if (got < 0) {
       ::close(fd);
       return std::nullopt;
@@ -183,6 +193,26 @@ std::optional<FrontmatterPrefix> read_frontmatter_prefix(const Dir& dir, std::st
   out.begin = b.begin;
   out.end = b.end;
   return out;
+}
+
+}  // namespace
+
+std::optional<FrontmatterPrefix> read_frontmatter_prefix(const Dir& dir, std::string_view name) {
+  if (!dir.valid()) return std::nullopt;
+  CName n(name);
+  int fd = core::open_for_reading(dir.fd(), n.c_str());
+  if (fd < 0) return std::nullopt;
+  return read_prefix_of(fd, true);
+}
+
+std::optional<FrontmatterPrefix> read_frontmatter_prefix(const Dir& dir, const DirEntry& entry) {
+  if (entry.dtype != DT_REG) return read_frontmatter_prefix(dir, entry.name);
+  if (!dir.valid()) return std::nullopt;
+  // Not blocking, so that what has taken the file's place since the listing (a pipe) cannot
+  // hold the open; the controlling terminal is never taken.
+  int fd = ::openat(dir.fd(), entry.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return std::nullopt;
+  return read_prefix_of(fd, false);
 }
 
 std::optional<std::string> read_whole_at(const Dir& dir, std::string_view name) {

@@ -65,6 +65,11 @@ struct FrontmatterPrefix {
   std::string_view frontmatter() const { return std::string_view(text).substr(begin, end - begin); }
 };
 std::optional<FrontmatterPrefix> read_frontmatter_prefix(const Dir& dir, std::string_view name);
+// The same for an entry of the folder's listing. One the listing calls a regular file is opened
+// straight away, without the inspection that an open by name makes first (three system calls of
+// the six a file costs otherwise): a walk over every report of a vault spends most of its time in
+// these calls.
+std::optional<FrontmatterPrefix> read_frontmatter_prefix(const Dir& dir, const DirEntry& entry);
 
 // Reads the whole file; none when it cannot be opened or read.
 std::optional<std::string> read_whole_at(const Dir& dir, std::string_view name);

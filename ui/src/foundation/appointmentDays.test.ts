@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { readAppointmentDays, type DaysPart } from './appointmentDays';
 
 const entry = (datetime: string, patient = 'Anna Berg (1980-05-01)') => ({
@@ -50,6 +50,55 @@ describe('reading the appointments from the text of the answer', () => {
     const parts = read(textOf({ ok: true, value: list }), 10);
     expect(parts.map(dayKeys)).toEqual(keys);
     expect(parts.map((p) => p.kind === 'days' && p.last)).toEqual(keys.map((_k, i) => i === keys.length - 1));
+  });
+
+  it("reads the days in view from the back end's own layout into the same parts as from any other", () => {
+    // As the back end writes them: sorted by datetime, members in name order, non-ASCII escaped.
+    const hostEntry = (datetime: string, title?: string) => {
+      const e = entry(datetime, 'K\u00fcbra "K" (1980-05-01)');
+      return {
+        datetime,
+        episode: e.episode,
+        filename: e.filename,
+        has_time: e.has_time,
+        patient: e.patient,
+        specialty: e.specialty,
+        ...(title === undefined ? {} : { title }),
+      };
+    };
+    const list = [
+      hostEntry('2026-02-28T09:00'),
+      hostEntry('2026-03', 'short'),
+      hostEntry('2026-03-01', ',{"datetime":"2026-01-01"}'),
+      hostEntry('2026-03-01T08:00'),
+      hostEntry('2026-03-0\u00e9x'),
+      hostEntry('2026-03-31T16:00', 'caf\u00e9'),
+      hostEntry('2026-04-01T09:00'),
+    ];
+    const ascii = (text: string) =>
+      text.replace(/[\u007f-\uffff]/g, (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`);
+    const hostText = ascii(textOf({ ok: true, value: list }));
+    expect(hostText).toContain('{"datetime":"2026-03-0\\u00e9x"');
+    // Another member order: the whole text is read first.
+    const otherText = textOf({ ok: true, value: list.map(({ datetime, ...rest }) => ({ ...rest, datetime })) });
+    // The days in view go on before the whole text is parsed.
+    const parse = vi.spyOn(JSON, 'parse');
+    let wholeParsedFirst: boolean | null = null;
+    readAppointmentDays(hostText, { from: '2026-03-01', to: '2026-03-31' }, () => {
+      wholeParsedFirst ??= parse.mock.calls.some(([t]) => t === hostText);
+    });
+    parse.mockRestore();
+    expect(wholeParsedFirst).toBe(false);
+    for (const perPart of [1, 10]) {
+      const fromHost = read(hostText, perPart);
+      expect(fromHost).toEqual(read(otherText, perPart));
+      expect(fromHost.map(dayKeys)[0]).toEqual(['2026-03-01', '2026-03-0\u00e9', '2026-03-31']);
+    }
+    const inView = [hostEntry('2026-03-02'), hostEntry('2026-03-03')];
+    expect(read(ascii(textOf({ ok: true, value: inView })), 10)).toEqual(
+      read(textOf({ ok: true, value: inView.map(({ datetime, ...rest }) => ({ ...rest, datetime })) }), 10),
+    );
+    expect(read('{"ok":true,"value":[]}', 10)).toEqual([{ kind: 'days', days: [], last: true }]);
   });
 
   it('hands on the back end error, and says so for a text that is no answer', () => {

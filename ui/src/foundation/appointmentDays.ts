@@ -85,15 +85,70 @@ export type AppointmentBytes = AnswerBytes<{ first: DayRange }>;
 // on the receiving thread in one task, which stays short at this size.
 export const APPOINTMENTS_PER_PART = 3000;
 
+const ENVELOPE_HEAD = '{"ok":true,"value":[';
+const ENTRY_HEAD = '{"datetime":"';
+
+// The day of the appointment whose entry begins at `at`: the first ten characters of its
+// datetime, read from the JSON string there (decoded only when it holds an escape or is short).
+function dayAt(text: string, at: number): string | null {
+  const from = at + ENTRY_HEAD.length;
+  const head = text.slice(from, from + 10);
+  if (!head.includes('\\') && !head.includes('"')) return head;
+  let end = from;
+  while (end < text.length && text[end] !== '"') end += text[end] === '\\' ? 2 : 1;
+  try {
+    return (JSON.parse(text.slice(from - 1, end + 1)) as string).slice(0, 10);
+  } catch {
+    return null;
+  }
+}
+
+// The days within `first`, read from the answer's text without reading all of it: the back end
+// writes each appointment as a flat object whose first member is its datetime, so every entry
+// begins with `{"datetime":"` (which a string inside an entry cannot hold unescaped), and only
+// the entries of days in view are parsed. Also says whether there are days out of view. None
+// when the text is not laid out so, or those entries do not read: then the whole is read first.
+function daysInViewOf(
+  text: string,
+  first: DayRange,
+): { days: [string, CalendarAppointment[]][]; others: boolean } | null {
+  if (!text.startsWith(ENVELOPE_HEAD) || !text.endsWith(']}')) return null;
+  const close = text.length - 2;
+  if (close === ENVELOPE_HEAD.length) return { days: [], others: false };
+  const pieces: string[] = [];
+  let others = false;
+  for (let at = ENVELOPE_HEAD.length; at < close;) {
+    if (!text.startsWith(ENTRY_HEAD, at)) return null;
+    const next = text.indexOf(`,${ENTRY_HEAD}`, at + ENTRY_HEAD.length);
+    const end = next === -1 ? close : next;
+    const day = dayAt(text, at);
+    if (day === null) return null;
+    if (day >= first.from && day <= first.to) pieces.push(text.slice(at, end));
+    else others = true;
+    at = end + 1;
+  }
+  try {
+    return { days: [...groupByDay(JSON.parse(`[${pieces.join(',')}]`) as AppointmentLike[])], others };
+  } catch {
+    return null;
+  }
+}
+
 // Reads the text of the back end's answer envelope ({"ok":true,"value":[…]} or
 // {"ok":false,"error":…}) and hands the days on through `send`: first those within `first`
-// (possibly none), then the others in parts of about `perPart` appointments.
+// (possibly none), then the others in parts of about `perPart` appointments. The days in view
+// go before the whole text is parsed where the text allows (see daysInViewOf).
 export function readAppointmentDays(
   text: string,
   first: DayRange,
   send: (part: DaysPart) => void,
   perPart = APPOINTMENTS_PER_PART,
 ): void {
+  const early = daysInViewOf(text, first);
+  if (early) {
+    send({ kind: 'days', days: early.days, last: !early.others });
+    if (!early.others) return;
+  }
   const opened = openEnvelope(text, 'appointments');
   if (!opened.ok) {
     send(opened.part);
@@ -103,7 +158,8 @@ export function readAppointmentDays(
   const inView: [string, CalendarAppointment[]][] = [];
   const rest: [string, CalendarAppointment[]][] = [];
   for (const entry of days) (entry[0] >= first.from && entry[0] <= first.to ? inView : rest).push(entry);
-  send({ kind: 'days', days: inView, last: rest.length === 0 });
+  if (!early) send({ kind: 'days', days: inView, last: rest.length === 0 });
+  else if (rest.length === 0) send({ kind: 'days', days: [], last: true });
   let part: [string, CalendarAppointment[]][] = [];
   let size = 0;
   for (const [i, entry] of rest.entries()) {
