@@ -217,9 +217,10 @@ exec /usr/bin/ffmpeg "$@")");
 
 namespace {
 // A WAV file of the given header fields, `data_bytes` of samples and `declared` as the data
-// chunk's size, with an extra "LIST" chunk before "fmt " as converters write.
+// chunk's size, with an extra "LIST" chunk before "fmt " as converters write (of three bytes, or of
+// none that declares `list_declared` bytes).
 std::string wav_bytes(std::uint16_t format, std::uint32_t rate, std::uint16_t block_align, std::uint32_t declared,
-                      std::size_t data_bytes) {
+                      std::size_t data_bytes, std::optional<std::uint32_t> list_declared = std::nullopt) {
   std::string b;
   auto u32 = [&](std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
@@ -230,9 +231,13 @@ std::string wav_bytes(std::uint16_t format, std::uint32_t rate, std::uint16_t bl
   b += "RIFF";
   u32(0);
   b += "WAVELIST";
-  u32(3);
-  b += "abc";
-  b.push_back('\0');  // odd chunks are padded
+  if (list_declared) {
+    u32(*list_declared);
+  } else {
+    u32(3);
+    b += "abc";
+    b.push_back('\0');  // odd chunks are padded
+  }
   b += "fmt ";
   u32(16);
   u16(format);
@@ -261,6 +266,8 @@ TEST(Pipeline, WavLengthComesFromTheHeaderOrNotAtAll) {
       {"compressed samples", wav_bytes(2, 16000, 256, 64000, 64000), std::nullopt},
       {"data past the end", wav_bytes(1, 16000, 2, 64000, 100), std::nullopt},
       {"unset data size", wav_bytes(1, 16000, 2, 0xFFFFFFFF, 100), std::nullopt},
+      // Its padded size does not fit in 32 bits: the chunk runs past the end of the file.
+      {"a chunk of 4 GiB before the samples", wav_bytes(1, 16000, 2, 64000, 64000, 0xFFFFFFFF), std::nullopt},
       {"zero sample rate", wav_bytes(1, 0, 2, 100, 100), std::nullopt},
       {"cut inside the header", wav_bytes(1, 16000, 2, 100, 100).substr(0, 30), std::nullopt},
       {"not a WAV", std::string("ID3\x03 some mp3 bytes"), std::nullopt},

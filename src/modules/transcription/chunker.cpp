@@ -110,6 +110,8 @@ std::optional<double> wav_header_duration(const std::filesystem::path& path) {
     unsigned char head[8];
     if (!f.read(reinterpret_cast<char*>(head), 8)) return std::nullopt;
     std::uint32_t size = le32(head + 4);
+    // Chunks are padded to an even length; in 32 bits the padding of 0xFFFFFFFF would wrap to 0.
+    std::uint64_t padded = std::uint64_t{size} + (size & 1);
     pos += 8;
     if (std::memcmp(head, "fmt ", 4) == 0) {
       if (size < 16) return std::nullopt;
@@ -119,7 +121,7 @@ std::optional<double> wav_header_duration(const std::filesystem::path& path) {
       sample_rate = le32(fmt + 4);
       block_align = le16(fmt + 12);
       have_fmt = true;
-      f.seekg(static_cast<std::streamoff>(size - 16 + (size & 1)), std::ios::cur);
+      f.seekg(static_cast<std::streamoff>(padded - 16), std::ios::cur);
     } else if (std::memcmp(head, "data", 4) == 0) {
       // Plain PCM or float samples only: there the length is the sample count. A size that is
       // unset or runs past the end (a recording cut short) is left to the decoder.
@@ -128,9 +130,9 @@ std::optional<double> wav_header_duration(const std::filesystem::path& path) {
       if (size == 0 || pos + size > file_size) return std::nullopt;
       return static_cast<double>(size / block_align) / static_cast<double>(sample_rate);
     } else {
-      f.seekg(static_cast<std::streamoff>(size + (size & 1)), std::ios::cur);
+      f.seekg(static_cast<std::streamoff>(padded), std::ios::cur);
     }
-    pos += size + (size & 1);
+    pos += padded;
     if (!f || pos > file_size) return std::nullopt;
   }
   return std::nullopt;
