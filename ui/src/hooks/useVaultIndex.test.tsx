@@ -6,6 +6,7 @@ import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { deleteVaultFile, getVaultPersons, saveReport } from '../commands';
 import { askEarly, earlyAnswersIn, setTransport } from '../shell';
+import { emitForTest } from '../shell/event';
 import { hostPerFile, quietConsole } from '../testing';
 import { useVaultIndex } from './useVaultIndex';
 
@@ -132,6 +133,32 @@ async function cacheFiles(): Promise<string[]> {
   }
   return out;
 }
+
+describe('a burst of report events', () => {
+  it('reads the vault twice, not once per event', async () => {
+    const { result, unmount } = renderHook(() => useVaultIndex(suite.vaultPath, vi.fn(), DOMAIN));
+    await waitFor(() => expect(result.current.indexFresh).toBe(true), { timeout: 10_000 });
+    const asked = vi.spyOn(suite.host.transport, 'call');
+    try {
+      const reads = () => asked.mock.calls.filter(([cmd]) => cmd === 'get_vault_persons').length;
+      const both = suite.host.answered('get_vault_persons', 2);
+      act(() => {
+        for (let i = 0; i < 40; i++)
+          emitForTest('report-generation-updated', {
+            patient: ELODIE,
+            specialty: DOMAIN,
+            episode: 'Episode_2026-02-02',
+            filename: `${i} Interrupted.md`,
+          });
+      });
+      await act(() => both);
+      expect(reads()).toBe(2);
+    } finally {
+      asked.mockRestore();
+      unmount();
+    }
+  });
+});
 
 describe('cached index at start', () => {
   afterEach(() => setTransport(suite.host.transport));

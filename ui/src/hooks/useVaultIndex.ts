@@ -27,6 +27,7 @@ import { afterStart, takeSettled } from '../shell';
 import { vaultPathArg } from '../foundation/vaultPathArg';
 import { keepUnchanged } from '../foundation/vaultSearch';
 import { hasNoEntries } from '../foundation/emptyIndex';
+import { serialRefresh } from '../foundation/serialRefresh';
 
 // The index of the vault that the sidebar shows (the sidebar keeps its search and open nodes
 // itself), and opening, deleting and renaming reports. Reloaded whenever the back end reports a
@@ -209,7 +210,8 @@ export function useVaultIndex(
   // that the cached rows are not slowed by the walk of the whole vault.
   const cacheRead = useRef<{ path: string; done: Promise<boolean> } | null>(null);
 
-  const refreshVault = useCallback(async () => {
+  // One read of the whole vault at a time, however many events and saves ask for it meanwhile.
+  const readVault = useCallback(async () => {
     const path = whereRef.current.vaultPath;
     const pending = cacheRead.current;
     if (pending !== null && pending.path === path) {
@@ -248,6 +250,12 @@ export function useVaultIndex(
       }
     }
   }, [heldFor, readEntries, whereRef]);
+  const readVaultRef = useLatest(readVault);
+  const serialRead = useRef<(() => Promise<void>) | null>(null);
+  const refreshVault = useCallback(() => {
+    serialRead.current ??= serialRefresh(() => readVaultRef.current());
+    return serialRead.current();
+  }, [readVaultRef]);
 
   // The cached index of a vault not yet read, shown while it is read; a missing, unreadable or
   // empty cache shows nothing.

@@ -432,6 +432,31 @@ describe('the in-progress box', () => {
     expect(onDeleteReport).toHaveBeenCalledWith(fx.anna, fx.openEpisode, file, OM);
   });
 
+  it('reads the list twice for a burst of generation events, not once per event', async () => {
+    const first = suite.host.answered('get_in_progress_reports');
+    render(<Harness />);
+    await act(() => first);
+    const asked = vi.spyOn(suite.host.transport, 'call');
+    try {
+      const reads = () => asked.mock.calls.filter(([cmd]) => cmd === 'get_in_progress_reports').length;
+      const both = suite.host.answered('get_in_progress_reports', 2);
+      // What a restart sends for each interrupted report it marks failed.
+      act(() => {
+        for (let i = 0; i < 40; i++)
+          emitForTest('report-generation-updated', {
+            patient: fx.anna,
+            specialty: OM,
+            episode: fx.openEpisode,
+            filename: `20260120${String(i).padStart(4, '0')} Interrupted.md`,
+          });
+      });
+      await act(() => both);
+      expect(reads()).toBe(2);
+    } finally {
+      asked.mockRestore();
+    }
+  });
+
   it('is one Tab stop on the way from the search box to the tree, with the arrow keys inside it', async () => {
     const folder = join(suite.vaultPath, fx.anna, OM, fx.openEpisode, 'Reports');
     for (let i = 1; i <= 6; i++) {

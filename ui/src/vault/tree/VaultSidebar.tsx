@@ -17,6 +17,7 @@ import { cn } from '../../foundation/cn';
 import { editionConfig } from '../../foundation/edition';
 import { hasNoEntries } from '../../foundation/emptyIndex';
 import { errorText } from '../../foundation/errors';
+import { serialRefresh } from '../../foundation/serialRefresh';
 import { opener, path } from '../../shell';
 import { CaseTreeNode } from './CaseTreeNode';
 import { CompanyGroupList, type CompanySection } from './CompanyGroupList';
@@ -93,11 +94,18 @@ export function VaultSidebar(props: VaultSidebarProps) {
   const propsRef = useLatest(props);
   const inProgress = inProgressRead.vault === vp ? inProgressRead.items : NO_REPORTS;
 
-  const loadInProgress = useCallback(() => {
-    const settle = (items: InProgressReport[]) =>
-      setInProgressRead((was) => (vpRef.current === vp ? { vault: vp, items } : was));
-    getInProgressReports({ vaultPath: vp }).then(settle, () => settle(NO_REPORTS));
-  }, [vp, vpRef]);
+  // The list is a walk of the whole vault: one at a time, however many generation events come
+  // meanwhile (a restart announces every interrupted report).
+  const readInProgress = useMemo(
+    () =>
+      serialRefresh(async () => {
+        const settle = (items: InProgressReport[]) =>
+          setInProgressRead((was) => (vpRef.current === vp ? { vault: vp, items } : was));
+        await getInProgressReports({ vaultPath: vp }).then(settle, () => settle(NO_REPORTS));
+      }),
+    [vp, vpRef],
+  );
+  const loadInProgress = useCallback(() => void readInProgress(), [readInProgress]);
   const loadProposals = useCallback(() => {
     listMemoryProposals({ vaultPath: vp }).then(setProposals, () => setProposals([]));
   }, [vp]);

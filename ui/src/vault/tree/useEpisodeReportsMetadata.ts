@@ -14,8 +14,8 @@ export interface OpenEpisode {
 export type EpisodeMetadataMap = ReadonlyMap<string, ReadonlyMap<string, ReportMetadata>>;
 
 // The report metadata of every expanded episode, by episode key and file name. An episode is
-// loaded when it opens and whenever its list of report files changes, all open episodes again
-// on every report update; a load that ends after its episode closed is dropped.
+// loaded when it opens and whenever its list of report files changes, and again on every update
+// of one of its reports; a load that ends after its episode closed is dropped.
 const sigOf = (e: OpenEpisode) => e.files.join('\u0000');
 
 export function useEpisodeReportsMetadata(open: OpenEpisode[], vaultPath: string): EpisodeMetadataMap {
@@ -63,8 +63,10 @@ export function useEpisodeReportsMetadata(open: OpenEpisode[], vaultPath: string
     });
   }, [signature, load, openRef]);
 
-  useBackendEvent('report-generation-updated', () => {
-    for (const e of openRef.current) load(e);
+  // Only the episode the event names is read again: a restart announces every interrupted report
+  // of the vault one by one.
+  useBackendEvent('report-generation-updated', (payload) => {
+    for (const e of openRef.current) if (e.person === payload.patient && e.episode === payload.episode) load(e);
   });
 
   return data;
