@@ -71,7 +71,7 @@ bool opener_may_open_path(const std::string& path) {
 std::string open_path_refusal(std::string_view path) { return "Not allowed to open: " + std::string(path); }
 
 bool runner_may_open(std::string_view url) {
-  static const std::regex re(std::string(config::kRunnerOpenPattern));
+  static const std::regex re{std::string(config::kRunnerOpenPattern)};
   return std::regex_search(url.begin(), url.end(), re);
 }
 
