@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 
 namespace mv::test {
 
@@ -23,8 +25,11 @@ int listen_loopback(int& port) {
   addr.sin_family = AF_INET;
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   addr.sin_port = 0;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::listen(fd, 16);
+  // A socket that is not bound would listen on every interface, so a failure ends the program.
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+    std::perror("fake server: cannot listen on 127.0.0.1");
+    std::abort();
+  }
   socklen_t len = sizeof addr;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
   port = ntohs(addr.sin_port);
@@ -93,7 +98,8 @@ std::size_t FakeServer::request_count() const {
 
 void FakeServer::answer(const std::string& method, const std::string& path, int status, std::string body,
                         std::string content_type) {
-  auto handler = [this, status, body, content_type](const httplib::Request& req, httplib::Response& res) {
+  auto handler = [this, status, body = std::move(body), content_type = std::move(content_type)](
+                     const httplib::Request& req, httplib::Response& res) {
     record(req);
     res.status = status;
     res.set_content(body, content_type.c_str());
