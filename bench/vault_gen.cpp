@@ -167,13 +167,13 @@ VaultStats make_vault(const fs::path& root, const VaultShape& shape) {
     bool is_private = p % 50 == 49;
     Date birth = date_of(rng.below(336 * 3));
     std::string pm = "---\nperson_id: " + hex32(rng) + "\nname: " + first + " " + last + "\ndate_of_birth: '" +
-                     num(static_cast<std::uint64_t>(1960 + rng.below(40)), 4) + iso(birth).substr(4) +
+                     num(1960 + static_cast<std::uint64_t>(rng.below(40)), 4) + iso(birth).substr(4) +
                      "'\nlast_name: " + last + "\ncompanies:\n- name: " + company +
                      "\n  relationship: employed\n  active: true\n";
     if (p % 5 == 0)
       pm += "- name: " + std::string(rng.pick(kCompanies)) + "\n  relationship: employed\n  active: false\n";
     pm += "person_roles:\n- client\ncreated_at: " + num(1690000000 + static_cast<std::uint64_t>(p) * 600) +
-          "\ngender: " + (p % 2 ? "female" : "male") + "\nage: " + num(static_cast<std::uint64_t>(25 + rng.below(40)));
+          "\ngender: " + (p % 2 ? "female" : "male") + "\nage: " + num(25 + static_cast<std::uint64_t>(rng.below(40)));
     if (is_private) pm += "\nis_private: true\nappointment_datetime: " + iso(date_of(900 + p % 200)) + " 10:30";
     pm += "\n---\n\n" + paragraphs(rng, 3);
     w.file(pdir / "person.md", pm);

@@ -33,7 +33,8 @@ std::string_view presence_text(mv::core::Presence p) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// A build tool: an exception that ends it fails the build with its message.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s <output.json>\n", argc > 0 ? argv[0] : "mv-command-table");
     return 2;
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
   nlohmann::ordered_json events = nlohmann::ordered_json::array();
   for (const auto& e : mv::lib::program_events()) events.push_back({{"name", e.name}, {"payload", e.payload(catalog)}});
   if (!catalog.errors().empty()) {
-    for (const auto& e : catalog.errors()) std::cerr << "mv-command-table: " << e << std::endl;
+    for (const auto& e : catalog.errors()) std::cerr << "mv-command-table: " << e << '\n';
     return 1;
   }
   nlohmann::ordered_json records = nlohmann::ordered_json::array();
@@ -77,7 +78,7 @@ int main(int argc, char** argv) {
              .dump(1)
       << '\n';
   if (!out) {
-    std::cerr << "mv-command-table: cannot write " << argv[1] << std::endl;
+    std::cerr << "mv-command-table: cannot write " << argv[1] << '\n';
     return 1;
   }
   return 0;

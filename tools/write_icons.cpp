@@ -35,7 +35,8 @@ std::string encode_png(int size, const std::vector<std::uint8_t>& rgba) {
   std::string raw;
   for (int y = 0; y < size; ++y) {
     raw.push_back('\0');  // filter: none
-    raw.append(reinterpret_cast<const char*>(&rgba[static_cast<std::size_t>(y) * size * 4]), size * 4);
+    raw.append(reinterpret_cast<const char*>(&rgba[static_cast<std::size_t>(y) * size * 4]),
+               static_cast<std::size_t>(size) * 4);
   }
   uLongf len = compressBound(raw.size());
   std::string packed(len, '\0');

@@ -163,7 +163,7 @@ HostedPrompt to_hosted_prompt(std::string prompt_id, std::optional<std::string> 
   p.prompt_id = std::move(prompt_id);
   p.environment = std::move(environment);
   p.updated_at = std::move(updated_at);
-  p.content = content.value_or("");
+  p.content = std::move(content).value_or("");
   p.model = hosted_prompt_model(p.content);
   auto keys = input_schema_keys(p.content);
   auto placeholders = body_placeholders(p.content);

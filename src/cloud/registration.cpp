@@ -58,7 +58,7 @@ void cloud_startup_registration(lib::ManagedState& state, const EventSink& emit)
     return;
   }
   std::string text = core::describe_error(r.error());
-  std::cerr << "[cloud] first-launch registration failed: " << text << std::endl;
+  std::cerr << "[cloud] first-launch registration failed: " << text << '\n';
   emit(std::string(lib::kCloudError.name), lib::event_payload(text));
 }
 
@@ -66,8 +66,7 @@ void cloud_startup_registration(const lib::App& app) {
   cloud_startup_registration(app.state(), [&app](const std::string& event, const nlohmann::json& payload) {
     try {
       app.emit(event, payload);
-    } catch (...) {
-      // A failure to send the event is ignored.
+    } catch (...) {  // NOLINT(bugprone-empty-catch): a failure to send the event is ignored
     }
   });
 }

@@ -34,6 +34,10 @@ std::vector<lib::Command> background_report_commands();
 
 namespace {
 
+// Command handlers take their arguments by value: the dispatcher moves each decoded argument in,
+// so none is copied.
+// NOLINTBEGIN(performance-unnecessary-value-param)
+
 using lib::App;
 using OptString = std::optional<std::string>;
 using jobs::SessionDocPayload;
@@ -337,6 +341,7 @@ core::Result<jobs::OrphanCleanupReport> cleanup_orphan_generations(const App& ap
   return jobs::cleanup_orphan_generations(app, root);
 }
 
+// NOLINTEND(performance-unnecessary-value-param)
 }  // namespace
 
 std::vector<lib::Command> background_report_commands() {

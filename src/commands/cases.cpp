@@ -16,6 +16,10 @@ std::vector<lib::Command> cases_commands();
 
 namespace {
 
+// Command handlers take their arguments by value: the dispatcher moves each decoded argument in,
+// so none is copied.
+// NOLINTBEGIN(performance-unnecessary-value-param)
+
 using lib::App;
 using OptString = std::optional<std::string>;
 using core::Result;
@@ -54,6 +58,7 @@ Result<std::vector<cases::CaseContextDocument>> get_case_context(const App&, std
   return cases::get_case_context(patient, case_id, vault_path);
 }
 
+// NOLINTEND(performance-unnecessary-value-param)
 }  // namespace
 
 std::vector<lib::Command> cases_commands() {

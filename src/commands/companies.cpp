@@ -23,6 +23,10 @@ std::vector<lib::Command> companies_commands();
 
 namespace {
 
+// Command handlers take their arguments by value: the dispatcher moves each decoded argument in,
+// so none is copied.
+// NOLINTBEGIN(performance-unnecessary-value-param)
+
 using core::Result;
 using core::Status;
 using lib::App;
@@ -68,6 +72,7 @@ Status save_departments(const App&, std::string company, std::vector<co::Departm
   return co::save_departments(company, departments, vault_path);
 }
 
+// NOLINTEND(performance-unnecessary-value-param)
 }  // namespace
 
 std::vector<lib::Command> companies_commands() {

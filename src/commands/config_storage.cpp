@@ -16,6 +16,10 @@ std::vector<lib::Command> config_storage_commands();
 
 namespace {
 
+// Command handlers take their arguments by value: the dispatcher moves each decoded argument in,
+// so none is copied.
+// NOLINTBEGIN(performance-unnecessary-value-param)
+
 using OptText = std::optional<std::string>;
 
 core::Result<std::optional<std::string>> load_settings(const lib::App&, OptText vault_path) {
@@ -38,6 +42,7 @@ core::Status write_export_file(const lib::App&, std::string path, std::string co
   return library::write_export_file(path, content);
 }
 
+// NOLINTEND(performance-unnecessary-value-param)
 }  // namespace
 
 std::vector<lib::Command> config_storage_commands() {

@@ -20,6 +20,10 @@ std::vector<lib::Command> llm_commands();
 
 namespace {
 
+// Command handlers take their arguments by value: the dispatcher moves each decoded argument in,
+// so none is copied.
+// NOLINTBEGIN(performance-unnecessary-value-param)
+
 using OptText = std::optional<std::string>;
 
 core::Result<std::string> generate_report(const lib::App& app, llm::LlmJobPayload payload) {
@@ -60,6 +64,7 @@ core::Status set_provider_api_key(const lib::App& app, std::string provider, std
   return cloud::set_provider_api_key(app.state(), provider, api_key);
 }
 
+// NOLINTEND(performance-unnecessary-value-param)
 }  // namespace
 
 std::vector<lib::Command> llm_commands() {

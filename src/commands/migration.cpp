@@ -17,6 +17,10 @@ std::vector<lib::Command> migration_commands();
 
 namespace {
 
+// Command handlers take their arguments by value: the dispatcher moves each decoded argument in,
+// so none is copied.
+// NOLINTBEGIN(performance-unnecessary-value-param)
+
 using OptText = std::optional<std::string>;
 
 core::Result<migration::DetectedVaultVersion> detect_vault_version(const lib::App&, OptText vault_path) {
@@ -27,6 +31,7 @@ core::Result<migration::MigrationReport> migrate_vault(const lib::App&, OptText 
   return migration::run_vault_migration(vault_path, migration::default_services());
 }
 
+// NOLINTEND(performance-unnecessary-value-param)
 }  // namespace
 
 std::vector<lib::Command> migration_commands() {

@@ -15,6 +15,10 @@ std::vector<lib::Command> patient_memory_commands();
 
 namespace {
 
+// Command handlers take their arguments by value: the dispatcher moves each decoded argument in,
+// so none is copied.
+// NOLINTBEGIN(performance-unnecessary-value-param)
+
 using core::Result;
 using core::Status;
 using lib::App;
@@ -72,6 +76,7 @@ Status delete_memory_proposal(const App& app, std::string patient, OptText vault
   return {};
 }
 
+// NOLINTEND(performance-unnecessary-value-param)
 }  // namespace
 
 std::vector<lib::Command> patient_memory_commands() {

@@ -15,6 +15,10 @@ std::vector<lib::Command> persons_commands();
 
 namespace {
 
+// Command handlers take their arguments by value: the dispatcher moves each decoded argument in,
+// so none is copied.
+// NOLINTBEGIN(performance-unnecessary-value-param)
+
 using core::Result;
 using core::Status;
 using lib::App;
@@ -69,6 +73,7 @@ Result<std::vector<std::string>> get_patients_by_company(const App&, std::string
   return ps::get_patients_by_company(company, vault_path);
 }
 
+// NOLINTEND(performance-unnecessary-value-param)
 }  // namespace
 
 std::vector<lib::Command> persons_commands() {

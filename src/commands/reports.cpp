@@ -44,6 +44,10 @@ std::vector<lib::Command> reports_commands();
 
 namespace {
 
+// Command handlers take their arguments by value: the dispatcher moves each decoded argument in,
+// so none is copied.
+// NOLINTBEGIN(performance-unnecessary-value-param)
+
 namespace fs = std::filesystem;
 using core::MavrelError;
 using core::Result;
@@ -549,6 +553,7 @@ Result<std::vector<reports::DossierEntry>> get_dossier_context_by_scope(const li
   return list;
 }
 
+// NOLINTEND(performance-unnecessary-value-param)
 }  // namespace
 
 std::vector<lib::Command> reports_commands() {

@@ -29,6 +29,10 @@ std::vector<lib::Command> specialties_commands();
 
 namespace {
 
+// Command handlers take their arguments by value: the dispatcher moves each decoded argument in,
+// so none is copied.
+// NOLINTBEGIN(performance-unnecessary-value-param)
+
 using lib::App;
 using lib::arg;
 using lib::Mode;
@@ -110,6 +114,7 @@ core::Status delete_consultation_file(const App&, std::string patient, std::stri
   return sp::delete_consultation_file(vault_path, patient, specialty, episode, consultation, filename);
 }
 
+// NOLINTEND(performance-unnecessary-value-param)
 }  // namespace
 
 std::vector<lib::Command> specialties_commands() {

@@ -16,6 +16,10 @@ std::vector<lib::Command> time_tracking_commands();
 
 namespace {
 
+// Command handlers take their arguments by value: the dispatcher moves each decoded argument in,
+// so none is copied.
+// NOLINTBEGIN(performance-unnecessary-value-param)
+
 using lib::App;
 using OptString = std::optional<std::string>;
 
@@ -38,6 +42,7 @@ core::Status delete_time_entry(const App&, std::string entry_id, OptString vault
   return {};
 }
 
+// NOLINTEND(performance-unnecessary-value-param)
 }  // namespace
 
 std::vector<lib::Command> time_tracking_commands() {

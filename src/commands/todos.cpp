@@ -15,6 +15,10 @@ std::vector<lib::Command> todos_commands();
 
 namespace {
 
+// Command handlers take their arguments by value: the dispatcher moves each decoded argument in,
+// so none is copied.
+// NOLINTBEGIN(performance-unnecessary-value-param)
+
 using core::Result;
 using core::Status;
 using lib::App;
@@ -92,6 +96,7 @@ Result<std::uint32_t> bulk_complete_todos(const App&, std::vector<todos::BulkCom
   return todos::complete_todos(vault, items);
 }
 
+// NOLINTEND(performance-unnecessary-value-param)
 }  // namespace
 
 std::vector<lib::Command> todos_commands() {

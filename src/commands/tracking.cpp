@@ -16,6 +16,10 @@ std::vector<lib::Command> tracking_commands();
 
 namespace {
 
+// Command handlers take their arguments by value: the dispatcher moves each decoded argument in,
+// so none is copied.
+// NOLINTBEGIN(performance-unnecessary-value-param)
+
 using lib::App;
 using OptString = std::optional<std::string>;
 using OptJson = std::optional<nlohmann::json>;
@@ -103,6 +107,7 @@ core::Result<tracking::TrackingFile> set_medication_list(const App&, std::string
   return file;
 }
 
+// NOLINTEND(performance-unnecessary-value-param)
 }  // namespace
 
 std::vector<lib::Command> tracking_commands() {

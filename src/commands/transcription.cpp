@@ -18,6 +18,10 @@ std::vector<lib::Command> transcription_commands();
 
 namespace {
 
+// Command handlers take their arguments by value: the dispatcher moves each decoded argument in,
+// so none is copied.
+// NOLINTBEGIN(performance-unnecessary-value-param)
+
 namespace tr = mv::transcription;
 using lib::arg;
 using lib::Mode;
@@ -94,6 +98,7 @@ core::Result<std::string> ocr_document(const lib::App& app, std::string provider
   return r;
 }
 
+// NOLINTEND(performance-unnecessary-value-param)
 }  // namespace
 
 std::vector<lib::Command> transcription_commands() {

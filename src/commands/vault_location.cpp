@@ -15,6 +15,10 @@ std::vector<lib::Command> vault_location_commands();
 
 namespace {
 
+// Command handlers take their arguments by value: the dispatcher moves each decoded argument in,
+// so none is copied.
+// NOLINTBEGIN(performance-unnecessary-value-param)
+
 using OptText = std::optional<std::string>;
 
 // The absolute folder for the argument (absent, null or "" → the default vault), without
@@ -31,6 +35,7 @@ core::Result<std::string> resolve_vault_path(const lib::App&, OptText vault_path
   return core::path_display(absolute);
 }
 
+// NOLINTEND(performance-unnecessary-value-param)
 }  // namespace
 
 std::vector<lib::Command> vault_location_commands() {

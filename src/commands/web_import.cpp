@@ -12,8 +12,13 @@ std::vector<lib::Command> web_import_commands();
 
 namespace {
 
+// Command handlers take their arguments by value: the dispatcher moves each decoded argument in,
+// so none is copied.
+// NOLINTBEGIN(performance-unnecessary-value-param)
+
 core::Result<std::string> fetch_url_text(const lib::App&, std::string url) { return web_import::fetch_url_text(url); }
 
+// NOLINTEND(performance-unnecessary-value-param)
 }  // namespace
 
 std::vector<lib::Command> web_import_commands() {

@@ -243,7 +243,7 @@ void write(std::string& out, const J& v, int indent, int depth) {
   auto newline = [&](int d) {
     if (indent < 0) return;
     out += '\n';
-    out.append(static_cast<std::size_t>(d * indent), ' ');
+    out.append(static_cast<std::size_t>(d) * static_cast<std::size_t>(indent), ' ');
   };
   switch (v.type()) {
     case nlohmann::json::value_t::object: {

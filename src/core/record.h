@@ -223,6 +223,8 @@ std::optional<std::string> yaml_bad_null_tag(const YamlNode& n);
 template <class M, class Enable = void>
 struct Codec;
 
+// The macro's argument is a type, which cannot be put in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define MV_SCALAR_CODEC(M)                                         \
   template <>                                                      \
   struct Codec<M> {                                                \
@@ -230,6 +232,7 @@ struct Codec;
     static ReadStatus read(M& out, const JsonNode& n);             \
     static Value write(const M& v);                                \
   }
+// NOLINTEND(bugprone-macro-parentheses)
 
 MV_SCALAR_CODEC(std::string);
 MV_SCALAR_CODEC(bool);

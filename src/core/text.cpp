@@ -170,7 +170,7 @@ std::string to_lower(std::string_view text) {
     }
     return out;
   }
-  const std::string src = utf8_lossy(text);
+  std::string src = utf8_lossy(text);
   UErrorCode err = U_ZERO_ERROR;
   int32_t len16 = 0;
   u_strFromUTF8(nullptr, 0, &len16, src.data(), static_cast<int32_t>(src.size()), &err);

@@ -18,7 +18,7 @@ void App::emit(const std::string& event, const nlohmann::json& payload) const {
     (*sink_)(event, payload);
   } catch (const std::exception& e) {
     // An event that cannot be delivered must not fail the work that sent it.
-    std::cerr << "[events] cannot send " << event << ": " << e.what() << std::endl;
+    std::cerr << "[events] cannot send " << event << ": " << e.what() << '\n';
   }
 }
 

@@ -39,9 +39,9 @@ class OnceAnswer {
     try {
       fn(std::move(a));
     } catch (const std::exception& e) {
-      std::cerr << "[commands] answering " << name_ << " failed: " << e.what() << std::endl;
+      std::cerr << "[commands] answering " << name_ << " failed: " << e.what() << '\n';
     } catch (...) {
-      std::cerr << "[commands] answering " << name_ << " failed" << std::endl;
+      std::cerr << "[commands] answering " << name_ << " failed" << '\n';
     }
   }
 
@@ -126,7 +126,7 @@ bool CommandTable::handle(const App& app, std::string_view name, Payload payload
   return true;
 }
 
-bool CommandTable::run_here(const App& app, std::string_view name, Payload payload, AnswerFn answer) const {
+bool CommandTable::run_here(const App& app, std::string_view name, const Payload& payload, AnswerFn answer) const {
   const Command* cmd = find(name);
   if (cmd == nullptr) return false;
   OnceAnswer once(cmd->name, std::move(answer));
@@ -138,7 +138,7 @@ const CommandTable& program_commands() {
   static const CommandTable table = [] {
     auto t = CommandTable::make(all_declarations());
     if (!t) {
-      std::cerr << "[commands] " << t.error() << std::endl;
+      std::cerr << "[commands] " << t.error() << '\n';
       std::abort();
     }
     return std::move(*t);

@@ -41,7 +41,7 @@ class CommandTable {
               const MainThreadRunner& main_thread = {}) const;
   // Runs the whole call on this thread, whatever its mode, and answers it before returning;
   // false for an unknown name, as handle(). For a caller already on a worker of the runtime.
-  bool run_here(const App& app, std::string_view name, Payload payload, AnswerFn answer) const;
+  bool run_here(const App& app, std::string_view name, const Payload& payload, AnswerFn answer) const;
 
  private:
   CommandTable() = default;

@@ -13,7 +13,7 @@ namespace mv::lib {
 
 namespace {
 
-core::Result<std::string> read_export_file(std::string path) {
+core::Result<std::string> read_export_file(const std::string& path) {
   auto text = MV_TRY(read_text_file_utf8(path));
   return text;
 }
@@ -29,7 +29,7 @@ std::vector<Command> lib_commands() {
   return {
       command(
           "read_export_file", Mode::MainThread,
-          [](const App&, std::string path) { return read_export_file(std::move(path)); }, arg<std::string>("path")),
+          [](const App&, const std::string& path) { return read_export_file(path); }, arg<std::string>("path")),
   };
 }
 

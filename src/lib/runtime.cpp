@@ -21,9 +21,9 @@ void run_guarded(Runtime::Task& task) {
   try {
     task();
   } catch (const std::exception& e) {
-    std::cerr << "[runtime] task failed: " << e.what() << std::endl;
+    std::cerr << "[runtime] task failed: " << e.what() << '\n';
   } catch (...) {
-    std::cerr << "[runtime] task failed with an unknown exception" << std::endl;
+    std::cerr << "[runtime] task failed with an unknown exception" << '\n';
   }
 }
 
@@ -121,7 +121,7 @@ bool start_worker(const std::shared_ptr<Runtime::Pool>& pool) {
     ++pool->starting;
     return true;
   } catch (const std::system_error& e) {
-    std::cerr << "[runtime] cannot start a worker thread: " << e.what() << std::endl;
+    std::cerr << "[runtime] cannot start a worker thread: " << e.what() << '\n';
     return false;
   }
 }
@@ -222,7 +222,7 @@ void Runtime::hand_over(std::size_t added, std::unique_lock<std::mutex>& lock) {
     std::thread(watcher_loop, pool_).detach();
     p.watching = true;
   } catch (const std::system_error& e) {
-    std::cerr << "[runtime] cannot start the watcher thread: " << e.what() << std::endl;
+    std::cerr << "[runtime] cannot start the watcher thread: " << e.what() << '\n';
     if (p.working() < p.max_threads) start_worker(pool_);  // no watcher: fall back to a thread for these
   }
 }
@@ -268,7 +268,7 @@ Runtime::Batch::~Batch() {
   try {
     flush();
   } catch (const std::exception& e) {
-    std::cerr << "[runtime] handing over held tasks failed: " << e.what() << std::endl;
+    std::cerr << "[runtime] handing over held tasks failed: " << e.what() << '\n';
   }
 }
 

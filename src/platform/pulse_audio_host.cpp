@@ -71,7 +71,8 @@ class PulseStream final : public AudioStream {
     attr.tlength = static_cast<std::uint32_t>(-1);
     attr.prebuf = static_cast<std::uint32_t>(-1);
     attr.minreq = static_cast<std::uint32_t>(-1);
-    attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(50 * 1000, &spec_));  // about 50 ms per buffer
+    attr.fragsize =
+        static_cast<std::uint32_t>(pa_usec_to_bytes(50 * PA_USEC_PER_MSEC, &spec_));  // about 50 ms per buffer
     if (pa_stream_connect_record(stream_, source_.c_str(), &attr,
                                  static_cast<pa_stream_flags_t>(PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY)) < 0) {
       return std::unexpected(pa_error(conn_->ctx));

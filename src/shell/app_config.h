@@ -42,6 +42,6 @@ struct ConfigThreadError {
 };
 std::expected<AppConfig, ConfigThreadError> build_config_on_thread(const AssetTable& assets);
 
-inline constexpr std::size_t kConfigThreadStack = 8 * 1024 * 1024;
+inline constexpr std::size_t kConfigThreadStack = std::size_t{8} * 1024 * 1024;
 
 }  // namespace mv::shell

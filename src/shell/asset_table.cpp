@@ -92,7 +92,7 @@ std::optional<std::string> brotli_decompress(std::string_view stored) {
   BrotliDecoderState* st = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
   if (st == nullptr) return std::nullopt;
   std::string out;
-  std::array<std::uint8_t, 64 * 1024> buf;
+  std::array<std::uint8_t, std::size_t{64} * 1024> buf;
   const auto* next_in = reinterpret_cast<const std::uint8_t*>(stored.data());
   std::size_t avail_in = stored.size();
   BrotliDecoderResult r;

@@ -105,7 +105,7 @@ inline std::vector<std::uint8_t> icon_pixels(int size) {
           b += c->b;
           a += 1;
         }
-      std::uint8_t* p = &px[static_cast<std::size_t>((y * size + x) * 4)];
+      std::uint8_t* p = &px[(static_cast<std::size_t>(y) * size + x) * 4];
       if (a > 0) {
         p[0] = static_cast<std::uint8_t>(std::lround(r / a));
         p[1] = static_cast<std::uint8_t>(std::lround(g / a));

@@ -32,7 +32,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   const bool allowed =
       type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? runner_may_open(uri) : opener_may_open(uri);
   if (user_link && allowed) {
-    launch_uri(uri, [shell](std::string error) {
+    launch_uri(uri, [shell](const std::string& error) {
       if (!error.empty()) g_warning("could not open a link: %s", error.c_str());
       (void)shell;
     });

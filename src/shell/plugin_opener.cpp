@@ -12,7 +12,7 @@ namespace mv::shell {
 namespace {
 
 void reply_launch(const std::string& uri, ShellReply reply) {
-  launch_uri(uri, [reply = std::move(reply)](std::string error) {
+  launch_uri(uri, [reply = std::move(reply)](const std::string& error) {
     if (error.empty())
       reply(true, nullptr);
     else

@@ -8,7 +8,7 @@ namespace mv::shell {
 void register_process_plugin(ShellCommands& commands) {
   // Starts the program again from its own executable, then ends this process with code 0.
   // Exiting without a restart is not offered to the page.
-  commands["process:restart"] = [](Shell& shell, const nlohmann::json&, ShellReply reply) {
+  commands["process:restart"] = [](Shell& shell, const nlohmann::json&, const ShellReply& reply) {
     gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
     if (exe == nullptr) {
       reply(false, std::string("could not find the program's executable"));

@@ -86,7 +86,7 @@ void register_updater_plugin(ShellCommands& commands, const UpdaterSettings& set
 
   // Installing ends the program with code 0 once the installer has started; the page gets
   // no answer then.
-  commands["updater:install"] = [state, settings](Shell& shell, const nlohmann::json&, ShellReply reply) {
+  commands["updater:install"] = [state, settings](Shell& shell, const nlohmann::json&, const ShellReply& reply) {
     std::shared_ptr<updater::PackageFile> package;
     {
       std::lock_guard lock(state->mu);

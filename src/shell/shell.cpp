@@ -48,7 +48,7 @@ gboolean on_ipc_message(WebKitUserContentManager*, JSCValue* value, WebKitScript
     auto held = std::make_unique<std::string>(std::move(text));
     GBytes* bytes = g_bytes_new_with_free_func(
         held->data(), held->size(), [](gpointer d) { delete static_cast<std::string*>(d); }, held.get());
-    held.release();  // the bytes own the text now
+    (void)held.release();  // the bytes own the text now
     JSCValue* s = jsc_value_new_string_from_bytes(pending->context, bytes);
     g_bytes_unref(bytes);
     webkit_script_message_reply_return_value(pending->reply, s);

@@ -159,6 +159,7 @@ std::expected<std::filesystem::path, std::string> install(const Settings& s, Pac
   args.insert(args.end(), s.install_command.begin(), s.install_command.end());
   args.push_back(package.path().string());
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   posix_spawnattr_t attr;

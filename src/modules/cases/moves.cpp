@@ -1,5 +1,6 @@
 #include "modules/cases/moves.h"
 
+#include <ranges>
 #include <system_error>
 #include <vector>
 
@@ -48,8 +49,7 @@ struct Rewritten {
 // Puts the original bytes back, the last rewrite first. Failures are not reported: the undo
 // does what it can.
 void restore(const std::vector<Rewritten>& done) {
-  for (auto it = done.rbegin(); it != done.rend(); ++it)
-    (void)frontmatter::write_atomic(it->vault, it->path, it->original);
+  for (const auto& r : std::views::reverse(done)) (void)frontmatter::write_atomic(r.vault, r.path, r.original);
 }
 
 // Rewrites the "specialty:" (and, when given, "episode:") lines of one report in place.

@@ -179,6 +179,7 @@ core::Result<std::vector<std::string>> get_organizations_by_type(std::string_vie
     if (c.organization_type == *kind) names.emplace_back(core::to_lower(c.name), c.name);
   std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::string> out;
+  out.reserve(names.size());
   for (auto& n : names) out.push_back(std::move(n.second));
   return out;
 }

@@ -69,6 +69,7 @@ std::string body_of(const std::optional<std::string>& notes) {
 
 void sort_by_name(std::vector<CompanyMetadata>& list) {
   std::vector<std::pair<std::string, std::size_t>> keys;
+  keys.reserve(list.size());
   for (std::size_t i = 0; i < list.size(); ++i) keys.emplace_back(core::to_lower(list[i].name), i);
   std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<CompanyMetadata> out;

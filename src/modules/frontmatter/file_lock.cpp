@@ -56,7 +56,7 @@ Registry& registry() {
 fs::path real_target(const fs::path& target) {
   std::error_code ec;
   auto abs = fs::absolute(target, ec);
-  const fs::path normal = (ec ? target : abs).lexically_normal();
+  fs::path normal = (ec ? target : abs).lexically_normal();
   const fs::path name = normal.filename();
   if (!name.empty()) {
     auto folder = fs::weakly_canonical(normal.parent_path(), ec);

@@ -27,8 +27,7 @@ void emit_report_generation_updated(const lib::App& app, std::string_view patien
     lib::emit(
         app, lib::kReportGenerationUpdated,
         lib::ReportLocation{std::string(patient), std::string(specialty), std::string(episode), std::string(filename)});
-  } catch (...) {
-    // The page learns of the report at its next reload.
+  } catch (...) {  // NOLINT(bugprone-empty-catch): the page learns of the report at its next reload
   }
 }
 
@@ -126,7 +125,8 @@ core::Status dispatch_session_document(const lib::App& app, const fs::path& vaul
   return {};
 }
 
-void run_generation_job(const lib::App& app, const fs::path& vault_root, const fs::path& report_path, StoredJob job) {
+void run_generation_job(const lib::App& app, const fs::path& vault_root, const fs::path& report_path,
+                        const StoredJob& job) {
   if (auto ok = reports::ensure_vault_dir(vault_root); !ok) {
     (void)record_generation_failure(app, vault_root, job, "Vuvod unavailable: " + core::describe_error(ok.error()));
     return;

@@ -29,7 +29,7 @@ void spawn_generation_job(const lib::App& app, std::filesystem::path vault_root,
 
 // The task's body (runs on the calling thread).
 void run_generation_job(const lib::App& app, const std::filesystem::path& vault_root,
-                        const std::filesystem::path& report_path, StoredJob job);
+                        const std::filesystem::path& report_path, const StoredJob& job);
 
 // Creates the follow-up report of one session document, writes its job file and starts its task.
 core::Status dispatch_session_document(const lib::App& app, const std::filesystem::path& vault_root,

@@ -110,7 +110,7 @@ core::Status write_items(const fs::path& folder, const nlohmann::json& items, It
       fs::remove(e.path, ec);
     } else {
       std::cerr << "[Library] NOT sweeping unparseable file " << file << " — fix its frontmatter to re-list it."
-                << std::endl;
+                << '\n';
     }
   }
   return {};
@@ -127,7 +127,7 @@ core::Result<nlohmann::json> read_items(const fs::path& folder, ItemKind kind) {
     auto parsed = frontmatter::parse_frontmatter<T>(e.path);
     if (!parsed) {
       std::cerr << "[Library] Skipping malformed " << word(kind) << " " << e.path.string() << ": "
-                << core::describe_error(parsed.error()) << std::endl;
+                << core::describe_error(parsed.error()) << '\n';
       continue;
     }
     Item<T> item{std::move(parsed->first), std::move(parsed->second)};

@@ -54,7 +54,7 @@ core::Status save_library(const std::string& library_data, const std::optional<s
 
 core::Result<std::optional<std::string>> load_library(const std::optional<std::string>& vault_path) {
   auto root_r = MV_TRY(core::resolve_vault_root(vault_path));
-  const fs::path root = root_r;
+  const fs::path& root = root_r;
   fs::path doc_path = library_json_path(root);
   auto lock = MV_TRY(frontmatter::FileLock::take(root, doc_path));
 

@@ -21,7 +21,7 @@ bool is_blank(std::string_view s) {
   const auto n = static_cast<int32_t>(s.size());
   while (i < n) {
     UChar32 c;
-    U8_NEXT(p, i, n, c);
+    U8_NEXT(p, i, n, c);  // NOLINT(bugprone-inc-dec-in-conditions): ICU's decoding macro
     if (c < 0 || !u_hasBinaryProperty(c, UCHAR_WHITE_SPACE)) return false;
   }
   return true;
@@ -39,7 +39,7 @@ std::string body_excerpt(std::string_view body, std::size_t max_bytes, std::size
   const auto n = static_cast<int32_t>(body.size());
   for (std::size_t chars = 0; chars < max_chars && i < n; ++chars) {
     UChar32 c;
-    U8_NEXT(p, i, n, c);
+    U8_NEXT(p, i, n, c);  // NOLINT(bugprone-inc-dec-in-conditions): ICU's decoding macro
     (void)c;
   }
   return std::string(body.substr(0, static_cast<std::size_t>(i))) + "\xE2\x80\xA6";

@@ -68,7 +68,7 @@ const core::Record<MigrationReport>& MigrationReport::record_spec() {
 
 core::Result<MigrationReport> run_vault_migration(const std::optional<std::string>& vault_path, const Services& s) {
   auto root_r = MV_TRY(core::resolve_vault_root(vault_path));
-  const fs::path root = root_r;
+  const fs::path& root = root_r;
   {
     std::error_code ec;
     auto st = fs::status(root, ec);

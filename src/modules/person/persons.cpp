@@ -68,7 +68,7 @@ std::vector<std::optional<PersonMetadata>> load_all(const fs::path& root, const 
       try {
         auto r = load_person(root, folders[i]);
         if (r && r->has_value()) out[i] = std::move(**r);
-      } catch (const std::exception&) {
+      } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch)
         // A folder that cannot be loaded is left out, like one whose record fails to read.
       }
     }
@@ -302,7 +302,10 @@ core::Result<std::vector<std::string>> check_duplicate_person(std::string_view l
     if (core::to_lower(core::trim_white_space(r.last_name.value_or(""))) != key) continue;
     out.push_back((*folders)[i]);
   }
-  sort_by_lowercase<std::string>(out, [](const std::string& s) -> const std::string& { return s; });
+  // The key of each of the vector's own elements, which outlive the sort.
+  sort_by_lowercase<std::string>(out, [](const std::string& s) -> const std::string& {
+    return s;  // NOLINT(bugprone-return-const-ref-from-parameter)
+  });
   return out;
 }
 
@@ -340,7 +343,10 @@ core::Result<std::vector<std::string>> get_patients_by_company(std::string_view 
     if (std::any_of(links.begin(), links.end(), [&](const CompanyLink& l) { return l.name == company_name; }))
       out.push_back((*folders)[i]);
   }
-  sort_by_lowercase<std::string>(out, [](const std::string& s) -> const std::string& { return s; });
+  // The key of each of the vector's own elements, which outlive the sort.
+  sort_by_lowercase<std::string>(out, [](const std::string& s) -> const std::string& {
+    return s;  // NOLINT(bugprone-return-const-ref-from-parameter)
+  });
   return out;
 }
 

@@ -168,7 +168,7 @@ std::optional<std::string> load_persons_cache(const fs::path& cache_dir, const f
       !body_is_one_object(body))
     return std::nullopt;
   text->erase(0, eol + 1);
-  return std::move(*text);
+  return text;
 }
 
 }  // namespace mv::reports

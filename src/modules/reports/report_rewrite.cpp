@@ -113,7 +113,7 @@ core::Result<bool> update_report_status(const fs::path& root, std::string_view p
 
   if (!w.mapping) {
     std::cerr << "update_report_status: frontmatter of " << core::path_display(path) << " does not parse ("
-              << w.parse_error << "); preserving it verbatim and skipping the status update" << std::endl;
+              << w.parse_error << "); preserving it verbatim and skipping the status update\n";
     std::string_view fm = w.frontmatter_text;
     while (!fm.empty() && (fm.back() == '\n' || fm.back() == '\r')) fm.remove_suffix(1);
     std::string text = "---\n" + std::string(fm) + "\n---\n\n" + std::string(body);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -153,7 +154,7 @@ json descending_unique(std::vector<std::string>& names) {
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
   json arr = json::array();
-  for (auto it = names.rbegin(); it != names.rend(); ++it) arr.push_back(std::move(*it));
+  for (auto& name : std::views::reverse(names)) arr.push_back(std::move(name));
   return arr;
 }
 

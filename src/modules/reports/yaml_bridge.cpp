@@ -24,7 +24,7 @@ core::Result<std::pair<nlohmann::json, std::string>> parse_frontmatter_untyped_t
 
 core::Result<std::pair<nlohmann::json, std::string>> parse_frontmatter_untyped(const std::filesystem::path& path) {
   auto text = core::read_text_file(path);
-  if (!text) return core::fail(core::MavrelError::file_read(std::move(text.error().text())));
+  if (!text) return core::fail(core::MavrelError::file_read(text.error().text()));
   return parse_frontmatter_untyped_text(*text, core::path_display(path));
 }
 

@@ -128,7 +128,8 @@ std::optional<double> wav_header_duration(const std::filesystem::path& path) {
       bool pcm = format == 1 || format == 3 || format == 0xFFFE;
       if (!have_fmt || !pcm || sample_rate == 0 || block_align == 0) return std::nullopt;
       if (size == 0 || pos + size > file_size) return std::nullopt;
-      return static_cast<double>(size / block_align) / static_cast<double>(sample_rate);
+      std::uint64_t frames = size / block_align;  // a partial frame at the end holds no sample
+      return static_cast<double>(frames) / static_cast<double>(sample_rate);
     } else {
       f.seekg(static_cast<std::streamoff>(padded), std::ios::cur);
     }

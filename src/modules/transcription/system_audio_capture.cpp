@@ -53,10 +53,13 @@ void log_stream_error(const std::string& text) {
   std::cerr << "[mavrel-vault] system-audio stream error: " << text << "\n";
 }
 
+// The capture thread runs detached and holds its own share of each of these for its whole life.
+// NOLINTBEGIN(performance-unnecessary-value-param)
 void run_system_audio_capture(std::shared_ptr<platform::AudioHost> host, std::filesystem::path path,
                               std::shared_ptr<OneShot<SystemAudioCapture::Ready>> ready,
                               std::shared_ptr<OneShot<std::monostate>> stop,
                               std::shared_ptr<OneShot<SystemAudioCapture::Done>> done) {
+  // NOLINTEND(performance-unnecessary-value-param)
   auto fail_start = [&](std::string text) {
     ready->send(std::move(text));
     ready->close();

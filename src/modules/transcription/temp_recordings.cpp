@@ -293,6 +293,7 @@ std::vector<InterruptedRecording> interrupted_recordings(RecordingsInstance& sel
   ::closedir(dir);
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<InterruptedRecording> out;
+  out.reserve(found.size());
   for (auto& [from, r] : found) out.push_back(std::move(r));
   return out;
 }
