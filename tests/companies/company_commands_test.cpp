@@ -60,6 +60,7 @@ TEST(CompanyCommands, ConcurrentSavesOfDifferentOrganisationsBothSurvive) {
   test::TempDir t;
   const std::string vp = t.path().string();
   std::vector<std::thread> threads;
+  threads.reserve(16);
   for (int i = 0; i < 16; ++i)
     threads.emplace_back([&, i] {
       EXPECT_TRUE(

@@ -91,9 +91,9 @@ TEST(ReaderLimits, FuzzNeverCrashes) {
   const std::string alphabet = "{}[]:,-?&*!|>'\"#%@` \t\n\r\\abcxyz019._~";
   std::vector<std::string> inputs;
   for (std::size_t depth : {1000u, 10000u}) {
-    inputs.push_back(std::string(depth, '['));
+    inputs.emplace_back(depth, '[');
     inputs.push_back(nested_flow(depth));
-    inputs.push_back(std::string(depth, '{'));
+    inputs.emplace_back(depth, '{');
     std::string block;
     for (std::size_t i = 0; i < depth; ++i) block += "- ";
     inputs.push_back(block + "x\n");

@@ -96,21 +96,23 @@ TEST(WriteAtomic, FailuresLeaveTheOldFileAndNoTemporaryFile) {
 TEST(WriteAtomic, ConcurrentWritersNeverProduceAMixedFile) {
   test::TempDir dir;
   const auto target = dir / "tracking.json";
-  ASSERT_TRUE(write_atomic({}, target, std::string(256 * 1024, 'A')));
+  ASSERT_TRUE(write_atomic({}, target, std::string(std::size_t{256} * 1024, 'A')));
   std::atomic<bool> stop{false};
   std::atomic<int> torn{0};
   std::thread reader([&] {
     while (!stop) {
       auto text = core::read_file_bytes(target);
       if (!text) continue;  // between the writers' renames the file always exists
-      if (text->size() != 256 * 1024 || text->find_first_not_of(text->front()) != std::string::npos) ++torn;
+      if (text->size() != std::size_t{256} * 1024 || text->find_first_not_of(text->front()) != std::string::npos)
+        ++torn;
     }
   });
   std::vector<std::thread> writers;
+  writers.reserve(6);
   std::atomic<int> failures{0};
   for (int w = 0; w < 6; ++w) {
     writers.emplace_back([&, w] {
-      const std::string content(256 * 1024, static_cast<char>('B' + w));
+      const std::string content(std::size_t{256} * 1024, static_cast<char>('B' + w));
       for (int i = 0; i < 15; ++i) {
         if (!write_atomic({}, target, content)) ++failures;
       }
@@ -154,6 +156,7 @@ TEST(FileLock, ReadModifyWriteUnderTheLockLosesNoUpdate) {
   const auto target = dir / "count.txt";
   ASSERT_TRUE(write_atomic({}, target, "0"));
   std::vector<std::thread> threads;
+  threads.reserve(20);
   for (int t = 0; t < 20; ++t) {
     threads.emplace_back([&] {
       FileLock lock({}, target);

@@ -185,6 +185,7 @@ TEST(VaultLock, WritesQueuedBehindAnotherCopyShareNoWait) {
   std::vector<int> busy(kWriters, 0);
   {
     std::vector<std::jthread> writers;
+    writers.reserve(kWriters);
     for (int i = 0; i < kWriters; ++i) {
       writers.emplace_back([&, i] {
         const auto start = std::chrono::steady_clock::now();

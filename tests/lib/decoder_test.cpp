@@ -207,7 +207,7 @@ TEST(Decoder, BodyErrorsAreSentInTheirJsonForm) {
   Command c = mv::lib::command(
       "get_report_content", Mode::Task,
       [](const App&, std::string name) -> Reply {
-        return mv::core::fail(mv::core::MavrelError::report_not_found(name));
+        return mv::core::fail(mv::core::MavrelError::report_not_found(std::move(name)));
       },
       arg<std::string>("name"));
   Answer a = c.invoke(app, js(R"({"name":"r.md"})"));

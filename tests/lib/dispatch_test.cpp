@@ -93,7 +93,8 @@ TEST(CommandTable, NamesMatchExactly) {
   for (const char* name : {"Read_export_file", "READ_EXPORT_FILE", "read_export_file ", " read_export_file",
                            "read_export", "read_export_file_", "", "read_export_file\n"}) {
     bool answered = false;
-    EXPECT_FALSE(mv::lib::handle_command(app, name, Payload{}, [&](Answer) { answered = true; })) << '"' << name << '"';
+    EXPECT_FALSE(mv::lib::handle_command(app, name, Payload{}, [&](const Answer&) { answered = true; }))
+        << '"' << name << '"';
     EXPECT_FALSE(answered);
   }
   EXPECT_EQ(mv::lib::command_not_found("Read_export_file"), "Command Read_export_file not found");
@@ -102,7 +103,8 @@ TEST(CommandTable, NamesMatchExactly) {
 TEST(CommandTable, MainThreadCommandsAnswerOnTheCallingThreadBeforeReturning) {
   App app(std::make_shared<mv::lib::Runtime>(), nullptr);
   auto t = CommandTable::make({mv::lib::command(
-      "echo", Mode::MainThread, [](const App&, std::string s) -> Reply { return json(s); }, arg<std::string>("s"))});
+      "echo", Mode::MainThread, [](const App&, const std::string& s) -> Reply { return json(s); },
+      arg<std::string>("s"))});
   ASSERT_TRUE(t);
   Answers answers;
   ASSERT_TRUE(t->handle(app, "echo", Payload{json{{"s", "x"}}}, answers.sink()));
@@ -121,12 +123,12 @@ TEST(CommandTable, InlineCommandsAnswerOnTheCallingThreadWithoutTheRuntime) {
   auto runtime = std::make_shared<mv::lib::Runtime>();
   App app(runtime, nullptr);
   auto t = CommandTable::make({mv::lib::command(
-      "echo", Mode::Inline, [](const App&, std::string s) -> Reply { return json(s); }, arg<std::string>("s"))});
+      "echo", Mode::Inline, [](const App&, const std::string& s) -> Reply { return json(s); }, arg<std::string>("s"))});
   ASSERT_TRUE(t);
   Answers answers;
   // Through a main-thread runner too: an inline call never goes through it.
   bool runner_used = false;
-  ASSERT_TRUE(t->handle(app, "echo", Payload{json{{"s", "x"}}}, answers.sink(), [&](std::function<void()> job) {
+  ASSERT_TRUE(t->handle(app, "echo", Payload{json{{"s", "x"}}}, answers.sink(), [&](const std::function<void()>& job) {
     runner_used = true;
     job();
   }));
@@ -211,8 +213,8 @@ TEST(CommandTable, ACallDroppedByTheMainThreadRunnerIsStillAnswered) {
       {mv::lib::command("read_export_file", Mode::MainThread, [](const App&) -> Reply { return json(1); })});
   ASSERT_TRUE(t);
   Answers answers;
-  ASSERT_TRUE(
-      t->handle(app, "read_export_file", Payload{}, answers.sink(), [](std::function<void()>) { /* dropped */ }));
+  ASSERT_TRUE(t->handle(app, "read_export_file", Payload{}, answers.sink(),
+                        [](const std::function<void()>&) { /* dropped */ }));
   ASSERT_EQ(answers.all().size(), 1u);
   EXPECT_FALSE(answers.all()[0].ok);
   EXPECT_TRUE(answers.all()[0].value.is_string());

@@ -178,7 +178,7 @@ TEST(Host, EventsAndAnswersFromManyThreadsAreWholeLines) {
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(mv::host::serve_stdio(in, out, *table), 0);
   std::fflush(out);
-  std::rewind(out);
+  std::fseek(out, 0, SEEK_SET);
   std::string text;
   char buf[4096];
   for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) text.append(buf, n);
@@ -218,7 +218,7 @@ std::string serve_text(const mv::lib::CommandTable& table, const std::string& in
   EXPECT_NE(out, nullptr);
   EXPECT_EQ(mv::host::serve_stdio(in, out, table), 0);
   std::fflush(out);
-  std::rewind(out);
+  std::fseek(out, 0, SEEK_SET);
   std::string text;
   char buf[4096];
   for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;) text.append(buf, n);

@@ -173,7 +173,7 @@ TEST(App, EventsReachTheSinkFromAnyThread) {
   EXPECT_TRUE(events[0].second.is_null());
   EXPECT_EQ(events[1].second, json("Jan"));
   // Copies share one program: the same managed state.
-  App copy = app;
+  App copy = app;  // NOLINT(performance-unnecessary-copy-initialization): the copy is what is tested
   EXPECT_EQ(&copy.state(), &app.state());
 }
 

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 using mv::test::call;
 using nlohmann::json;
 
-json snippet(const std::string& id, const std::string& content, json extra = json::object()) {
+json snippet(const std::string& id, const std::string& content, const json& extra = json::object()) {
   json s = {
       {"id", id}, {"name", "Name " + id}, {"content", content}, {"categories", json::array()}, {"starred", false}};
   s.update(extra);
@@ -230,6 +230,7 @@ TEST(Library, OverlappingSavesNeverDeleteEachOthersFiles) {
   json big = {{"v", 2}, {"snippets", {snippet("a", "a"), snippet("b", "b"), snippet("c", "c"), snippet("d", "d")}}};
   for (int round = 0; round < 5; ++round) {
     std::vector<std::thread> threads;
+    threads.reserve(16);
     for (int i = 0; i < 16; ++i) threads.emplace_back([&, i] { save(v, i % 2 ? big : small); });
     for (auto& t : threads) t.join();
     // Whatever came last, the folder and library.json belong to the same save.

@@ -166,7 +166,7 @@ TEST(FetchUrlText, AHugePageIsCutAtTheLimit) {
     res.set_chunked_content_provider("text/html", [sent](std::size_t, httplib::DataSink& sink) {
       static const std::string chunk = [] {
         std::string c;
-        while (c.size() < 64 * 1024) c += "<p>word</p> ";
+        while (c.size() < std::size_t{64} * 1024) c += "<p>word</p> ";
         return c;
       }();
       if (sent->load() >= kTotal) {

@@ -94,7 +94,7 @@ TEST(Payload, StoredFormAndReading) {
   ASSERT_TRUE(r.has_value()) << r.error();
   EXPECT_FALSE(r->thinking.has_value());
   EXPECT_FALSE(r->prompt_variables.has_value());
-  for (auto [key, bad] :
+  for (const auto& [key, bad] :
        {std::pair{"user_prompt", json()}, std::pair{"max_tokens", json(-1)}, std::pair{"max_tokens", json(1.5)},
         std::pair{"max_tokens", json(4294967296LL)}, std::pair{"model", json(nullptr)}}) {
     json v = seven;

@@ -109,8 +109,8 @@ TEST(HttpClient, ControlCharactersInHeaderValuesAreRefusedBeforeSending) {
   fake.answer("GET", "/", 200, "");
   fake.start();
   auto client = make();
-  for (std::string bad : {std::string("key\nInjected: 1"), std::string("key\r"), std::string("a\0b", 3),
-                          std::string("esc\x1b"), std::string("del\x7f")}) {
+  for (const std::string& bad : {std::string("key\nInjected: 1"), std::string("key\r"), std::string("a\0b", 3),
+                                 std::string("esc\x1b"), std::string("del\x7f")}) {
     auto req = HttpRequest::get(fake.base() + "/");
     req.headers.push_back({"x-api-key", bad});
     auto r = client->perform(req);
@@ -269,6 +269,7 @@ TEST(HttpClient, ReusesConnectionsAndServesManyThreads) {
   EXPECT_EQ(seen[0].remote_port, seen[1].remote_port);  // one connection for both
 
   std::vector<std::thread> threads;
+  threads.reserve(8);
   std::atomic<int> ok{0};
   for (int i = 0; i < 8; ++i) {
     threads.emplace_back([&] {

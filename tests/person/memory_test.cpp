@@ -171,7 +171,7 @@ TEST(MemoryCommands, ProposalsAndEvents) {
             "invalid args `proposal` for command `save_memory_proposal`: missing field `source_specialty`");
 
   // Files that do not read as a proposal give null; bytes that are not UTF-8 an error.
-  for (std::string text :
+  for (const std::string& text :
        {std::string(""), std::string("not json"), "\xEF\xBB\xBF" + minimal().dump(), minimal().dump() + " x"}) {
     t.write("vault/B/_memory_pending.json", text);
     EXPECT_TRUE(call("get_memory_proposal", {{"patientName", "B"}, {"vaultPath", vp}}).value.is_null()) << text;

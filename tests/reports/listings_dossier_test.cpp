@@ -69,6 +69,7 @@ TEST(Dossier, ModesHeadersAndReferences) {
 
   auto paths = [](const std::vector<DossierEntry>& v) {
     std::vector<std::string> out;
+    out.reserve(v.size());
     for (const auto& e : v) out.push_back(e.path + "=" + e.content);
     return out;
   };
@@ -79,6 +80,8 @@ TEST(Dossier, ModesHeadersAndReferences) {
 
   auto episode = build_dossier_context(t.path(), "P", "S", "E", std::nullopt, true);
   ASSERT_TRUE(episode) << episode.error().text();
+  // The last text is one string on two lines.
+  // NOLINTBEGIN(bugprone-suspicious-missing-comma)
   EXPECT_EQ(paths(*episode),
             (std::vector<std::string>{"P/S/E/Reports/.x.md=[Medical history \xE2\x80\x94 Dr A]\n\nhidden but taken",
                                       "P/S/E/Reports/a.md=[Medical history]\n\nhistory",
@@ -87,6 +90,7 @@ TEST(Dossier, ModesHeadersAndReferences) {
                                       "P/S2/B/Reports/m.md=[Referenced episode: S2 / B]\n\n[Medical history]\n\nmh",
                                       "P/S2/B/Reports/r.md=[Referenced episode: S2 / B]\n\n[Clinical correspondence "
                                       "from S \xE2\x80\x94 Dr B]\n\nref"}));
+  // NOLINTEND(bugprone-suspicious-missing-comma)
   auto no_refs = build_dossier_context(t.path(), "P", "S", "E", std::nullopt, false);
   EXPECT_EQ(no_refs->size(), 4u);
 

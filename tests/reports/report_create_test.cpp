@@ -113,6 +113,7 @@ TEST(ReportCreation, ConcurrentCreationsOfOneNameNeverReplaceEachOther) {
   constexpr int kCount = 16;
   std::vector<std::string> names(kCount);
   std::vector<std::thread> threads;
+  threads.reserve(kCount);
   for (int i = 0; i < kCount; ++i)
     threads.emplace_back([&, i] {
       NewReport r = report("consultation");

@@ -171,6 +171,7 @@ TEST(Rewrites, OverlappingRewritesOfOneReportLoseNothing) {
   Vault v;
   v.put("r.md", "---\ntitle: T\n---\n\nBody");
   std::vector<std::thread> threads;
+  threads.reserve(8);
   for (int i = 0; i < 8; ++i)
     threads.emplace_back([&, i] {
       for (int k = 0; k < 10; ++k) {

@@ -121,6 +121,7 @@ TEST(Appointments, SelectionDatesAndOrder) {
   t.write("A/_S/E/Reports/a.md", "---\nappointment_datetime: 2024-05-01\n---\n");
   auto items = collect_appointments(t.path());
   std::vector<std::string> seen;
+  seen.reserve(items.size());
   for (const auto& e : items) seen.push_back(e.episode + "/" + e.filename + "=" + e.datetime + (e.has_time ? "+" : ""));
   EXPECT_EQ(seen, (std::vector<std::string>{
                       "E/202001010000 c.md=2023-11-14", "E/2024-03-02_09-00_consultation.md=2024-03-02",

@@ -66,24 +66,25 @@ void serial_report_walk(const fs::path& root, F visit) {
 
 std::string serial_in_progress(const fs::path& root) {
   std::vector<InProgressReport> out;
-  serial_report_walk(root, [&](auto p, auto s, auto e, const fs::path& path, ReportFrontmatter fm) {
-    if (!fm.status) return;
-    InProgressReport r{name_text(p),
-                       name_text(s),
-                       name_text(e),
-                       name_text(path.filename().native()),
-                       *fm.status,
-                       fm.error,
-                       fm.title,
-                       fm.type,
-                       {},
-                       {},
-                       fm.appointment_datetime,
-                       fm.created_at,
-                       {},
-                       fs::exists(path.parent_path() / job_file_name(path.filename().native()))};
-    out.push_back(r);
-  });
+  serial_report_walk(root,
+                     [&](const auto& p, const auto& s, const auto& e, const fs::path& path, ReportFrontmatter fm) {
+                       if (!fm.status) return;
+                       InProgressReport r{name_text(p),
+                                          name_text(s),
+                                          name_text(e),
+                                          name_text(path.filename().native()),
+                                          *fm.status,
+                                          fm.error,
+                                          fm.title,
+                                          fm.type,
+                                          {},
+                                          {},
+                                          fm.appointment_datetime,
+                                          fm.created_at,
+                                          {},
+                                          fs::exists(path.parent_path() / job_file_name(path.filename().native()))};
+                       out.push_back(r);
+                     });
   std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
     return a.filename != b.filename ? a.filename > b.filename : a.patient < b.patient;
   });
@@ -94,7 +95,8 @@ std::string serial_in_progress(const fs::path& root) {
 
 std::string serial_appointments(const fs::path& root) {
   std::vector<AppointmentEntry> out;
-  serial_report_walk(root, [&](auto p, auto s, auto e, const fs::path& path, ReportFrontmatter fm) {
+  serial_report_walk(root, [&](const auto& p, const auto& s, const auto& e, const fs::path& path,
+                               ReportFrontmatter fm) {
     if (fm.status && *fm.status != ReportStatus::ReadyForReview) return;
     std::string appt = fm.appointment_datetime ? std::string(mv::core::trim_white_space(*fm.appointment_datetime)) : "";
     bool consultation = fm.type == "consultation";
@@ -223,8 +225,7 @@ TEST(SerialReference, ParallelScansMatchAStraightforwardWalk) {
   // that was removed.
   const char* calendar[] = {
       "type: consultation\r\ncreated_at: 1700000000\r\ntitle: 'CR LF ''quoted'''\r\n",
-      "type: consultation\ntitle: \"K\xC3\xBC"
-      "bra: \xC3\xA9\xC3\xA9n\"\nstatus: ready_for_review\n",
+      "type: consultation\ntitle: \"K\303\274bra: \303\251\303\251n\"\nstatus: ready_for_review\n",
       "type: consultation\nappointment_datetime: 2030-02-01 09:00   \n",
       "appointment_datetime: '  2030-02-02 10:00 '\ntitle: null\n",
       "appointment_datetime: 2030-02-03 # a comment\n",

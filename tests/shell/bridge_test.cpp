@@ -88,7 +88,7 @@ nlohmann::json nested(std::size_t levels) {
 TEST(ShellBridge, DeepArgumentsOfShellCommandsAreRefusedBeforeAnyHandler) {
   bool handled = false;
   mv::shell::ShellCommands commands;
-  commands["event:emit"] = [&](mv::shell::Shell&, const nlohmann::json&, mv::shell::ShellReply reply) {
+  commands["event:emit"] = [&](mv::shell::Shell&, const nlohmann::json&, const mv::shell::ShellReply& reply) {
     handled = true;
     reply(true, nullptr);
   };

@@ -16,10 +16,11 @@ struct CommandLineAnswer {
 CommandLineAnswer answer_for(std::vector<std::string> args) {
   args.insert(args.begin(), "mavrel-vuvod");
   std::vector<char*> argv;
+  argv.reserve(args.size());
   for (auto& a : args) argv.push_back(a.data());
   std::FILE* out = std::tmpfile();
   CommandLineAnswer a{mv::shell::answer_command_line(static_cast<int>(argv.size()), argv.data(), out), {}};
-  std::rewind(out);
+  std::fseek(out, 0, SEEK_SET);
   char buf[4096];
   while (std::size_t n = std::fread(buf, 1, sizeof buf, out)) a.printed.append(buf, n);
   std::fclose(out);
