@@ -28,9 +28,18 @@ struct PersonScan {
   bool started = false;
   std::shared_ptr<const PersonAppointments> before;
   std::shared_ptr<PersonAppointments> now;
-  // Whether every report so far was kept as it was, at the same position.
+  // Whether every report so far was kept as it was, at the same position; while so, those
+  // reports (`matched` of them) are not copied, as they may all stand as they were.
   bool unchanged = true;
+  std::size_t matched = 0;
   AppointmentScanCounts counts;
+
+  // Takes in the reports matched so far: what follows differs from what was kept.
+  void diverge() {
+    if (!unchanged) return;
+    unchanged = false;
+    for (std::size_t i = 0; i < matched; ++i) now->reports.push_back(before->reports[i]);
+  }
 };
 
 }  // namespace
@@ -72,14 +81,18 @@ std::shared_ptr<const VaultAppointments> AppointmentCache::refresh(const fs::pat
           if (auto i = scan.before->find(at)) {
             const KeptReport& kept = scan.before->reports[*i];
             if (kept.settled() && kept.stamp() == stamp) {
-              if (*i != reports.size()) scan.unchanged = false;
-              reports.push_back(kept);
               ++scan.counts.kept;
+              if (scan.unchanged && *i == scan.matched) {
+                ++scan.matched;
+                return;
+              }
+              scan.diverge();
+              reports.push_back(kept);
               return;
             }
           }
         }
-        scan.unchanged = false;
+        scan.diverge();
         ++scan.counts.read;
         auto prefix = read_frontmatter_prefix(folder, file);
         std::optional<AppointmentFacts> facts;
@@ -90,10 +103,11 @@ std::shared_ptr<const VaultAppointments> AppointmentCache::refresh(const fs::pat
       },
       [](PersonScan& scan) {
         if (!scan.now) return;
-        if (scan.unchanged && scan.before && scan.before->reports.size() == scan.now->reports.size()) {
+        if (scan.unchanged && scan.before && scan.before->reports.size() == scan.matched) {
           scan.now.reset();  // the same reports as before: the kept ones stand
           return;
         }
+        scan.diverge();
         scan.now->reports.shrink_to_fit();
         scan.now->index();
       });
