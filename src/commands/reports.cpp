@@ -20,11 +20,13 @@
 #include "core/vault_path.h"
 #include "lib/command.h"
 #include "lib/command_events.h"
+#include "lib/runtime.h"
 #include "modules/companies/deadlines.h"
 #include "modules/companies/register.h"
 #include "modules/frontmatter/file_lock.h"
 #include "modules/jobs/orphan_recovery.h"
 #include "modules/person/person_files.h"
+#include "modules/reports/appointment_cache.h"
 #include "modules/reports/appointments.h"
 #include "modules/reports/dossier.h"
 #include "modules/reports/episode_metadata.h"
@@ -516,11 +518,23 @@ Result<lib::Listing<reports::InProgressReport>> get_in_progress_reports(const li
   return lib::Listing<reports::InProgressReport>{std::move(items)};
 }
 
-Result<lib::WrittenListing<reports::AppointmentEntry>> list_appointments(const lib::App&, opt vault_path) {
+// Read through the program's cache of the reports' calendar fields: only reports whose stat
+// changed since the last listing of the vault are read again. The fields are also kept in the
+// cache folder, so that the first listing after a start reads only what changed meanwhile; they
+// are written there after the answer, on a task of their own.
+Result<lib::WrittenListing<reports::AppointmentEntry>> list_appointments(const lib::App& app, opt vault_path) {
   auto w = MV_TRY(prologue({}, std::nullopt, vault_path, SpecialtyRule::None));
-  auto root = w.root;
-  return lib::WrittenListing<reports::AppointmentEntry>{[root] { return reports::collect_appointments(root); },
-                                                        [root] { return reports::write_appointments(root); }};
+  auto* cache = &app.state().get<reports::AppointmentCache>();
+  auto through_cache = [app, cache, root = w.root](auto list) {
+    auto cache_dir = core::app_cache_dir();
+    if (cache_dir) cache->load(*cache_dir, root);
+    auto listing = list(*cache, root);
+    if (cache_dir) app.runtime().spawn([cache, dir = *cache_dir, root] { cache->save(dir, root); });
+    return listing;
+  };
+  return lib::WrittenListing<reports::AppointmentEntry>{
+      [through_cache] { return through_cache([](auto& c, const fs::path& r) { return c.collect(r); }); },
+      [through_cache] { return through_cache([](auto& c, const fs::path& r) { return c.write(r); }); }};
 }
 
 Result<std::vector<reports::DossierEntry>> get_dossier_context(const lib::App&, std::string patient, opt specialty,

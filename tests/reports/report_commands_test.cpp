@@ -444,6 +444,34 @@ TEST_F(ReportCommands, VaultWideViews) {
                   .empty());
 }
 
+// The calendar keeps the reports' fields between listings; each write through the program shows
+// in the very next listing, however soon it follows.
+TEST_F(ReportCommands, TheCalendarShowsEachWriteAtOnce) {
+  auto listed = [&] {
+    std::vector<std::string> out;
+    for (const auto& e : ok("list_appointments", json::object()))
+      out.push_back(e["filename"].get<std::string>() + "=" + e["datetime"].get<std::string>());
+    return out;
+  };
+  json saved = ok("save_report", {{"title", "Intake"},
+                                  {"content", "Body"},
+                                  {"reportType", "consultation"},
+                                  {"patientName", "Anna"},
+                                  {"episodeName", "E1"},
+                                  {"appointmentDatetime", "2024-05-01T09:00"}});
+  std::string name = saved.get<std::string>();
+  EXPECT_EQ(listed(), std::vector<std::string>{name + "=2024-05-01T09:00"});
+  json where = {{"patient", "Anna"}, {"episode", "E1"}, {"filename", name}};
+  json moved = where;
+  moved["appointmentDatetime"] = "2024-05-01T14:30";
+  ok("update_appointment_datetime", moved);
+  EXPECT_EQ(listed(), std::vector<std::string>{name + "=2024-05-01T14:30"});
+  ok("rename_vault_file", {{"patient", "Anna"}, {"episode", "E1"}, {"oldFilename", name}, {"newFilename", "b.md"}});
+  EXPECT_EQ(listed(), std::vector<std::string>{"b.md=2024-05-01T14:30"});
+  ok("delete_vault_file", {{"patient", "Anna"}, {"episode", "E1"}, {"filename", "b.md"}});
+  EXPECT_EQ(listed(), std::vector<std::string>{});
+}
+
 TEST_F(ReportCommands, SpecialtyDefaultsAndMetadataSaveRules) {
   vault_.write("_meta/specialties.json",
                R"({"specialties":[{"name":"Lab","hasEpisodes":true,"alwaysCreate":false,"isPrimary":true}]})");

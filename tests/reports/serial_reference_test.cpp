@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
+#include "core/clock.h"
 #include "core/text.h"
 #include "modules/frontmatter/split.h"
+#include "modules/reports/appointment_cache.h"
 #include "modules/reports/appointments.h"
 #include "modules/reports/in_progress.h"
 #include "modules/reports/layout.h"
@@ -264,6 +267,22 @@ TEST(SerialReference, ParallelScansMatchAStraightforwardWalk) {
   EXPECT_EQ(written, json::parse(appts.dump()).dump());
   EXPECT_NE(written.find("\"datetime\":\"2030-02-01 09:00\""), std::string::npos);
   EXPECT_NE(written.find("CR LF 'quoted'"), std::string::npos);
+  // Through the cache of the reports' fields the listing is the same, read first and then kept.
+  {
+    AppointmentCache cache;
+    std::string cold, warm;
+    for (const auto& piece : cache.write(t.path(), 8)) cold += piece;
+    mv::core::set_wall_time_for_tests(std::chrono::system_clock::now() + std::chrono::hours(1));
+    cache.write(t.path(), 8);
+    AppointmentScanCounts counts;
+    for (const auto& piece : cache.write(t.path(), 8, &counts)) warm += piece;
+    mv::core::set_wall_time_for_tests(std::nullopt);
+    EXPECT_EQ(cold, written);
+    EXPECT_EQ(warm, written);
+    // Only files that gave no front matter are read again (their read may have failed).
+    EXPECT_GT(counts.kept, 100u);
+    EXPECT_LT(counts.read * 10, counts.kept);
+  }
 
   auto index = build_vault_index(t.path(), 8);
   ASSERT_TRUE(index);

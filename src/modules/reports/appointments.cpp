@@ -14,6 +14,7 @@
 #include "core/slug.h"
 #include "core/text.h"
 #include "modules/reports/appointment_fields.h"
+#include "modules/reports/appointment_listing.h"
 #include "modules/reports/report_walk.h"
 
 namespace mv::reports {
@@ -39,13 +40,7 @@ std::optional<std::string> consultation_date(std::optional<std::uint64_t> create
   return std::nullopt;
 }
 
-namespace {
-
-// The calendar entry of one report, or none when it does not qualify.
-std::optional<AppointmentEntry> appointment_of(const ReportPlace& place, const Dir& folder, const DirEntry& file) {
-  auto prefix = read_frontmatter_prefix(folder, file);
-  if (!prefix) return std::nullopt;
-  std::string_view yaml = prefix->frontmatter();
+std::optional<AppointmentFacts> appointment_facts(std::string_view yaml) {
   // Only a front matter that names an appointment or a consultation can qualify.
   if (yaml.find("appointment_datetime") == std::string_view::npos &&
       yaml.find("consultation") == std::string_view::npos)
@@ -53,51 +48,56 @@ std::optional<AppointmentEntry> appointment_of(const ReportPlace& place, const D
   if (!is_utf8(yaml)) return std::nullopt;
   AppointmentFields fm = appointment_fields_of_yaml(yaml);
   if (fm.status && *fm.status != ReportStatus::ReadyForReview) return std::nullopt;
-  std::optional<std::string_view> appointment;
+  AppointmentFacts facts;
   if (fm.appointment_datetime) {
     std::string_view t = core::trim_white_space(*fm.appointment_datetime);
-    if (!t.empty()) appointment = t;
+    if (!t.empty()) facts.appointment = std::string(t);
   }
   bool consultation = fm.type && *fm.type == "consultation";
-  if (!appointment && !consultation) return std::nullopt;
+  if (!facts.appointment && !consultation) return std::nullopt;
+  facts.type = std::move(fm.type);
+  facts.title = std::move(fm.title);
+  facts.created_at = fm.created_at;
+  return facts;
+}
+
+std::optional<AppointmentEntry> appointment_entry(std::string_view patient, std::string_view specialty,
+                                                  std::string_view episode, std::string_view filename,
+                                                  const AppointmentFacts& facts) {
   AppointmentEntry e;
-  if (appointment) {
-    e.datetime = std::string(*appointment);
+  if (facts.appointment) {
+    e.datetime = *facts.appointment;
     e.has_time = true;
   } else {
-    auto date = consultation_date(fm.created_at, file.name);
+    auto date = consultation_date(facts.created_at, filename);
     if (!date) return std::nullopt;
     e.datetime = std::move(*date);
   }
-  e.patient = name_text(place.patient);
-  e.specialty = name_text(place.specialty);
-  e.episode = name_text(place.episode);
-  e.filename = name_text(file.name);
-  e.title = std::move(fm.title);
-  e.report_type = std::move(fm.type);
+  e.patient = name_text(patient);
+  e.specialty = name_text(specialty);
+  e.episode = name_text(episode);
+  e.filename = name_text(filename);
+  e.title = facts.title;
+  e.report_type = facts.type;
   return e;
 }
 
-// One person's entries, already written: their texts and their datetimes one after another,
-// and where each ends.
-struct WrittenPerson {
-  std::string text;
-  std::string dates;
-  struct End {
-    std::uint32_t text = 0;
-    std::uint32_t date = 0;
-  };
-  std::vector<End> ends;
+void WrittenPerson::add(const AppointmentEntry& e) {
+  write_json(text, e);
+  dates += e.datetime;
+  ends.push_back({static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(dates.size())});
+}
 
-  std::string_view item(std::size_t i) const {
-    std::size_t from = i ? ends[i - 1].text : 0;
-    return std::string_view(text).substr(from, ends[i].text - from);
-  }
-  std::string_view date(std::size_t i) const {
-    std::size_t from = i ? ends[i - 1].date : 0;
-    return std::string_view(dates).substr(from, ends[i].date - from);
-  }
-};
+namespace {
+
+// The calendar entry of one report, or none when it does not qualify.
+std::optional<AppointmentEntry> appointment_of(const ReportPlace& place, const Dir& folder, const DirEntry& file) {
+  auto prefix = read_frontmatter_prefix(folder, file);
+  if (!prefix) return std::nullopt;
+  auto facts = appointment_facts(prefix->frontmatter());
+  if (!facts) return std::nullopt;
+  return appointment_entry(place.patient, place.specialty, place.episode, file.name, *facts);
+}
 
 // An entry in the sorted listing: which person, which of their entries.
 struct Ref {
@@ -123,17 +123,17 @@ std::vector<std::string> write_appointments(const std::filesystem::path& root, u
   auto persons = walk_reports_per_person<WrittenPerson>(
       root, threads,
       [](const ReportPlace& place, const Dir& folder, const DirEntry& file, WrittenPerson& out) {
-        auto e = appointment_of(place, folder, file);
-        if (!e) return;
-        write_json(out.text, *e);
-        out.dates += e->datetime;
-        out.ends.push_back({static_cast<std::uint32_t>(out.text.size()), static_cast<std::uint32_t>(out.dates.size())});
+        if (auto e = appointment_of(place, folder, file)) out.add(*e);
       },
       [](WrittenPerson& p) {
         p.text.shrink_to_fit();
         p.dates.shrink_to_fit();
         p.ends.shrink_to_fit();
       });
+  return write_sorted_listing(std::move(persons));
+}
+
+std::vector<std::string> write_sorted_listing(std::vector<WrittenPerson> persons) {
   std::vector<Ref> refs;
   std::size_t total = 0;
   for (const auto& p : persons) total += p.ends.size();

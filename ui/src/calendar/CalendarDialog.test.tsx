@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { readdir, readFile } from 'node:fs/promises';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
@@ -49,6 +49,18 @@ describe('calendar', () => {
     const cell = screen.getByTestId('month-view').querySelector(`[data-day="${month}-03"]`) as HTMLElement;
     expect(await within(cell).findByText('08:15 Femke Bos')).toBeTruthy();
     expect(screen.queryByText('Loading appointments…')).toBeNull();
+  });
+
+  it('stops saying it is loading once read, in a vault without any appointment', async () => {
+    const vaultPath = join(dirname(suite.vaultPath), 'vault-without-appointments');
+    const user = userEvent.setup();
+    render(<CalendarDialog isOpen vaultPath={vaultPath} onClose={vi.fn()} onOpenReport={vi.fn()} />);
+
+    expect(screen.getByRole('status').textContent).toBe('Loading appointments…');
+    await waitFor(() => expect(screen.queryByText('Loading appointments…')).toBeNull());
+    expect(screen.getByTestId('month-view').querySelectorAll('[data-day]')).toHaveLength(42);
+    await user.click(screen.getByRole('tab', { name: 'agenda' }));
+    expect(screen.getByText('No appointments yet.')).toBeTruthy();
   });
 
   it('shows a busy day in the month grid and moves a rescheduled appointment', async () => {
