@@ -1,11 +1,14 @@
 // Person listings on a vault of 5,000 persons: the duplicate check and the summaries of all
 // persons, each beside its floor, the time to read the same person.md files once on one
-// thread (open, read whole, close).
+// thread (open, read whole, close). Then the summaries of a vault of five persons, one of whose
+// records holds a long text (16 and 64 MiB) in its front matter or as its body, beside the time
+// to read that one file once.
 //
 //   bench_persons [--persons=N] [google benchmark flags]
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -117,11 +120,81 @@ void BM_read_person_files_once(benchmark::State& state) {
   run(state, [] { benchmark::DoNotOptimize(time_floor()); });
 }
 
+// The time to read one file once (open, read whole, close), the best of three.
+double time_read_once(const fs::path& file) {
+  double best = 1e9;
+  std::string buf(1 << 20, '\0');
+  for (int k = 0; k < 3; ++k) {
+    auto start = std::chrono::steady_clock::now();
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) std::abort();
+    std::size_t total = 0;
+    for (ssize_t n; (n = ::read(fd, buf.data(), buf.size())) > 0;) total += static_cast<std::size_t>(n);
+    ::close(fd);
+    benchmark::DoNotOptimize(total);
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
+// Four ordinary persons and one whose record holds `mib` MiB of text: as a `notes:` block scalar
+// in the front matter (which the summary does not answer: its notes are the body) or as the body.
+void large_record_summary(benchmark::State& state, bool in_front_matter) {
+  const std::size_t mib = static_cast<std::size_t>(state.range(0));
+  const fs::path vault = fs::temp_directory_path() / ("mv-bench-large-" + std::to_string(::getpid()));
+  fs::remove_all(vault);
+  for (std::size_t i = 0; i < 4; ++i) {
+    fs::create_directories(vault / ("Person" + std::to_string(i)));
+    std::ofstream(vault / ("Person" + std::to_string(i)) / "person.md") << person_md(i);
+  }
+  const std::string line = "Consultation notes: complaints, findings and the advice given at the visit.\n";
+  std::string text = "---\nperson_id: big\nname: Big Record\ndate_of_birth: 1970-01-01\n";
+  if (in_front_matter) {
+    text += "notes: |\n";
+    while (text.size() < (mib << 20)) text.append("  ").append(line);
+    text += "city: Utrecht\n---\n\nShort notes.\n";
+  } else {
+    text += "city: Utrecht\n---\n\n";
+    while (text.size() < (mib << 20)) text += line;
+  }
+  const fs::path big = vault / "Big Record" / "person.md";
+  fs::create_directories(big.parent_path());
+  std::ofstream(big) << text;
+  text = std::string();
+  const double floor = time_read_once(big);
+  double total = 0;
+  std::size_t n = 0;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    auto r = mv::person::get_all_persons_summary(vault.string());
+    if (!r || r->size() != 5) std::abort();
+    benchmark::DoNotOptimize(r);
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++n;
+  }
+  state.counters["MiB"] = static_cast<double>(mib);
+  state.counters["floor_ms"] = floor * 1e3;
+  state.counters["ratio"] = n == 0 ? 0 : (total / static_cast<double>(n)) / floor;
+  fs::remove_all(vault);
+}
+
 }  // namespace
 
 BENCHMARK(BM_read_person_files_once)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_check_duplicate_person)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_get_all_persons_summary)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(large_record_summary, front_matter, true)
+    ->Arg(16)
+    ->Arg(64)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(large_record_summary, body, false)
+    ->Arg(16)
+    ->Arg(64)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 int main(int argc, char** argv) {
   std::vector<char*> rest;

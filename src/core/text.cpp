@@ -227,17 +227,27 @@ Result<std::string> read_file_bytes(const std::filesystem::path& path) {
     if (errno == EINVAL) return fail(MavrelError::file_read("not a regular file"));
     return fail(error_from_errno(errno));
   }
-  std::string out;
-  char buf[65536];
+  // Read straight into the string, sized from the file's length: a long file appended piece by
+  // piece would be copied into a new, twice as large buffer at every doubling. One byte more than
+  // the length lets the read that finds the end come at once; a file that grows meanwhile is
+  // read on to its end all the same.
+  std::size_t room = 65536;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    room = static_cast<std::size_t>(st.st_size) + 1;
+  std::string out(room, '\0');
+  std::size_t got = 0;
   for (;;) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (got == out.size()) out.resize(out.size() * 2);
+    ssize_t n = ::read(fd.get(), out.data() + got, out.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
       return fail(error_from_errno(errno));
     }
     if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
+    got += static_cast<std::size_t>(n);
   }
+  out.resize(got);
   return out;
 }
 

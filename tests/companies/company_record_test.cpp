@@ -153,6 +153,32 @@ TEST(CompanyRegister, NotesAndLoadingOrder) {
   EXPECT_FALSE((*list)[2].notes.has_value());
 }
 
+// A register file with a long text as the front matter's notes, or as its body, is listed with
+// that text and its other fields; a file that the parser refuses is still left out.
+TEST(CompanyRegister, LargeNotesListedWhole) {
+  test::TempDir vault;
+  std::string block, text;
+  const std::string line = "A long line of notes, name: not a key, 'open quote";
+  while (text.size() < (std::size_t{8} << 20)) {
+    block += "  " + line + "\n";
+    text += line + "\n";
+  }
+  vault.write("_meta/companies/front.md", "---\nname: Front\nnotes: |-\n" + block + "deadline_hours: 24\n---\n\n");
+  vault.write("_meta/companies/body.md",
+              "---\nname: Body\nnotes: |\n" + block + "deadline_hours: 48\n---\n\nThe body's notes\n");
+  vault.write("_meta/companies/refused.md", "---\nname: Refused\nnotes: |\n" + block + "deadline_hours: soon\n---\n\n");
+  auto list = load_companies(vault.path());
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->size(), 2u);
+  EXPECT_EQ((*list)[0].name, "Body");
+  EXPECT_EQ((*list)[0].notes, "The body's notes");
+  EXPECT_EQ((*list)[0].deadline_hours, 48u);
+  EXPECT_EQ((*list)[1].name, "Front");
+  text.pop_back();
+  EXPECT_TRUE((*list)[1].notes == text);
+  EXPECT_EQ((*list)[1].deadline_hours, 24u);
+}
+
 TEST(CompanyRegister, MigrationFromTheOlderFile) {
   test::TempDir vault;
   EXPECT_TRUE(load_companies(vault.path())->empty());

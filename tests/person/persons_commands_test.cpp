@@ -308,5 +308,43 @@ TEST(PersonListings, SummariesDuplicatesAndCompanies) {
   }
 }
 
+// A record of many megabytes (a long text in the front matter, or a long body) is listed with
+// every field as a short one is: the fields after the long text, and the body as its notes.
+TEST(PersonListings, LargeRecordsListedWithTheirFields) {
+  test::TempDir t;
+  const std::string vp = t.path().string();
+  std::string block, body;
+  const std::string line = "A line of a long text, name: not a key, 'open quote \"and more\n";
+  while (block.size() < (std::size_t{8} << 20)) {
+    block += "  " + line;
+    body += line;
+  }
+  t.write("Long Front (1)/person.md",
+          "---\nname: Long Front\ndate_of_birth: '1970-01-01'\nnotes: |\n" + block +
+              "person_id: id-front\nprofessional_type: doctor\nbig_registration: '4567'\n---\n\nShort notes\n");
+  t.write(
+      "Long Body (2)/person.md",
+      "---\nname: Long Body\ndate_of_birth: '1970-01-02'\nperson_id: id-body\nqualified_specialties: [Lab]\n---\n\n" +
+          body);
+  t.write("Bad Long (3)/person.md",
+          "---\nname: Bad Long\ndate_of_birth: '1970-01-03'\nnotes: |\n" + block + "age: old\n---\n\n");
+
+  auto all = call("get_all_persons_summary", {{"vaultPath", vp}});
+  ASSERT_TRUE(all.ok) << all.value.dump().substr(0, 500);
+  ASSERT_EQ(all.value.size(), 2u);
+  const json& front = all.value[0];
+  EXPECT_EQ(front["folder_name"], "Long Front (1)");
+  EXPECT_EQ(front["person_id"], "id-front");
+  EXPECT_EQ(front["professional_type"], "doctor");
+  EXPECT_EQ(front["big_registration"], "4567");
+  EXPECT_EQ(front["notes"], "Short notes");
+  const json& long_body = all.value[1];
+  EXPECT_EQ(long_body["folder_name"], "Long Body (2)");
+  EXPECT_EQ(long_body["person_id"], "id-body");
+  EXPECT_EQ(long_body["qualified_specialties"], json({"Lab"}));
+  body.pop_back();
+  EXPECT_TRUE(long_body["notes"] == body);
+}
+
 }  // namespace
 }  // namespace mv::person

@@ -1,6 +1,7 @@
 #include "modules/companies/register.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <iostream>
 #include <set>
@@ -14,6 +15,7 @@
 #include "core/try.h"
 #include "core/vault_path.h"
 #include "modules/frontmatter/frontmatter.h"
+#include "modules/frontmatter/literal_text.h"
 
 namespace mv::companies {
 
@@ -97,6 +99,38 @@ core::Status keep_unparseable(const fs::path& vault_root, const fs::path& file) 
   return {};
 }
 
+constexpr std::array<std::string_view, 1> kNotesKey = {"notes"};
+
+// A register file read as parse_frontmatter reads it, with its notes applied, but the notes of
+// the front matter (at times a long text) left to the line reader where it is sure of them: they
+// are not read at all when the body holds the notes, and read as a literal block without the
+// YAML parser when the body is empty. A front matter the line reader is not sure of, or that the
+// shortened reading refuses, is read whole, so that a refusal gives the parser's own message.
+core::Result<CompanyMetadata> read_company_file(const fs::path& file) {
+  auto text = MV_TRY(frontmatter::detail::read_source(file));
+  auto split = frontmatter::split_frontmatter(text);
+  if (!split) return core::fail(core::MavrelError::frontmatter_missing(frontmatter::detail::display(file)));
+  std::string_view body = split->body;
+  while (body.ends_with('\n')) body.remove_suffix(1);
+  auto shorter = frontmatter::without_values(split->frontmatter, kNotesKey);
+  std::optional<std::string> notes;
+  if (shorter && body.empty()) {
+    notes = frontmatter::literal_text(split->frontmatter, "notes");
+    if (!notes) shorter.reset();
+  }
+  std::expected<CompanyMetadata, std::string> record = std::unexpected(std::string());
+  if (shorter) {
+    record = core::from_yaml_text<CompanyMetadata>(*shorter);
+    if (record && notes) record->notes = std::move(notes);
+  }
+  if (!record) record = core::from_yaml_text<CompanyMetadata>(split->frontmatter);
+  if (!record)
+    return core::fail(core::MavrelError::frontmatter_invalid_yaml(frontmatter::detail::display(file), record.error()));
+  text.erase(0, static_cast<std::size_t>(split->body.data() - text.data()));
+  apply_notes_rule(*record, std::move(text));
+  return std::move(*record);
+}
+
 core::Result<std::vector<CompanyMetadata>> read_folder(const fs::path& folder) {
   int error = 0;
   auto names = md_entries(folder, &error);
@@ -105,14 +139,13 @@ core::Result<std::vector<CompanyMetadata>> read_folder(const fs::path& folder) {
   for (const auto& name : *names) {
     fs::path file = folder / name;
     if (!is_regular(file)) continue;
-    auto parsed = frontmatter::parse_frontmatter<CompanyMetadata>(file);
+    auto parsed = read_company_file(file);
     if (!parsed) {
       std::cerr << "[Companies] Skipping malformed file " << core::path_display(file) << ": "
                 << core::describe_error(parsed.error()) << "\n";
       continue;
     }
-    apply_notes_rule(parsed->first, std::move(parsed->second));
-    list.push_back(std::move(parsed->first));
+    list.push_back(std::move(*parsed));
   }
   return list;
 }

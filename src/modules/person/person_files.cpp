@@ -56,14 +56,15 @@ void convert_linked_organizations(PersonMetadata& record) {
   }
 }
 
-core::Result<std::optional<PersonMetadata>> load_person(const fs::path& vault_root, std::string_view folder) {
+core::Result<std::optional<PersonMetadata>> load_person(const fs::path& vault_root, std::string_view folder,
+                                                        std::span<const std::string_view> unread_keys) {
   const fs::path dir = vault_root / std::string(folder);
   const fs::path md = dir / "person.md";
   const fs::path person_json = dir / "person.json";
   const fs::path patient_json = dir / "patient.json";
 
   if (path_exists(md)) {
-    auto parsed = frontmatter::parse_frontmatter<PersonMetadata>(md);
+    auto parsed = frontmatter::parse_frontmatter<PersonMetadata>(md, unread_keys);
     if (!parsed) return std::unexpected(std::move(parsed.error()));
     PersonMetadata record = std::move(parsed->first);
     std::string body = std::move(parsed->second);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "core/error.h"
@@ -13,9 +14,12 @@
 namespace mv::person {
 
 // The person's record; none when the folder holds no record file (or does not exist). Loading
-// an older JSON form writes person.md at once and removes the JSON files.
+// an older JSON form writes person.md at once and removes the JSON files. With `unread_keys`
+// (front-matter keys of text fields the caller does not use), person.md is read as
+// parse_frontmatter reads it with them: those fields may hold an empty text instead of theirs.
 core::Result<std::optional<PersonMetadata>> load_person(const std::filesystem::path& vault_root,
-                                                        std::string_view folder);
+                                                        std::string_view folder,
+                                                        std::span<const std::string_view> unread_keys = {});
 
 // Writes person.md (front matter without notes, the notes as the body), creating the folder,
 // then removes any person.json / patient.json left in it.

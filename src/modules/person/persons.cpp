@@ -1,6 +1,7 @@
 #include "modules/person/persons.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <functional>
@@ -58,15 +59,44 @@ core::Result<std::vector<std::string>> person_folders(const fs::path& root) {
   return names;
 }
 
+// The text fields of the record that no listing below answers or looks at (the notes come from
+// the body): their values, which may be long, are left unread by the listings.
+constexpr std::array<std::string_view, 25> kUnlistedTexts = {"bsn",
+                                                             "initials",
+                                                             "first_name",
+                                                             "prefix",
+                                                             "birth_name",
+                                                             "gender",
+                                                             "partner_name",
+                                                             "phone",
+                                                             "mobile",
+                                                             "business_phone",
+                                                             "business_email",
+                                                             "personal_email",
+                                                             "address",
+                                                             "postal_code",
+                                                             "city",
+                                                             "country",
+                                                             "job_title",
+                                                             "work_schedule",
+                                                             "work_start_date",
+                                                             "work_tasks",
+                                                             "physical_demands",
+                                                             "mental_demands",
+                                                             "invoice_reference",
+                                                             "notes",
+                                                             "appointment_datetime"};
+
 // The records of the folders, loaded on several threads (each folder is read, and converted
 // from an older form, on its own); none where a folder holds no record or it fails to load.
+// The fields of kUnlistedTexts may hold an empty text instead of theirs.
 std::vector<std::optional<PersonMetadata>> load_all(const fs::path& root, const std::vector<std::string>& folders) {
   std::vector<std::optional<PersonMetadata>> out(folders.size());
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i; (i = next.fetch_add(1)) < folders.size();) {
       try {
-        auto r = load_person(root, folders[i]);
+        auto r = load_person(root, folders[i], kUnlistedTexts);
         if (r && r->has_value()) out[i] = std::move(**r);
       } catch (const std::exception&) {  // NOLINT(bugprone-empty-catch)
         // A folder that cannot be loaded is left out, like one whose record fails to read.
@@ -94,7 +124,7 @@ void sort_by_lowercase(std::vector<T>& items, const std::function<const std::str
   items = std::move(out);
 }
 
-PersonSummary summary_of(const PersonMetadata& r, const std::string& folder) {
+PersonSummary summary_of(PersonMetadata&& r, const std::string& folder) {
   PersonSummary s;
   s.person_id = r.person_id;
   s.name = r.name;
@@ -103,7 +133,7 @@ PersonSummary summary_of(const PersonMetadata& r, const std::string& folder) {
   s.qualified_specialties = r.qualified_specialties;
   s.can_supervise = r.can_supervise.value_or(false);
   s.big_registration = r.big_registration;
-  s.notes = r.notes;
+  s.notes = std::move(r.notes);
   return s;
 }
 
@@ -115,11 +145,11 @@ core::Result<std::vector<PersonSummary>> summaries(const OptText& vault_path, bo
   auto records = load_all(root, *folders);
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (!records[i]) continue;
-    const PersonMetadata& r = *records[i];
+    PersonMetadata& r = *records[i];
     if (professionals_only &&
         std::find(r.person_roles.begin(), r.person_roles.end(), "professional") == r.person_roles.end())
       continue;
-    out.push_back(summary_of(r, (*folders)[i]));
+    out.push_back(summary_of(std::move(r), (*folders)[i]));
   }
   sort_by_lowercase<PersonSummary>(out, [](const PersonSummary& s) -> const std::string& { return s.name; });
   if (!professionals_only)
