@@ -126,7 +126,7 @@ std::optional<std::string> load_vault_cache(const fs::path& cache_dir, const Cac
   if (body.size() != bytes->get<std::uint64_t>() || hex64(fnv1a(body)) != check->get_ref<const std::string&>())
     return std::nullopt;
   text->erase(0, eol + 1);
-  return std::move(*text);
+  return text;
 }
 
 }  // namespace mv::reports

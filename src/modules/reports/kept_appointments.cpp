@@ -23,7 +23,7 @@ void put_number(std::string& out, N n) {
 template <class N>
 bool take_number(std::string_view& in, N& n) {
   if (in.size() < sizeof n) return false;
-  std::memcpy(&n, in.data(), sizeof n);
+  std::memcpy(&n, in.data(), sizeof n);  // NOLINT(bugprone-suspicious-stringview-data-usage): the size is checked above
   in.remove_prefix(sizeof n);
   return true;
 }
