@@ -51,7 +51,7 @@ class SlowModel {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    (void)::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);  // a failure shows as refused connections
     ::listen(fd_, 512);
     socklen_t len = sizeof a;
     ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
@@ -204,7 +204,7 @@ int count_ready() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape): a benchmark ends on its first exception
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a.rfind("--jobs=", 0) == 0) {

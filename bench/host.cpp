@@ -69,6 +69,7 @@ class Child {
       dup2(from[1], 1);
       close(to[0]), close(to[1]), close(from[0]), close(from[1]);
       std::vector<char*> args;
+      args.reserve(argv.size() + 1);
       for (auto& a : argv) args.push_back(a.data());
       args.push_back(nullptr);
       execv(args[0], args.data());
@@ -325,7 +326,7 @@ bool take_flag(std::string_view arg, std::string_view name, std::string& out) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape): a benchmark ends on its first exception
   if (argc == 2 && std::strcmp(argv[1], "--echo") == 0) return run_echo();
   std::signal(SIGPIPE, SIG_IGN);
   g_self = fs::canonical("/proc/self/exe").string();

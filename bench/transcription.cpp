@@ -64,7 +64,7 @@ void write_wav(const fs::path& path, double seconds) {
       double t = static_cast<double>(s + i) / rate;
       block[i] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * (300 + 10 * std::sin(t / 7)) * t));
     }
-    f.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(n * 2));
+    f.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(n) * 2);
   }
 }
 

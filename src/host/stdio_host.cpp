@@ -286,7 +286,7 @@ void take_line(const std::shared_ptr<Session>& s, std::string_view text, bool he
     session->in_flight.done();
   };
   if (here)
-    s->table.run_here(s->app, cmd, std::move(payload), std::move(answer));
+    s->table.run_here(s->app, cmd, payload, std::move(answer));
   else
     s->table.handle(s->app, cmd, std::move(payload), std::move(answer));
 }

@@ -130,7 +130,7 @@ TEST_F(Notes, SavingAnExistingNoteKeepsNameAndCreated) {
   EXPECT_EQ(test::read_file(folder / "call.md").find("extra"), std::string::npos);
 
   // Files without a usable created time get a fresh one.
-  for (std::string old :
+  for (const std::string& old :
        {std::string("no front matter"), std::string("---\ncreated_at: x\n---\n"), std::string("\xff\xfe")}) {
     vault.write("Jan (1980-01-01)/Lab/Ep 1/Consultation_2025-03-07/plain.md", old);
     ASSERT_TRUE(save_consultation_note(place(vault.path()), "plain.md", "T", "", utc(2025, 3, 7, 13, 5, 10)));

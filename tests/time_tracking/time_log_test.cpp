@@ -35,7 +35,7 @@ class TimeLog : public ::testing::Test {
     EXPECT_FALSE(a.ok) << name << ": " << a.value.dump();
     return a.value;
   }
-  json add(json extra) {
+  json add(const json& extra) {
     json args = {{"date", "2024-05-01"}, {"minutes", 30}, {"scope", "private"}};
     args.update(extra);
     return call("add_time_entry", args).value;
@@ -148,6 +148,7 @@ TEST_F(TimeLog, RepeatedIdsAreAllDeletedAndBadLogsAreKept) {
 
 TEST_F(TimeLog, ConcurrentAddsLoseNoEntry) {
   std::vector<std::thread> threads;
+  threads.reserve(20);
   for (int i = 0; i < 20; ++i) threads.emplace_back([this] { add(json::object()); });
   for (auto& t : threads) t.join();
   EXPECT_EQ(ok("get_time_entries", json::object()).size(), 20u);

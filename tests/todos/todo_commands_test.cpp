@@ -237,6 +237,7 @@ TEST_F(TodoCommands, CountsOfAllPersonsInOneCallMatchThePerPersonCounts) {
 TEST_F(TodoCommands, ConcurrentAppendsLoseNothing) {
   fs::create_directories(vault_ / "Anna");
   std::vector<std::thread> threads;
+  threads.reserve(20);
   for (int i = 0; i < 20; ++i) {
     threads.emplace_back([this, i] {
       ok(i % 2 ? "append_todo_to_file" : "append_referral_to_todo",

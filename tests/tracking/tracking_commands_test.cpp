@@ -39,7 +39,7 @@ class TrackingCommands : public ::testing::Test {
     EXPECT_FALSE(a.ok) << name << ": " << a.value.dump();
     return a.value;
   }
-  json add(json extra = json::object()) {
+  json add(const json& extra = json::object()) {
     json args = {{"date", "2024-05-01"}, {"kind", "note"}, {"title", "Title"}};
     args.update(extra);
     return ok("add_tracking_entry", args);
@@ -220,6 +220,7 @@ TEST_F(TrackingCommands, UnreadableJournalIsNeverOverwritten) {
 
 TEST_F(TrackingCommands, ConcurrentAddsLoseNoEntry) {
   std::vector<std::thread> threads;
+  threads.reserve(20);
   for (int i = 0; i < 20; ++i) {
     threads.emplace_back([this, i] { add({{"title", "entry " + std::to_string(i)}}); });
   }

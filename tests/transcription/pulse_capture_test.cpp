@@ -37,6 +37,7 @@ class PulseServer : public testing::Test {
     std::vector<std::string> env_text{"HOME=" + dir_->path().string(), "XDG_RUNTIME_DIR=" + dir_->path().string(),
                                       "PATH=/usr/bin:/bin"};
     std::vector<char*> envp;
+    envp.reserve(env_text.size() + 1);
     for (auto& e : env_text) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::vector<std::string> args{"pulseaudio",
@@ -48,6 +49,7 @@ class PulseServer : public testing::Test {
                                   (*dir_ / "server.pa").string(),
                                   "--log-target=file:" + (*dir_ / "pa.log").string()};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     if (::posix_spawn(&pid_, "/usr/bin/pulseaudio", nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;

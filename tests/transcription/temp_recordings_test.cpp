@@ -58,7 +58,7 @@ TEST(TempRecordings, SaveWritesAPrivateUniqueFile) {
 
 TEST(TempRecordings, SaveRefusesBadExtensionsAndBase64BeforeWriting) {
   clear_recordings();
-  for (std::string ext :
+  for (const std::string& ext :
        std::vector<std::string>{"../x", "a\\b", "..", "", "we.bm", "abcdefghijk", std::string("a\0b", 3)}) {
     auto r = tr::save_temp_audio("aGVsbG8=", ext);
     ASSERT_FALSE(r.has_value()) << ext;

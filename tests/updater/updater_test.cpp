@@ -57,7 +57,7 @@ class UpdaterTest : public ::testing::Test {
 
   void SetUp() override { std::filesystem::create_directory(dir / "tmp"); }
 
-  void offer(json manifest) { server.serve("/latest.json", {200, manifest.dump(), "application/json"}); }
+  void offer(const json& manifest) { server.serve("/latest.json", {200, manifest.dump(), "application/json"}); }
 
   // A manifest offering `version` of the package served at /pkg.deb with `signature`.
   json manifest(const std::string& version, const std::string& signature) const {
@@ -328,7 +328,8 @@ TEST_F(UpdaterTest, AOneGigabyteUpdateVerifiesFromItsFileInBoundedMemory) {
   EXPECT_EQ(received, kSize);
   EXPECT_EQ(std::filesystem::file_size(package->path()), kSize);
   RecordProperty("peak_memory_growth_kib", std::to_string(growth_kib));
-  std::printf("peak memory growth while downloading and verifying 1 GiB: %.1f MiB\n", growth_kib / 1024.0);
+  std::printf("peak memory growth while downloading and verifying 1 GiB: %.1f MiB\n",
+              static_cast<double>(growth_kib) / 1024.0);
   EXPECT_LT(growth_kib, 64u * 1024);
 
   // The signature is checked over the file's bytes: one of them changed no longer verifies.

@@ -28,9 +28,9 @@ core::CustomField<CaseRead> text_field(std::string CaseDefinition::*m) {
 }
 
 // A time under one of its two keys; `canonical` names the field in the duplicate message.
-core::CustomField<CaseRead> time_field(std::uint64_t CaseDefinition::*m, bool CaseRead::*seen, std::string canonical) {
-  return {[m, seen, canonical = std::move(canonical)](CaseRead& r, const core::YamlNode& n,
-                                                      core::YamlCtx& c) -> core::ReadStatus {
+core::CustomField<CaseRead> time_field(std::uint64_t CaseDefinition::*m, bool CaseRead::*seen,
+                                       const std::string& canonical) {
+  return {[m, seen, canonical](CaseRead& r, const core::YamlNode& n, core::YamlCtx& c) -> core::ReadStatus {
             if (r.*seen) return c.at_map("duplicate field `" + canonical + "`");
             r.*seen = true;
             return core::Codec<std::uint64_t>::read(r.c.*m, n, c);
