@@ -120,18 +120,20 @@ void BM_read_person_files_once(benchmark::State& state) {
   run(state, [] { benchmark::DoNotOptimize(time_floor()); });
 }
 
-// The time to read one file once (open, read whole, close), the best of three.
+// The time to read one file once into a new buffer of its size (open, read whole, close), as
+// any reader that keeps its text does, the best of three.
 double time_read_once(const fs::path& file) {
   double best = 1e9;
-  std::string buf(1 << 20, '\0');
   for (int k = 0; k < 3; ++k) {
     auto start = std::chrono::steady_clock::now();
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) std::abort();
+    std::string buf(fs::file_size(file), '\0');
     std::size_t total = 0;
-    for (ssize_t n; (n = ::read(fd, buf.data(), buf.size())) > 0;) total += static_cast<std::size_t>(n);
+    for (ssize_t n; total < buf.size() && (n = ::read(fd, buf.data() + total, buf.size() - total)) > 0;)
+      total += static_cast<std::size_t>(n);
     ::close(fd);
-    benchmark::DoNotOptimize(total);
+    benchmark::DoNotOptimize(buf.data());
     best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   }
   return best;
