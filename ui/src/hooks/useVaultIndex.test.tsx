@@ -136,22 +136,35 @@ async function cacheFiles(): Promise<string[]> {
 
 describe('a burst of report events', () => {
   it('reads the vault twice, not once per event', async () => {
-    const { result, unmount } = renderHook(() => useVaultIndex(suite.vaultPath, vi.fn(), DOMAIN));
+    const onError = vi.fn();
+    const { result, unmount } = renderHook(() => useVaultIndex(suite.vaultPath, onError, DOMAIN));
     await waitFor(() => expect(result.current.indexFresh).toBe(true), { timeout: 10_000 });
     const asked = vi.spyOn(suite.host.transport, 'call');
-    try {
-      const reads = () => asked.mock.calls.filter(([cmd]) => cmd === 'get_vault_persons').length;
-      const both = suite.host.answered('get_vault_persons', 2);
-      act(() => {
-        for (let i = 0; i < 40; i++)
-          emitForTest('report-generation-updated', {
-            patient: ELODIE,
-            specialty: DOMAIN,
-            episode: 'Episode_2026-02-02',
-            filename: `${i} Interrupted.md`,
-          });
+    const reads = () => asked.mock.calls.filter(([cmd]) => cmd === 'get_vault_persons').length;
+    const announce = (i: number) =>
+      emitForTest('report-generation-updated', {
+        patient: ELODIE,
+        specialty: DOMAIN,
+        episode: 'Episode_2026-02-02',
+        filename: `${i} Interrupted.md`,
       });
-      await act(() => both);
+    try {
+      // The hook listens once an event it is sent makes it read; after the read that follows
+      // every ask so far, none is running.
+      await waitFor(() => {
+        act(() => announce(0));
+        expect(reads()).toBeGreaterThan(0);
+      });
+      await act(() => result.current.refreshVault());
+      asked.mockClear();
+
+      let last: Promise<void> = Promise.resolve();
+      act(() => {
+        for (let i = 1; i <= 40; i++) announce(i);
+        // Asked after the burst, so answered by the read that answers it too.
+        last = result.current.refreshVault();
+      });
+      await act(() => last);
       expect(reads()).toBe(2);
     } finally {
       asked.mockRestore();

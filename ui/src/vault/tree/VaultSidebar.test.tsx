@@ -439,16 +439,33 @@ describe('the in-progress box', () => {
     const asked = vi.spyOn(suite.host.transport, 'call');
     try {
       const reads = () => asked.mock.calls.filter(([cmd]) => cmd === 'get_in_progress_reports').length;
-      const both = suite.host.answered('get_in_progress_reports', 2);
       // What a restart sends for each interrupted report it marks failed.
+      const announce = (i: number) =>
+        emitForTest('report-generation-updated', {
+          patient: fx.anna,
+          specialty: OM,
+          episode: fx.openEpisode,
+          filename: `20260120${String(i).padStart(4, '0')} Interrupted.md`,
+        });
+      // The sidebar listens once an event it is sent makes it read; then every read asked so far
+      // is let come in, until no further one starts.
+      await waitFor(() => {
+        act(() => announce(9999));
+        expect(reads()).toBeGreaterThan(0);
+      });
+      for (let seen = -1; seen !== asked.mock.calls.length;) {
+        seen = asked.mock.calls.length;
+        await act(async () => {
+          await Promise.allSettled(asked.mock.results.map((r) => r.value as Promise<unknown>));
+          // A task after them: a read queued behind the last one has started by then.
+          await new Promise((resolve) => setTimeout(resolve, 0));
+        });
+      }
+      asked.mockClear();
+
+      const both = suite.host.answered('get_in_progress_reports', 2);
       act(() => {
-        for (let i = 0; i < 40; i++)
-          emitForTest('report-generation-updated', {
-            patient: fx.anna,
-            specialty: OM,
-            episode: fx.openEpisode,
-            filename: `20260120${String(i).padStart(4, '0')} Interrupted.md`,
-          });
+        for (let i = 0; i < 40; i++) announce(i);
       });
       await act(() => both);
       expect(reads()).toBe(2);
