@@ -4,16 +4,16 @@ namespace mv::frontmatter {
 
 namespace {
 
-constexpr std::size_t npos = std::string_view::npos;
+constexpr std::size_t kNoLineEnd = std::string_view::npos;
 
 std::string_view without_cr(std::string_view line) {
   if (line.ends_with('\r')) line.remove_suffix(1);
   return line;
 }
 
-std::size_t leading_spaces(std::string_view line) {
+std::size_t indent_width(std::string_view line) {
   const std::size_t k = line.find_first_not_of(' ');
-  return k == npos ? line.size() : k;
+  return k == kNoLineEnd ? line.size() : k;
 }
 
 }  // namespace
@@ -25,13 +25,13 @@ std::optional<std::string> literal_text(std::string_view yaml, std::string_view 
     if (from >= yaml.size()) return std::nullopt;
     if (yaml.substr(from).starts_with(key) && yaml.substr(from + key.size()).starts_with(':')) break;
     const std::size_t nl = yaml.find('\n', from);
-    if (nl == npos) return std::nullopt;
+    if (nl == kNoLineEnd) return std::nullopt;
     from = nl + 1;
   }
   std::size_t nl = yaml.find('\n', from);
-  if (nl == npos) return std::nullopt;
+  if (nl == kNoLineEnd) return std::nullopt;
   std::string_view header = without_cr(yaml.substr(from + key.size() + 1, nl - from - key.size() - 1));
-  header.remove_prefix(leading_spaces(header));
+  header.remove_prefix(indent_width(header));
   while (header.ends_with(' ')) header.remove_suffix(1);
   if (header.empty() || header[0] != '|') return std::nullopt;
   char chomp = 0;
@@ -51,9 +51,9 @@ std::optional<std::string> literal_text(std::string_view yaml, std::string_view 
   bool any_text = false;
   for (std::size_t pos = nl + 1; pos < yaml.size();) {
     nl = yaml.find('\n', pos);
-    if (nl == npos) return std::nullopt;  // a last line without a line end
+    if (nl == kNoLineEnd) return std::nullopt;  // a last line without a line end
     const std::string_view line = without_cr(yaml.substr(pos, nl - pos));
-    const std::size_t sp = leading_spaces(line);
+    const std::size_t sp = indent_width(line);
     if (sp == line.size() && (indent == 0 || sp <= indent)) {
       // A blank line (spaces up to the indentation at most) stands for a line end.
       ++breaks;
