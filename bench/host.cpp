@@ -15,7 +15,8 @@
 // - burst: 10,000 pipelined quick calls against the same echo (per-call cost, peak threads);
 // - scans: vault index, in-progress, appointments and persons summary against one thread
 //   opening and reading once every folder and file the scan must look at (warm cache);
-//   appointments also in a fresh host, with its peak memory beside the reply's size.
+//   appointments also in a fresh host, with its peak memory beside the reply's size, and the
+//   appointments of one month grid against one thread listing the folders and stating the reports.
 // Every figure is the median of --runs runs (default 5). --save-replies writes each scan's reply
 // so that two builds can be compared byte for byte.
 
@@ -37,6 +38,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "io_floor.h"
@@ -296,6 +298,27 @@ void bench_scans() {
     }
     print_ratio(s.name, median(times), median(floors), "ms", 1e3);
     std::printf("%-28s %10.2f MB reply\n", "", static_cast<double>(reply.size()) / 1e6);
+  }
+  // The calendar's first read, the days of one month grid, against one thread listing the same
+  // folders and only stating the reports: every report's stat is checked as for the whole list.
+  // One grid in the middle of the synthetic vault's years, one past them (no appointments).
+  const std::pair<const char*, const char*> grids[] = {{"2022-02-28", "2022-04-10"}, {"2026-11-30", "2027-01-10"}};
+  for (const auto& [from, to] : grids) {
+    std::string req = "{\"id\":" + std::to_string(++id) + ",\"cmd\":\"list_appointments\",\"args\":{\"fromDate\":\"" +
+                      from + "\",\"toDate\":\"" + to + "\",\"vaultPath\":\"" + g_vault + "\"}}\n";
+    std::string reply;
+    std::vector<double> times, floors;
+    for (int r = 0; r < g_runs; ++r) {
+      floors.push_back(mv::bench::time_stat_floor(scan_io));
+      auto t = Clock::now();
+      host->send(req);
+      reply = host->read_line();
+      times.push_back(seconds_since(t));
+    }
+    if (reply.find("\"ok\":") == std::string::npos) std::fprintf(stderr, "range read failed: %.300s\n", reply.c_str());
+    print_ratio(("appointments " + std::string(from).substr(0, 7) + " grid").c_str(), median(times), median(floors),
+                "ms", 1e3);
+    std::printf("%-28s %10.2f MB reply (stat floor)\n", "", static_cast<double>(reply.size()) / 1e6);
   }
   host.reset();
 

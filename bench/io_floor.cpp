@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mv::bench {
@@ -113,6 +114,20 @@ double time_floor(const IoSet& set) {
     [[maybe_unused]] const ssize_t got = ::read(fd, buf, sizeof buf);
     ::close(fd);
   }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double time_stat_floor(const IoSet& set) {
+  alignas(8) char buf[4096];
+  auto start = std::chrono::steady_clock::now();
+  for (const auto& d : set.dirs) {
+    int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) continue;
+    (void)::getdents64(fd, buf, sizeof buf);
+    ::close(fd);
+  }
+  struct stat st {};
+  for (const auto& f : set.files) (void)::stat(f.c_str(), &st);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 

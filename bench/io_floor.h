@@ -26,4 +26,8 @@ IoSet report_scan_io(const std::filesystem::path& root);
 // Seconds for one single-threaded pass over the set (open, one 4 KiB read, close).
 double time_floor(const IoSet& set);
 
+// Seconds for one single-threaded pass that lists the set's folders as time_floor does and only
+// stats its files (what checking kept facts against the files costs at the least).
+double time_stat_floor(const IoSet& set);
+
 }  // namespace mv::bench

@@ -521,8 +521,12 @@ Result<lib::Listing<reports::InProgressReport>> get_in_progress_reports(const li
 // Read through the program's cache of the reports' calendar fields: only reports whose stat
 // changed since the last listing of the vault are read again. The fields are also kept in the
 // cache folder, so that the first listing after a start reads only what changed meanwhile; they
-// are written there after the answer, on a task of their own.
-Result<lib::WrittenListing<reports::AppointmentEntry>> list_appointments(const lib::App& app, opt vault_path) {
+// are written there after the answer, on a task of their own. With `fromDate` and/or `toDate`
+// only the entries of those days are listed (the calendar asks for the days in view first);
+// every report's stat is checked all the same, so that such a listing is as fresh as the whole.
+Result<lib::WrittenListing<reports::AppointmentEntry>> list_appointments(const lib::App& app, opt from_date,
+                                                                         opt to_date, opt vault_path) {
+  auto dates = MV_TRY(reports::appointment_dates(from_date, to_date));
   auto w = MV_TRY(prologue({}, std::nullopt, vault_path, SpecialtyRule::None));
   auto* cache = &app.state().get<reports::AppointmentCache>();
   auto through_cache = [app, cache, root = w.root](auto list) {
@@ -533,8 +537,12 @@ Result<lib::WrittenListing<reports::AppointmentEntry>> list_appointments(const l
     return listing;
   };
   return lib::WrittenListing<reports::AppointmentEntry>{
-      [through_cache] { return through_cache([](auto& c, const fs::path& r) { return c.collect(r); }); },
-      [through_cache] { return through_cache([](auto& c, const fs::path& r) { return c.write(r); }); }};
+      [through_cache, dates] {
+        return through_cache([&dates](auto& c, const fs::path& r) { return c.collect(r, dates); });
+      },
+      [through_cache, dates] {
+        return through_cache([&dates](auto& c, const fs::path& r) { return c.write(r, dates); });
+      }};
 }
 
 Result<std::vector<reports::DossierEntry>> get_dossier_context(const lib::App&, std::string patient, opt specialty,
@@ -652,7 +660,8 @@ std::vector<lib::Command> reports_commands() {
       command("get_cached_vault_persons", Mode::Task, &get_cached_vault_persons, arg<O>("vaultPath")),
       command("get_person_index", Mode::Task, &get_person_index, arg<S>("patient"), arg<O>("vaultPath")),
       command("get_in_progress_reports", Mode::Task, &get_in_progress_reports, arg<O>("vaultPath")),
-      command("list_appointments", Mode::Task, &list_appointments, arg<O>("vaultPath")),
+      command("list_appointments", Mode::Task, &list_appointments, arg<O>("fromDate"), arg<O>("toDate"),
+              arg<O>("vaultPath")),
       command("get_dossier_context", Mode::Task, &get_dossier_context, arg<S>("patient"), arg<O>("specialty"),
               arg<O>("episode"), arg<O>("filename"), arg<std::optional<bool>>("includeReferences"),
               arg<O>("vaultPath")),

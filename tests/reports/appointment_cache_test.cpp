@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/clock.h"
 #include "modules/reports/appointment_cache.h"
 #include "modules/reports/appointments.h"
@@ -17,6 +19,7 @@
 
 namespace fs = std::filesystem;
 using mv::reports::AppointmentCache;
+using mv::reports::AppointmentDates;
 using mv::reports::AppointmentScanCounts;
 
 namespace {
@@ -210,5 +213,120 @@ TEST(AppointmentCache, KeptAcrossRunsInTheCacheFolder) {
     EXPECT_EQ(cache_listed(run, vault.path(), &counts),
               (std::vector<std::string>{"E/a.md=2024-05-01T09:00", "E/b.md=2024-05-02T10:00 moved"}));
     EXPECT_EQ(counts.read, 2u);
+  }
+}
+
+namespace {
+
+// The listing of the days `dates` as "file=datetime", in its order.
+std::vector<std::string> listed_within(AppointmentCache& cache, const fs::path& root, const AppointmentDates& dates,
+                                       AppointmentScanCounts* counts = nullptr) {
+  std::vector<std::string> out;
+  for (const auto& e : cache.collect(root, dates, 2, counts)) out.push_back(e.filename + "=" + e.datetime);
+  return out;
+}
+
+std::string written_within(AppointmentCache& cache, const fs::path& root, const AppointmentDates& dates) {
+  std::string text;
+  for (const auto& piece : cache.write(root, dates, 2)) text += piece;
+  return text;
+}
+
+}  // namespace
+
+// A listing of some days holds the entries of the whole listing whose date (the first ten bytes
+// of their datetime) lies within them, ends included, in the same order and as the same text.
+TEST(AppointmentCache, AListingOfSomeDaysHoldsTheirEntriesOnly) {
+  ClockAt later(an_hour_ahead());
+  mv::test::TempDir vault;
+  vault.write("P/S/E/Reports/a.md", report_at("2024-04-30T23:59"));
+  vault.write("P/S/E/Reports/b.md", report_at("2024-05-01T00:00"));
+  vault.write("P/S/E/Reports/c.md", report_at("2024-05-15T10:00"));
+  // A consultation without appointment, dated by its file name.
+  vault.write("Q/S/E/Reports/202405101200 Consultation.md", "---\ntype: consultation\ntitle: Intake\n---\n\nBody\n");
+  vault.write("Q/S/E/Reports/d.md", report_at("2024-05-31T18:00"));
+  vault.write("Q/S/E/Reports/e.md", report_at("2024-06-01"));
+  vault.write("Q/S/E/Reports/f.md", report_at("2024-05-15T08:00"));
+  vault.write("Q/S/E/Reports/g.md", "---\nstatus: failed\nappointment_datetime: 2024-05-15T07:00\n---\n");
+  const std::string consult = "202405101200 Consultation.md=2024-05-10";
+  struct Case {
+    std::string name;
+    AppointmentDates dates;
+    std::vector<std::string> listed;
+  };
+  const std::vector<Case> cases = {
+      {"inside", {"2024-05-02", "2024-05-30"}, {consult, "f.md=2024-05-15T08:00", "c.md=2024-05-15T10:00"}},
+      {"both ends included",
+       {"2024-05-01", "2024-05-31"},
+       {"b.md=2024-05-01T00:00", consult, "f.md=2024-05-15T08:00", "c.md=2024-05-15T10:00", "d.md=2024-05-31T18:00"}},
+      {"one day", {"2024-05-15", "2024-05-15"}, {"f.md=2024-05-15T08:00", "c.md=2024-05-15T10:00"}},
+      {"days without appointments", {"2024-07-01", "2024-07-31"}, {}},
+      {"first day after the last", {"2024-05-31", "2024-05-01"}, {}},
+      {"only a first day", {"2024-05-31", std::nullopt}, {"d.md=2024-05-31T18:00", "e.md=2024-06-01"}},
+      {"only a last day", {std::nullopt, "2024-05-01"}, {"a.md=2024-04-30T23:59", "b.md=2024-05-01T00:00"}},
+      {"no days given",
+       {},
+       {"a.md=2024-04-30T23:59", "b.md=2024-05-01T00:00", consult, "f.md=2024-05-15T08:00", "c.md=2024-05-15T10:00",
+        "d.md=2024-05-31T18:00", "e.md=2024-06-01"}},
+  };
+  AppointmentCache cache;
+  const auto whole = cache.collect(vault.path(), 2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(listed_within(cache, vault.path(), c.dates), c.listed);
+    // The text is the whole listing's text of the same entries.
+    nlohmann::json expected = nlohmann::json::array();
+    for (const auto& e : whole)
+      if (c.dates.holds(e.datetime)) expected.push_back(nlohmann::json::parse(mv::reports::to_json(e).dump()));
+    EXPECT_EQ(nlohmann::json::parse(written_within(cache, vault.path(), c.dates)), expected);
+  }
+  std::string all;
+  for (const auto& piece : mv::reports::write_appointments(vault.path(), 2)) all += piece;
+  EXPECT_EQ(written_within(cache, vault.path(), {}), all);
+}
+
+// A listing of some days checks every report's stat as the whole listing does: a report changed,
+// added or removed between two such listings is seen by the second, whether it moves into the
+// days, out of them, or elsewhere.
+TEST(AppointmentCache, AListingOfSomeDaysSeesWhatChangedSinceTheLast) {
+  ClockAt later(an_hour_ahead());
+  const AppointmentDates may{"2024-05-01", "2024-05-31"};
+  struct Case {
+    std::string name;
+    std::function<void(const mv::test::TempDir&)> change;
+    std::vector<std::string> after;
+    AppointmentScanCounts counts;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", [](auto&) {}, {"a.md=2024-05-01T09:00"}, {0, 2}},
+      {"moved out of the days", [](auto& v) { v.write(kReportA, report_at("2024-06-03T09:00")); }, {}, {1, 1}},
+      {"moved into the days",
+       [](auto& v) { v.write(kReportB, report_at("2024-05-20T11:00")); },
+       {"a.md=2024-05-01T09:00", "b.md=2024-05-20T11:00"},
+       {1, 1}},
+      {"added within the days",
+       [](auto& v) { v.write("Q/S/F/Reports/c.md", report_at("2024-05-02T08:00")); },
+       {"a.md=2024-05-01T09:00", "c.md=2024-05-02T08:00"},
+       {1, 2}},
+      {"removed", [](auto& v) { fs::remove(v / kReportA); }, {}, {0, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mv::test::TempDir vault;
+    vault.write(kReportA, report_at("2024-05-01T09:00"));
+    vault.write(kReportB, report_at("2024-06-02T10:00"));
+    AppointmentCache cache;
+    EXPECT_EQ(listed_within(cache, vault.path(), may), std::vector<std::string>{"a.md=2024-05-01T09:00"});
+    c.change(vault);
+    AppointmentScanCounts counts;
+    EXPECT_EQ(listed_within(cache, vault.path(), may, &counts), c.after);
+    EXPECT_EQ(counts.read, c.counts.read);
+    EXPECT_EQ(counts.kept, c.counts.kept);
+    // What the listing of some days brought up to date serves the whole listing as it is now.
+    std::string cached, fresh;
+    for (const auto& piece : cache.write(vault.path(), 2, &counts)) cached += piece;
+    for (const auto& piece : mv::reports::write_appointments(vault.path(), 2)) fresh += piece;
+    EXPECT_EQ(cached, fresh);
+    EXPECT_EQ(counts.read, 0u);
   }
 }

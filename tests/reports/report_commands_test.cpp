@@ -472,6 +472,54 @@ TEST_F(ReportCommands, TheCalendarShowsEachWriteAtOnce) {
   EXPECT_EQ(listed(), std::vector<std::string>{});
 }
 
+// The calendar asks for the days in view with "fromDate" and "toDate"; a date that is not a
+// calendar date "YYYY-MM-DD" is refused with the argument's name, before the vault is touched.
+TEST_F(ReportCommands, TheCalendarListsTheDaysAskedFor) {
+  for (const char* at : {"2024-04-30T16:00", "2024-05-01T09:00", "2024-05-31T14:30", "2024-06-01T08:00"}) {
+    ok("save_report", {{"title", "Intake"},
+                       {"content", "Body"},
+                       {"reportType", "consultation"},
+                       {"patientName", "Anna"},
+                       {"episodeName", "E1"},
+                       {"appointmentDatetime", at}});
+  }
+  auto listed = [&](json range) {
+    std::vector<std::string> out;
+    for (const auto& e : ok("list_appointments", std::move(range))) out.push_back(e["datetime"].get<std::string>());
+    return out;
+  };
+  EXPECT_EQ(listed({{"fromDate", "2024-05-01"}, {"toDate", "2024-05-31"}}),
+            (std::vector<std::string>{"2024-05-01T09:00", "2024-05-31T14:30"}));
+  EXPECT_EQ(listed({{"fromDate", "2024-05-31"}, {"toDate", nullptr}}),
+            (std::vector<std::string>{"2024-05-31T14:30", "2024-06-01T08:00"}));
+  EXPECT_EQ(listed({{"toDate", "2024-04-30"}}), std::vector<std::string>{"2024-04-30T16:00"});
+  EXPECT_EQ(listed(json::object()).size(), 4u);
+
+  const fs::path missing = vault_ / "not yet made";
+  struct Refused {
+    json range;
+    std::string message;
+  };
+  const std::vector<Refused> refused = {
+      {{{"fromDate", "2024-5-01"}}, "fromDate must be a date YYYY-MM-DD, got: '2024-5-01'"},
+      {{{"fromDate", "2024-05-01"}, {"toDate", "2024-02-30"}}, "toDate must be a date YYYY-MM-DD, got: '2024-02-30'"},
+      {{{"toDate", "2024-13-01"}}, "toDate must be a date YYYY-MM-DD, got: '2024-13-01'"},
+      {{{"fromDate", "2024-05-01T09:00"}}, "fromDate must be a date YYYY-MM-DD, got: '2024-05-01T09:00'"},
+      {{{"fromDate", ""}}, "fromDate must be a date YYYY-MM-DD, got: ''"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.range.dump());
+    json a = r.range;
+    a["vaultPath"] = missing.string();
+    auto answer = call("list_appointments", a);
+    EXPECT_FALSE(answer.ok);
+    EXPECT_EQ(answer.type(), "ValidationError");
+    EXPECT_EQ(answer.message(), r.message);
+  }
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_FALSE(call("list_appointments", args({{"fromDate", 20240501}})).ok);
+}
+
 TEST_F(ReportCommands, SpecialtyDefaultsAndMetadataSaveRules) {
   vault_.write("_meta/specialties.json",
                R"({"specialties":[{"name":"Lab","hasEpisodes":true,"alwaysCreate":false,"isPrimary":true}]})");

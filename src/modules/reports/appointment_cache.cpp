@@ -186,10 +186,20 @@ void AppointmentCache::save(const fs::path& cache_dir, const fs::path& root) {
 
 namespace {
 
-// Calls add(entry) for each listed entry of the person's reports, in walk order.
+// Whether the report's entry is dated within `dates`, told from its kept facts without making
+// the entry: its appointment, or the date a consultation without one is given.
+bool dated_within(const KeptReport& r, const AppointmentDates& dates) {
+  if (auto appointment = r.appointment()) return dates.holds(*appointment);
+  auto date = consultation_date(r.created_at(), r.place()[2]);
+  return date && dates.holds(*date);
+}
+
+// Calls add(entry) for each listed entry of the person's reports dated within `dates`, in walk
+// order.
 template <class Add>
-void entries_of(const PersonAppointments& person, Add add) {
+void entries_of(const PersonAppointments& person, const AppointmentDates& dates, Add add) {
   for (const auto& r : person.reports) {
+    if (!r.listed() || (!dates.whole() && !dated_within(r, dates))) continue;
     auto facts = r.facts();
     if (!facts) continue;
     auto [specialty, episode, filename] = r.place();
@@ -203,10 +213,20 @@ unsigned walk_threads(unsigned threads) { return threads == 0 ? default_walk_thr
 
 std::vector<AppointmentEntry> AppointmentCache::collect(const fs::path& root, unsigned threads,
                                                         AppointmentScanCounts* counts) {
+  return collect(root, AppointmentDates{}, threads, counts);
+}
+
+std::vector<std::string> AppointmentCache::write(const fs::path& root, unsigned threads,
+                                                 AppointmentScanCounts* counts) {
+  return write(root, AppointmentDates{}, threads, counts);
+}
+
+std::vector<AppointmentEntry> AppointmentCache::collect(const fs::path& root, const AppointmentDates& dates,
+                                                        unsigned threads, AppointmentScanCounts* counts) {
   auto vault = refresh(root, threads, counts);
   std::vector<std::vector<AppointmentEntry>> per_person(vault->persons.size());
   for_each_index(per_person.size(), walk_threads(threads), [&](std::size_t i) {
-    entries_of(*vault->persons[i], [&](AppointmentEntry& e) { per_person[i].push_back(std::move(e)); });
+    entries_of(*vault->persons[i], dates, [&](AppointmentEntry& e) { per_person[i].push_back(std::move(e)); });
   });
   std::vector<AppointmentEntry> all;
   for (auto& list : per_person)
@@ -216,12 +236,12 @@ std::vector<AppointmentEntry> AppointmentCache::collect(const fs::path& root, un
   return all;
 }
 
-std::vector<std::string> AppointmentCache::write(const fs::path& root, unsigned threads,
+std::vector<std::string> AppointmentCache::write(const fs::path& root, const AppointmentDates& dates, unsigned threads,
                                                  AppointmentScanCounts* counts) {
   auto vault = refresh(root, threads, counts);
   std::vector<WrittenPerson> persons(vault->persons.size());
   for_each_index(persons.size(), walk_threads(threads), [&](std::size_t i) {
-    entries_of(*vault->persons[i], [&](const AppointmentEntry& e) { persons[i].add(e); });
+    entries_of(*vault->persons[i], dates, [&](const AppointmentEntry& e) { persons[i].add(e); });
   });
   return write_sorted_listing(std::move(persons));
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "modules/reports/appointment_dates.h"
 #include "modules/reports/appointments.h"
 
 namespace mv::reports {
@@ -45,6 +46,13 @@ class AppointmentCache {
   std::vector<AppointmentEntry> collect(const std::filesystem::path& root, unsigned threads = 0,
                                         AppointmentScanCounts* counts = nullptr);
   std::vector<std::string> write(const std::filesystem::path& root, unsigned threads = 0,
+                                 AppointmentScanCounts* counts = nullptr);
+  // The same listing cut to the entries whose date lies within `dates`, in the same order. The
+  // facts are brought up to date as for the whole listing; the reports dated outside are passed
+  // over before their entries are made.
+  std::vector<AppointmentEntry> collect(const std::filesystem::path& root, const AppointmentDates& dates,
+                                        unsigned threads = 0, AppointmentScanCounts* counts = nullptr);
+  std::vector<std::string> write(const std::filesystem::path& root, const AppointmentDates& dates, unsigned threads = 0,
                                  AppointmentScanCounts* counts = nullptr);
 
   // The facts kept between runs of the program, per user and machine in its cache folder

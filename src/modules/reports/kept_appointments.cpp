@@ -100,6 +100,16 @@ std::optional<AppointmentFacts> KeptReport::facts() const {
   return f;
 }
 
+std::optional<std::string_view> KeptReport::appointment() const {
+  if ((flags_ & kListed) == 0 || (flags_ & kAppointment) == 0) return std::nullopt;
+  return std::string_view(bytes_).substr(ends_[0], ends_[1] - ends_[0]);
+}
+
+std::optional<std::uint64_t> KeptReport::created_at() const {
+  if ((flags_ & kCreatedAt) == 0) return std::nullopt;
+  return created_at_;
+}
+
 void KeptReport::encode(std::string& out) const {
   put_number(out, stamp_.device);
   put_number(out, stamp_.inode);

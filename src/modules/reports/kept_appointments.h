@@ -48,6 +48,11 @@ class KeptReport {
   // The specialty, episode and file name of the key.
   std::array<std::string_view, 3> place() const;
   std::optional<AppointmentFacts> facts() const;
+  // Parts of the facts, read without copying them: whether the report is listed at all, its
+  // appointment (none for a consultation without one) and its creation time.
+  bool listed() const { return (flags_ & kListed) != 0; }
+  std::optional<std::string_view> appointment() const;
+  std::optional<std::uint64_t> created_at() const;
 
   // The stored form: appended to `out`, and read back from the front of `in` (which it leaves
   // after the report); none when `in` does not begin with a whole report.

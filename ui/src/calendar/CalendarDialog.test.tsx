@@ -51,6 +51,79 @@ describe('calendar', () => {
     expect(screen.queryByText('Loading appointments…')).toBeNull();
   });
 
+  it('shows the month in view from a read of its days, and the other months once the whole list is in', async () => {
+    const vaultPath = join(dirname(suite.vaultPath), 'vault-of-two-months');
+    const later = new Date(now.getFullYear(), now.getMonth() + 2, 1);
+    const laterMonth = `${later.getFullYear()}-${String(later.getMonth() + 1).padStart(2, '0')}`;
+    for (const [patientName, appointmentDatetime] of [
+      ['Femke Bos (1970-02-02)', `${month}-03T08:15`],
+      ['Gert Jansen (1960-03-03)', `${laterMonth}-10T13:45`],
+    ]) {
+      await saveReport({
+        title: 'Intake',
+        content: 'Body',
+        reportType: 'consultation',
+        patientName,
+        episodeName: 'Episode_2026-01-01',
+        appointmentDatetime,
+        vaultPath,
+      });
+    }
+    // The whole list's answer is held back until the test lets it go.
+    let letGo = () => {};
+    const wholeHeld = new Promise<void>((resolve) => {
+      letGo = resolve;
+    });
+    type Bytes = NonNullable<typeof suite.host.transport.callBytes>;
+    const transport = suite.host.transport as typeof suite.host.transport & { callBytes: Bytes };
+    const answerBytes = transport.callBytes.bind(transport);
+    const whole = vi.spyOn(transport, 'callBytes').mockImplementation(async (cmd, args) => {
+      await wholeHeld;
+      return answerBytes(cmd, args);
+    });
+    const refreshSpins = () => screen.getByRole('button', { name: 'Refresh' }).querySelector('.animate-spin') !== null;
+    const dayCell = (day: string) =>
+      screen.getByTestId('month-view').querySelector(`[data-day="${day}"]`) as HTMLElement;
+    try {
+      const user = userEvent.setup();
+      render(<CalendarDialog isOpen vaultPath={vaultPath} onClose={vi.fn()} onOpenReport={vi.fn()} />);
+
+      expect(await within(dayCell(`${month}-03`)).findByText('08:15 Femke Bos')).toBeTruthy();
+      expect(screen.queryByText('Loading appointments…')).toBeNull();
+      expect(refreshSpins()).toBe(true);
+      // The whole list is asked for once the month in view is in.
+      await waitFor(() => expect(whole).toHaveBeenCalledWith('list_appointments', { vaultPath }));
+
+      // The list of every day waits for the whole list.
+      await user.click(screen.getByRole('tab', { name: 'agenda' }));
+      expect(screen.getByRole('status').textContent).toBe('Loading appointments…');
+      expect(screen.queryByTestId('agenda-view')).toBeNull();
+
+      // Another month brought into view meanwhile is read on its own.
+      await user.click(screen.getByRole('tab', { name: 'month' }));
+      expect(screen.queryByText('Loading appointments…')).toBeNull();
+      await user.click(screen.getByRole('button', { name: 'Next' }));
+      await user.click(screen.getByRole('button', { name: 'Next' }));
+      expect(await within(dayCell(`${laterMonth}-10`)).findByText('13:45 Gert Jansen')).toBeTruthy();
+      expect(refreshSpins()).toBe(true);
+
+      letGo();
+      await waitFor(() => expect(refreshSpins()).toBe(false));
+      await user.click(screen.getByRole('tab', { name: 'agenda' }));
+      const agenda = screen.getByTestId('agenda-view');
+      expect(
+        within(agenda.querySelector(`[data-day="${month}-03"]`) as HTMLElement).getByText('Femke Bos'),
+      ).toBeTruthy();
+      expect(
+        within(agenda.querySelector(`[data-day="${laterMonth}-10"]`) as HTMLElement).getByText('Gert Jansen'),
+      ).toBeTruthy();
+      expect(whole).toHaveBeenCalledTimes(1);
+    } finally {
+      letGo();
+      whole.mockRestore();
+    }
+  });
+
   it('stops saying it is loading once read, in a vault without any appointment', async () => {
     const vaultPath = join(dirname(suite.vaultPath), 'vault-without-appointments');
     const user = userEvent.setup();

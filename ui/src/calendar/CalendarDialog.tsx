@@ -19,8 +19,10 @@ import {
   type CalendarView,
 } from './calendarMath';
 
-// The days the view shows at `cursor`, which the read of the appointments brings in first.
-function daysInView(view: CalendarView, cursor: Date): { from: string; to: string } {
+// The days the view shows at `cursor`, which the read of the appointments brings in first; none
+// for the list, which shows every day.
+function daysInView(view: CalendarView, cursor: Date): { from: string; to: string } | undefined {
+  if (view === 'agenda') return undefined;
   const days = view === 'week' ? weekDays(cursor) : monthGridDays(cursor);
   return { from: dayKeyOf(days[0]), to: dayKeyOf(days[days.length - 1]) };
 }
@@ -38,10 +40,10 @@ export function CalendarDialog({ isOpen, vaultPath, onClose, onOpenReport }: Cal
   const [cursor, setCursor] = useState(() => startOfDay(new Date()));
   const [rescheduling, setRescheduling] = useState<CalendarAppointment | null>(null);
   const first = useMemo(() => daysInView(view, cursor), [view, cursor]);
-  const { byDay, loading, error, reload } = useAppointments(vaultPath, isOpen, first);
+  const { byDay, loading, viewLoading, error, reload } = useAppointments(vaultPath, isOpen, first);
   const today = startOfDay(new Date());
-  // Nothing in hand yet: the list of days would only say there are none.
-  const waiting = loading && byDay.size === 0;
+  // The days in view are not read yet: the view would only say they have none.
+  const waiting = viewLoading;
 
   const open = (a: CalendarAppointment) => {
     onOpenReport(a.patient, a.episode, a.filename, a.specialty);
@@ -110,7 +112,7 @@ export function CalendarDialog({ isOpen, vaultPath, onClose, onOpenReport }: Cal
           </div>
         )}
         {waiting && (
-          // The view stays usable below while the list is read (the month in view comes first).
+          // The view stays usable below while its days are read (the month in view comes first).
           <div
             role="status"
             className="border-b border-slate-200 bg-slate-50 px-4 py-2 text-center text-sm text-slate-500"

@@ -1448,6 +1448,8 @@ export interface CommandMap {
   list_appointments: {
     mode: 'task';
     args: {
+      fromDate?: string | null;
+      toDate?: string | null;
       vaultPath?: string | null;
     };
     result: AppointmentEntry[];

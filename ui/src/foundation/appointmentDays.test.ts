@@ -52,6 +52,20 @@ describe('reading the appointments from the text of the answer', () => {
     expect(parts.map((p) => p.kind === 'days' && p.last)).toEqual(keys.map((_k, i) => i === keys.length - 1));
   });
 
+  it.each([
+    [
+      'some appointments',
+      [entry('2025-01-01'), entry('2026-03-05'), entry('2026-04-01')],
+      [['2025-01-01', '2026-03-05'], ['2026-04-01']],
+    ],
+    ['no appointments', [], [[]]],
+  ])('without days in view, with %s, sends only the parts', (_, list, keys) => {
+    const parts: DaysPart[] = [];
+    readAppointmentDays(textOf({ ok: true, value: list }), null, (p) => parts.push(p), 2);
+    expect(parts.map(dayKeys)).toEqual(keys);
+    expect(parts.map((p) => p.kind === 'days' && p.last)).toEqual(keys.map((_k, i) => i === keys.length - 1));
+  });
+
   it("reads the days in view from the back end's own layout into the same parts as from any other", () => {
     // As the back end writes them: sorted by datetime, members in name order, non-ASCII escaped.
     const hostEntry = (datetime: string, title?: string) => {

@@ -77,9 +77,13 @@ export interface DayRange {
 export type DaysPart =
   { kind: 'days'; days: [string, CalendarAppointment[]][]; last: boolean } | { kind: 'failed'; error: unknown };
 
-// What the page sends the worker that reads the answer: a piece of its bytes, or their end with
-// the days in view.
-export type AppointmentBytes = AnswerBytes<{ first: DayRange }>;
+// What comes with the end of the answer's bytes: the days to send first, if any.
+export interface AppointmentsEnd {
+  first: DayRange | null;
+}
+
+// What the page sends the worker that reads the answer: a piece of its bytes, or their end.
+export type AppointmentBytes = AnswerBytes<AppointmentsEnd>;
 
 // About this many appointments go in one part after the first: each part is rebuilt as objects
 // on the receiving thread in one task, which stays short at this size.
@@ -137,14 +141,15 @@ function daysInViewOf(
 // Reads the text of the back end's answer envelope ({"ok":true,"value":[…]} or
 // {"ok":false,"error":…}) and hands the days on through `send`: first those within `first`
 // (possibly none), then the others in parts of about `perPart` appointments. The days in view
-// go before the whole text is parsed where the text allows (see daysInViewOf).
+// go before the whole text is parsed where the text allows (see daysInViewOf). Without `first`
+// only the parts are sent (one empty part for no appointments).
 export function readAppointmentDays(
   text: string,
-  first: DayRange,
+  first: DayRange | null,
   send: (part: DaysPart) => void,
   perPart = APPOINTMENTS_PER_PART,
 ): void {
-  const early = daysInViewOf(text, first);
+  const early = first === null ? null : daysInViewOf(text, first);
   if (early) {
     send({ kind: 'days', days: early.days, last: !early.others });
     if (!early.others) return;
@@ -157,8 +162,9 @@ export function readAppointmentDays(
   const days = groupByDay(Array.isArray(opened.value) ? (opened.value as AppointmentLike[]) : []);
   const inView: [string, CalendarAppointment[]][] = [];
   const rest: [string, CalendarAppointment[]][] = [];
-  for (const entry of days) (entry[0] >= first.from && entry[0] <= first.to ? inView : rest).push(entry);
-  if (!early) send({ kind: 'days', days: inView, last: rest.length === 0 });
+  for (const entry of days)
+    (first !== null && entry[0] >= first.from && entry[0] <= first.to ? inView : rest).push(entry);
+  if (!early && (first !== null || rest.length === 0)) send({ kind: 'days', days: inView, last: rest.length === 0 });
   else if (rest.length === 0) send({ kind: 'days', days: [], last: true });
   let part: [string, CalendarAppointment[]][] = [];
   let size = 0;
