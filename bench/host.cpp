@@ -2,7 +2,7 @@
 // line in and one JSON line out over pipes, each figure printed beside its floor in the same run.
 //
 //   bench_host [--host=<mavrel-vuvod-host>] [--vault=<folder>] [--persons=N --episodes=N --reports=N]
-//              [--runs=N] [--save-replies=<folder>] [--only=roundtrip|scans]
+//              [--runs=N] [--save-replies=<folder>] [--only=roundtrip|large|scans]
 //
 // Without --host it runs the host of its own build folder. Without --vault the synthetic vault
 // is generated once into the temporary folder ($TMPDIR, else /tmp) as
@@ -16,12 +16,16 @@
 // - scans: vault index, in-progress, appointments and persons summary against one thread
 //   opening and reading once every folder and file the scan must look at (warm cache);
 //   appointments also in a fresh host, with its peak memory beside the reply's size, and the
-//   appointments of one month grid against one thread listing the folders and stating the reports.
+//   appointments of one month grid against one thread listing the folders and stating the reports;
+// - large records: the persons summary and the companies list of a small vault in which one
+//   record holds 16, 32 or 64 MiB of text (front-matter notes or body) against reading that
+//   record's file once; each must stay within twice that floor.
 // Every figure is the median of --runs runs (default 5). --save-replies writes each scan's reply
 // so that two builds can be compared byte for byte.
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,30 +110,38 @@ class Child {
   }
 
   // The next line without its newline; throws at the end of the output.
-  std::string read_line() {
+  std::string read_line() { return std::string(next_line()); }
+
+  // The next line without its newline, valid until the next read; throws at the end of the
+  // output. Each byte is searched for the newline once, and the buffer keeps its size from one
+  // line to the next, so a line of tens of megabytes costs the reading of its bytes only.
+  std::string_view next_line() {
+    if (pos_ != 0) {
+      std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
+      end_ -= pos_;
+      pos_ = 0;
+    }
+    std::size_t from = 0;
     for (;;) {
-      auto nl = buf_.find('\n', pos_);
-      if (nl != std::string::npos) {
-        std::string line = buf_.substr(pos_, nl - pos_);
+      auto nl = std::string_view(buf_.data(), end_).find('\n', from);
+      if (nl != std::string_view::npos) {
         pos_ = nl + 1;
-        if (pos_ > (1u << 20) && pos_ * 2 > buf_.size()) {
-          buf_.erase(0, pos_);
-          pos_ = 0;
-        }
-        return line;
+        return std::string_view(buf_.data(), nl);
       }
-      std::size_t old = buf_.size();
-      buf_.resize(old + (1 << 16));
-      ssize_t n = read(out_, buf_.data() + old, 1 << 16);
-      buf_.resize(old + static_cast<std::size_t>(n > 0 ? n : 0));
+      from = end_;
+      constexpr std::size_t kChunk = 1 << 20;
+      if (buf_.size() < end_ + kChunk) buf_.resize(std::max(end_ + kChunk, buf_.size() * 2));
+      ssize_t n = read(out_, buf_.data() + end_, kChunk);
       if (n <= 0) throw std::runtime_error("child output ended");
+      end_ += static_cast<std::size_t>(n);
     }
   }
 
  private:
   pid_t pid_ = -1;
   int in_ = -1, out_ = -1;
-  std::string buf_;
+  std::string buf_;  // bytes read are those before end_; those before pos_ are taken
+  std::size_t end_ = 0;
   std::size_t pos_ = 0;
 };
 
@@ -340,6 +352,143 @@ void bench_scans() {
               base_mb, reply_mb, reply_mb > 0 ? peak / reply_mb : 0.0);
 }
 
+// The time to read one file once into a new buffer of its size (open, read whole, close), as
+// any reader that keeps its text does, the best of three. The buffer is a new string's: a fresh
+// mapping filled with zeros, then read into. Its own mapping at every size, as a block of tens of
+// megabytes always is, so that the floor does not take the block the previous read freed.
+double time_read_once(const fs::path& file) {
+  double best = 1e9;
+  const std::size_t size = fs::file_size(file);
+  for (int k = 0; k < 3; ++k) {
+    auto t = Clock::now();
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot open " + file.string());
+    void* map = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) throw std::runtime_error("cannot map a buffer");
+    char* buf = static_cast<char*>(map);
+    std::memset(buf, 0, size);
+    std::size_t total = 0;
+    for (ssize_t n; total < size && (n = ::read(fd, buf + total, size - total)) > 0;)
+      total += static_cast<std::size_t>(n);
+    ::close(fd);
+    ::munmap(map, size);
+    if (total != size) throw std::runtime_error("short read of " + file.string());
+    best = std::min(best, seconds_since(t));
+  }
+  return best;
+}
+
+void write_file(const fs::path& file, const std::string& text) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+// An ordinary person record of a few hundred bytes.
+std::string small_person(int i) {
+  return "---\nperson_id: p" + std::to_string(i) + "\nname: Person" + std::to_string(i) +
+         " Jansen\ndate_of_birth: 1960-01-0" + std::to_string(1 + i % 9) + "\ncompanies:\n- name: Company " +
+         std::to_string(i) +
+         "\n  department: Operations\n  active: true\ncity: Utrecht\n---\n\nA few lines of notes.\n";
+}
+
+// An ordinary organisation record.
+std::string small_company(int i) {
+  return "---\nname: Company " + std::to_string(i) +
+         "\norganization_type: client\ndeadline_hours: 48\ncontact:\n  city: Utrecht\n  phone: '0301234567'\n---\n\n"
+         "Contract notes.\n";
+}
+
+// One long record among four ordinary ones: a person or an organisation whose record holds `mib`
+// MiB of text, as a `notes:` literal block in its front matter ("notes") or as its body.
+struct LargeCase {
+  const char* name;
+  const char* cmd;
+  bool company;
+  bool in_front_matter;
+};
+
+// Writes the vault of the case and answers the long record's file.
+fs::path make_large_vault(const fs::path& vault, const LargeCase& c, std::size_t mib) {
+  fs::remove_all(vault);
+  fs::create_directories(vault / "_meta");
+  for (int i = 0; i < 4; ++i) {
+    if (c.company)
+      write_file(vault / "_meta" / "companies" / ("company-" + std::to_string(i) + ".md"), small_company(i));
+    else
+      write_file(vault / ("Person" + std::to_string(i) + " Jansen (1960)") / "person.md", small_person(i));
+  }
+  // Quotes, backslashes, tabs and non-ASCII text among plain words, as notes hold them.
+  const std::string line =
+      "Consultation 3: \"back pain\" \\ C:\\work\tfindings, advice given \u2014 caf\u00e9 visit.\n";
+  std::string text = c.company ? "---\nname: Big Company\norganization_type: client\n"
+                               : "---\nperson_id: big\nname: Big Record\ndate_of_birth: 1970-01-01\n";
+  const std::string last = c.company ? "deadline_hours: 24\n---\n\n" : "city: Utrecht\n---\n\n";
+  if (c.in_front_matter) {
+    text += "notes: |\n";
+    while (text.size() < (mib << 20)) text.append("  ").append(line);
+    text += last;
+    if (!c.company) text += "Short notes.\n";
+  } else {
+    text += last;
+    while (text.size() < (mib << 20)) text += line;
+  }
+  const fs::path big =
+      c.company ? vault / "_meta" / "companies" / "big-company.md" : vault / "Big Record" / "person.md";
+  write_file(big, text);
+  return big;
+}
+
+// The persons summary and the companies list of a vault with one long record, through the host,
+// against reading that record's file once. The goal: at most twice the floor at every size.
+void bench_large() {
+  const char* tmp = std::getenv("TMPDIR");
+  const fs::path vault = fs::path(tmp && *tmp ? tmp : "/tmp") / ("mv-bench-large-" + std::to_string(::getpid()));
+  const LargeCase cases[] = {
+      {"persons notes", "get_all_persons_summary", false, true},
+      {"persons body", "get_all_persons_summary", false, false},
+      {"companies body", "get_all_companies", true, false},
+      {"companies notes", "get_all_companies", true, true},
+  };
+  constexpr double kGoal = 2.0;
+  bool met = true;
+  for (const LargeCase& c : cases) {
+    for (std::size_t mib : {16, 32, 64}) {
+      const fs::path big = make_large_vault(vault, c, mib);
+      const std::string req =
+          "{\"id\":1,\"cmd\":\"" + std::string(c.cmd) + "\",\"args\":{\"vaultPath\":\"" + vault.string() + "\"}}\n";
+      auto host = start_host();
+      host->send(req);
+      std::string_view reply = host->next_line();  // warm
+      if (!reply.starts_with("{\"id\":1,\"ok\":"))
+        std::fprintf(stderr, "%s failed: %.300s\n", c.cmd, std::string(reply.substr(0, 300)).c_str());
+      if (!g_save.empty()) {
+        std::string file = std::string(c.company ? "companies-" : "persons-") +
+                           (c.in_front_matter ? "notes-" : "body-") + std::to_string(mib) + ".json";
+        std::ofstream(fs::path(g_save) / file, std::ios::binary) << reply << '\n';
+      }
+      std::vector<double> times, floors;
+      for (int r = 0; r < g_runs; ++r) {
+        floors.push_back(time_read_once(big));
+        auto t = Clock::now();
+        host->send(req);
+        std::string_view line = host->next_line();
+        times.push_back(seconds_since(t));
+        if (!line.starts_with("{\"id\":1,\"ok\":")) std::fprintf(stderr, "%s failed\n", c.cmd);
+      }
+      host.reset();
+      const double value = median(times), floor = median(floors);
+      const std::string name = std::string(c.name) + ", " + std::to_string(mib) + " MiB";
+      print_ratio(name.c_str(), value, floor, "ms", 1e3);
+      if (value > kGoal * floor) {
+        met = false;
+        std::printf("%-28s above the goal of %.1fx\n", "", kGoal);
+      }
+    }
+  }
+  fs::remove_all(vault);
+  std::printf("%-28s %s\n", "large records", met ? "every case within 2x its floor" : "GOAL MISSED");
+}
+
 bool take_flag(std::string_view arg, std::string_view name, std::string& out) {
   std::string prefix = "--" + std::string(name) + "=";
   if (!arg.starts_with(prefix)) return false;
@@ -396,6 +545,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape): a bench
   if (!g_save.empty()) fs::create_directories(g_save);
 
   if (only.empty() || only == "roundtrip") bench_round_trip();
+  if (only.empty() || only == "large") bench_large();
   if (only.empty() || only == "scans") {
     fs::path stamp = fs::path(g_vault) / ".complete";
     if (!fs::exists(stamp)) {

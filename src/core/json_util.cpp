@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "core/text.h"
@@ -157,6 +158,63 @@ std::expected<double, std::string> json_to_f64(const nlohmann::json& v) {
 
 namespace {
 
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Whether one of the eight bytes of `w` is a control character, '"' or '\\': a byte below 0x20,
+// or one equal to either, found as a zero byte after an exclusive or.
+bool word_needs_escape(std::uint64_t w) {
+  const std::uint64_t below_space = (w - kEveryByte * 0x20) & ~w;
+  const std::uint64_t q = w ^ (kEveryByte * '"');
+  const std::uint64_t b = w ^ (kEveryByte * '\\');
+  return ((below_space | ((q - kEveryByte) & ~q) | ((b - kEveryByte) & ~b)) & kHighBits) != 0;
+}
+
+bool byte_needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+// The escape of one byte that needs one, as nlohmann's dump writes it: short for the usual
+// control characters, quote and backslash, else \u00xx in lower-case hex.
+std::size_t escape_of(unsigned char c, char* out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  char short_form = 0;
+  switch (c) {
+    case '"':
+      short_form = '"';
+      break;
+    case '\\':
+      short_form = '\\';
+      break;
+    case '\b':
+      short_form = 'b';
+      break;
+    case '\t':
+      short_form = 't';
+      break;
+    case '\n':
+      short_form = 'n';
+      break;
+    case '\f':
+      short_form = 'f';
+      break;
+    case '\r':
+      short_form = 'r';
+      break;
+    default:
+      break;
+  }
+  out[0] = '\\';
+  if (short_form != 0) {
+    out[1] = short_form;
+    return 2;
+  }
+  out[1] = 'u';
+  out[2] = '0';
+  out[3] = '0';
+  out[4] = kHex[c >> 4];
+  out[5] = kHex[c & 0xF];
+  return 6;
+}
+
 // Appends `s` as a JSON string, escaped as nlohmann's dump escapes it (UTF-8 kept as it is,
 // control characters short or as \u00xx), straight into `out`. Text that is not valid UTF-8
 // goes through nlohmann, which refuses it with its own error.
@@ -165,50 +223,57 @@ void escape_into(std::string& out, const std::string& s) {
     out += nlohmann::json(s).dump();
     return;
   }
-  static constexpr char kHex[] = "0123456789abcdef";
-  // Room for the text and a few escapes at once: a long text grown step by step would be copied
-  // into a new buffer at every step.
-  out.reserve(out.size() + s.size() + s.size() / 16 + 2);
   out += '"';
-  const char* p = s.data();
-  const char* end = p + s.size();
-  const char* run = p;
-  for (; p != end; ++p) {
-    auto c = static_cast<unsigned char>(*p);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out.append(run, p);
-    run = p + 1;
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default: {
-        char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-        out.append(u, 6);
-      }
-    }
-  }
-  out.append(run, end);
+  append_json_escaped(out, s);
   out += '"';
 }
+
+}  // namespace
+
+const char* find_json_escape(const char* p, const char* end) {
+  // Eight bytes at a time over the runs that need nothing, which is nearly all of a long text.
+  while (end - p >= 8) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, 8);
+    if (word_needs_escape(w)) break;
+    p += 8;
+  }
+  while (p != end && !byte_needs_escape(static_cast<unsigned char>(*p))) ++p;
+  return p;
+}
+
+std::size_t json_escape_growth(std::string_view s) {
+  std::size_t growth = 0;
+  const char* p = s.data();
+  const char* end = p + s.size();
+  char scratch[6];
+  for (;;) {
+    p = find_json_escape(p, end);
+    if (p == end) return growth;
+    growth += escape_of(static_cast<unsigned char>(*p), scratch) - 1;
+    ++p;
+  }
+}
+
+std::size_t write_json_escape(unsigned char c, char* out) { return escape_of(c, out); }
+
+void append_json_escaped(std::string& out, std::string_view s) {
+  // Room for the whole escaped text at once: a long text grown step by step would be copied into
+  // a new buffer at every step. Runs that need no escape are copied whole.
+  out.reserve(out.size() + s.size() + json_escape_growth(s));
+  const char* p = s.data();
+  const char* end = p + s.size();
+  char escape[6];
+  while (p != end) {
+    const char* special = find_json_escape(p, end);
+    out.append(p, special);
+    if (special == end) break;
+    out.append(escape, escape_of(static_cast<unsigned char>(*special), escape));
+    p = special + 1;
+  }
+}
+
+namespace {
 
 template <class J>
 void write_scalar(std::string& out, const J& v) {

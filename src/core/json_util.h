@@ -49,4 +49,15 @@ std::string dump_compact(const nlohmann::json& v);
 // not valid UTF-8 has each broken sequence replaced by U+FFFD, as a lossy dump replaces it.
 void append_json_string(std::string& out, const std::string& s);
 
+// The first byte from `p` on that a JSON string cannot hold as it is (a control character, '"'
+// or '\\'), or `end`.
+const char* find_json_escape(const char* p, const char* end);
+// How many bytes longer `s` is once escaped (its quotes not counted).
+std::size_t json_escape_growth(std::string_view s);
+// Writes the escape of `c`, a byte find_json_escape stops at, to `out` (room for six bytes);
+// answers its length.
+std::size_t write_json_escape(unsigned char c, char* out);
+// Appends `s`, valid UTF-8, escaped as a JSON string's text (without the quotes).
+void append_json_escaped(std::string& out, std::string_view s);
+
 }  // namespace mv::core

@@ -235,6 +235,25 @@ Value RecordBase::write(const void* obj, WriteFor to) const {
   return Value(std::move(out));
 }
 
+Value RecordBase::take(void* obj, WriteFor to) const {
+  Value::Mapping out;
+  out.reserve(fields_.size() + 4);
+  auto take_extra = [&] {
+    if (!extra_) return;
+    if (auto* m = extra_->yaml_map(obj)) {
+      for (auto& [k, v] : *m) out.emplace_back(Value(k), std::move(v));
+    } else if (const auto* jm = extra_->json_map(static_cast<const void*>(obj))) {
+      for (const auto& [k, v] : *jm) out.emplace_back(Value(k), value_from_json(v));
+    }
+  };
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (extra_pos_ == i) take_extra();
+    if (auto v = fields_[i]->take(obj, absent_, to)) out.emplace_back(Value(fields_[i]->key), std::move(*v));
+  }
+  if (extra_pos_ == fields_.size()) take_extra();
+  return Value(std::move(out));
+}
+
 std::vector<FieldDescription> RecordBase::describe_fields(TypeCatalog& catalog) const {
   std::vector<FieldDescription> out;
   out.reserve(fields_.size());

@@ -154,6 +154,8 @@ struct FieldBase {
   virtual ReadStatus read_json(void* obj, const JsonNode& n) const = 0;
   // None: the key is not written.
   virtual std::optional<Value> write(const void* obj, Absent absent, WriteFor to) const = 0;
+  // As write, the field's texts moved out of `obj` instead of copied where its codec can.
+  virtual std::optional<Value> take(void* obj, Absent absent, WriteFor to) const { return write(obj, absent, to); }
   // Gives the field its initial value again.
   virtual void reset(void*) const {}
   // The field's key, type and presence as the record writes it (see TypeCatalog).
@@ -179,6 +181,8 @@ class RecordBase {
   ReadStatus read_yaml(void* obj, const YamlNode& n, YamlCtx& c) const;
   ReadStatus read_json(void* obj, const JsonNode& n) const;
   Value write(const void* obj, WriteFor to) const;
+  // As write, with the record's texts moved out of `obj` instead of copied.
+  Value take(void* obj, WriteFor to) const;
   // The fields in writing order, each described into `catalog` (records they name included).
   std::vector<FieldDescription> describe_fields(TypeCatalog& catalog) const;
 
@@ -261,6 +265,19 @@ Value write_for(const M& v, WriteFor to) {
   else
     return Codec<M>::write(v);
 }
+// The same value with the texts of `v` moved into it, where the codec can take them: `v` is left
+// valid but unspecified. Codecs without a `take` write a copy.
+template <class M>
+Value take_for(M& v, WriteFor to) {
+  if constexpr (std::is_same_v<M, std::string>)
+    return Value(std::move(v));
+  else if constexpr (std::is_same_v<M, Value>)
+    return std::move(v);
+  else if constexpr (requires { Codec<M>::take(v, to); })
+    return Codec<M>::take(v, to);
+  else
+    return write_for(v, to);
+}
 }  // namespace detail
 
 template <class M>
@@ -291,6 +308,7 @@ struct Codec<std::optional<M>> {
   static Value write(const std::optional<M>& v, WriteFor to = WriteFor::Yaml) {
     return v ? detail::write_for(*v, to) : Value();
   }
+  static Value take(std::optional<M>& v, WriteFor to) { return v ? detail::take_for(*v, to) : Value(); }
 };
 
 template <class M>
@@ -325,6 +343,12 @@ struct Codec<std::vector<M>> {
     Value::Sequence items;
     items.reserve(v.size());
     for (const auto& item : v) items.push_back(detail::write_for(item, to));
+    return Value(std::move(items));
+  }
+  static Value take(std::vector<M>& v, WriteFor to) {
+    Value::Sequence items;
+    items.reserve(v.size());
+    for (auto& item : v) items.push_back(detail::take_for(item, to));
     return Value(std::move(items));
   }
 };
@@ -364,6 +388,12 @@ struct Codec<std::map<std::string, M>> {
     for (const auto& [k, item] : v) entries.emplace_back(Value(k), detail::write_for(item, to));
     return Value(std::move(entries));
   }
+  static Value take(std::map<std::string, M>& v, WriteFor to) {
+    Value::Mapping entries;
+    entries.reserve(v.size());
+    for (auto& [k, item] : v) entries.emplace_back(Value(k), detail::take_for(item, to));
+    return Value(std::move(entries));
+  }
 };
 
 template <TextEnum E>
@@ -398,6 +428,7 @@ struct Codec<R> {
   static ReadStatus read(R& out, const YamlNode& n, YamlCtx& c) { return R::record_spec().read_yaml(&out, n, c); }
   static ReadStatus read(R& out, const JsonNode& n) { return R::record_spec().read_json(&out, n); }
   static Value write(const R& v, WriteFor to = WriteFor::Yaml) { return R::record_spec().write(&v, to); }
+  static Value take(R& v, WriteFor to) { return R::record_spec().take(&v, to); }
 };
 
 namespace detail {
@@ -475,6 +506,13 @@ struct MemberField final : FieldBase {
     if (rule == WriteRule::NotEmpty && FieldTraits<M>::empty(v)) return std::nullopt;
     if (rule == WriteRule::OnlyTrue && FieldTraits<M>::falsy(v)) return std::nullopt;
     return write_for(v, to);
+  }
+  std::optional<Value> take(void* obj, Absent absent, WriteFor to) const override {
+    M& v = static_cast<T*>(obj)->*member;
+    if (FieldTraits<M>::absent(v) || (rule == WriteRule::NotEmpty && FieldTraits<M>::empty(v)) ||
+        (rule == WriteRule::OnlyTrue && FieldTraits<M>::falsy(v)))
+      return write(obj, absent, to);
+    return take_for(v, to);
   }
   void reset(void* obj) const override { static_cast<T*>(obj)->*member = T{}.*member; }
   FieldDescription describe(TypeCatalog& catalog, Absent absent) const override;
@@ -894,6 +932,13 @@ std::expected<T, std::string> from_json_text(std::string_view json, std::size_t 
 template <class T>
 nlohmann::ordered_json to_json_value(const T& v) {
   return value_to_ordered_json(detail::write_for(v, WriteFor::Json));
+}
+
+// The generic value that to_json_value(v) is made from, with the texts of `v` moved into it
+// instead of copied, for a value written once: `v` is left valid but unspecified.
+template <class T>
+Value take_json_value(T& v) {
+  return detail::take_for(v, WriteFor::Json);
 }
 
 // The record (or any codec type) as a generic value, as the writers see it.

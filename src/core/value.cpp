@@ -474,9 +474,7 @@ std::expected<Value, std::string> parse_yaml_value(std::string_view yaml) {
   return v;
 }
 
-namespace {
-
-std::string key_text(const Value& k) {
+std::string mapping_key_text(const Value& k) {
   if (k.is_string()) return k.as_string();
   if (k.is_null()) return "null";
   if (k.is_bool()) return k.as_bool() ? "true" : "false";
@@ -486,6 +484,8 @@ std::string key_text(const Value& k) {
   auto text = emit_yaml_flow(k);
   return text ? *text : std::string();
 }
+
+namespace {
 
 template <class J>
 J to_json_impl(const Value& v) {
@@ -509,7 +509,7 @@ J to_json_impl(const Value& v) {
     }
     case Value::Kind::Mapping: {
       J obj = J::object();
-      for (const auto& [k, item] : v.as_mapping()) obj[key_text(k)] = to_json_impl<J>(item);
+      for (const auto& [k, item] : v.as_mapping()) obj[mapping_key_text(k)] = to_json_impl<J>(item);
       return obj;
     }
   }

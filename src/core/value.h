@@ -62,6 +62,7 @@ class Value {
   // Any number as a double.
   double as_double() const;
   const std::string& as_string() const { return std::get<std::string>(v_); }
+  std::string& as_string() { return std::get<std::string>(v_); }
   const Sequence& as_sequence() const { return std::get<Sequence>(v_); }
   Sequence& as_sequence() { return std::get<Sequence>(v_); }
   const Mapping& as_mapping() const { return std::get<Mapping>(v_); }
@@ -162,6 +163,8 @@ std::expected<nlohmann::json, std::string> parse_yaml_json(std::string_view yaml
 // floats (the JSON writers print them as null).
 nlohmann::ordered_json value_to_ordered_json(const Value& v);
 nlohmann::json value_to_json(const Value& v);
+// The name a mapping key gets in a JSON object: a text as it is, any other key as its YAML text.
+std::string mapping_key_text(const Value& key);
 // JSON → value of the same kind; objects become mappings in the object's order.
 Value value_from_json(const nlohmann::json& j);
 Value value_from_json(const nlohmann::ordered_json& j);

@@ -1,5 +1,8 @@
 #include "host/stdio_host.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -291,9 +294,21 @@ void take_line(const std::shared_ptr<Session>& s, std::string_view text, bool he
     s->table.handle(s->app, cmd, std::move(payload), std::move(answer));
 }
 
+// A pipe to the reader holds this much: a reply of many megabytes then goes over in a few
+// large writes, each one wake-up of the reader, instead of one for every 64 KiB.
+constexpr int kPipeBytes = 1 << 20;
+
+void widen_pipe(std::FILE* out) {
+  const int fd = ::fileno(out);
+  struct stat st {};
+  // Best effort: a pipe that cannot grow (the user's pipe memory is spent) stays as it is.
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) (void)::fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
+}
+
 }  // namespace
 
 int serve_stdio(std::istream& in, std::FILE* out, const lib::CommandTable& table) {
+  widen_pipe(out);
   auto writer = std::make_shared<LineWriter>(out);
   auto runtime = std::make_shared<lib::Runtime>();
   lib::App app(runtime, [writer](const std::string& event, const nlohmann::json& payload) {

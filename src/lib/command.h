@@ -43,6 +43,7 @@
 #include "core/nesting.h"
 #include "core/record.h"
 #include "core/slices.h"
+#include "core/value_json_text.h"
 #include "lib/app.h"
 
 namespace mv::lib {
@@ -122,6 +123,31 @@ struct ResultCodec<std::map<std::string, T>> {
     return out;
   }
 };
+
+// Replies written as JSON text straight from the generic value of their JSON form, for a caller
+// writing JSON text: records and text enums, texts, and optionals, vectors and maps of them. The
+// value takes the reply's texts instead of copying them, and a long text is escaped within its
+// own buffer (core::take_json_text), so a record holding tens of megabytes of text is not copied
+// on its way out.
+template <class T>
+struct WrittenFromValue : std::bool_constant<core::IsRecord<T> || core::TextEnum<T> || std::is_same_v<T, std::string>> {
+};
+template <class T>
+struct WrittenFromValue<std::optional<T>> : WrittenFromValue<T> {};
+template <class T>
+struct WrittenFromValue<std::vector<T>> : WrittenFromValue<T> {};
+template <class T>
+struct WrittenFromValue<std::map<std::string, T>> : WrittenFromValue<T> {};
+
+// The answer of a body's successful result for a caller writing JSON text: the text, the same
+// bytes as the reply's JSON value written compactly; or, when a text in it is not UTF-8, that
+// value itself, whose writers replace the broken sequences.
+template <class T>
+Answer written_answer(T& result) {
+  core::Value v = core::take_json_value(result);
+  if (auto text = core::take_json_text(v)) return Answer{true, nullptr, std::move(*text)};
+  return Answer{true, nlohmann::json(core::value_to_ordered_json(v))};
+}
 
 // A long listing of plain items, each of which has `to_json(item)` (its JSON object) and
 // `write_json(std::string&, item)` (the compact text of that object, keys in the order a JSON
@@ -498,6 +524,10 @@ Command command(std::string_view name, Mode mode, F body, P... params) {
                        }
                        auto value = nlohmann::json::parse(result->text, nullptr, false);
                        return Answer{true, value.is_discarded() ? nlohmann::json(nullptr) : std::move(value)};
+                     } else if constexpr (WrittenFromValue<typename R::value_type>::value) {
+                       auto result = std::invoke(body, app, std::move(*std::get<I>(values))...);
+                       if (p.written && result) return written_answer(*result);
+                       return detail::answer_of(to_reply(std::move(result)));
                      } else {
                        return detail::answer_of(to_reply(std::invoke(body, app, std::move(*std::get<I>(values))...)));
                      }

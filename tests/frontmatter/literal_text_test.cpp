@@ -57,6 +57,13 @@ TEST(LiteralText, EveryShapeReadsAsTheParserReadsIt) {
     if (text) {
       EXPECT_EQ(text, parsed_notes(s.yaml));
     }
+    // Read over the file's own text, which holds the front matter: the same text, or the file's
+    // text unchanged.
+    const std::string file = "---\n" + s.yaml + "---\n\n";
+    std::string in_place = file;
+    const bool read = literal_text_in_place(in_place, std::string_view(in_place).substr(4, s.yaml.size()), "notes");
+    EXPECT_EQ(read, s.read);
+    EXPECT_EQ(in_place, text ? *text : file);
   }
 }
 

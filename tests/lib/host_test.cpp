@@ -149,8 +149,12 @@ TEST(Host, RefusesToStartWithoutStdio) {
 #include <thread>
 
 #include "core/json_util.h"
+#include "core/record.h"
+#include "core/value_json_text.h"
 #include "host/stdio_host.h"
 #include "lib/command_table.h"
+#include "modules/companies/company_metadata.h"
+#include "modules/person/persons.h"
 #include "modules/reports/appointments.h"
 #include "modules/reports/in_progress.h"
 
@@ -330,6 +334,104 @@ TEST(Host, TypedListingsAreWrittenAsTheirJsonValueWouldBe) {
   EXPECT_EQ(serve_text(*table, "{\"id\":1,\"cmd\":\"list_appointments\"}\n"), line_of(1, appointments));
   EXPECT_EQ(serve_text(*table, "{\"id\":\"p\",\"cmd\":\"get_in_progress_reports\"}\n"), line_of("p", in_progress));
   EXPECT_EQ(serve_text(*table, "{\"id\":3,\"cmd\":\"get_vault_index\"}\n"), "{\"id\":3,\"ok\":[]}\n");
+}
+
+TEST(Host, RecordAnswersAreWrittenAsTheirJsonValueWouldBe) {
+  // Each kind of escape and what needs none, as the answer must spell it.
+  const std::vector<std::pair<std::string, std::string>> spelled = {
+      {"\"", "\\\""},
+      {"\\", "\\\\"},
+      {"/", "/"},
+      {"\b", "\\b"},
+      {"\f", "\\f"},
+      {"\n", "\\n"},
+      {"\r", "\\r"},
+      {"\t", "\\t"},
+      {std::string(1, '\0'), "\\u0000"},
+      {"\x01", "\\u0001"},
+      {"\x1b", "\\u001b"},
+      {"\x1f", "\\u001f"},
+      {"\x7f", "\x7f"},
+      {"a Z 0", "a Z 0"},
+      {"Zo\xC3\xAB", "Zo\xC3\xAB"},
+      {"\xE2\x80\x94", "\xE2\x80\x94"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+  };
+  // Texts made of those pieces: each alone, and long ones (escaped within their own buffer) with
+  // escapes at both ends, on every line, everywhere (they more than double the text), or nowhere.
+  std::vector<std::pair<std::string, std::string>> texts = spelled;
+  auto repeat = [&](std::vector<std::size_t> parts, std::size_t bytes) {
+    std::string text, json;
+    while (text.size() < bytes)
+      for (std::size_t k : parts) text += spelled[k].first, json += spelled[k].second;
+    texts.emplace_back(std::move(text), std::move(json));
+  };
+  repeat({0, 13, 14, 5}, mv::core::kOwnPieceText);
+  repeat({13, 15, 13, 13, 16, 5}, 300000);
+  repeat({8, 9, 10, 11, 1, 0, 3, 4, 6, 7}, mv::core::kOwnPieceText + 3);
+  repeat({13, 14, 16}, 100000);
+  texts.emplace_back("\"" + texts.back().first + "\n", "\\\"" + texts.back().second + "\\n");
+
+  std::vector<mv::person::PersonSummary> persons;
+  for (const auto& [text, json] : texts) {
+    mv::person::PersonSummary p;
+    p.person_id = "id";
+    p.name = text;
+    p.folder_name = "f";
+    p.qualified_specialties = {text, "x"};
+    p.notes = text;
+    persons.push_back(std::move(p));
+  }
+  mv::companies::CompanyMetadata company;
+  company.name = texts.back().first;
+  company.notes = texts[texts.size() - 2].first;
+  // Entries the record keeps as read: keys that are not texts, a repeated key (the last counts).
+  mv::core::Value extra = mv::core::Value::mapping();
+  extra.append("b", 1);
+  extra.append(2, "two");
+  extra.append("b", texts[2].first);
+  extra.append(nullptr, mv::core::Value::sequence());
+  company.extra["a_extra"] = std::move(extra);
+  company.extra["z_float"] = 0.5;
+  std::vector<mv::person::PersonSummary> broken = persons;
+  broken[3].notes = std::string("bad \xC3\x28 byte");
+  const std::string long_text = texts.back().first;
+  // Enough records to be written in slices on several threads.
+  const std::vector<mv::person::PersonSummary> many(5000, persons[5]);
+
+  using mv::core::Result;
+  auto table = mv::lib::CommandTable::make({
+      mv::lib::command("get_all_persons_summary", mv::lib::Mode::Task,
+                       [&](const mv::lib::App&) -> Result<std::vector<mv::person::PersonSummary>> { return persons; }),
+      mv::lib::command("get_professionals", mv::lib::Mode::Task,
+                       [&](const mv::lib::App&) -> Result<std::vector<mv::person::PersonSummary>> { return broken; }),
+      mv::lib::command(
+          "get_company_metadata", mv::lib::Mode::Task,
+          [&](const mv::lib::App&) -> Result<std::optional<mv::companies::CompanyMetadata>> { return company; }),
+      mv::lib::command("read_text_file", mv::lib::Mode::Task,
+                       [&](const mv::lib::App&) -> Result<std::string> { return long_text; }),
+      mv::lib::command("get_all_companies", mv::lib::Mode::Task,
+                       [&](const mv::lib::App&) -> Result<std::vector<mv::person::PersonSummary>> { return many; }),
+  });
+  ASSERT_TRUE(table);
+  // The line the JSON value of the reply gives, broken text replaced.
+  auto line_of = [](const json& id, const json& value) {
+    json line = {{"id", id}, {"ok", value}};
+    return line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+  };
+  const std::string summaries = serve_text(*table, "{\"id\":1,\"cmd\":\"get_all_persons_summary\"}\n");
+  EXPECT_EQ(summaries, line_of(1, json(mv::core::to_json_value(persons))));
+  for (const auto& [text, spelled_json] : texts)
+    EXPECT_NE(summaries.find("\"notes\":\"" + spelled_json + "\",\"person_id\""), std::string::npos)
+        << spelled_json.substr(0, 40);
+  EXPECT_EQ(serve_text(*table, "{\"id\":2,\"cmd\":\"get_professionals\"}\n"),
+            line_of(2, json(mv::core::to_json_value(broken))));
+  EXPECT_EQ(serve_text(*table, "{\"id\":3,\"cmd\":\"get_company_metadata\"}\n"),
+            line_of(3, json(mv::core::to_json_value(company))));
+  EXPECT_EQ(serve_text(*table, "{\"id\":4,\"cmd\":\"read_text_file\"}\n"),
+            "{\"id\":4,\"ok\":\"" + texts.back().second + "\"}\n");
+  EXPECT_EQ(serve_text(*table, "{\"id\":5,\"cmd\":\"get_all_companies\"}\n"),
+            line_of(5, json(mv::core::to_json_value(many))));
 }
 
 }  // namespace

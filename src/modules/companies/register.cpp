@@ -113,15 +113,16 @@ core::Result<CompanyMetadata> read_company_file(const fs::path& file) {
   std::string_view body = split->body;
   while (body.ends_with('\n')) body.remove_suffix(1);
   auto shorter = frontmatter::without_values(split->frontmatter, kNotesKey);
-  std::optional<std::string> notes;
-  if (shorter && body.empty()) {
-    notes = frontmatter::literal_text(split->frontmatter, "notes");
-    if (!notes) shorter.reset();
-  }
   std::expected<CompanyMetadata, std::string> record = std::unexpected(std::string());
-  if (shorter) {
-    record = core::from_yaml_text<CompanyMetadata>(*shorter);
-    if (record && notes) record->notes = std::move(notes);
+  if (shorter) record = core::from_yaml_text<CompanyMetadata>(*shorter);
+  if (record && body.empty()) {
+    // The notes are read last and written over the file's text, which nothing needs after them:
+    // a long block becomes the notes without a buffer of its own.
+    if (frontmatter::literal_text_in_place(text, split->frontmatter, "notes")) {
+      record->notes = std::move(text);
+      return std::move(*record);
+    }
+    record = std::unexpected(std::string());
   }
   if (!record) record = core::from_yaml_text<CompanyMetadata>(split->frontmatter);
   if (!record)

@@ -20,4 +20,9 @@ namespace mv::frontmatter {
 // then certain, and so is the block's shape.
 std::optional<std::string> literal_text(std::string_view yaml, std::string_view key);
 
+// The same text written over the start of `text`, which holds `yaml`, and `text` cut to it: a
+// long block becomes the text without a buffer of its own. False, with `text` unchanged, where
+// literal_text answers none.
+bool literal_text_in_place(std::string& text, std::string_view yaml, std::string_view key);
+
 }  // namespace mv::frontmatter
