@@ -54,7 +54,9 @@ class PulseServer : public testing::Test {
     argv.push_back(nullptr);
     if (::posix_spawn(&pid_, "/usr/bin/pulseaudio", nullptr, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
     ::setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
-    for (int i = 0; i < 100 && pid_ > 0; ++i) {
+    // The server answers once it is up; a loaded machine may take long to start it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
       auto r = mv::platform::run_program("/usr/bin/pactl", {"info"});
       if (r && r->exit_code == 0) {
         ready_ = true;

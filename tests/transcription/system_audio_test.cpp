@@ -66,10 +66,9 @@ struct FakeAudio : mv::platform::AudioHost {
 struct Fixture {
   std::shared_ptr<FakeAudio> audio = std::make_shared<FakeAudio>();
   tr::SystemAudioState state;
-  Fixture() {
-    state.host = audio;
-    state.timeouts = {std::chrono::milliseconds(500), std::chrono::milliseconds(500)};
-  }
+  // The program's own time-outs, which a loaded machine's capture threads meet; the tests of a
+  // time-out that passes take short ones.
+  Fixture() { state.host = audio; }
 };
 
 std::uint16_t le16(const std::string& b, std::size_t at) {
@@ -173,6 +172,7 @@ TEST(SystemAudio, StartFailuresLeaveTheStateIdle) {
   EXPECT_EQ(tr::start_system_audio_capture(g.state).error().text(), "No default audio output device found.");
 
   Fixture h;
+  h.state.timeouts.ready = std::chrono::milliseconds(500);
   std::promise<void> open;
   h.audio->open_gate = open.get_future().share();
   auto t = tr::start_system_audio_capture(h.state);
@@ -229,6 +229,7 @@ TEST(SystemAudio, OneCaptureAtATime) {
 
 TEST(SystemAudio, StopThatDoesNotFinishInTimeAndStreamFaults) {
   Fixture f;
+  f.state.timeouts.done = std::chrono::milliseconds(500);
   f.audio->stream_error = "device unplugged";
   std::promise<void> close;
   f.audio->close_gate = close.get_future().share();
