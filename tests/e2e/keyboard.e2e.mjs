@@ -66,12 +66,17 @@ async function press(wd, ...keys) {
   await wd.actions({ async: true }).sendKeys(...keys).perform();
 }
 
+// The focused control once it shows its focus (for at most two seconds of a quiet machine).
+const marked = (wd) => waitFor(async () => { const f = await focused(wd); return f?.marked ? f : null; }, 2000, 'the focus shown');
+
 // Presses Tab until `want` holds for the focused control, at most `limit` times; every control
 // passed on the way must be marked as focused. Answers the number of presses.
 async function tabTo(wd, want, limit, what, unmarked) {
   for (let n = 1; n <= limit; n++) {
     await press(wd, Key.TAB);
-    const f = await focused(wd);
+    let f = await focused(wd);
+    // An editor marks its box once it has taken in the focus, a moment after it moved there.
+    if (f?.editor && !f.marked) f = await marked(wd).catch(() => f);
     if (f && !f.marked) unmarked.add(describe(f));
     if (f && want(f)) return n;
   }
@@ -198,7 +203,7 @@ test('the consultation road by keyboard at a practice’s scale', { timeout: lim
         5000,
         'the typed note',
       );
-      assert.ok((await focused(wd)).marked, 'the session editor shows its focus ring');
+      assert.ok(await marked(wd).then(() => true, () => false), 'the session editor shows its focus ring');
       await screenshot(wd, 'keyboard-editor.png');
     });
 
@@ -221,7 +226,7 @@ test('the consultation road by keyboard at a practice’s scale', { timeout: lim
       await screenshot(wd, 'keyboard-save.png');
       // On into the report's editor, which shows its ring, and back to its save button.
       await tabTo(wd, (f) => f.editor && f.section === 'Report', 8, 'the report editor', unmarked);
-      assert.ok((await focused(wd)).marked, 'the report editor shows its focus ring');
+      assert.ok(await marked(wd).then(() => true, () => false), 'the report editor shows its focus ring');
       await screenshot(wd, 'keyboard-report-editor.png');
       for (let i = 0; i < 8 && (await focused(wd))?.text !== 'Save to Vuvod'; i++)
         await wd.actions({ async: true }).keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform();
