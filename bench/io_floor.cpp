@@ -98,15 +98,24 @@ IoSet report_scan_io(const fs::path& root) {
   return s;
 }
 
-double time_floor(const IoSet& set) {
-  alignas(8) char buf[4096];
-  auto start = std::chrono::steady_clock::now();
+namespace {
+
+// Opens every folder of the set and reads its first block of entries into `buf`.
+void list_dirs(const IoSet& set, char (&buf)[4096]) {
   for (const auto& d : set.dirs) {
     int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) continue;
     (void)::getdents64(fd, buf, sizeof buf);
     ::close(fd);
   }
+}
+
+}  // namespace
+
+double time_floor(const IoSet& set) {
+  alignas(8) char buf[4096];
+  auto start = std::chrono::steady_clock::now();
+  list_dirs(set, buf);
   for (const auto& f : set.files) {
     int fd = ::open(f.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) continue;
@@ -120,12 +129,7 @@ double time_floor(const IoSet& set) {
 double time_stat_floor(const IoSet& set) {
   alignas(8) char buf[4096];
   auto start = std::chrono::steady_clock::now();
-  for (const auto& d : set.dirs) {
-    int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) continue;
-    (void)::getdents64(fd, buf, sizeof buf);
-    ::close(fd);
-  }
+  list_dirs(set, buf);
   struct stat st {};
   for (const auto& f : set.files) (void)::stat(f.c_str(), &st);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
