@@ -182,7 +182,9 @@ describe('the default vault', () => {
 
     await user.click(recording);
     await waitFor(() => expect(stt.requestsTo('POST /v1/audio/transcriptions')).toHaveLength(1));
-    const session = screen.getByRole('region', { name: 'Session' });
+    // The transcription request goes out as the click lands; the session view is loaded
+    // on demand, so it can come into the page a moment later.
+    const session = await screen.findByRole('region', { name: 'Session' });
     await waitFor(() => expect(session.textContent).toContain(TRANSCRIPT));
     expect(session.textContent).not.toContain('Please set a vault path');
 
