@@ -545,16 +545,18 @@ async function calendarOpen(wd) {
      const t0 = performance.now();
      let last = t0;
      let longest = 0;
+     const gaps = [];
      let month;
      const frame = (now) => {
        longest = Math.max(longest, now - last);
+       if (now - last > 100) gaps.push(Math.round(last - t0) + '+' + Math.round(now - last));
        last = now;
        const d = dialog();
        const grid = d && d.querySelector('[data-testid="month-view"]');
        if (month === undefined && grid && !loadingShown(d)) month = now - t0;
        if (month !== undefined && d && !spinning(d))
-         return setTimeout(() => done({ month, all: performance.now() - t0, longest }), 0);
-       if (performance.now() - t0 > 110000) return done({ month, all: null, longest });
+         return setTimeout(() => done({ month, all: performance.now() - t0, longest, gaps: gaps.join(' ') }), 0);
+       if (performance.now() - t0 > 110000) return done({ month, all: null, longest, gaps: gaps.join(' ') });
        requestAnimationFrame(frame);
      };
      button.click();
@@ -586,7 +588,7 @@ test(
       }
       const month = median(runs.map((r) => r.month ?? Infinity));
       const still = median(runs.map((r) => r.longest));
-      const line = `calendar first open at ${label} persons: click → month shown ${fmt(runs.map((r) => r.month ?? NaN))} ms, median ${month.toFixed(0)} ms (goal ${goal} ms); click → every appointment in ${fmt(runs.map((r) => r.all ?? NaN))} ms; longest still frame ${fmt(runs.map((r) => r.longest))} ms, median ${still.toFixed(0)} ms (goal 100 ms); opened once settled, after ${fmt(runs.map((r) => r.settled))} ms`;
+      const line = `calendar first open at ${label} persons: click → month shown ${fmt(runs.map((r) => r.month ?? NaN))} ms, median ${month.toFixed(0)} ms (goal ${goal} ms); click → every appointment in ${fmt(runs.map((r) => r.all ?? NaN))} ms; longest still frame ${fmt(runs.map((r) => r.longest))} ms, median ${still.toFixed(0)} ms (goal 100 ms); opened once settled, after ${fmt(runs.map((r) => r.settled))} ms; still frames over 100 ms (from the click + length) ${runs.map((r) => r.gaps || "none").join("; ")}`;
       console.log(line);
       if (month > goal || still > 100) missed.push(line);
     }

@@ -18,6 +18,7 @@
 #include "modules/transcription/startup.h"
 #include "modules/transcription/temp_recordings.h"
 #include "shell/ipc_frame.h"
+#include "shell/paced_stream.h"
 #include "shell/shell.h"
 #include "shell/view_setup.h"
 
@@ -42,6 +43,9 @@ constexpr std::array<std::string_view, 5> kAddressedCommands = {"get_vault_perso
 // Bytes read from the request body at a time.
 constexpr gsize kChunk = gsize{1} << 20;
 
+// Bodies longer than this are handed to the web view in paced bursts (paced_stream.h).
+constexpr gint64 kPacedAbove = gint64{4} << 20;
+
 struct SchemeContext {
   const AssetTable* table;
   mv::lib::App app;
@@ -54,7 +58,10 @@ void finish_with(WebKitURISchemeRequest* request, const char* content_type, std:
   const auto size = static_cast<gint64>(bytes->size());
   GBytes* body = g_bytes_new_with_free_func(
       bytes->data(), bytes->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+  // A large answer crosses in paced bursts, so that the page keeps drawing meanwhile; the page's
+  // files and small answers as fast as the web view reads them.
+  GInputStream* stream =
+      size > kPacedAbove ? paced_bytes_stream(body) : g_memory_input_stream_new_from_bytes(body);
   g_bytes_unref(body);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
   webkit_uri_scheme_response_set_status(response, 200, nullptr);

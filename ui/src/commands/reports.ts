@@ -1,6 +1,6 @@
 import type { Args, Result } from './map.gen';
 import { call } from './call';
-import { invokeBytes } from '../shell';
+import { invokeAddress, invokeBytes } from '../shell';
 
 export function saveReport(args: Args<'save_report'>): Promise<Result<'save_report'>> {
   return call('save_report', args);
@@ -130,6 +130,12 @@ export function listAppointmentsBytes(
   args: Args<'list_appointments'>,
 ): Promise<ReadableStream<Uint8Array>> | undefined {
   return invokeBytes('list_appointments', args);
+}
+
+// The address from which a worker of the page fetches the answer of list_appointments itself; undefined
+// where the bridge has none.
+export function listAppointmentsAddress(args: Args<'list_appointments'>): string | undefined {
+  return invokeAddress('list_appointments', args);
 }
 
 export function getDossierContext(args: Args<'get_dossier_context'>): Promise<Result<'get_dossier_context'>> {

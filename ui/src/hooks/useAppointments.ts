@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { listAppointments, listAppointmentsBytes, type AppointmentEntry } from '../commands';
+import { listAppointments, listAppointmentsAddress, listAppointmentsBytes, type AppointmentEntry } from '../commands';
 import { errorText, logger } from '../foundation';
 import { readAnswerBytes } from '../foundation/answerBytes';
 import {
@@ -68,13 +68,15 @@ const readAll = (text: string, end: AppointmentsEnd, send: (part: DaysPart) => v
   readAppointmentDays(text, end.first, send);
 
 // Reads all the vault's appointments and hands their days on to `receive`: off the page's
-// thread where the answer comes as bytes (so that the page's thread only takes in finished
-// parts), as values where it does not. Answers the function that stops the read.
+// thread where the answer has an address or comes as bytes (so that the page's thread only takes
+// in finished parts), as values where it does not. Answers the function that stops the read.
 function readAllDays(vaultPath: string, receive: (part: DaysPart) => void): () => void {
   const args = { vaultPath: vaultPathArg(vaultPath) };
-  const bytes = listAppointmentsBytes(args);
-  if (bytes !== undefined)
-    return readAnswerBytes<AppointmentsEnd, DaysPart>(bytes, { first: null }, readAll, startWorker, receive);
+  const address = listAppointmentsAddress(args);
+  const bytes = address === undefined ? listAppointmentsBytes(args) : undefined;
+  const source = address !== undefined ? { address } : bytes !== undefined ? { bytes } : undefined;
+  if (source !== undefined)
+    return readAnswerBytes<AppointmentsEnd, DaysPart>(source, { first: null }, readAll, startWorker, receive);
   let live = true;
   listAppointments(args).then(
     (list) => live && receive({ kind: 'days', days: [...groupByDay(list)], last: true }),

@@ -3,6 +3,7 @@ import {
   addTimeEntry,
   deleteTimeEntry,
   getTimeEntries,
+  getTimeEntriesAddress,
   getTimeEntriesBytes,
   type TimeEntry,
   type TimeScope,
@@ -41,11 +42,13 @@ const readEntries = (text: string, _end: object, send: (part: ListPart) => void)
 // answer comes as bytes it is parsed off the page's thread and taken in a part at a time.
 function loadEntries(vaultPath: string | null): Promise<TimeEntry[]> {
   const args = { vaultPath };
-  const bytes = getTimeEntriesBytes(args);
-  if (bytes === undefined) return getTimeEntries(args);
+  const address = getTimeEntriesAddress(args);
+  const bytes = address === undefined ? getTimeEntriesBytes(args) : undefined;
+  const source = address !== undefined ? { address } : bytes !== undefined ? { bytes } : undefined;
+  if (source === undefined) return getTimeEntries(args);
   return new Promise((resolve, reject) => {
     const entries: TimeEntry[] = [];
-    readAnswerBytes<object, ListPart>(bytes, {}, readEntries, startWorker, (part) => {
+    readAnswerBytes<object, ListPart>(source, {}, readEntries, startWorker, (part) => {
       if (part.kind === 'failed') return reject(part.error);
       if (part.kind !== 'items') return;
       for (const e of part.items) entries.push(e as TimeEntry);

@@ -145,6 +145,22 @@ describe('answers as bytes', () => {
       vi.unstubAllGlobals();
     }
   });
+
+  it("names a large read's address on the page's origin for a worker to fetch, and none for other messages", () => {
+    vi.stubGlobal('location', new URL('mvpage://app/index.html'));
+    const t = webkitTransport({ postMessage: async () => '{"ok":true,"value":null}' });
+    const first = t.addressOf!('list_appointments', { vaultPath: null });
+    const second = t.addressOf!('list_appointments', { vaultPath: null });
+    expect(first).toBeDefined();
+    const url = new URL(first!);
+    expect(`${url.protocol}//${url.host}${url.pathname}`).toBe('mvpage://app/__mv/call');
+    expect(url.searchParams.get('call')).toBe('{"cmd":"list_appointments","args":{"vaultPath":null}}');
+    // Each ask has an address of its own, which no cache answers for another.
+    expect(second).not.toBe(first);
+    expect(t.addressOf!('get_cases', { patient: 'Doe' })).toBeUndefined();
+    expect(t.addressOf!('list_appointments', { vaultPath: 'x'.repeat(4000) })).toBeUndefined();
+    vi.unstubAllGlobals();
+  });
 });
 
 describe('shell helpers', () => {

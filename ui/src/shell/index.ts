@@ -1,5 +1,5 @@
 // The page's side of the bridge to the desktop program.
-export { invoke, invokeBytes } from './invoke';
+export { invoke, invokeAddress, invokeBytes } from './invoke';
 export { listen, unlisten } from './event';
 export type { EventHandler, ShellEvent, UnlistenFn } from './event';
 export { bytesStream, recordingSender, setTransport } from './transport';

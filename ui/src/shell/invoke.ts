@@ -1,5 +1,5 @@
 import { startCall } from './startup';
-import { bytesCaller } from './transport';
+import { answerAddress, bytesCaller } from './transport';
 
 // Calls a command of the back end (an application command such as "get_vault_index") or of the
 // shell ("<plugin>:<command>", e.g. "dialog:open"). The promise rejects with the error value
@@ -16,4 +16,10 @@ export function invokeBytes(
   args: Record<string, unknown> = {},
 ): Promise<ReadableStream<Uint8Array>> | undefined {
   return bytesCaller()?.(cmd, args);
+}
+
+// The address from which a worker of the page fetches the command's answer envelope itself (see
+// Transport.addressOf); undefined where the transport has none for it.
+export function invokeAddress(cmd: string, args: Record<string, unknown> = {}): string | undefined {
+  return answerAddress(cmd, args);
 }

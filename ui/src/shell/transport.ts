@@ -11,6 +11,11 @@ export interface Transport {
   // arrive, for a page that reads a large answer off its main thread: no piece is joined to the
   // others or decoded here. Absent: the transport only answers values.
   callBytes?(cmd: string, args: Record<string, unknown>): Promise<ReadableStream<Uint8Array>>;
+  // The address on the page's own origin from which a worker of the page can fetch the
+  // command's answer envelope (as callBytes gives it) itself, so that no piece of a large answer
+  // passes through the page's thread; undefined for a command not answered at an address.
+  // Absent: the transport has no such addresses.
+  addressOf?(cmd: string, args: Record<string, unknown>): string | undefined;
   // Keeps recorded bytes as a new temporary audio file, or appends them to the one at `appendTo`,
   // and resolves with the file's path (what save_temp_audio does with a Base64 text). Absent:
   // the transport only has call.
@@ -49,11 +54,16 @@ const POST_LIMIT = 4 * 1024 * 1024;
 const MAX_ADDRESSED = 2048;
 let asked = 0;
 
-// The address at which the program answers a large read; each ask has its own, and the answer is
-// never kept by the web view's cache.
-function addressed(message: string): Promise<Response> {
+// The address at which the program answers a large read, or none for a command or message not
+// answered so; each ask has its own, and the answer is never kept by the web view's cache.
+function addressFor(cmd: string, message: string): string | undefined {
+  if (!largeAnswers.has(cmd) || message.length > MAX_ADDRESSED) return undefined;
   asked += 1;
-  return fetch(`/__mv/call?call=${encodeURIComponent(message)}&n=${asked}`, { cache: 'no-store' });
+  return `/__mv/call?call=${encodeURIComponent(message)}&n=${asked}`;
+}
+
+function fetched(address: string): Promise<Response> {
+  return fetch(address, { cache: 'no-store' });
 }
 
 // The transport of the desktop program. A recording is posted to the page's own origin as its
@@ -63,18 +73,24 @@ export function webkitTransport(handler: NativeHandler): Transport {
   return {
     async call(cmd, args) {
       const message = JSON.stringify({ cmd, args });
-      if (largeAnswers.has(cmd) && message.length <= MAX_ADDRESSED)
-        return opened((await (await addressed(message)).json()) as Envelope);
+      const address = addressFor(cmd, message);
+      if (address !== undefined) return opened((await (await fetched(address)).json()) as Envelope);
       const reply = await handler.postMessage(message);
       return opened(JSON.parse(String(reply)) as Envelope);
     },
     async callBytes(cmd, args) {
       const message = JSON.stringify({ cmd, args });
-      if (largeAnswers.has(cmd) && message.length <= MAX_ADDRESSED) {
-        const body = (await addressed(message)).body;
+      const address = addressFor(cmd, message);
+      if (address !== undefined) {
+        const body = (await fetched(address)).body;
         if (body !== null) return body;
       }
       return bytesStream(String(await handler.postMessage(message)));
+    },
+    addressOf(cmd, args) {
+      const address = addressFor(cmd, JSON.stringify({ cmd, args }));
+      // A worker resolves a relative address against its script's, so the page's origin is named.
+      return address === undefined ? undefined : new URL(address, globalThis.location.href).href;
     },
     async sendRecording(audio, extension, appendTo) {
       // The bytes go as buffers: the web view hands the program a Blob body only by reference,
@@ -124,6 +140,11 @@ export function bytesStream(text: string): ReadableStream<Uint8Array> {
       controller.close();
     },
   });
+}
+
+// The address from which a worker can fetch a command's answer itself, when there is one.
+export function answerAddress(cmd: string, args: Record<string, unknown>): string | undefined {
+  return transport().addressOf?.(cmd, args);
 }
 
 // How the transport sends a command's answer as unread bytes, when it can.
