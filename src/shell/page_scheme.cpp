@@ -60,8 +60,7 @@ void finish_with(WebKitURISchemeRequest* request, const char* content_type, std:
       bytes->data(), bytes->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, bytes);
   // A large answer crosses in paced bursts, so that the page keeps drawing meanwhile; the page's
   // files and small answers as fast as the web view reads them.
-  GInputStream* stream =
-      size > kPacedAbove ? paced_bytes_stream(body) : g_memory_input_stream_new_from_bytes(body);
+  GInputStream* stream = size > kPacedAbove ? paced_bytes_stream(body) : g_memory_input_stream_new_from_bytes(body);
   g_bytes_unref(body);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
   webkit_uri_scheme_response_set_status(response, 200, nullptr);

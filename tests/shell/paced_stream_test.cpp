@@ -79,9 +79,8 @@ GInputStream* paced_over(const std::string& text) {
 }
 
 TEST(PacedStream, ReadsBackEveryByteInOrder) {
-  for (const std::size_t size :
-       {std::size_t{0}, std::size_t{1}, std::size_t{8192}, mv::shell::kBurstBytes - 1, mv::shell::kBurstBytes,
-        3 * mv::shell::kBurstBytes + 17}) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{8192}, mv::shell::kBurstBytes - 1,
+                                 mv::shell::kBurstBytes, 3 * mv::shell::kBurstBytes + 17}) {
     const std::string text = patterned(size);
     GInputStream* stream = paced_over(text);
     const ReadBack got = read_back(stream);

@@ -11,10 +11,7 @@ export type AnswerSource = { address: string } | { bytes: Promise<ReadableStream
 
 // What the page sends the worker: the address to fetch the answer from, or a piece of its bytes
 // and their end; the address and the end come with what the reading needs besides the text.
-export type AnswerBytes<End extends object> =
-  | ({ fetch: string } & End)
-  | { bytes: Uint8Array }
-  | ({ end: true } & End);
+export type AnswerBytes<End extends object> = ({ fetch: string } & End) | { bytes: Uint8Array } | ({ end: true } & End);
 
 type Failed = { kind: 'failed'; error: unknown };
 
@@ -57,7 +54,10 @@ export function readAnswerBytes<End extends object, Part extends AnswerPart>(
   const started = () => {
     const w = startWorker();
     if (w !== null) {
-      w.onmessage = (e: MessageEvent<Part | Failed>) => { performance.mark('mv-part'); pass(e.data); };
+      w.onmessage = (e: MessageEvent<Part | Failed>) => {
+        performance.mark('mv-part');
+        pass(e.data);
+      };
       w.onerror = (e) => failed(e.message || 'The answer could not be read');
     }
     return w;
