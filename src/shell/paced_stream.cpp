@@ -62,9 +62,10 @@ void read_later(GInputStream* stream, void* buffer, gsize count, int, GCancellab
   GError* error = nullptr;
   const gssize n = read_now(stream, buffer, count, cancellable, &error);
   auto* self = paced(stream);
+  if (n >= 0) self->burst += static_cast<gsize>(n);
   if (n < 0) {
     g_task_return_error(task, error);
-  } else if ((self->burst += static_cast<gsize>(n)) < mv::shell::kBurstBytes) {
+  } else if (self->burst < mv::shell::kBurstBytes) {
     g_task_return_int(task, n);
   } else {
     self->burst = 0;
