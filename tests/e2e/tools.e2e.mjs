@@ -100,6 +100,20 @@ test('tools: a question about a person, and an appointment rescheduled', { timeo
     await t.test('an appointment is rescheduled in the calendar and its report changes on disk', async () => {
       await wd.findElement(By.css('button[title="Calendar — all appointments"]')).click();
       const calendar = await wd.wait(until.elementLocated(dialogTitled('Calendar')), 10000);
+      // The month in view shows tomorrow's appointment from the read of its own days.
+      const monthCell = await waitFor(
+        () =>
+          wd.executeScript(
+            `const [day] = arguments;
+             const cell = document.querySelector('[data-testid="month-view"] [data-day="' + day + '"]');
+             return cell && cell.innerText.includes('10:30') ? cell.innerText : null;`,
+            dayKey(inDays(1)),
+          ),
+        10000,
+        "tomorrow's appointment in the month",
+      );
+      assert.match(monthCell, /Carla Jansen/);
+      await shot(wd, 'tools-3-calendar-month');
       await calendar.findElement(By.xpath('.//button[@role="tab"][normalize-space(.)="agenda"]')).click();
       const rowAt = (day) =>
         wd.executeScript(
