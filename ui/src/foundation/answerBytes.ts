@@ -54,10 +54,7 @@ export function readAnswerBytes<End extends object, Part extends AnswerPart>(
   const started = () => {
     const w = startWorker();
     if (w !== null) {
-      w.onmessage = (e: MessageEvent<Part | Failed>) => {
-        performance.mark('mv-part');
-        pass(e.data);
-      };
+      w.onmessage = (e: MessageEvent<Part | Failed>) => pass(e.data);
       w.onerror = (e) => failed(e.message || 'The answer could not be read');
     }
     return w;
