@@ -11,7 +11,8 @@
 // (c) a sidebar filter keystroke at 10,000 persons against a plain filtered list of the same
 //     names in a bare window of its own;
 // (d) the calendar's first open at 10,000 persons: click → its month shown, click → every
-//     appointment in, and the longest still frame between (a requestAnimationFrame gap monitor).
+//     appointment in, and the longest still frame between (a requestAnimationFrame gap monitor),
+//     with every still frame over 100 ms and when it began.
 // Each test fails when its goal is missed, with the figures in its message.
 // Run: MV_BUILD_DIR=build xvfb-run -a -s '-screen 0 1600x1000x24' node --test bench/page/scale_window.mjs
 // The vaults are made once with bench/make_vault (persons × 3 episodes × 12 reports) under
