@@ -1,9 +1,9 @@
 import { execFile } from 'node:child_process';
-import { mkdir, mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { mkdir, readFile, rm, writeFile } from 'node:fs/promises';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { afterEach, describe, expect, it } from 'vitest';
+import { scratchFolder } from '../testing/scratchFolder';
 
 // The generator of map.gen.ts, run on a small command table as mv-command-table dumps it:
 // one record, one enum, one event.
@@ -54,7 +54,7 @@ afterEach(async () => {
 });
 
 async function run(type: string): Promise<{ code: number; stderr: string; map: string }> {
-  dir = await mkdtemp(join(tmpdir(), 'mv-map-'));
+  dir = scratchFolder('mv-map-');
   await mkdir(join(dir, 'out'));
   await writeFile(join(dir, 'out/declared.ts'), declared);
   await writeFile(join(dir, 'table.json'), JSON.stringify(table(type)));

@@ -1,6 +1,5 @@
 // @vitest-environment happy-dom
-import { mkdtemp, readdir, readFile, writeFile } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { readdir, readFile, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
@@ -11,6 +10,7 @@ import { hostPerFile } from '../testing';
 import { HealthJournalDialog } from './HealthJournalDialog';
 import { localDateKey } from './journalDates';
 import type { JournalTarget, PendingAttachment } from './journalTypes';
+import { scratchFolder } from '../testing/scratchFolder';
 
 const suite = hostPerFile();
 afterEach(cleanup);
@@ -117,7 +117,7 @@ describe('health journal', () => {
     await waitFor(() => expect(onNotify).toHaveBeenCalledWith('Entry updated', 'success'));
 
     // A file dropped on the note, together with one that does not exist.
-    const source = join(await mkdtemp(join(tmpdir(), 'journal-drop-')), 'scan-report.pdf');
+    const source = join(scratchFolder('journal-drop-'), 'scan-report.pdf');
     await writeFile(source, 'pdf bytes');
     const noteId = (screen.getByText('Note entry').closest('[data-tracking-entry]') as HTMLElement).dataset
       .trackingEntry!;

@@ -1,6 +1,5 @@
 // @vitest-environment happy-dom
-import { existsSync, mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { act, cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
@@ -13,6 +12,7 @@ import { useLibrary, type UseLibraryResult } from '../hooks/useLibrary';
 import { usePipelineRunner, type UsePipelineRunnerResult } from '../hooks/usePipelineRunner';
 import { startFakeOllama, hostPerFile, quietConsole, type FakeOllama } from '../testing';
 import { LibraryManagerDialog } from './LibraryManagerDialog';
+import { scratchFolder } from '../testing/scratchFolder';
 
 // Outside addresses fail at a closed local proxy.
 const suite = hostPerFile({
@@ -234,7 +234,7 @@ describe('library manager over a vault', () => {
   }, 60_000);
 
   it('shows "Library loaded!" in the opening that imported, not in a later one', async () => {
-    const file = join(mkdtempSync(join(tmpdir(), 'mv-lib-')), 'library.json');
+    const file = join(scratchFolder('mv-lib-'), 'library.json');
     writeFileSync(file, JSON.stringify({ templates: [{ id: 'imp', name: 'Imported', content: 'X' }], snippets: [] }));
     render(<Shell />);
     const d = await openLibrary();

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { CloudAccountPanel } from '../cloud/CloudAccountPanel';
-import { mkdtempSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { act, cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
@@ -11,6 +11,7 @@ import { idleCloudCredit } from '../cloud/creditState.fixture';
 import { useSettings, type UseSettingsResult } from '../hooks/useSettings';
 import { startFakeServer, hostPerFile, type FakeServer } from '../testing';
 import { SettingsDialog, type SettingsDialogValues } from './SettingsDialog';
+import { scratchFolder } from '../testing/scratchFolder';
 
 let anthropic: FakeServer;
 beforeAll(async () => {
@@ -235,7 +236,7 @@ describe('settings round trip through the dialog', () => {
 });
 
 describe('settings export and import', () => {
-  const dir = mkdtempSync(join(process.env.TMPDIR ?? '/tmp', 'mv-settings-files-'));
+  const dir = scratchFolder('mv-settings-files-');
 
   it('exports profiles and transcription without credentials, memory or privacy', async () => {
     render(<Shell />);

@@ -1,6 +1,5 @@
 // @vitest-environment happy-dom
-import { existsSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { act, renderHook } from '@testing-library/react';
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
@@ -11,6 +10,7 @@ import { startFakeServer, hostPerFile, type FakeServer } from '../../testing';
 import type { NotifyKind } from '../types';
 import { attachSummary, useAttachFiles } from './useAttachFiles';
 import { useDropRouting } from './useDropRouting';
+import { scratchFolder } from '../../testing/scratchFolder';
 
 let anthropic: FakeServer;
 beforeAll(async () => {
@@ -30,7 +30,7 @@ const DOMAIN = 'Occupational Medicine';
 const EPISODE = 'Episode_2026-03-01';
 
 function dropFolder(names: string[]): string[] {
-  const dir = mkdtempSync(join(tmpdir(), 'mv-drop-'));
+  const dir = scratchFolder('mv-drop-');
   return names.map((n) => {
     const path = join(dir, n);
     writeFileSync(path, `bytes of ${n}`);

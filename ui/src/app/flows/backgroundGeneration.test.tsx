@@ -1,6 +1,5 @@
 // @vitest-environment happy-dom
-import { existsSync, mkdtempSync, readdirSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { act, cleanup, renderHook, waitFor } from '@testing-library/react';
 import { useState } from 'react';
@@ -16,6 +15,7 @@ import { useVaultIndex } from '../../hooks/useVaultIndex';
 import { startFakeOllama, hostPerFile, type FakeOllama } from '../../testing';
 import { useGenerationActions } from '../useGenerationActions';
 import { useReportSaving } from '../useReportSaving';
+import { scratchFolder } from '../../testing/scratchFolder';
 
 const suite = hostPerFile();
 let ollama: FakeOllama;
@@ -30,7 +30,7 @@ const DOMAIN = 'Occupational Medicine';
 const cloud = { ensureCredit: () => true, refresh: async () => undefined } as unknown as CloudAccountState;
 
 function audioFile(): string {
-  const path = join(mkdtempSync(join(tmpdir(), 'mv-take-')), 'take.ogg');
+  const path = join(scratchFolder('mv-take-'), 'take.ogg');
   writeFileSync(path, 'audio bytes');
   return path;
 }

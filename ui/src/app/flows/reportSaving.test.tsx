@@ -1,6 +1,5 @@
 // @vitest-environment happy-dom
-import { existsSync, mkdtempSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { act, cleanup, renderHook, waitFor } from '@testing-library/react';
 import { useState } from 'react';
@@ -12,6 +11,7 @@ import { useReportGeneration } from '../../hooks/useReportGeneration';
 import { useVaultIndex, type CurrentReport } from '../../hooks/useVaultIndex';
 import { hostPerFile, quietConsole } from '../../testing';
 import { useReportSaving, type StoredReport } from '../useReportSaving';
+import { scratchFolder } from '../../testing/scratchFolder';
 
 const suite = hostPerFile();
 afterEach(cleanup);
@@ -31,7 +31,7 @@ const reportsOf = (patient: string) =>
   filesUnder(join(suite.vaultPath, patient)).filter((f) => f.includes('/Reports/') && f.endsWith('.md'));
 
 function audioFile(): string {
-  const path = join(mkdtempSync(join(tmpdir(), 'mv-take-')), 'take.webm');
+  const path = join(scratchFolder('mv-take-'), 'take.webm');
   writeFileSync(path, 'audio bytes');
   return path;
 }
