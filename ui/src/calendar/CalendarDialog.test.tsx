@@ -132,8 +132,9 @@ describe('calendar', () => {
     expect(screen.getByRole('status').textContent).toBe('Loading appointments…');
     await waitFor(() => expect(screen.queryByText('Loading appointments…')).toBeNull());
     expect(screen.getByTestId('month-view').querySelectorAll('[data-day]')).toHaveLength(42);
+    // The list waits for the whole list, which is asked for after the month's days.
     await user.click(screen.getByRole('tab', { name: 'agenda' }));
-    expect(screen.getByText('No appointments yet.')).toBeTruthy();
+    expect(await screen.findByText('No appointments yet.')).toBeTruthy();
   });
 
   it('shows a busy day in the month grid and moves a rescheduled appointment', async () => {
@@ -168,8 +169,9 @@ describe('calendar', () => {
         .map((b) => b.textContent),
     ).toEqual(['09:00 Anna Berg', '10:00 Bram Dekker', '11:00 Cor Visser']);
 
+    // The month shows from the read of its own days; the list waits for the whole list.
     await user.click(screen.getByRole('tab', { name: 'agenda' }));
-    const day = screen.getByTestId('agenda-view').querySelector(`[data-day="${busyDay}"]`) as HTMLElement;
+    const day = (await screen.findByTestId('agenda-view')).querySelector(`[data-day="${busyDay}"]`) as HTMLElement;
     expect(within(day).getByText('5 appointments')).toBeTruthy();
     await user.click(within(day).getAllByRole('button', { name: 'Reschedule' })[0]);
 

@@ -9,6 +9,17 @@
 // Where the answer's bytes come from: an address to fetch, or the bytes as they arrive.
 export type AnswerSource = { address: string } | { bytes: Promise<ReadableStream<Uint8Array>> };
 
+// Where to read an answer from: its address where the bridge has one, else its bytes; none where
+// the bridge answers values only.
+export function answerSource(
+  address: string | undefined,
+  bytes: () => Promise<ReadableStream<Uint8Array>> | undefined,
+): AnswerSource | undefined {
+  if (address !== undefined) return { address };
+  const stream = bytes();
+  return stream === undefined ? undefined : { bytes: stream };
+}
+
 // What the page sends the worker: the address to fetch the answer from, or a piece of its bytes
 // and their end; the address and the end come with what the reading needs besides the text.
 export type AnswerBytes<End extends object> = ({ fetch: string } & End) | { bytes: Uint8Array } | ({ end: true } & End);

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { listAppointments, listAppointmentsAddress, listAppointmentsBytes, type AppointmentEntry } from '../commands';
 import { errorText, logger } from '../foundation';
-import { readAnswerBytes } from '../foundation/answerBytes';
+import { answerSource, readAnswerBytes } from '../foundation/answerBytes';
 import {
   groupByDay,
   readAppointmentDays,
@@ -72,9 +72,7 @@ const readAll = (text: string, end: AppointmentsEnd, send: (part: DaysPart) => v
 // in finished parts), as values where it does not. Answers the function that stops the read.
 function readAllDays(vaultPath: string, receive: (part: DaysPart) => void): () => void {
   const args = { vaultPath: vaultPathArg(vaultPath) };
-  const address = listAppointmentsAddress(args);
-  const bytes = address === undefined ? listAppointmentsBytes(args) : undefined;
-  const source = address !== undefined ? { address } : bytes !== undefined ? { bytes } : undefined;
+  const source = answerSource(listAppointmentsAddress(args), () => listAppointmentsBytes(args));
   if (source !== undefined)
     return readAnswerBytes<AppointmentsEnd, DaysPart>(source, { first: null }, readAll, startWorker, receive);
   let live = true;

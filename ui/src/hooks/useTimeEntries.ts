@@ -8,7 +8,7 @@ import {
   type TimeEntry,
   type TimeScope,
 } from '../commands';
-import { readAnswerBytes, readListParts, type ListPart } from '../foundation/answerBytes';
+import { answerSource, readAnswerBytes, readListParts, type ListPart } from '../foundation/answerBytes';
 import { useVaultList } from './useVaultList';
 
 export interface NewTimeEntry {
@@ -42,9 +42,7 @@ const readEntries = (text: string, _end: object, send: (part: ListPart) => void)
 // answer comes as bytes it is parsed off the page's thread and taken in a part at a time.
 function loadEntries(vaultPath: string | null): Promise<TimeEntry[]> {
   const args = { vaultPath };
-  const address = getTimeEntriesAddress(args);
-  const bytes = address === undefined ? getTimeEntriesBytes(args) : undefined;
-  const source = address !== undefined ? { address } : bytes !== undefined ? { bytes } : undefined;
+  const source = answerSource(getTimeEntriesAddress(args), () => getTimeEntriesBytes(args));
   if (source === undefined) return getTimeEntries(args);
   return new Promise((resolve, reject) => {
     const entries: TimeEntry[] = [];
