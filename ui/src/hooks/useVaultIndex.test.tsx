@@ -4,7 +4,7 @@ import { readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { deleteVaultFile, getVaultPersons, saveReport } from '../commands';
+import { deleteVaultFile, getCachedVaultPersons, getVaultPersons, saveReport } from '../commands';
 import { askEarly, earlyAnswersIn, setTransport } from '../shell';
 import { emitForTest } from '../shell/event';
 import { hostPerFile, quietConsole } from '../testing';
@@ -112,6 +112,17 @@ function report(vaultPath: string, person: string, title = 'Intake') {
   });
 }
 
+// Reads `vault` fresh, which keeps its rows in the cache folder, until the cache holds them: the
+// folder keeps the last vault read only, and a read of another vault that an earlier test left
+// under way may take its place meanwhile.
+async function cacheRowsOf(vault: string) {
+  await waitFor(async () => {
+    const fresh = await getVaultPersons({ vaultPath: vault });
+    const cached = await getCachedVaultPersons({ vaultPath: vault });
+    expect(Object.keys(cached ?? {}).sort()).toEqual(Object.keys(fresh).sort());
+  });
+}
+
 // The page's transport with the fresh reads of the index held until `release` is called.
 function holdFreshReads() {
   let release = () => {};
@@ -179,7 +190,7 @@ describe('cached index at start', () => {
   it('shows the rows of the last read at once, then the fresh read whole', async () => {
     const vault = join(suite.host.root, 'cached');
     for (const p of ['Anna (1970)', 'Bram (1971)', 'Cor (1972)']) await report(vault, p);
-    await getVaultPersons({ vaultPath: vault });
+    await cacheRowsOf(vault);
     // Since that read: Bram is gone, Dirk is new and Anna has a second report.
     await rm(join(vault, 'Bram (1971)'), { recursive: true });
     await report(vault, 'Dirk (1973)');
@@ -207,7 +218,7 @@ describe('cached index at start', () => {
     quietConsole('error'); // the failed read is logged
     const vault = join(suite.host.root, 'unmounted');
     await report(vault, 'Anna (1970)');
-    await getVaultPersons({ vaultPath: vault });
+    await cacheRowsOf(vault);
     // The share is gone: every fresh read fails, until it is back.
     let mounted = false;
     const host = suite.host.transport;
