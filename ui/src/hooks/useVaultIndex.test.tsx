@@ -115,11 +115,13 @@ function report(vaultPath: string, person: string, title = 'Intake') {
 // Reads `vault` fresh, which keeps its rows in the cache folder, until the cache holds them: the
 // folder keeps the last vault read only, and a read of another vault that an earlier test left
 // under way may take its place meanwhile.
+// Answers the cached rows.
 async function cacheRowsOf(vault: string) {
-  await waitFor(async () => {
+  return waitFor(async () => {
     const fresh = await getVaultPersons({ vaultPath: vault });
     const cached = await getCachedVaultPersons({ vaultPath: vault });
     expect(Object.keys(cached ?? {}).sort()).toEqual(Object.keys(fresh).sort());
+    return cached;
   });
 }
 
@@ -218,15 +220,19 @@ describe('cached index at start', () => {
     quietConsole('error'); // the failed read is logged
     const vault = join(suite.host.root, 'unmounted');
     await report(vault, 'Anna (1970)');
-    await cacheRowsOf(vault);
+    // The rows kept of its last read, answered as they are now (another test's read of another
+    // vault may take the cache folder's place meanwhile).
+    const rows = await cacheRowsOf(vault);
     // The share is gone: every fresh read fails, until it is back.
     let mounted = false;
     const host = suite.host.transport;
     setTransport({
       call: (cmd, args) =>
-        cmd === 'get_vault_persons' && !mounted
-          ? Promise.reject(new Error('No such device: ' + vault))
-          : host.call(cmd, args),
+        cmd === 'get_cached_vault_persons'
+          ? Promise.resolve(rows)
+          : cmd === 'get_vault_persons' && !mounted
+            ? Promise.reject(new Error('No such device: ' + vault))
+            : host.call(cmd, args),
     });
     const onError = vi.fn();
     const { result, unmount } = renderHook(() => useVaultIndex(vault, onError, DOMAIN));
