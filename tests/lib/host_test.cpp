@@ -360,7 +360,7 @@ TEST(Host, RecordAnswersAreWrittenAsTheirJsonValueWouldBe) {
   // Texts made of those pieces: each alone, and long ones (escaped within their own buffer) with
   // escapes at both ends, on every line, everywhere (they more than double the text), or nowhere.
   std::vector<std::pair<std::string, std::string>> texts = spelled;
-  auto repeat = [&](std::vector<std::size_t> parts, std::size_t bytes) {
+  auto repeat = [&](const std::vector<std::size_t>& parts, std::size_t bytes) {
     std::string text, json;
     while (text.size() < bytes)
       for (std::size_t k : parts) text += spelled[k].first, json += spelled[k].second;
