@@ -48,9 +48,21 @@ export function track(child) {
   child.on('exit', () => children.delete(child));
   return child;
 }
-process.on('exit', () => {
-  for (const c of children) c.kill('SIGKILL');
-});
+// Kills every process still running that a road started, each driver with its process group.
+function endAll() {
+  for (const c of children) {
+    if (c.group) {
+      try {
+        process.kill(-c.pid, 'SIGKILL');
+        continue;
+      } catch {
+        // the group is gone already; the process itself is killed below
+      }
+    }
+    c.kill('SIGKILL');
+  }
+}
+process.on('exit', endAll);
 
 export const scratch = mkdtempSync(join(tmpdir(), 'mv-e2e-'));
 
@@ -105,7 +117,7 @@ export const standIns = await startStandIns();
 
 after(() => {
   // Whatever a failed test left running goes, so the run always ends.
-  for (const c of children) c.kill('SIGKILL');
+  endAll();
   // A web process of a program that has just ended may still be writing its cache; removal is
   // retried and never fails the run.
   try {
@@ -204,12 +216,16 @@ export function driverReady(port) {
 
 export async function startDriver(envName = 'wd', extraEnv = {}) {
   const port = await freePort();
-  const driver = track(
-    spawn('WebKitWebDriver', [`--port=${port}`], {
-      stdio: ['ignore', 'ignore', 'inherit'],
-      env: privateEnv(envName, extraEnv),
-    }),
-  );
+  // The driver leads a process group of its own, which the window it starts and the window's
+  // helpers join: what is left of the group when the file's roads end is killed whole (see
+  // endAll), so that a window that hangs cannot hold the run's output open after its road.
+  const child = spawn('WebKitWebDriver', [`--port=${port}`], {
+    stdio: ['ignore', 'ignore', 'inherit'],
+    env: privateEnv(envName, extraEnv),
+    detached: true,
+  });
+  child.group = true;
+  const driver = track(child);
   await driverReady(port);
   const wd = await new Builder()
     .usingServer(`http://127.0.0.1:${port}`)
