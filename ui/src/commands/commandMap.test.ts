@@ -1,8 +1,8 @@
 import { execFile } from 'node:child_process';
-import { mkdir, readFile, rm, writeFile } from 'node:fs/promises';
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { afterEach, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { scratchFolder } from '../testing/scratchFolder';
 
 // The generator of map.gen.ts, run on a small command table as mv-command-table dumps it:
@@ -47,14 +47,8 @@ function table(type: string) {
   };
 }
 
-let dir: string | undefined;
-afterEach(async () => {
-  if (dir) await rm(dir, { recursive: true, force: true });
-  dir = undefined;
-});
-
 async function run(type: string): Promise<{ code: number; stderr: string; map: string }> {
-  dir = scratchFolder('mv-map-');
+  const dir = scratchFolder('mv-map-');
   await mkdir(join(dir, 'out'));
   await writeFile(join(dir, 'out/declared.ts'), declared);
   await writeFile(join(dir, 'table.json'), JSON.stringify(table(type)));

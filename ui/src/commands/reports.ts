@@ -132,8 +132,8 @@ export function listAppointmentsBytes(
   return invokeBytes('list_appointments', args);
 }
 
-// The address from which a worker of the page fetches the answer of list_appointments itself; undefined
-// where the bridge has none.
+// The address from which a worker of the page fetches the answer of list_appointments
+// itself; undefined where the bridge has none.
 export function listAppointmentsAddress(args: Args<'list_appointments'>): string | undefined {
   return invokeAddress('list_appointments', args);
 }

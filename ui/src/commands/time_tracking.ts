@@ -13,8 +13,8 @@ export function getTimeEntriesBytes(args: Args<'get_time_entries'>): Promise<Rea
   return invokeBytes('get_time_entries', args);
 }
 
-// The address from which a worker of the page fetches the answer of get_time_entries itself; undefined
-// where the bridge has none.
+// The address from which a worker of the page fetches the answer of get_time_entries
+// itself; undefined where the bridge has none.
 export function getTimeEntriesAddress(args: Args<'get_time_entries'>): string | undefined {
   return invokeAddress('get_time_entries', args);
 }
