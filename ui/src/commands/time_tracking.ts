@@ -1,6 +1,6 @@
 import type { Args, Result } from './map.gen';
 import { call } from './call';
-import { invokeAddress, invokeBytes } from '../shell';
+import { invokeBytes } from '../shell';
 
 export function getTimeEntries(args: Args<'get_time_entries'>): Promise<Result<'get_time_entries'>> {
   return call('get_time_entries', args);
@@ -11,12 +11,6 @@ export function getTimeEntries(args: Args<'get_time_entries'>): Promise<Result<'
 // values only.
 export function getTimeEntriesBytes(args: Args<'get_time_entries'>): Promise<ReadableStream<Uint8Array>> | undefined {
   return invokeBytes('get_time_entries', args);
-}
-
-// The address from which a worker of the page fetches the answer of get_time_entries
-// itself; undefined where the bridge has none.
-export function getTimeEntriesAddress(args: Args<'get_time_entries'>): string | undefined {
-  return invokeAddress('get_time_entries', args);
 }
 
 export function addTimeEntry(args: Args<'add_time_entry'>): Promise<Result<'add_time_entry'>> {

@@ -71,7 +71,6 @@ export function readAnswerBytes<End extends object, Part extends AnswerPart>(
     return w;
   };
   const readAll = async (body: ReadableStream<Uint8Array>) => {
-    worker = started();
     const reader = body.getReader();
     const decoder = new TextDecoder();
     let text = '';
@@ -85,8 +84,9 @@ export function readAnswerBytes<End extends object, Part extends AnswerPart>(
     if (worker === null) read(text + decoder.decode(), end, pass);
     else worker.postMessage({ end: true, ...end } satisfies AnswerBytes<End>);
   };
+  // The worker starts at once: it is ready by the time the answer's first bytes come.
+  worker = started();
   if ('address' in source) {
-    worker = started();
     if (worker !== null) worker.postMessage({ fetch: source.address, ...end } satisfies AnswerBytes<End>);
     else fetchedBody(source.address).then(readAll).catch(failed);
   } else source.bytes.then(readAll).catch(failed);

@@ -3,12 +3,11 @@ import {
   addTimeEntry,
   deleteTimeEntry,
   getTimeEntries,
-  getTimeEntriesAddress,
   getTimeEntriesBytes,
   type TimeEntry,
   type TimeScope,
 } from '../commands';
-import { answerSource, readAnswerBytes, readListParts, type ListPart } from '../foundation/answerBytes';
+import { readAnswerBytes, readListParts, type ListPart } from '../foundation/answerBytes';
 import { useVaultList } from './useVaultList';
 
 export interface NewTimeEntry {
@@ -39,11 +38,15 @@ const readEntries = (text: string, _end: object, send: (part: ListPart) => void)
   readListParts(text, 'time entries', send);
 
 // The whole time log of a vault: a log of years runs to thousands of entries, so where the
-// answer comes as bytes it is parsed off the page's thread and taken in a part at a time.
+// answer comes as bytes it is parsed off the page's thread and taken in a part at a time. The
+// bytes are asked for at once and handed to the worker as they come, rather than fetched by the
+// worker once it has started: the log's answer is a megabyte or so, whose pieces cost the page's
+// thread little, and the back end reads it while the worker starts.
 function loadEntries(vaultPath: string | null): Promise<TimeEntry[]> {
   const args = { vaultPath };
-  const source = answerSource(getTimeEntriesAddress(args), () => getTimeEntriesBytes(args));
-  if (source === undefined) return getTimeEntries(args);
+  const bytes = getTimeEntriesBytes(args);
+  if (bytes === undefined) return getTimeEntries(args);
+  const source = { bytes };
   return new Promise((resolve, reject) => {
     const entries: TimeEntry[] = [];
     readAnswerBytes<object, ListPart>(source, {}, readEntries, startWorker, (part) => {

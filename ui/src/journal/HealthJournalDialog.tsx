@@ -3,6 +3,7 @@ import { HeartPulse, Plus } from 'lucide-react';
 import type { TrackingEntry } from '../commands';
 import { ModalDialog } from '../components';
 import { cn } from '../foundation/cn';
+import { useShownWhenReady } from '../hooks/useShownWhenReady';
 import { useTrackingJournal } from '../hooks/useTrackingJournal';
 import { JournalEntryEditor } from './JournalEntryEditor';
 import { JournalTimeline } from './JournalTimeline';
@@ -21,8 +22,13 @@ export interface HealthJournalDialogProps {
   onNotify: JournalNotify;
 }
 
+// How long the dialog waits for the journal's entries before it opens showing that it reads them.
+const OPEN_WAIT_MS = 100;
+
 // The health journal of one episode: its timeline, questions, symptom check-ins and medicines.
-// Mounted for the life of the page, so the open tab and editor survive closing it.
+// Mounted for the life of the page, so the open tab and editor survive closing it. It opens with
+// the episode's entries, which come in a few milliseconds: a first frame of the dialog reading
+// them and a second with its timeline would cost the click twice the drawing of the dialog.
 export function HealthJournalDialog({
   isOpen,
   vaultPath,
@@ -36,6 +42,7 @@ export function HealthJournalDialog({
   const [editorOpen, setEditorOpen] = useState(false);
   const [editing, setEditing] = useState<TrackingEntry | null>(null);
   const tracking = useTrackingJournal(vaultPath, target, isOpen);
+  const shown = useShownWhenReady(isOpen, !target || !tracking.loading || tracking.entries.length > 0, OPEN_WAIT_MS);
   const today = todayKey();
 
   useDroppedAttachments({
@@ -71,7 +78,7 @@ export function HealthJournalDialog({
   const Panel = activeTab.Panel;
 
   return (
-    <ModalDialog isOpen={isOpen} title={title} onClose={onClose} closeOnBackdrop={false} className="h-[85vh] max-w-3xl">
+    <ModalDialog isOpen={shown} title={title} onClose={onClose} closeOnBackdrop={false} className="h-[85vh] max-w-3xl">
       {!target ? (
         <div className="py-10 text-center text-sm text-slate-600">
           <p className="font-medium text-slate-800">No episode selected.</p>
