@@ -17,7 +17,7 @@ export interface PeopleTreeProps {
   query: string;
   // Draws one row; the tree draws again only when this or another prop changes.
   renderRow: (row: RowWithDepth) => ReactNode;
-  // Told, once the frame with the rows is painted, the open persons that rows in view belong to.
+  // Told, after the rows are drawn, the open persons that rows in view belong to.
   onOpenPersonsShown?: (persons: string[]) => void;
 }
 
@@ -119,20 +119,9 @@ export const PeopleTree = memo(function PeopleTree({ rows, query, renderRow, onO
       );
     }
   }
-  // Told once the frame with these rows is painted: answers that came before it would hold that
-  // frame up by a render of their own (a keystroke in the search box that opens new persons).
-  // Rows that are gone again by then (typing on) are not told at all.
   const shownKey = openPersons.join('\u0000');
   useEffect(() => {
-    if (!shownKey || !onOpenPersonsShown) return;
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => onOpenPersonsShown(shownKey.split('\u0000')), 0);
-    });
-    return () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(timer);
-    };
+    if (shownKey) onOpenPersonsShown?.(shownKey.split('\u0000'));
   }, [shownKey, onOpenPersonsShown]);
   return (
     <div
