@@ -40,7 +40,16 @@ struct PendingReply {
 
 gboolean on_ipc_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
-  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(value));
+  // The reply and its script context are the web view's, used and released on the main thread
+  // only: the last holder of `pending` can be the worker thread that answered, once the main
+  // thread has handed its answer to the page.
+  auto pending =
+      std::shared_ptr<PendingReply>(new PendingReply(reply, jsc_value_get_context(value)), [shell](PendingReply* p) {
+        if (shell->on_main_thread())
+          delete p;
+        else
+          Shell::post_to_main([p] { delete p; });
+      });
   // Main thread: the finished text goes to the page. The script string is made from the text's
   // bytes with their length: for a large answer that takes half the time the C-string form does
   // (about 0.3 s for 45 MB, in place of 0.6), during which the window handles nothing else.
