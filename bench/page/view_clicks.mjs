@@ -332,6 +332,9 @@ async function journalOfEpisode(wd, made) {
 // `act` and `shown`, the page's function bodies of measure(); `arg`, what they are given;
 // `before` (what is done first, not measured) and `after` (what closes or settles the view).
 const FAST = () => ({ shown: 150, still: 100 });
+// The time log (its totals over every entry) and the calendar's list (every day of the vault's
+// appointments, not the days of one month or week): shown within 300 ms.
+const WHOLE_LIST = () => ({ shown: 300, still: 100 });
 const VIEWS = [
   {
     key: "person",
@@ -464,7 +467,7 @@ const VIEWS = [
   {
     key: "timeLog",
     label: "time log",
-    goal: FAST,
+    goal: WHOLE_LIST,
     act: `document.querySelector('button[title="Time tracking"]').click();`,
     shown: `const recent = document.querySelector('[data-testid="recent"]');
             return !!recent && recent.querySelectorAll('li').length > 0;`,
@@ -500,7 +503,7 @@ const VIEWS = [
   {
     key: "calendarList",
     label: "calendar list",
-    goal: FAST,
+    goal: WHOLE_LIST,
     act: `${tab("agenda")}.click();`,
     shown: `return !!document.querySelector('[data-testid="agenda-view"] section[data-day]');`,
     // The calendar keeps its view and its date while closed: it is left on this month for the

@@ -1,5 +1,5 @@
 import { useId, type ReactNode } from 'react';
-import { LayerCloseButton, ModalFrame } from '../components';
+import { LayerCloseButton, MODAL_PANEL_EDGE, ModalFrame } from '../components';
 import { cn } from '../foundation/cn';
 
 export interface DialogFrameProps {
@@ -20,7 +20,7 @@ export function DialogFrame({ title, onClose, children, footer, className }: Dia
       layer="note"
       labelledBy={titleId}
       backdropClassName="flex items-center justify-center bg-black/40"
-      className={cn('w-[480px] max-w-[92vw] rounded-lg bg-white shadow-xl', className)}
+      className={cn('w-[480px] max-w-[92vw] rounded-lg bg-white', MODAL_PANEL_EDGE, className)}
     >
       <div className="flex items-center justify-between border-b px-4 py-3">
         <h2 id={titleId} className="text-sm font-semibold text-gray-900">

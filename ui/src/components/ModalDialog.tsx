@@ -1,6 +1,7 @@
 import { useId, type ReactNode } from 'react';
 import { cn } from '../foundation/cn';
 import { LayerCloseButton } from './LayerCloseButton';
+import { MODAL_PANEL_EDGE } from './modalPanel';
 import { ModalFrame, type ModalFrameProps } from './ModalFrame';
 
 export interface ModalDialogProps extends Pick<
@@ -43,7 +44,8 @@ function TitledDialog({
       onClose={onClose}
       labelledBy={titleId}
       className={cn(
-        'flex max-h-[90vh] w-full max-w-lg flex-col overflow-hidden rounded-lg bg-white shadow-xl',
+        'flex max-h-[90vh] w-full max-w-lg flex-col overflow-hidden rounded-lg bg-white',
+        MODAL_PANEL_EDGE,
         className,
       )}
     >

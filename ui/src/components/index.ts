@@ -6,6 +6,7 @@ export type { IconButtonProps } from './IconButton';
 export { ModalDialog } from './ModalDialog';
 export type { ModalDialogProps } from './ModalDialog';
 export { ModalFrame } from './ModalFrame';
+export { MODAL_PANEL_EDGE } from './modalPanel';
 export type { ModalFrameProps, ModalLayer } from './ModalFrame';
 export { LayerCloseButton } from './LayerCloseButton';
 export { ConfirmDialog } from './ConfirmDialog';
