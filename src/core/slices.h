@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/helper_threads.h"
+
 namespace mv::core {
 
 // How many slices a listing of `n` items is written in: one below `threshold`, otherwise one per
@@ -15,9 +17,9 @@ inline std::size_t slice_count(std::size_t n, std::size_t threshold) {
   return std::min(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16), n / 1024);
 }
 
-// Runs `work(k, from, to)` for `slices` contiguous parts [from, to) of [0, n): part 0 on the
-// calling thread, the others on threads of their own. Once all have ended, the first exception
-// any part threw is thrown again.
+// Runs `work(k, from, to)` for `slices` contiguous parts [from, to) of [0, n): one part on the
+// calling thread, more on helper threads of their own (core/helper_threads.h). Once all have
+// ended, the first exception any part threw is thrown again.
 template <class F>
 void for_each_slice(std::size_t n, std::size_t slices, F&& work) {
   std::vector<std::exception_ptr> errors(slices);
@@ -28,11 +30,10 @@ void for_each_slice(std::size_t n, std::size_t slices, F&& work) {
       errors[k] = std::current_exception();
     }
   };
-  {
-    std::vector<std::jthread> workers;
-    for (std::size_t k = 1; k < slices; ++k) workers.emplace_back(run, k);
+  if (slices == 1)
     run(0);
-  }
+  else
+    run_on_helpers(slices, run);
   for (auto& e : errors)
     if (e) std::rethrow_exception(e);
 }

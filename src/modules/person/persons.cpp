@@ -14,6 +14,7 @@
 
 #include "core/clock.h"
 #include "core/file_state.h"
+#include "core/helper_threads.h"
 #include "core/record_id.h"
 #include "core/text.h"
 #include "core/try.h"
@@ -105,9 +106,10 @@ std::vector<std::optional<PersonMetadata>> load_all(const fs::path& root, const 
   };
   const std::size_t hw = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t threads = std::min({hw, std::size_t{8}, folders.size() / 32 + 1});
-  std::vector<std::jthread> pool;
-  for (std::size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
+  if (threads == 1)
+    work();
+  else
+    core::run_on_helpers(threads, [&](std::size_t) { work(); });
   return out;
 }
 

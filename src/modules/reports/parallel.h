@@ -1,13 +1,15 @@
 #pragma once
 
-// Runs work over the indices 0..n-1 on a few threads; results are kept per index, so callers
-// combine them in index order and the outcome does not depend on the schedule.
+// Runs work over the indices 0..n-1 on a few threads (below the window's priority, see
+// core/helper_threads.h); results are kept per index, so callers combine them in index order and
+// the outcome does not depend on the schedule.
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <thread>
-#include <vector>
+
+#include "core/helper_threads.h"
 
 namespace mv::reports {
 
@@ -24,14 +26,9 @@ void for_each_index(std::size_t n, unsigned threads, F&& work) {
     return;
   }
   std::atomic<std::size_t> next{0};
-  auto run = [&] {
+  core::run_on_helpers(std::min<std::size_t>(threads, n), [&](std::size_t) {
     for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < n;) work(i);
-  };
-  std::size_t count = std::min<std::size_t>(threads, n);
-  std::vector<std::jthread> pool;
-  pool.reserve(count - 1);
-  for (std::size_t t = 1; t < count; ++t) pool.emplace_back(run);
-  run();
+  });
 }
 
 }  // namespace mv::reports
