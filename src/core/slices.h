@@ -17,8 +17,8 @@ inline std::size_t slice_count(std::size_t n, std::size_t threshold) {
   return std::min(std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16), n / 1024);
 }
 
-// Runs `work(k, from, to)` for `slices` contiguous parts [from, to) of [0, n): one part on the
-// calling thread, more on helper threads of their own (core/helper_threads.h). Once all have
+// Runs `work(k, from, to)` for `slices` contiguous parts [from, to) of [0, n): a single part on
+// the calling thread, more on helper threads of their own (core/helper_threads.h). Once all have
 // ended, the first exception any part threw is thrown again.
 template <class F>
 void for_each_slice(std::size_t n, std::size_t slices, F&& work) {
