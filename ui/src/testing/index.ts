@@ -2,6 +2,7 @@
 // vault) as the page's transport, scriptable dialogs, and fake outside services.
 export { hostBinary, startHost } from './host';
 export type { Host, HostEvent, StartHostOptions } from './host';
+export { holdCommand } from './heldCommand';
 export { hostPerFile } from './hostPerFile';
 export type { HostSuite } from './hostPerFile';
 export { Dialogs } from './dialogs';

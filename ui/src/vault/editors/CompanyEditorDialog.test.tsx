@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { getAllCompanies, getCompanyMetadata, saveCompanyMetadata } from '../../commands';
-import { hostPerFile } from '../../testing';
+import { holdCommand, hostPerFile } from '../../testing';
 import { CompanyEditorDialog } from './CompanyEditorDialog';
 
 const suite = hostPerFile();
@@ -39,23 +39,34 @@ describe('the company editor', () => {
     expect(saved.professionals?.[0]?.accepting_new_patients).toBe(true);
   });
 
-  it('keeps a client deadline of 36.7 as 36 hours and refuses to save without changes', async () => {
+  it('keeps a client deadline of 36.7 as 36 hours, takes no typing before the stored details are in, and refuses to save without changes', async () => {
     await saveCompanyMetadata({
-      metadata: { name: 'Acme BV', organization_type: 'client' },
+      metadata: { name: 'Acme BV', organization_type: 'client', deadline_hours: 48 },
       vaultPath: suite.vaultPath,
     });
     const user = userEvent.setup();
-    render(
-      <CompanyEditorDialog
-        isOpen
-        company="Acme BV"
-        vaultPath={suite.vaultPath}
-        onClose={() => {}}
-        professionTypes={[]}
-      />,
-    );
-    const deadline = await screen.findByLabelText('Report Deadline (hours)');
+    const release = holdCommand(suite.host.transport, 'get_company_metadata');
+    try {
+      render(
+        <CompanyEditorDialog
+          isOpen
+          company="Acme BV"
+          vaultPath={suite.vaultPath}
+          onClose={() => {}}
+          professionTypes={[]}
+        />,
+      );
+      // While the details are read, what is typed would be replaced by them: the fields take none.
+      const deadline = await screen.findByLabelText<HTMLInputElement>('Report Deadline (hours)');
+      const rename = screen.getByRole('button', { name: 'Rename company' });
+      expect([deadline, rename].map((c) => c.closest('fieldset')?.disabled)).toEqual([true, true]);
+    } finally {
+      release();
+    }
+    const deadline = await screen.findByDisplayValue<HTMLInputElement>('48');
+    expect(deadline.closest('fieldset')?.disabled).toBe(false);
     expect(screen.getByRole<HTMLButtonElement>('button', { name: 'Save' }).disabled).toBe(true);
+    await user.clear(deadline);
     await user.type(deadline, '36.7');
     await user.click(screen.getByRole('button', { name: 'Save' }));
     await waitFor(async () =>

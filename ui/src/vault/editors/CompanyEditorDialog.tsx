@@ -212,7 +212,8 @@ export function CompanyEditorDialog({
           </>
         }
       >
-        <div className="space-y-4">
+        {/* Nothing can be typed until the stored details are in: they would replace it. */}
+        <fieldset disabled={loading} className="min-w-0 space-y-4">
           {shownError && <p className="rounded bg-red-50 px-2 py-1 text-sm text-red-700">{shownError}</p>}
           {isNew ? (
             <Field label="Company Name" hint="Enter a name for the new company.">
@@ -511,6 +512,7 @@ export function CompanyEditorDialog({
           <NotesField
             value={form.notes}
             onChange={(t) => edit({ notes: t })}
+            readOnly={loading}
             placeholder={
               healthcare
                 ? 'Add notes about this caregiver organisation...'
@@ -528,7 +530,7 @@ export function CompanyEditorDialog({
               </ul>
             </div>
           )}
-        </div>
+        </fieldset>
       </ModalDialog>
       <ConfirmDialog
         isOpen={confirmRename}

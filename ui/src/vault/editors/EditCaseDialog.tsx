@@ -78,7 +78,8 @@ export function EditCaseDialog({ isOpen, target, vaultPath, onClose, onSaved }: 
         </>
       }
     >
-      <div className="space-y-3">
+      {/* Nothing can be typed until the stored case is in: it would replace it. */}
+      <fieldset disabled={loading} className="min-w-0 space-y-3">
         <p className="text-sm text-slate-600">{target ? personFolderDisplayName(target.patient) : ''}</p>
         {shownError && <p className="text-sm text-red-600">{shownError}</p>}
         <Field label="Case name">
@@ -94,10 +95,11 @@ export function EditCaseDialog({ isOpen, target, vaultPath, onClose, onSaved }: 
             maxHeight="14rem"
             allowFullscreen={false}
             ariaLabel="Notes"
+            readOnly={loading}
           />
           <p className="mt-0.5 text-xs text-slate-500">Free-form notes. Supports markdown formatting.</p>
         </div>
-      </div>
+      </fieldset>
     </ModalDialog>
   );
 }

@@ -6,10 +6,11 @@ export interface NotesFieldProps {
   value: string;
   onChange: (text: string) => void;
   placeholder: string;
+  readOnly?: boolean;
 }
 
 // The "Notes" Markdown field of the editors, with its full-screen view.
-export function NotesField({ value, onChange, placeholder }: NotesFieldProps) {
+export function NotesField({ value, onChange, placeholder, readOnly }: NotesFieldProps) {
   const [full, setFull] = useState(false);
   return (
     <div>
@@ -33,6 +34,7 @@ export function NotesField({ value, onChange, placeholder }: NotesFieldProps) {
           maxHeight="16rem"
           allowFullscreen={false}
           ariaLabel="Notes"
+          readOnly={readOnly}
         />
       )}
       <p className="mt-1 text-xs text-slate-500">Free-form notes. Supports markdown formatting.</p>
@@ -49,6 +51,7 @@ export function NotesField({ value, onChange, placeholder }: NotesFieldProps) {
           height="75vh"
           allowFullscreen={false}
           ariaLabel="Notes"
+          readOnly={readOnly}
         />
       </ModalDialog>
     </div>

@@ -14,7 +14,7 @@ import {
   saveCompanyMetadata,
   savePatientMetadata,
 } from '../../commands';
-import { hostPerFile } from '../../testing';
+import { holdCommand, hostPerFile } from '../../testing';
 import { PersonEditorDialog } from './PersonEditorDialog';
 
 const suite = hostPerFile();
@@ -56,6 +56,20 @@ describe('the person editor', () => {
     expect(md).toContain('name: Johan Smit');
     expect(md).toContain('first_name: Johan');
     expect(md).toContain('phone: 010-1');
+  });
+
+  it('takes no typing before the stored record is in, which would replace it', async () => {
+    const folder = await createPatient({ name: 'Pia Wit', dateOfBirth: '1980-02-02', vaultPath: suite.vaultPath });
+    const release = holdCommand(suite.host.transport, 'get_patient_metadata');
+    try {
+      open(folder);
+      const born = await screen.findByLabelText<HTMLInputElement>(/^Date of Birth/);
+      expect([born.value, born.closest('fieldset')?.disabled]).toEqual(['', true]);
+    } finally {
+      release();
+    }
+    const born = await screen.findByDisplayValue<HTMLInputElement>('1980-02-02');
+    expect(born.closest('fieldset')?.disabled).toBe(false);
   });
 
   it('takes the date of birth from the record when the folder name carries none', async () => {

@@ -257,7 +257,8 @@ export function PersonEditorDialog({
           </>
         }
       >
-        <div className="space-y-5">
+        {/* Nothing can be typed until the stored record is in: it would replace it. */}
+        <fieldset disabled={loading} className="min-w-0 space-y-5">
           {shownError && <p className="rounded bg-red-50 px-2 py-1 text-sm text-red-700">{shownError}</p>}
           <PersonSection title="Identity">
             {!isNew && (
@@ -401,6 +402,7 @@ export function PersonEditorDialog({
                 maxHeight="12rem"
                 allowFullscreen={false}
                 ariaLabel="Work Tasks & Responsibilities"
+                readOnly={loading}
               />
             </div>
             <div className="grid grid-cols-2 gap-2">
@@ -513,6 +515,7 @@ export function PersonEditorDialog({
               value={text('notes')}
               onChange={(v) => set('notes', v)}
               placeholder="Add notes about this person..."
+              readOnly={loading}
             />
           </PersonSection>
 
@@ -545,7 +548,7 @@ export function PersonEditorDialog({
               vaultPath={vaultPath}
             />
           </PersonSection>
-        </div>
+        </fieldset>
       </ModalDialog>
       <ConfirmDialog
         isOpen={duplicate !== null}
