@@ -205,4 +205,26 @@ describe('health journal', () => {
     expect(file.medications[0].id).toMatch(/^med_/);
     expect(file.medicationsConfirmedAt).toBe(today);
   });
+
+  it('keeps what is typed into a new entry when the day changes while it is open, its date moving on', async () => {
+    vi.useFakeTimers({ toFake: ['Date'], now: new Date(2026, 11, 17, 23, 59) });
+    try {
+      const user = userEvent.setup();
+      const view = render(<Harness onNotify={vi.fn()} />);
+      await user.click(await screen.findByRole('button', { name: 'Add to the timeline' }));
+      await user.type(screen.getByLabelText('What is it?'), 'Late call');
+      expect(screen.getByLabelText<HTMLInputElement>('Date').value).toBe('2026-12-17');
+      vi.setSystemTime(new Date(2026, 11, 18, 0, 1));
+      view.rerender(<Harness onNotify={vi.fn()} />);
+      expect(screen.getByLabelText<HTMLInputElement>('What is it?').value).toBe('Late call');
+      expect(screen.getByLabelText<HTMLInputElement>('Date').value).toBe('2026-12-18');
+      // A date picked stays what it is.
+      fireEvent.change(screen.getByLabelText('Date'), { target: { value: '2026-12-20' } });
+      vi.setSystemTime(new Date(2026, 11, 19, 0, 1));
+      view.rerender(<Harness onNotify={vi.fn()} />);
+      expect(screen.getByLabelText<HTMLInputElement>('Date').value).toBe('2026-12-20');
+    } finally {
+      vi.useRealTimers();
+    }
+  });
 });

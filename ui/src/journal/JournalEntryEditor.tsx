@@ -22,15 +22,18 @@ const fieldClass =
 // Adds an entry to the timeline, or edits one (its kind stays).
 export function JournalEntryEditor({ entry, tracking, today, onClose, onNotify }: JournalEntryEditorProps) {
   const [kind, setKind] = useState('appointment');
-  const [date, setDate] = useState(today);
+  // The date chosen; none for a new entry until one is picked, which then stands on today's date
+  // (the next day's once the clock passes midnight, with nothing typed lost).
+  const [chosenDate, setDate] = useState<string | null>(null);
   const [time, setTime] = useState('');
   const [title, setTitle] = useState('');
   const [detail, setDetail] = useState('');
   const [saving, setSaving] = useState(false);
+  const date = chosenDate ?? today;
 
-  useResetOn([entry, today], () => {
+  useResetOn(entry, () => {
     setKind(entry?.kind ?? 'appointment');
-    setDate(entry?.date ?? today);
+    setDate(entry?.date ?? null);
     setTime(entry?.time ?? '');
     setTitle(entry?.title ?? '');
     setDetail(entry?.detail ?? '');
