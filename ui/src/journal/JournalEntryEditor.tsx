@@ -22,8 +22,8 @@ const fieldClass =
 // Adds an entry to the timeline, or edits one (its kind stays).
 export function JournalEntryEditor({ entry, tracking, today, onClose, onNotify }: JournalEntryEditorProps) {
   const [kind, setKind] = useState('appointment');
-  // The date chosen; none for a new entry until one is picked, which then stands on today's date
-  // (the next day's once the clock passes midnight, with nothing typed lost).
+  // The date picked: none for a new entry until one is, and the form shows today's date meanwhile
+  // (the new day's once the clock passes midnight, leaving what was typed as it is).
   const [chosenDate, setDate] = useState<string | null>(null);
   const [time, setTime] = useState('');
   const [title, setTitle] = useState('');
