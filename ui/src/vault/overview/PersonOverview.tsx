@@ -1,6 +1,5 @@
 import { X } from 'lucide-react';
 import { Button, IconButton, MODAL_PANEL_EDGE } from '../../components';
-import { cn } from '../../foundation/cn';
 import { editionConfig } from '../../foundation/edition';
 import { usePersonOverview } from '../../hooks/usePersonOverview';
 import { printOverview, saveOverviewAsFile } from '../../foundation/personOverviewSnapshot';
@@ -51,10 +50,7 @@ export function PersonOverview(p: PersonOverviewProps) {
 
   return (
     <div
-      className={cn(
-        'flex max-h-[90vh] w-full max-w-3xl flex-col overflow-hidden rounded-lg bg-white',
-        MODAL_PANEL_EDGE,
-      )}
+      className={`flex max-h-[90vh] w-full max-w-3xl flex-col overflow-hidden rounded-lg bg-white ${MODAL_PANEL_EDGE}`}
       data-testid="person-overview"
     >
       <header className="flex items-start gap-2 border-b border-slate-200 px-5 py-3">
